@@ -1,0 +1,12 @@
+#!/usr/bin/env bash
+# Installs what is missing, configures, builds and runs every test.
+#   tools/test.sh [build-folder] [extra cmake options...]
+set -euo pipefail
+top=$(cd "$(dirname "$0")/.." && pwd)
+build=${1:-$top/build}
+shift || true
+"$top/tools/install-deps.sh"
+cmake -S "$top" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo "$@" >/dev/null
+cmake --build "$build" --parallel "$(nproc)"
+cd "$build"
+ctest --output-on-failure --parallel "$(nproc)" --timeout 600
