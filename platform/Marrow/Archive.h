@@ -130,7 +130,8 @@ public:
     // Storing: hands the buffered bytes to the file (which is not flushed to disk).
     void Flush();
     // Storing: writes out the buffer. The archive cannot be used afterwards; the file stays
-    // open. Closing twice does nothing.
+    // open. A loading archive leaves the file up to one buffer ahead of what was read.
+    // Closing twice does nothing.
     void Close();
 
     template <class T>
