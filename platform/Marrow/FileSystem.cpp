@@ -81,7 +81,11 @@ CUnicodeString TemporaryNameFor(const CUnicodeString& target) {
     const std::string suffix = ".tmp-" + std::to_string(::getpid()) + "-" +
                                std::to_string(counter.fetch_add(1)) + "-" +
                                std::to_string(static_cast<unsigned long long>(now) % 1000000007ull);
-    return GetFolder(target) + u'.' + GetFileName(target) + CUnicodeString::FromAscii(suffix);
+    // Long names give way to a fixed stem so that the new name stays within the system's
+    // limit of 255 bytes.
+    CUnicodeString stem = GetFileName(target);
+    if (stem.ToUtf8().size() > 200) stem = u"replace";
+    return GetFolder(target) + u'.' + stem + CUnicodeString::FromAscii(suffix);
 }
 
 // The file a symbolic link names, so that the link stays a link; target itself otherwise.

@@ -637,6 +637,10 @@ TEST_F(FilesTest, ReplaceFileSwapsInWholeFilesOnly) {
     // A missing target is created.
     FileSystem::ReplaceFile(NameOf("fresh"), [](CFile& file) { file.Write("x", 1); });
     EXPECT_EQ(ReadBytes("fresh"), (Bytes{'x'}));
+    // A name near the system's limit of 255 bytes still finds room for the new file.
+    const std::string longName(250, 'n');
+    FileSystem::ReplaceFile(NameOf(longName), [](CFile& file) { file.Write("y", 1); });
+    EXPECT_EQ(ReadBytes(longName), (Bytes{'y'}));
     // A folder that does not exist: nothing is written.
     EXPECT_EQ(ErrorOf([&] {
                   FileSystem::ReplaceFile(NameOf("no/such"), [](CFile&) { ADD_FAILURE(); });
