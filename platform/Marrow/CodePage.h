@@ -12,7 +12,7 @@
 namespace Mrw {
 
 // Every byte gives one code unit. Byte 0x98, which the published Windows-1251 table leaves
-// undefined, gives U+0098 (ICU's table, and what the system's own conversion does), so every
+// undefined, gives U+0098 (ICU's table, as Windows' own conversion does), so every
 // byte string survives a round trip through ToWindows1251.
 CUnicodeString FromWindows1251(std::string_view bytes);
 // One byte per code point. A code point the code page lacks (a surrogate pair counts as one)
