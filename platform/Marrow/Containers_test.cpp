@@ -165,6 +165,13 @@ TEST(Array, GrowthRuleAndInlineRoom) {
     CFastArray<void*, 8> p;
     p.SetSize(9);
     EXPECT_EQ(p.GetCapacity(), 16);
+
+    // Near the top of the int range growth stops at INT_MAX, and a block whose byte size
+    // overflows is refused before anything is allocated.
+    EXPECT_EQ(ArrayDetail::GrownCapacity(1500000000, 1500000001, 8), INT_MAX);
+    EXPECT_EQ(ArrayDetail::GrownCapacity(INT_MAX - 1, INT_MAX, 8), INT_MAX);
+    EXPECT_THROW(ArrayDetail::AllocateBlock(INT_MAX, SIZE_MAX / 2), CMemoryException);
+    EXPECT_THROW(ArrayDetail::AllocateBlock(-1, 4), CMemoryException);
 }
 
 TEST(Array, MoveToTakesHeapBlockAndCopiesInlineElements) {
@@ -226,7 +233,7 @@ TEST(Array, FindAndPointerArrayDoNotOwn) {
         EXPECT_EQ(p.Find(&y, 1), -1);
         EXPECT_EQ(p.Find(nullptr), -1);
     }
-    EXPECT_EQ(x + y, 3);  // still there to read under the sanitizer
+    EXPECT_EQ(x + y, 3);  // deleting them would be a bad free that the sanitizer build reports
 
     CArray<CUnicodeString> s;
     s.Add(u"a"_us);
