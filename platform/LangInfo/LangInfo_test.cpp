@@ -45,7 +45,7 @@ std::vector<NameRow> ReadNameFile() {
     std::vector<NameRow> rows;
     std::string line;
     while (std::getline(in, line)) {
-        if (line.empty() || line[0] == '#') continue;
+        if (line.empty() || (line[0] == '#' && line.rfind("#\t", 0) != 0)) continue;
         size_t tab = line.find('\t');
         NameRow r{line.substr(0, tab), -1};
         if (tab != std::string::npos) r.code = std::stol(line.substr(tab + 3, 4), nullptr, 16);
@@ -90,6 +90,8 @@ TEST(CharacterNames, KnownCodePoints) {
         {"_I:", 0x407}, {"Alpha", 0x391}, {"sigma1", 0x3C2}, {"Sigma", 0x3A3}, {"omega", 0x3C9},
         {"alef", 0x5D0}, {"tav", 0x5EA}, {"2vav", 0x5F0}, {"ar_A", 0x531}, {"ar_f", 0x586},
         {"ar_ev", 0x587}, {"th_5", 0xE55}, {"нм", 0x2116}, {"SPACE", 0x20},
+        // The data file's comments also begin with "#"; the name "#" must not be taken for one.
+        {"#", u'#'},
     };
     for (const Case& c : cases)
         EXPECT_EQ(UnicodeLangInfo::GetCharacter(To1251(c.utf8).c_str()), c.code) << c.utf8;
@@ -126,6 +128,7 @@ TEST(NameLists, WhiteSpaceOrderAndSets) {
     using namespace UnicodeLangInfo;
     EXPECT_EQ(MakeStringFromNames(" \" . . .  "), CUnicodeString(u"\"..."));
     EXPECT_EQ(MakeStringFromNames("( SPACE )"), CUnicodeString(u"( )"));
+    EXPECT_EQ(MakeStringFromNames("( # +- #"), CUnicodeString(u"(#\u00B1#"));
     EXPECT_EQ(MakeStringFromNames("\t\n"), CUnicodeString());
     EXPECT_EQ(MakeStringFromNames(To1251("_м / _с _е _к").c_str()), CUnicodeString(u"м/сек"));
     EXPECT_TRUE(MakeSetFromNames("").IsEmpty());

@@ -95,7 +95,8 @@ NameTable BuildNameTable() {
         text = end == std::string_view::npos ? std::string_view() : text.substr(end + 1);
         ++lineNumber;
         if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
-        if (line.empty() || line[0] == '#') continue;
+        // "#" begins a comment, except that "#" and a tab is the line of the name "#".
+        if (line.empty() || (line[0] == '#' && line.substr(0, 2) != "#\t")) continue;
         size_t tab = line.find('\t');
         std::string name(line.substr(0, tab));
         char16_t ch;
