@@ -1,0 +1,77 @@
+// Small tools of the engine frame: shared folders, fixed-point text, unions and text wrapping.
+#include "lumen/public/FrameTools.h"
+
+#include <algorithm>
+
+#include "platform/Marrow/FileSystem.h"
+#include "platform/Marrow/Format.h"
+#include "platform/Marrow/IniFile.h"
+#include "platform/Marrow/Module.h"
+
+using Mrw::operator""_us;
+
+Mrw::CUnicodeString GetPublicModuleFolder() {
+    return Mrw::GetModuleFolder(MrwThisModuleHandle());
+}
+
+Mrw::CUnicodeString GetSharedFolder(const Mrw::CUnicodeString& key,
+                                    const Mrw::CUnicodeString& defaultValue) {
+    return GetSharedFolder(GetPublicModuleFolder(), key, defaultValue);
+}
+
+Mrw::CUnicodeString GetSharedFolder(const Mrw::CUnicodeString& moduleFolder,
+                                    const Mrw::CUnicodeString& key,
+                                    const Mrw::CUnicodeString& defaultValue) {
+    Mrw::CIniFile ini(Mrw::FileSystem::Merge(moduleFolder, u"SharedFiles.ini"_us));
+    Mrw::CUnicodeString folder = ini.GetString(u"Folders"_us, key, defaultValue);
+    if (folder.IsEmpty()) return moduleFolder;
+    return Mrw::FileSystem::MergePath(moduleFolder, folder);
+}
+
+Mrw::CUnicodeString FixedPointToText(int32_t value) {
+    if (value == INT32_MAX) return u"+inf"_us;
+    if (value == INT32_MIN) return u"-inf"_us;
+    return Mrw::Format(u"%.3f", static_cast<double>(value) / 1024.0);
+}
+
+Mrw::CRect UnionRects(const Mrw::CArray<Mrw::CRect>& rects) {
+    Mrw::CRect result;
+    for (int i = 0; i < rects.GetSize(); ++i) result.UnionRect(result, rects[i]);
+    return result;
+}
+
+CRect16 UnionRect(const CRect16& a, const CRect16& b) {
+    if (a.IsEmpty()) return b.IsEmpty() ? CRect16{} : b;
+    if (b.IsEmpty()) return a;
+    return CRect16{std::min(a.left, b.left), std::min(a.top, b.top), std::max(a.right, b.right),
+                   std::max(a.bottom, b.bottom)};
+}
+
+Mrw::CUnicodeString WrapText(const Mrw::CUnicodeString& text, const char16_t* separator, int width) {
+    MRW_ASSERT(width >= 1);
+    MRW_ASSERT(separator != nullptr);
+    Mrw::CUnicodeString result;
+    const int length = text.Length();
+    int start = 0;
+    while (start < length) {
+        int cut = std::min(start + width, length);
+        if (cut < length && text[cut] != u' ') {
+            int space = -1;
+            for (int i = cut - 1; i > start; --i)
+                if (text[i] == u' ') {
+                    space = i;
+                    break;
+                }
+            if (space > start) cut = space + 1;
+        }
+        Mrw::CUnicodeString piece = text.Mid(start, cut - start);
+        piece.Trim();
+        if (!piece.IsEmpty()) {
+            if (!result.IsEmpty()) result += separator;
+            result += piece;
+        }
+        start = cut;
+        while (start < length && text[start] == u' ') ++start;
+    }
+    return result;
+}

@@ -1,0 +1,222 @@
+// The patterns manager and the registry of pattern kinds.
+#include "lumen/public/PatternsManager.h"
+
+#include "lumen/public/EngineShim.h"
+#include "lumen/public/FrameTools.h"
+#include "platform/Marrow/Diagnostics.h"
+#include "platform/Marrow/FileSystem.h"
+
+using Mrw::operator""_us;
+
+namespace {
+
+struct SubtypeRow {
+    uint32_t mask;
+    const char16_t* name;
+};
+// Searched in order; the first row whose mask lies wholly in the flags wins.
+constexpr SubtypeRow kSubtypeRows[kPatternSubtypeCount] = {
+    {0x40000000, u"Part"},      {0x00020000, u"Gothic"},     {0x00000400, u"Index"},
+    {0x00002000, u"OCR_A"},     {0x00004000, u"OCR_B"},      {0x00008000, u"E13B"},
+    {0x00010000, u"CMC7"},      {0x00000020, u"Printer"},    {0x00000040, u"Typewriter"},
+    {0x00000001, u"Italic"},    {0x00000004, u"Underline"},  {0x00000008, u"Underline"},
+    {0x02000000, u"Fax"},       {0x00000002, u"Bold"},       {0x00000000, u"Normal"},
+};
+
+struct Substitution {
+    const char16_t* kind;
+    const char16_t* requested;
+    const char16_t* used;  // null: the kind has no patterns of the subtype
+};
+constexpr Substitution kSubstitutions[] = {
+    {u"Raster", u"Bold", u"Normal"},          {u"Raster", u"Underline", u"Normal"},
+    {u"Contour", u"Part", nullptr},           {u"StructCode", u"Bold", u"Normal"},
+    {u"StructCode", u"Italic", u"Normal"},    {u"StructCode", u"Typewriter", u"Normal"},
+    {u"StructCode", u"Underline", u"Normal"}, {u"StructCode", u"Fax", u"Normal"},
+    {u"StructCode", u"Part", nullptr},        {u"Structural", u"Part", nullptr},
+    {u"DiffItalic", u"Bold", u"Normal"},      {u"DiffItalic", u"Underline", u"Normal"},
+    {u"DiffItalic", u"Italic", u"Normal"},    {u"DiffItalic", u"Fax", u"Normal"},
+    {u"DiffItalic", u"Printer", u"Normal"},   {u"DiffItalic", u"Typewriter", u"Normal"},
+    {u"DiffItalic", u"Index", u"Normal"},     {u"DiffItalic", u"OCR_A", u"Normal"},
+    {u"DiffItalic", u"OCR_B", u"Normal"},     {u"DiffItalic", u"E13B", u"Normal"},
+    {u"DiffItalic", u"CMC7", u"Normal"},      {u"DiffItalic", u"Part", nullptr},
+};
+
+CPatternsKindRecord* g_kinds = nullptr;
+
+int FindRowByName(std::u16string_view name) {
+    for (int i = 0; i < kPatternSubtypeCount; ++i)
+        if (name == kSubtypeRows[i].name) return i;
+    return -1;
+}
+
+}  // namespace
+
+void RegisterPatternsKind(const Mrw::CUnicodeString& name, CPatternsKindRecord& record,
+                          const Mrw::CUnicodeString& extension, CreatePatternsFunction create) {
+    MRW_ASSERT(create != nullptr && !name.IsEmpty());
+    MRW_ASSERT(FindPatternsKind(name) == nullptr);
+    for (CPatternsKindRecord* r = g_kinds; r; r = r->next) MRW_ASSERT(r != &record);
+    record.name = name;
+    record.extension = extension;
+    record.create = create;
+    record.next = g_kinds;
+    g_kinds = &record;
+}
+
+void UnregisterPatternsKind(CPatternsKindRecord& record) {
+    for (CPatternsKindRecord** p = &g_kinds; *p; p = &(*p)->next)
+        if (*p == &record) {
+            *p = record.next;
+            record.next = nullptr;
+            return;
+        }
+    MRW_INTERNAL_ERROR();
+}
+
+const CPatternsKindRecord* FindPatternsKind(const Mrw::CUnicodeString& name) noexcept {
+    for (CPatternsKindRecord* r = g_kinds; r; r = r->next)
+        if (r->name == name) return r;
+    return nullptr;
+}
+
+int FindPatternSubtypeRow(uint32_t flags) noexcept {
+    for (int i = 0; i < kPatternSubtypeCount; ++i)
+        if ((kSubtypeRows[i].mask & flags) == kSubtypeRows[i].mask) return i;
+    return kPatternSubtypeCount - 1;
+}
+
+const char16_t* GetPatternSubtypeName(int row) {
+    MRW_ASSERT(row >= 0 && row < kPatternSubtypeCount);
+    return kSubtypeRows[row].name;
+}
+
+const char16_t* SubstitutePatternSubtype(const Mrw::CUnicodeString& kind, const char16_t* subtype) {
+    MRW_ASSERT(subtype != nullptr);
+    const std::u16string_view requested(subtype);
+    for (const Substitution& s : kSubstitutions)
+        if (kind.View() == s.kind && requested == s.requested) return s.used;
+    if (requested == u"Typewriter" && LumenPublicShim::MapTypewriterToNormal()) return u"Normal";
+    return subtype;
+}
+
+std::vector<Mrw::CUnicodeString> GetPatternSubtypes(int textType, uint32_t styleFlags) {
+    auto list = [](std::initializer_list<const char16_t*> names) {
+        std::vector<Mrw::CUnicodeString> out;
+        for (const char16_t* n : names) out.emplace_back(n);
+        return out;
+    };
+    switch (textType) {
+    case 0: {
+        auto out = list({u"Part", u"Bold", u"Normal", u"Fax", u"Italic", u"Printer", u"Underline"});
+        if (styleFlags & 0x800) out.emplace_back(u"OCR_A");
+        if (styleFlags & 0x1000) out.emplace_back(u"GOTHIC");
+        return out;
+    }
+    case 1: return list({u"Part", u"Typewriter"});
+    case 2: return list({u"Part", u"Printer"});
+    case 3: return list({u"Part", u"Index"});
+    case 5: return list({u"Part", u"OCR_A"});
+    case 6: return list({u"Part", u"OCR_B"});
+    case 7: return list({u"Part", u"E13B"});
+    case 8: return list({u"Part", u"CMC7"});
+    case 10: return list({u"Part", u"Gothic"});
+    case 4:
+    case 9: MRW_INTERNAL_ERROR();
+    default:
+        Mrw::Trace("ERROR: Can't determine patterns subtypes for %s text type.\r\n",
+                   Mrw::CUnicodeString(GetTextTypeName(textType)).ToUtf8().c_str());
+        return list({u"Part"});
+    }
+}
+
+CRecognizerPatternsManager& CRecognizerPatternsManager::Instance() {
+    static CRecognizerPatternsManager manager;
+    return manager;
+}
+
+Mrw::CUnicodeString CRecognizerPatternsManager::GetPatternsFolder() {
+    if (!m_folderKnown) {
+        m_folder = GetSharedFolder(u"StandardPatterns"_us, Mrw::CUnicodeString());
+        m_folderKnown = true;
+    }
+    return m_folder;
+}
+
+void CRecognizerPatternsManager::SetPatternsFolder(const Mrw::CUnicodeString& folder) {
+    m_folder = folder;
+    m_folderKnown = true;
+}
+
+Mrw::CUnicodeString CRecognizerPatternsManager::GetPatternFilePath(const Mrw::CUnicodeString& kind) {
+    const CPatternsKindRecord* record = FindPatternsKind(kind);
+    MRW_ASSERT(record != nullptr);
+    return Mrw::FileSystem::Merge(GetPatternsFolder(), kind.Left(8) + u'.' + record->extension);
+}
+
+CRecognizerPatternsManager::Kind& CRecognizerPatternsManager::KindOf(const Mrw::CUnicodeString& name) {
+    for (Kind& k : m_kinds)
+        if (k.name == name) return k;
+    m_kinds.emplace_back();
+    m_kinds.back().name = name;
+    return m_kinds.back();
+}
+
+bool CRecognizerPatternsManager::IsLoaded(uint32_t flags, const Mrw::CUnicodeString& kind) const {
+    const char16_t* used =
+        SubstitutePatternSubtype(kind, GetPatternSubtypeName(FindPatternSubtypeRow(flags)));
+    if (!used) return false;
+    const int row = FindRowByName(used);
+    for (const Kind& k : m_kinds)
+        if (k.name == kind) return !k.slots[row].set.IsNull();
+    return false;
+}
+
+Mrw::CPtr<IPatternSet> CRecognizerPatternsManager::GetPatterns(uint32_t flags, const Mrw::CUnicodeString& kind) {
+    const CPatternsKindRecord* record = FindPatternsKind(kind);
+    MRW_ASSERT(record != nullptr);
+    const char16_t* used = SubstitutePatternSubtype(kind, GetPatternSubtypeName(FindPatternSubtypeRow(flags)));
+    if (!used) return nullptr;
+    const int row = FindRowByName(used);
+    MRW_ASSERT(row >= 0);
+    Slot& slot = KindOf(kind).slots[row];
+    if (slot.set) return slot.set;
+    if (slot.missing) return nullptr;
+    const Mrw::CUnicodeString path = GetPatternFilePath(kind);
+    if (!Mrw::FileSystem::Exists(path)) {
+        slot.missing = true;
+        Mrw::Warning(Mrw::CErrorException(
+            Mrw::ERR_CANT_OPEN_FILE.Id(),
+            Mrw::ERR_CANT_OPEN_FILE.SubstParam(path, u"The pattern file is missing."_us, {}), path,
+            u"The pattern file is missing."_us, {}));
+        return nullptr;
+    }
+    slot.set = record->create(used, path, (flags & kPatternFlagPart) ? nullptr : &m_graphemes);
+    MRW_ASSERT(slot.set);
+    return slot.set;
+}
+
+void CRecognizerPatternsManager::Update(const CContextGraphemeSet& graphemes) {
+    m_graphemes = graphemes;
+    for (Kind& k : m_kinds)
+        for (Slot& s : k.slots)
+            if (s.set) s.set->Update(m_graphemes);
+}
+
+void CRecognizerPatternsManager::Reload(const IRecognizerParams& params) {
+    for (const Mrw::CUnicodeString& subtype : GetPatternSubtypes(params.GetTextTypeCode(), params.GetStyleFlags())) {
+        const int row = FindRowByName(subtype.View());
+        if (row < 0) continue;
+        for (Kind& k : m_kinds) {
+            Slot& s = k.slots[row];
+            s.missing = false;
+            if (s.set) s.set->Reload();
+        }
+    }
+}
+
+void CRecognizerPatternsManager::Empty() {
+    for (Kind& k : m_kinds)
+        for (Slot& s : k.slots) s = Slot{};
+    m_graphemes = CContextGraphemeSet();
+}

@@ -1,0 +1,52 @@
+// Grapheme sets of contexts, the context hook and the stand-in context.
+#include "lumen/public/RecognizerContext.h"
+
+#include <algorithm>
+
+#include "platform/Marrow/Exception.h"
+
+void CContextGraphemeSet::Add(int grapheme) {
+    MRW_ASSERT(grapheme >= 0 && grapheme < kLimit);
+    const std::size_t word = static_cast<std::size_t>(grapheme) / 64;
+    if (m_words.size() <= word) m_words.resize(word + 1, 0);
+    m_words[word] |= uint64_t{1} << (grapheme % 64);
+}
+
+bool CContextGraphemeSet::Has(int grapheme) const noexcept {
+    if (grapheme < 0) return false;
+    const std::size_t word = static_cast<std::size_t>(grapheme) / 64;
+    return word < m_words.size() && (m_words[word] >> (grapheme % 64)) & 1;
+}
+
+bool CContextGraphemeSet::IsEmpty() const noexcept {
+    return std::all_of(m_words.begin(), m_words.end(), [](uint64_t w) { return w == 0; });
+}
+
+CContextGraphemeSet& CContextGraphemeSet::operator|=(const CContextGraphemeSet& other) {
+    if (m_words.size() < other.m_words.size()) m_words.resize(other.m_words.size(), 0);
+    for (std::size_t i = 0; i < other.m_words.size(); ++i) m_words[i] |= other.m_words[i];
+    return *this;
+}
+
+namespace {
+std::unique_ptr<IRecognizerContext> CreateStandIn(const CBlob&, int) {
+    return std::make_unique<CRecognizerContextStandIn>();
+}
+CreateRecognizerContextFunction g_create = &CreateStandIn;
+}  // namespace
+
+void SetCreateRecognizerContextFunction(CreateRecognizerContextFunction create) noexcept {
+    g_create = create ? create : &CreateStandIn;
+}
+
+std::unique_ptr<IRecognizerContext> CreateRecognizerContext(const CBlob& contextParams, int textType) {
+    std::unique_ptr<IRecognizerContext> context = g_create(contextParams, textType);
+    MRW_ASSERT(context != nullptr);
+    return context;
+}
+
+void CRecognizerContextStandIn::Clear(int limit) {
+    if (limit < 0) limit = 0;
+    const std::size_t n = std::min<std::size_t>(static_cast<std::size_t>(limit), m_words.size());
+    m_words.erase(m_words.begin(), m_words.begin() + static_cast<std::ptrdiff_t>(n));
+}

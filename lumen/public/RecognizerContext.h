@@ -1,0 +1,89 @@
+// What the session, the parameters pool and the info object need of a context of context
+// analysis, the hook through which context analysis supplies it, and the stand-in context
+// used until context analysis is built.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+#include "lumen/public/ObjectBlob.h"
+#include "platform/Marrow/UnicodeSet.h"
+#include "platform/Marrow/UnicodeString.h"
+
+// A set of grapheme identifiers 0..131071. Value semantics.
+class CContextGraphemeSet {
+public:
+    static constexpr int kLimit = 131072;
+    // An identifier outside 0..131071 is an internal error.
+    void Add(int grapheme);
+    bool Has(int grapheme) const noexcept;
+    bool IsEmpty() const noexcept;
+    CContextGraphemeSet& operator|=(const CContextGraphemeSet& other);
+
+private:
+    std::vector<uint64_t> m_words;
+};
+
+// The word store of a context.
+class IContextWordStore {
+public:
+    virtual ~IContextWordStore() = default;
+    virtual void AddWord(const Mrw::CUnicodeString& word, uint16_t language) = 0;
+    // Removes up to limit words (2147483647: all).
+    virtual void Clear(int limit) = 0;
+};
+
+// A context of context analysis, built from serialized context parameters and a text type.
+// Used by one thread at a time.
+class IRecognizerContext {
+public:
+    virtual ~IRecognizerContext() = default;
+    // The grapheme set of the context; null while it has not been built.
+    virtual const CContextGraphemeSet* GetGraphemeSet() const = 0;
+    virtual bool IsWordStoreOn() const = 0;
+    // Null when the context has no word store.
+    virtual IContextWordStore* GetWordStore() = 0;
+    virtual uint16_t GetLanguage() const = 0;
+    // The language count of the request in progress.
+    virtual void SetRequestCount(int count) = 0;
+    // Adds to each of the three sets the union of the context's corresponding sets over its
+    // three parts.
+    virtual void AddCharacterSets(Mrw::CUnicodeSet (&sets)[3]) const = 0;
+};
+
+// Builds a context; context analysis installs its own, the default builds a
+// CRecognizerContextStandIn. Errors of the build pass to the caller. Set at start-up.
+using CreateRecognizerContextFunction = std::unique_ptr<IRecognizerContext> (*)(
+    const CBlob& contextParams, int textType);
+void SetCreateRecognizerContextFunction(CreateRecognizerContextFunction create) noexcept;
+std::unique_ptr<IRecognizerContext> CreateRecognizerContext(const CBlob& contextParams, int textType);
+
+// A context with an empty, built grapheme set and a word store that keeps its words.
+class CRecognizerContextStandIn : public IRecognizerContext, public IContextWordStore {
+public:
+    struct Word {
+        Mrw::CUnicodeString text;
+        uint16_t language;
+    };
+    const CContextGraphemeSet* GetGraphemeSet() const override { return &m_graphemes; }
+    bool IsWordStoreOn() const override { return true; }
+    IContextWordStore* GetWordStore() override { return this; }
+    uint16_t GetLanguage() const override { return m_language; }
+    void SetRequestCount(int count) override { m_requestCount = count; }
+    void AddCharacterSets(Mrw::CUnicodeSet (&)[3]) const override {}
+    void AddWord(const Mrw::CUnicodeString& word, uint16_t language) override {
+        m_words.push_back({word, language});
+    }
+    void Clear(int limit) override;
+
+    const std::vector<Word>& Words() const noexcept { return m_words; }
+    int RequestCount() const noexcept { return m_requestCount; }
+    CContextGraphemeSet& Graphemes() noexcept { return m_graphemes; }
+
+private:
+    CContextGraphemeSet m_graphemes;
+    std::vector<Word> m_words;
+    uint16_t m_language = 0x0409;
+    int m_requestCount = 0;
+};

@@ -1,0 +1,159 @@
+// The working half of a recognition session.
+#include "lumen/public/Session.h"
+
+#include "lumen/public/EngineShim.h"
+#include "lumen/public/PatternsManager.h"
+#include "lumen/public/RecognitionDriver.h"
+#include "platform/Marrow/HeapManager.h"
+
+using Mrw::operator""_us;
+
+namespace {
+CRecognizerSession* g_current = nullptr;
+}  // namespace
+
+CRecognizerSession* CRecognizerSession::Current() noexcept { return g_current; }
+
+CRecognizerSession::CRecognizerSession() : m_pool(*this), m_stack(65536) {
+    MRW_ASSERT(g_current == nullptr);
+    g_current = this;
+}
+
+CRecognizerSession::~CRecognizerSession() {
+    if (g_current == this) g_current = nullptr;
+    m_stack.FreeAll();
+    m_pool.ClearAll();
+    CloseTraining();
+}
+
+void CRecognizerSession::CloseTraining() noexcept {
+    if (m_trainingState == 3) {
+        m_trainingPending = 0;
+        m_trainingParent = 0;
+    } else if (m_trainingState != 0 && m_trainingState != 1) {
+        m_trainingState = 0;
+    }
+}
+
+uint32_t CRecognizerSession::AttachParams(const Mrw::CPtr<IRecognizerParams>& params) {
+    MRW_ASSERT(params);
+    if (params->GetTextTypeCode() == TEXT_TYPE_HANDPRINTED)
+        Mrw::GenerateCheck(Mrw::ERR_CANT_LOAD_DLL, u"LumenHP.dll"_us);
+    return m_pool.Attach(params);
+}
+
+bool CRecognizerSession::ReleaseParams(uint32_t handle, bool keep) {
+    return m_pool.ReleaseParams(handle, keep);
+}
+
+void CRecognizerSession::Prepare() {
+    m_pool.SweepAll();
+    CContextGraphemeSet graphemes;
+    CContextPool& contexts = m_pool.Contexts();
+    for (int i = 0; i < contexts.SlotCount(); ++i) {
+        CContextEntry* entry = contexts.Peek(i);
+        if (!entry) continue;
+        MRW_ASSERT(entry->context != nullptr);
+        const CContextGraphemeSet* set = entry->context->GetGraphemeSet();
+        MRW_ASSERT(set != nullptr);
+        graphemes |= *set;
+    }
+    CRecognizerPatternsManager::Instance().Update(graphemes);
+}
+
+void CRecognizerSession::SelectParams(uint32_t handle, int count) {
+    IRecognizerContext& context = m_pool.GetContext(handle);
+    m_currentParams = handle;
+    context.SetRequestCount(count);
+    if (count == 3) {
+        // The omnifont sets of "Normal" and "Bold"; the base's own thresholds are set by the
+        // omnifont patterns when they load.
+        CRecognizerPatternsManager& manager = CRecognizerPatternsManager::Instance();
+        if (FindPatternsKind(u"Omnifont"_us)) {
+            manager.GetPatterns(0x0, u"Omnifont"_us);
+            manager.GetPatterns(0x2, u"Omnifont"_us);
+        }
+    }
+}
+
+uint8_t CRecognizerSession::RecognizePage(const CRecognizerBlocks& blocks,
+                                          IRecognizerProgressCallback* callback,
+                                          uint32_t trainingValue, Mrw::IMemoryManager* hostManager) {
+    m_trainingValue = trainingValue;
+    Prepare();
+    bool ok = false;
+    {
+        Mrw::CHeapManager heap;
+        heap.Create();
+        struct DestroyOnExit {
+            Mrw::CHeapManager& heap;
+            ~DestroyOnExit() { heap.Destroy(); }
+        } destroy{heap};
+        Mrw::CMemoryManagerSwitcher switcher(&heap);
+        const CPageRequest request{blocks, callback, hostManager};
+        IRecognitionDriverFactory* factory = GetRecognitionDriverFactory();
+        std::unique_ptr<IPageRecognizer> driver =
+            factory ? factory->CreatePageRecognizer(*this, request)
+                    : CreatePageRecognizerStandIn(*this, request);
+        MRW_ASSERT(driver != nullptr);
+        ok = driver->Run();
+    }
+    return static_cast<uint8_t>((ok ? 0 : 1) | (m_trainingState == 1 ? 2 : 0));
+}
+
+void CRecognizerSession::RecognizeCharacter(IRecognizerImageCallback* image,
+                                            ICharacterRecognitionVariants* result, int32_t value1,
+                                            int32_t value2, uint32_t handle, int32_t value3,
+                                            int32_t value4, Mrw::IMemoryManager* hostManager) {
+    MRW_ASSERT(image != nullptr && result != nullptr);
+    Prepare();
+    int count = m_pool.GetParams(handle).GetContextParams()->GetLanguageCount();
+    if (count == 0) count = 1;
+    SelectParams(handle, count);
+    m_stack.FreeAll();
+    Mrw::CMemoryManagerSwitcher switcher(&m_stack);
+    const CCharRequest request{image, result, value1, value2, value3, value4, count};
+    IRecognitionDriverFactory* factory = GetRecognitionDriverFactory();
+    std::unique_ptr<ICharRecognizer> recognizer =
+        factory ? factory->CreateCharRecognizer(*this, request) : CreateCharRecognizerStandIn();
+    MRW_ASSERT(recognizer != nullptr);
+    recognizer->Run();
+    {
+        Mrw::CMemoryManagerSwitcher host(hostManager);
+        const Mrw::CArray<CCharacterVariant>& variants = recognizer->GetVariants();
+        Mrw::CArray<CCharacterVariant>& out = result->GetVariants();
+        out.SetSize(variants.GetSize());
+        for (int i = 0; i < variants.GetSize(); ++i) out[i] = variants[i];
+    }
+}
+
+void CRecognizerSession::AddContextWords(uint32_t handle, IStringEnumerator* words) {
+    MRW_ASSERT(words != nullptr);
+    IRecognizerContext& context = m_pool.GetContext(handle);
+    IContextWordStore* store = context.GetWordStore();
+    MRW_ASSERT(store != nullptr);
+    words->Reset();
+    Mrw::CUnicodeString word;
+    while (words->Next(word)) store->AddWord(word, context.GetLanguage());
+}
+
+void CRecognizerSession::ClearContextWords(uint32_t handle) {
+    IRecognizerContext& context = m_pool.GetContext(handle);
+    if (!context.IsWordStoreOn()) return;
+    IContextWordStore* store = context.GetWordStore();
+    MRW_ASSERT(store != nullptr);
+    store->Clear(2147483647);
+}
+
+void CRecognizerSession::ReloadPatterns() {
+    Prepare();
+    const Mrw::CArray<Mrw::CPtr<IRecognizerParams>> params = m_pool.CollectParams();
+    for (int i = 0; i < params.GetSize(); ++i)
+        CRecognizerPatternsManager::Instance().Reload(*params[i]);
+}
+
+void CRecognizerSession::Shutdown() {
+    m_pool.ClearAll();
+    CloseTraining();
+    LumenPublicShim::RunWithSehTranslation([] { LumenPublicShim::SessionDoDeinitialization(); });
+}

@@ -1,0 +1,67 @@
+// The working half of a recognition session: the parameters pool and the requests.
+#pragma once
+
+#include <cstdint>
+
+#include "lumen/public/ParamsPool.h"
+#include "lumen/public/RecognizerInterfaces.h"
+#include "platform/Marrow/MemoryManager.h"
+#include "platform/Marrow/StackManager.h"
+
+// One session exists at a time in the process. Calls come one at a time on the caller's
+// thread, through the session guard, with the guard's heap current.
+class CRecognizerSession : public Mrw::CAllocatedOn<Mrw::CurrentManager>, public IParamsPoolOwner {
+public:
+    // A second session while one exists is an internal error.
+    CRecognizerSession();
+    ~CRecognizerSession() override;
+    CRecognizerSession(const CRecognizerSession&) = delete;
+    CRecognizerSession& operator=(const CRecognizerSession&) = delete;
+
+    // The live session, or null.
+    static CRecognizerSession* Current() noexcept;
+
+    // Text type 4 raises ERR_CANT_LOAD_DLL with "LumenHP.dll" and gives no handle.
+    uint32_t AttachParams(const Mrw::CPtr<IRecognizerParams>& params);
+    bool ReleaseParams(uint32_t handle, bool keep);
+    // The call's own heap is current while the page driver runs and is destroyed on every
+    // path; the page driver's errors pass on.
+    uint8_t RecognizePage(const CRecognizerBlocks& blocks, IRecognizerProgressCallback* callback,
+                          uint32_t trainingValue, Mrw::IMemoryManager* hostManager);
+    // The variants are copied into the result's array with hostManager current.
+    void RecognizeCharacter(IRecognizerImageCallback* image, ICharacterRecognitionVariants* result,
+                            int32_t value1, int32_t value2, uint32_t handle, int32_t value3,
+                            int32_t value4, Mrw::IMemoryManager* hostManager);
+    // A null enumerator or a context without word store is an internal error.
+    void AddContextWords(uint32_t handle, IStringEnumerator* words);
+    void ClearContextWords(uint32_t handle);
+    void ReloadPatterns();
+    // Deletes every pooled object, closes the training state and undoes the session list.
+    void Shutdown();
+
+    int GetTrainingState() const override { return m_trainingState; }
+    bool AllowsCacheWriteBack() const override { return m_savePatterns != 0; }
+    // The training manager's.
+    void SetTrainingState(int state) noexcept { m_trainingState = state; }
+
+    CRecognizerParamsPool& Pool() noexcept { return m_pool; }
+    uint32_t GetCurrentParamsHandle() const noexcept { return m_currentParams; }
+    uint32_t GetTrainingValue() const noexcept { return m_trainingValue; }
+    // Makes handle current for a request with the language count (the page driver does this
+    // for each block).
+    void SelectParams(uint32_t handle, int count);
+
+private:
+    void Prepare();
+    void CloseTraining() noexcept;
+
+    int m_trainingState = 0;
+    int m_trainingPending = 0;
+    int m_trainingParent = 0;
+    int m_savePatterns = 1;
+    int m_previousTeachFlags = 0;
+    CRecognizerParamsPool m_pool;
+    uint32_t m_currentParams = 0;
+    uint32_t m_trainingValue = 0;
+    Mrw::CStackManager m_stack;
+};
