@@ -75,13 +75,7 @@ CRLEImage CRLEImage::HalveSize() const {
     if (h < 2) return CRLEImage();
     CRLEImageData* data = CRLEImageData::Create(m_data->Capacity());
     CRLEImage result(data);
-    const uint32_t* src = GetRunData();
-    uint32_t* dst = data->Words();
-    for (int y = 0; y < h / 2; ++y) {
-        const uint32_t* second = SkipRLELines(src, 1);
-        dst = ReduceRLELinePair(src, second, dst);
-        src = SkipRLELines(second, 1);
-    }
+    uint32_t* dst = ReduceRLELinePairs(GetRunData(), data->Words(), h / 2);
     return Finish(data, (w + 1) / 2, h / 2, dst);
 }
 
@@ -116,13 +110,13 @@ CRLEImage CRLEImage::Transpose() const {
     for (int x = 0; x < w; ++x) total += counts[x] + 1;
     CRLEImageData* data = CRLEImageData::Create(CheckedCapacity(total));
     CRLEImage result(data);
-    std::vector<uint32_t*> cursors(size_t(w) + 1);
+    std::vector<uint16_t*> cursors(size_t(w) + 1);  // RLEHalf pointers
     uint32_t* p = data->Words();
     for (int x = 0; x < w; ++x) {
-        cursors[x] = p;
+        cursors[x] = reinterpret_cast<RLEHalf*>(p);
         p += counts[x] + 1;
     }
-    TransposeRLELines(GetRunData(), cursors.data(), w, h);
+    TransposeRLELines(GetRunData(), reinterpret_cast<RLEHalf**>(cursors.data()), w, h);
     return Finish(data, h, w, p);
 }
 

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <climits>
 #include <cstddef>
+#include <vector>
 
 const uint32_t g_EmptyRLELine[1] = {RLE_LINE_END};
 
@@ -164,7 +165,10 @@ uint32_t* UniteRLELines(const uint32_t* a, const uint32_t* b, uint32_t* dst) {
 // halved union runs [(s + 1) / 2, e / 2) and the halved intersection runs [s / 2, (e + 1) / 2).
 // One merge pass forms the groups of overlapping or touching runs (the union runs) and, inside
 // each, the extent of the intersections.
-uint32_t* ReduceRLELinePair(const uint32_t* a, const uint32_t* b, uint32_t* dst) {
+namespace {
+
+// Leaves a and b at their terminators.
+inline uint32_t* ReducePair(const uint32_t*& a, const uint32_t*& b, uint32_t* dst) {
     uint32_t* last = nullptr;
     for (;;) {
         int sa = RLEStart(*a), sb = RLEStart(*b);
@@ -214,6 +218,22 @@ uint32_t* ReduceRLELinePair(const uint32_t* a, const uint32_t* b, uint32_t* dst)
         if (lo < hi) AppendJoined(dst, last, lo, hi);
     }
     *dst++ = RLE_LINE_END;
+    return dst;
+}
+
+}  // namespace
+
+uint32_t* ReduceRLELinePair(const uint32_t* a, const uint32_t* b, uint32_t* dst) {
+    return ReducePair(a, b, dst);
+}
+
+uint32_t* ReduceRLELinePairs(const uint32_t* src, uint32_t* dst, int pairs) {
+    for (; pairs > 0; --pairs) {
+        const uint32_t* a = src;
+        const uint32_t* b = SkipRLELines(src, 1);
+        dst = ReducePair(a, b, dst);
+        src = b + 1;
+    }
     return dst;
 }
 
@@ -388,27 +408,56 @@ uint32_t* MergeRLELineGroups(uint32_t* bufA, uint32_t* bufB, const uint32_t* src
     return dst;
 }
 
-const uint32_t* TransposeRLELines(const uint32_t* src, uint32_t** cursors, int width, int height) {
+namespace {
+
+// Columns where two lines differ: the 16-bit boundary sequences of both merged, boundaries
+// present in both dropped; the result alternates the start and end of the changed spans.
+// Returns the number of values written (at most the boundaries of both lines).
+int ChangedSpans(const RLEHalf* a, const RLEHalf* b, uint16_t* out) {
+    uint16_t* o = out;
+    for (;;) {
+        const uint16_t x = *a, y = *b;
+        if (x < y) {
+            *o++ = x;
+            ++a;
+        } else if (y < x) {
+            *o++ = y;
+            ++b;
+        } else {
+            if (x == RLE_END_START) break;
+            ++a;
+            ++b;
+        }
+    }
+    return int(o - out);
+}
+
+inline const RLEHalf* Halves(const uint32_t* line) { return reinterpret_cast<const RLEHalf*>(line); }
+
+}  // namespace
+
+const uint32_t* TransposeRLELines(const uint32_t* src, RLEHalf** cursors, int width, int height) {
+    std::vector<uint16_t> spans;
     const uint32_t* prev = g_EmptyRLELine;
+    size_t prevWords = 1;
     const uint32_t* cur = src;
     for (int y = 0; y <= height; ++y) {
         const uint32_t* line = y < height ? cur : g_EmptyRLELine;
-        const uint32_t yStart = uint32_t(y);
-        const uint32_t yEnd = uint32_t(y) << 16;
-        WalkTwoLines(prev, line, [&](int x0, int x1, bool was, bool is) {
-            if (was == is) return;
-            if (is) {
-                for (int x = x0; x < x1; ++x) *cursors[x] = yStart;  // a vertical run starts
-            } else {
-                for (int x = x0; x < x1; ++x) *cursors[x]++ |= yEnd;  // and ends
-            }
-        });
-        if (y < height) {
-            prev = cur;
-            cur = SkipRLELines(cur, 1);
-        }
+        const uint32_t* next = y < height ? SkipRLELines(cur, 1) : cur;
+        const size_t words = y < height ? size_t(next - cur) : 1;
+        if (spans.size() < 2 * (words + prevWords)) spans.resize(2 * (words + prevWords));
+        const int n = ChangedSpans(Halves(prev), Halves(line), spans.data());
+        const uint16_t value = uint16_t(y);
+        for (int i = 0; i < n; i += 2)
+            for (int x = spans[i]; x < spans[i + 1]; ++x) *cursors[x]++ = value;
+        prev = line;
+        prevWords = words;
+        cur = next;
     }
-    for (int x = 0; x < width; ++x) *cursors[x]++ = RLE_LINE_END;
+    for (int x = 0; x < width; ++x) {
+        *cursors[x]++ = RLE_END_START;
+        *cursors[x]++ = 0xFFFF;
+    }
     return cur;
 }
 
@@ -467,19 +516,22 @@ const uint32_t* GetRLELinesBounds(const uint32_t* src, int& emptyTop, int& empty
 
 void CountRLEColumnRuns(const uint32_t* src, int32_t* counts, int width, int n) {
     std::fill(counts, counts + width + 1, 0);
+    std::vector<uint16_t> spans;
     const uint32_t* prev = g_EmptyRLELine;
+    size_t prevWords = 1;
     for (int y = 0; y <= n; ++y) {
         const uint32_t* line = y < n ? src : g_EmptyRLELine;
-        WalkTwoLines(prev, line, [&](int x0, int x1, bool was, bool is) {
-            if (was != is) {
-                ++counts[x0];
-                --counts[x1];
-            }
-        });
-        if (y < n) {
-            prev = src;
-            src = SkipRLELines(src, 1);
+        const uint32_t* next = y < n ? SkipRLELines(src, 1) : src;
+        const size_t words = y < n ? size_t(next - src) : 1;
+        if (spans.size() < 2 * (words + prevWords)) spans.resize(2 * (words + prevWords));
+        const int k = ChangedSpans(Halves(prev), Halves(line), spans.data());
+        for (int i = 0; i < k; i += 2) {
+            ++counts[spans[i]];
+            --counts[spans[i + 1]];
         }
+        prev = line;
+        prevWords = words;
+        src = next;
     }
     int32_t sum = 0;
     for (int x = 0; x < width; ++x) {

@@ -14,7 +14,10 @@
 // source. Other names the rest of the module uses for these services are given in brackets.
 #pragma once
 
+#include <bit>
 #include <cstdint>
+
+static_assert(std::endian::native == std::endian::little, "run words are read as little-endian halves");
 
 constexpr uint32_t RLE_LINE_END = 0xFFFF7FFFu;
 constexpr uint32_t RLE_GUARD_WORD = 0x3C8A5BF3u;
@@ -26,6 +29,10 @@ inline int RLEEnd(uint32_t word) { return int(word >> 16); }  // unsigned: 65535
 inline uint32_t MakeRLERun(int start, int end) {
     return uint32_t(uint16_t(start)) | (uint32_t(uint16_t(end)) << 16);
 }
+
+// A 16-bit half of a run word, for code that walks lines as their sequence of boundaries
+// (start, end, ..., 0x7FFF, 0xFFFF, little-endian halves).
+typedef uint16_t __attribute__((may_alias)) RLEHalf;
 
 // One terminator: a line before the first line or after the last one.
 extern const uint32_t g_EmptyRLELine[1];
@@ -50,6 +57,8 @@ uint32_t* UniteRLELines(const uint32_t* a, const uint32_t* b, uint32_t* dst);
 // One line of half width: pixel x is black when at least 2 of pixels 2x, 2x + 1 of a and b
 // are; columns beyond the lines' width count white. At most runs(a) + runs(b) runs.
 uint32_t* ReduceRLELinePair(const uint32_t* a, const uint32_t* b, uint32_t* dst);
+// ReduceRLELinePair of lines 2y and 2y + 1 for y below pairs, reading each line once.
+uint32_t* ReduceRLELinePairs(const uint32_t* src, uint32_t* dst, int pairs);
 // Every start and end times 2. Not in place.
 uint32_t* DoubleRLECoordinates(const uint32_t* src, uint32_t* dst, int n);
 // Start s becomes table[s], end e table[e] (low 16 bits); nothing dropped or joined. In place.
@@ -83,9 +92,11 @@ uint32_t* ErodeRLELinesDown(uint32_t* dst, const uint32_t* src, int n);
 // the scratch lines bufA and bufB (each room for one line of the width). In place.
 uint32_t* MergeRLELineGroups(uint32_t* bufA, uint32_t* bufB, const uint32_t* src, uint32_t* dst,
                              int m, const int32_t* rowTable);
-// For every column x the vertical runs of the column, written at cursors[x] and closed by a
-// terminator; the cursors advance. Returns the position after the source lines.
-const uint32_t* TransposeRLELines(const uint32_t* src, uint32_t** cursors, int width, int height);
+// For every column x the vertical runs of the column, written at cursors[x] (a 16-bit
+// position in the destination words: each change of colour appends its line number, so
+// starts and ends alternate) and closed by a terminator; the cursors advance. Returns the
+// position after the source lines.
+const uint32_t* TransposeRLELines(const uint32_t* src, RLEHalf** cursors, int width, int height);
 
 // Counting primitives: they write no run data.
 
