@@ -12,8 +12,9 @@
 
 #include <atomic>
 #include <cstdint>
+#include <functional>
 #include <mutex>
-#include <optional>
+#include <new>
 #include <type_traits>
 #include <utility>
 
@@ -85,21 +86,32 @@ bool RunGuarded(void (*body)(void*), void* context, SehExceptionRecord& record);
 template <class F>
 decltype(auto) RunWithSehTranslation(F&& body) {
     using Result = std::invoke_result_t<F&>;
+    // A lambda object stands for the body, so that functions and function objects pass alike.
+    auto invoke = [&body]() -> Result { return std::invoke(body); };
+    using Invoke = decltype(invoke);
     SehExceptionRecord record;
     if constexpr (std::is_void_v<Result>) {
-        auto call = [](void* p) { (*static_cast<std::remove_reference_t<F>*>(p))(); };
-        if (!SehDetail::RunGuarded(call, &body, record)) ThrowSehException(record);
+        auto call = [](void* p) { (*static_cast<Invoke*>(p))(); };
+        if (!SehDetail::RunGuarded(call, &invoke, record)) ThrowSehException(record);
     } else {
+        static_assert(!std::is_reference_v<Result>, "guarded bodies return values");
+        // The value is built in place by the body and moved out after the frame is left.
         struct Context {
-            std::remove_reference_t<F>* body;
-            std::optional<Result> result;
-        } context{&body, std::nullopt};
+            Invoke* body;
+            alignas(Result) unsigned char storage[sizeof(Result)];
+        } context;
+        context.body = &invoke;
         auto call = [](void* p) {
             auto* c = static_cast<Context*>(p);
-            c->result.emplace((*c->body)());
+            ::new (static_cast<void*>(c->storage)) Result((*c->body)());
         };
         if (!SehDetail::RunGuarded(call, &context, record)) ThrowSehException(record);
-        return std::move(*context.result);
+        Result* value = std::launder(reinterpret_cast<Result*>(context.storage));
+        struct Destroy {
+            Result* value;
+            ~Destroy() { value->~Result(); }
+        } destroy{value};
+        return Result(std::move(*value));
     }
 }
 
