@@ -19,8 +19,8 @@ std::mutex& TableLock() {
 
 std::map<CUnicodeString, CUnicodeString>& Table() {
     static std::map<CUnicodeString, CUnicodeString> table = {
-        {u"ERR_BAD_ARCHIVE", u"The archive is damaged or not of the expected kind."},
-        {u"ERR_BAD_ARCHIVE_VERSION", u"The archive has a version this program cannot read."},
+        {u"ERR_BAD_ARCHIVE", u"The file %1 is damaged or not of the expected kind."},
+        {u"ERR_BAD_ARCHIVE_VERSION", u"The file %1 has a version this program cannot read."},
         {u"ERR_CANT_LOAD_DLL", u"Cannot load the module %1. %2"},
         {u"ERR_DIVIDE_ZERO", u"Division by zero."},
         {u"ERR_RATIONAL_OVERFLOW", u"A fraction does not fit in 32 bits."},
@@ -154,8 +154,8 @@ void GenerateInternalError(const char* file, int line) {
 
 void ThrowMemoryException() { throw CMemoryException(); }
 
-const CError ERR_BAD_ARCHIVE(u"ERR_BAD_ARCHIVE", 0);
-const CError ERR_BAD_ARCHIVE_VERSION(u"ERR_BAD_ARCHIVE_VERSION", 0);
+const CError ERR_BAD_ARCHIVE(u"ERR_BAD_ARCHIVE", 1);
+const CError ERR_BAD_ARCHIVE_VERSION(u"ERR_BAD_ARCHIVE_VERSION", 1);
 const CError ERR_CANT_LOAD_DLL(u"ERR_CANT_LOAD_DLL", 2);
 const CError ERR_DIVIDE_ZERO(u"ERR_DIVIDE_ZERO", 0);
 const CError ERR_RATIONAL_OVERFLOW(u"ERR_RATIONAL_OVERFLOW", 0);

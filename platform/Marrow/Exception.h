@@ -135,8 +135,8 @@ public:
 [[noreturn]] void ThrowMemoryException();
 
 // The library's own error identifiers.
-extern const CError ERR_BAD_ARCHIVE;
-extern const CError ERR_BAD_ARCHIVE_VERSION;
+extern const CError ERR_BAD_ARCHIVE;          // %1: the file name
+extern const CError ERR_BAD_ARCHIVE_VERSION;  // %1: the file name
 extern const CError ERR_CANT_LOAD_DLL;         // %1: module path, %2: reason
 extern const CError ERR_DIVIDE_ZERO;
 extern const CError ERR_RATIONAL_OVERFLOW;
