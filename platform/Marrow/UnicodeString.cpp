@@ -7,6 +7,7 @@
 #include <new>
 
 #include "platform/Marrow/Exception.h"
+#include "platform/Marrow/Format.h"
 
 namespace Mrw {
 
@@ -318,5 +319,7 @@ size_t CUnicodeString::Hash() const noexcept {
     }
     return static_cast<size_t>(h);
 }
+
+bool CUnicodeString::Value(int& value, int radix) const { return TryParseInt(View(), value, radix); }
 
 }  // namespace Mrw

@@ -82,6 +82,8 @@ public:
     }
 
     size_t Hash() const noexcept;
+    // Parses the whole text as an integer in radix; false (value untouched) on junk or overflow.
+    bool Value(int& value, int radix = 10) const;
 
 private:
     struct Body {
