@@ -22,7 +22,7 @@
 #undef LUMEN_SETUP_TEXT
 
 // The setup type every value of the module is built with.
-inline constexpr int kLumenSetupType = 1;
+constexpr int kLumenSetupType = 1;
 
 // "NoStructSubstitutionPenaltyArcs", read afresh through an uncached value on every call.
 Mrw::CUnicodeString ReadNoStructSubstitutionPenaltyArcs();

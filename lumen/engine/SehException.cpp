@@ -13,6 +13,8 @@
 #include <cstdio>
 #include <cstring>
 
+#include "platform/Marrow/Format.h"
+
 namespace {
 
 struct KnownCode {
@@ -55,11 +57,8 @@ constexpr KnownCode kKnownCodes[] = {
 
 Mrw::CUnicodeString Ascii(const char* text) { return Mrw::CUnicodeString::FromAscii(text); }
 
-// Addresses as full-width hexadecimal, the way the object library's reports show them.
 Mrw::CUnicodeString FormatAddress(uint64_t address) {
-    char buf[32];
-    std::snprintf(buf, sizeof buf, "0x%016" PRIX64, address);
-    return Ascii(buf);
+    return Mrw::UnicodeFormatAddress(static_cast<std::uintptr_t>(address));
 }
 
 // ---- guard frames ----
@@ -81,40 +80,23 @@ struct sigaction g_previous[NSIG];
 std::once_flag g_installed;
 
 // An alternate signal stack for each thread that enters a guard, so that a stack overflow can
-// still be handled. Freed when the thread ends.
-class CAltStack {
-public:
-    void Ensure() {
-        if (m_base) return;
-        stack_t current{};
-        if (sigaltstack(nullptr, &current) == 0 && !(current.ss_flags & SS_DISABLE)) return;
-        size_t size = 64 * 1024 + static_cast<size_t>(SIGSTKSZ);
-        void* p = mmap(nullptr, size, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
-        if (p == MAP_FAILED) return;  // without it only stack overflows go unhandled
-        stack_t st{};
-        st.ss_sp = p;
-        st.ss_size = size;
-        if (sigaltstack(&st, nullptr) != 0) {
-            munmap(p, size);
-            return;
-        }
-        m_base = p;
-        m_size = size;
-    }
-    ~CAltStack() {
-        if (!m_base) return;
-        stack_t off{};
-        off.ss_flags = SS_DISABLE;
-        sigaltstack(&off, nullptr);
-        munmap(m_base, m_size);
-    }
+// still be handled. It is kept for the life of the thread and not freed: a thread-local
+// object with a destructor would keep the module from ever being unloaded.
+thread_local bool t_altStackDone = false;
 
-private:
-    void* m_base = nullptr;
-    size_t m_size = 0;
-};
-
-thread_local CAltStack t_altStack;
+void EnsureAltStack() {
+    if (t_altStackDone) return;
+    t_altStackDone = true;
+    stack_t current{};
+    if (sigaltstack(nullptr, &current) == 0 && !(current.ss_flags & SS_DISABLE)) return;
+    size_t size = 64 * 1024 + static_cast<size_t>(SIGSTKSZ);
+    void* p = mmap(nullptr, size, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    if (p == MAP_FAILED) return;  // without it only stack overflows go unhandled
+    stack_t st{};
+    st.ss_sp = p;
+    st.ss_size = size;
+    if (sigaltstack(&st, nullptr) != 0) munmap(p, size);
+}
 
 void FindStackLow() {
     if (t_stackKnown) return;
@@ -298,7 +280,7 @@ namespace SehDetail {
 
 bool RunGuarded(void (*body)(void*), void* context, SehExceptionRecord& record) {
     std::call_once(g_installed, InstallHandlers);
-    t_altStack.Ensure();
+    EnsureAltStack();
     FindStackLow();
     GuardFrame frame;
     frame.outer = t_frame;
