@@ -4,7 +4,6 @@
 #include <dlfcn.h>
 
 #include <atomic>
-#include <vector>
 
 #include "platform/Marrow/Diagnostics.h"
 #include "platform/Marrow/Exception.h"
@@ -25,9 +24,14 @@ struct Registered {
 };
 constinit Registered g_module;
 
-std::vector<void*>& Loaded() {
-    static auto* loaded = new std::vector<void*>;
-    return *loaded;
+// Loaded companions, kept in fixed storage that needs no destruction.
+constexpr int kMaxLoaded = 32;
+constinit void* g_loaded[kMaxLoaded] = {};
+constinit int g_loadedCount = 0;
+
+void Remember(void* handle) {
+    if (g_loadedCount == kMaxLoaded) MRW_INTERNAL_ERROR();
+    g_loaded[g_loadedCount++] = handle;
 }
 
 }  // namespace
@@ -77,7 +81,14 @@ void RemoveResourceModule(void*) noexcept {}
 
 void* LoadDLL(const CUnicodeString& path) noexcept {
     void* h = dlopen(path.ToUtf8().c_str(), RTLD_NOW | RTLD_LOCAL);
-    if (h) Loaded().push_back(h);
+    if (h) {
+        try {
+            Remember(h);
+        } catch (...) {
+            dlclose(h);
+            return nullptr;
+        }
+    }
     return h;
 }
 
@@ -87,16 +98,17 @@ void* LoadModule(const CUnicodeString& path) {
         const char* reason = dlerror();
         GenerateCheck(ERR_CANT_LOAD_DLL, path, CUnicodeString::FromUtf8(reason ? reason : ""));
     }
-    Loaded().push_back(h);
+    try {
+        Remember(h);
+    } catch (...) {
+        dlclose(h);
+        throw;
+    }
     return h;
 }
 
 void FreeLoadedModules() noexcept {
-    auto& loaded = Loaded();
-    while (!loaded.empty()) {
-        dlclose(loaded.back());
-        loaded.pop_back();
-    }
+    while (g_loadedCount > 0) dlclose(g_loaded[--g_loadedCount]);
 }
 
 }  // namespace Mrw

@@ -20,8 +20,8 @@ std::mutex& StoreLock() {
     return lock;
 }
 std::map<std::pair<CUnicodeString, CUnicodeString>, CUnicodeString>& Store() {
-    static auto* store = new std::map<std::pair<CUnicodeString, CUnicodeString>, CUnicodeString>;
-    return *store;
+    static std::map<std::pair<CUnicodeString, CUnicodeString>, CUnicodeString> store;
+    return store;
 }
 
 bool ParseInt(const CUnicodeString& text, int& value) {
