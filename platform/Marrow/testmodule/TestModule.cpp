@@ -1,0 +1,57 @@
+// A loadable module that takes part in the library's module protocol: it registers a
+// creatable class and initialisation and termination functions that report through Trace.
+// Setting LUMEN_TEST_MODULE_FAIL_INIT makes its initialisation function fail.
+#include <cstdlib>
+
+#include "platform/Marrow/Diagnostics.h"
+#include "platform/Marrow/Module.h"
+#include "platform/Marrow/ObjectFactory.h"
+#include "platform/Marrow/testmodule/TestModule.h"
+
+namespace {
+
+const Mrw::CError ERR_TEST_MODULE_INIT(u"ERR_TEST_MODULE_INIT", 0);
+
+class CTestModuleObject : public ITestModuleObject {
+public:
+    int Answer() const override { return 42; }
+};
+
+Mrw::CPtr<Mrw::IObject> CreateTestModuleObject() { return new CTestModuleObject; }
+
+void Init() {
+    Mrw::Trace("test module: init\n");
+    if (std::getenv("LUMEN_TEST_MODULE_FAIL_INIT")) Mrw::GenerateCheck(ERR_TEST_MODULE_INIT);
+    // An initialisation step may create objects of its own module.
+    Mrw::DoCreateObject<ITestModuleObject>(u"TestModuleObject");
+}
+
+void Term() { Mrw::Trace("test module: term\n"); }
+
+// Defined in construction order: the static part opens, the objects are built, the module
+// registers and closes the static part. Destruction runs the other way round.
+struct CStaticPart {
+    CStaticPart() { Mrw::BeginStaticPart(); }
+    ~CStaticPart() { Mrw::EndStaticPart(); }
+} g_staticPart;
+
+struct CRegistration {
+    CRegistration() {
+        Mrw::RegisterCreateObjectFunction(CreateTestModuleObject, typeid(CTestModuleObject),
+                                          u"TestModuleObject");
+    }
+    ~CRegistration() { Mrw::UnregisterCreateObjectFunction(typeid(CTestModuleObject)); }
+} g_registration;
+
+struct CEntry {
+    CEntry() {
+        Mrw::RegisterModule(MrwThisModuleHandle(), Init, Term);
+        Mrw::EndStaticPart();
+    }
+    ~CEntry() {
+        Mrw::BeginStaticPart();
+        Mrw::UnregisterModule(MrwThisModuleHandle());
+    }
+} g_entry;
+
+}  // namespace
