@@ -3,7 +3,9 @@
 
 #include <string>
 
-namespace Mrw {
+namespace Shim {
+
+using namespace ::Mrw;
 
 bool CSetup<bool>::TextToValue(const CUnicodeString& text) const {
     CUnicodeString t = text;
@@ -18,4 +20,4 @@ bool CSetup<bool>::TextToValue(const CUnicodeString& text) const {
     return m_default;
 }
 
-}  // namespace Mrw
+}  // namespace Shim

@@ -5,7 +5,9 @@
 #include "lumen/engine/SetupShim.h"
 #include "platform/Marrow/MemoryManager.h"
 
-namespace Mrw {
+namespace Shim {
+
+using namespace ::Mrw;
 
 // Text forms: "1", "true", "yes", "on" and "0", "false", "no", "off", in any case and with
 // blanks around; any other text (and an absent key) gives the default. Written as "1" or "0".
@@ -55,4 +57,4 @@ private:
     bool m_cached = false;
 };
 
-}  // namespace Mrw
+}  // namespace Shim

@@ -4,11 +4,11 @@
 #include "platform/Marrow/MemoryManager.h"
 
 #define LUMEN_SETUP_BOOL(object, section, name, value) \
-    constinit CStaticObject<Mrw::CCacheSetup<bool>> object;
+    constinit CStaticObject<Shim::CCacheSetup<bool>> object;
 #define LUMEN_SETUP_INT(object, section, name, value) \
-    constinit CStaticObject<Mrw::CCacheSetup<int>> object;
+    constinit CStaticObject<Shim::CCacheSetup<int>> object;
 #define LUMEN_SETUP_COLOR(object, section, name, value) \
-    constinit CStaticObject<Mrw::CCacheSetupColor> object;
+    constinit CStaticObject<Shim::CCacheSetupColor> object;
 #define LUMEN_SETUP_TEXT(object, section, name, value)
 #include "lumen/engine/ConfigValues.def"
 #undef LUMEN_SETUP_BOOL
@@ -19,7 +19,7 @@
 Mrw::CUnicodeString ReadNoStructSubstitutionPenaltyArcs() {
 #define LUMEN_SETUP_TEXT(object, section, name, value)              \
     Mrw::CMemoryManagerSwitcher defaultManager;                     \
-    Mrw::CSetupBase setting(section, name, kLumenSetupType);        \
+    Shim::CSetupBase setting(section, name, kLumenSetupType);        \
     Mrw::CUnicodeString text = setting.GetString();                 \
     return text.IsEmpty() ? Mrw::CUnicodeString(value) : text;
 #define LUMEN_SETUP_BOOL(object, section, name, value)

@@ -9,11 +9,11 @@
 #include "lumen/engine/StaticObject.h"
 
 #define LUMEN_SETUP_BOOL(object, section, name, value) \
-    extern CStaticObject<Mrw::CCacheSetup<bool>> object;
+    extern CStaticObject<Shim::CCacheSetup<bool>> object;
 #define LUMEN_SETUP_INT(object, section, name, value) \
-    extern CStaticObject<Mrw::CCacheSetup<int>> object;
+    extern CStaticObject<Shim::CCacheSetup<int>> object;
 #define LUMEN_SETUP_COLOR(object, section, name, value) \
-    extern CStaticObject<Mrw::CCacheSetupColor> object;
+    extern CStaticObject<Shim::CCacheSetupColor> object;
 #define LUMEN_SETUP_TEXT(object, section, name, value)
 #include "lumen/engine/ConfigValues.def"
 #undef LUMEN_SETUP_BOOL

@@ -10,12 +10,12 @@ namespace {
 class ConfigValuesTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        Mrw::ClearSetupStore();
+        Shim::ClearSetupStore();
         BuildConfigValues();
     }
     void TearDown() override {
         DestroyConfigValues();
-        Mrw::ClearSetupStore();
+        Shim::ClearSetupStore();
     }
 };
 
@@ -49,40 +49,40 @@ TEST_F(ConfigValuesTest, EveryValueAnswersItsDefaultWithAnEmptyStore) {
 
 // A value is fetched once: later changes in the store are not seen by the same process.
 TEST_F(ConfigValuesTest, StoredValueIsReadOnceAndCached) {
-    Mrw::SetSetupStoreText(u"Lumen\\Control", u"UseCache", u"0");
-    Mrw::SetSetupStoreText(u"Lumen\\Cache", u"MaxCachePatternsCount", u"77");
-    Mrw::SetSetupStoreText(u"Lumen\\Training", u"NotTrainedImageColor", u"0x123456");
+    Shim::SetSetupStoreText(u"Lumen\\Control", u"UseCache", u"0");
+    Shim::SetSetupStoreText(u"Lumen\\Cache", u"MaxCachePatternsCount", u"77");
+    Shim::SetSetupStoreText(u"Lumen\\Training", u"NotTrainedImageColor", u"0x123456");
     EXPECT_FALSE(setupUseCache->Get());
     EXPECT_EQ(setupMaxCachePatternsCount->Get(), 77);
     EXPECT_EQ(setupNotTrainedImageColor->Get(), 0x123456u);
 
-    Mrw::SetSetupStoreText(u"Lumen\\Control", u"UseCache", u"1");
-    Mrw::SetSetupStoreText(u"Lumen\\Cache", u"MaxCachePatternsCount", u"5");
-    Mrw::SetSetupStoreText(u"Lumen\\Training", u"NotTrainedImageColor", u"0");
+    Shim::SetSetupStoreText(u"Lumen\\Control", u"UseCache", u"1");
+    Shim::SetSetupStoreText(u"Lumen\\Cache", u"MaxCachePatternsCount", u"5");
+    Shim::SetSetupStoreText(u"Lumen\\Training", u"NotTrainedImageColor", u"0");
     EXPECT_FALSE(setupUseCache->Get());
     EXPECT_EQ(setupMaxCachePatternsCount->Get(), 77);
     EXPECT_EQ(setupNotTrainedImageColor->Get(), 0x123456u);
 
     // The uncached text value is read afresh.
-    Mrw::SetSetupStoreText(u"Lumen\\Structural", u"NoStructSubstitutionPenaltyArcs", u"3,4");
+    Shim::SetSetupStoreText(u"Lumen\\Structural", u"NoStructSubstitutionPenaltyArcs", u"3,4");
     EXPECT_EQ(ReadNoStructSubstitutionPenaltyArcs(), Mrw::CUnicodeString(u"3,4"));
-    Mrw::SetSetupStoreText(u"Lumen\\Structural", u"NoStructSubstitutionPenaltyArcs", u"5");
+    Shim::SetSetupStoreText(u"Lumen\\Structural", u"NoStructSubstitutionPenaltyArcs", u"5");
     EXPECT_EQ(ReadNoStructSubstitutionPenaltyArcs(), Mrw::CUnicodeString(u"5"));
 }
 
 TEST_F(ConfigValuesTest, SetCachesAndWritesTheText) {
     setupPatternsIsReportView->Set(true);
-    Mrw::SetSetupStoreText(u"Lumen\\Training", u"PatternsIsReportView", u"0");
+    Shim::SetSetupStoreText(u"Lumen\\Training", u"PatternsIsReportView", u"0");
     EXPECT_TRUE(setupPatternsIsReportView->Get());  // no new fetch
-    Mrw::CSetup<bool> uncached(u"Lumen\\Training", u"PatternsIsReportView", false, 1);
+    Shim::CSetup<bool> uncached(u"Lumen\\Training", u"PatternsIsReportView", false, 1);
     uncached.Set(true);
     EXPECT_EQ(uncached.GetString(), Mrw::CUnicodeString(u"1"));
     EXPECT_TRUE(uncached.Get());
 }
 
 TEST(BoolSetupText, ParsesKnownFormsElseDefault) {
-    Mrw::CSetup<bool> on(u"S", u"N", true, 1);
-    Mrw::CSetup<bool> off(u"S", u"N", false, 1);
+    Shim::CSetup<bool> on(u"S", u"N", true, 1);
+    Shim::CSetup<bool> off(u"S", u"N", false, 1);
     struct Case {
         const char16_t* text;
         int expected;  // -1: the default
@@ -98,7 +98,7 @@ TEST(BoolSetupText, ParsesKnownFormsElseDefault) {
 }
 
 TEST_F(ConfigValuesTest, UnparsableIntegerGivesTheDefault) {
-    Mrw::SetSetupStoreText(u"Lumen\\Binarizer", u"PredefinedThreshold", u"12x");
+    Shim::SetSetupStoreText(u"Lumen\\Binarizer", u"PredefinedThreshold", u"12x");
     EXPECT_EQ(setupPredefinedThreshold->Get(), 128);
 }
 

@@ -20,9 +20,9 @@ Mrw::CUnicodeString CompanionPath(const char16_t* name) {
 }
 
 void UndoLoad() noexcept {
-    Mrw::UnregisterModule(g_handle);
+    Shim::UnregisterModule(g_handle);
     GetModuleExitList().RunAll();
-    Mrw::FreeLoadedModules();
+    Shim::FreeLoadedModules();
 }
 
 }  // namespace
@@ -54,10 +54,10 @@ Mrw::CUnicodeString GetModuleFolder() {
 }
 
 void ModuleInitialize() {
-    Mrw::LoadModule(CompanionPath(kMorphologyModule));
-    Mrw::LoadModule(CompanionPath(kRegExpModule));
-    if (!Mrw::LoadDLL(CompanionPath(kSplModule))) Mrw::LoadModule(CompanionPath(kSplRuntimeModule));
-    Mrw::LoadModule(CompanionPath(kRecognizerModule));
+    Shim::LoadModule(CompanionPath(kMorphologyModule));
+    Shim::LoadModule(CompanionPath(kRegExpModule));
+    if (!Shim::LoadDLL(CompanionPath(kSplModule))) Shim::LoadModule(CompanionPath(kSplRuntimeModule));
+    Shim::LoadModule(CompanionPath(kRecognizerModule));
     GetModuleInitializerList().DoInitialization();
 }
 
@@ -70,16 +70,16 @@ bool ModuleAttach(void* handle, const CStartupStep* table, size_t count) {
         Mrw::Warning(e);
         return false;
     }
-    Mrw::BeginStaticPart();
+    Shim::BeginStaticPart();
     try {
         RunStartupTable(table, count, GetModuleExitList());
     } catch (const Mrw::CException& e) {
         Mrw::Warning(e);
-        Mrw::SetErrorFlag();
+        Shim::SetErrorFlag();
     }
-    Mrw::RegisterModule(handle, ModuleInitialize, ModuleTerminate);
-    Mrw::EndStaticPart();
-    if (Mrw::GetErrorFlag()) {
+    Shim::RegisterModule(handle, ModuleInitialize, ModuleTerminate);
+    Shim::EndStaticPart();
+    if (Shim::GetErrorFlag()) {
         UndoLoad();
         return false;
     }
@@ -90,7 +90,7 @@ bool ModuleAttach(void* handle, const CStartupStep* table, size_t count) {
 void ModuleDetach() {
     if (!g_attached) return;
     g_attached = false;
-    Mrw::BeginStaticPart();
+    Shim::BeginStaticPart();
     UndoLoad();
-    Mrw::EndStaticPart();
+    Shim::EndStaticPart();
 }

@@ -16,10 +16,10 @@ namespace {
 
 constinit CStaticObject<Mrw::rational> g_inchesPerMetre;
 
-void AddResourceModule() { Mrw::AddResourceModule(GetModuleHandle()); }
-void RemoveResourceModule() { Mrw::RemoveResourceModule(GetModuleHandle()); }
+void AddResourceModule() { Shim::AddResourceModule(GetModuleHandle()); }
+void RemoveResourceModule() { Shim::RemoveResourceModule(GetModuleHandle()); }
 void CheckObjectLibraryVersion() {
-    if (Mrw::GetMarrowObjectsVersion() != 902) MRW_INTERNAL_ERROR();
+    if (Shim::GetMarrowObjectsVersion() != 902) MRW_INTERNAL_ERROR();
 }
 void BuildInchesPerMetre() { g_inchesPerMetre.Construct(int64_t{3937}, int64_t{100}); }
 void DestroyInchesPerMetre() { g_inchesPerMetre.Destroy(); }

@@ -8,7 +8,9 @@
 #include "platform/Marrow/Diagnostics.h"
 #include "platform/Marrow/Exception.h"
 
-namespace Mrw {
+namespace Shim {
+
+using namespace ::Mrw;
 
 namespace {
 
@@ -111,4 +113,4 @@ void FreeLoadedModules() noexcept {
     while (g_loadedCount > 0) dlclose(g_loaded[--g_loadedCount]);
 }
 
-}  // namespace Mrw
+}  // namespace Shim

@@ -5,7 +5,9 @@
 
 #include "platform/Marrow/UnicodeString.h"
 
-namespace Mrw {
+namespace Shim {
+
+using namespace ::Mrw;
 
 using ModuleFunction = void (*)();
 
@@ -37,4 +39,4 @@ void* LoadModule(const CUnicodeString& path);
 void* LoadDLL(const CUnicodeString& path) noexcept;
 void FreeLoadedModules() noexcept;
 
-}  // namespace Mrw
+}  // namespace Shim

@@ -9,7 +9,9 @@
 
 #include "platform/Marrow/MemoryManager.h"
 
-namespace Mrw {
+namespace Shim {
+
+using namespace ::Mrw;
 
 CCriticalSection cacheSetupSection;
 
@@ -99,4 +101,4 @@ void CCacheSetup<int>::Set(int value) {
     CSetup<int>::Set(value);
 }
 
-}  // namespace Mrw
+}  // namespace Shim

@@ -8,7 +8,9 @@
 #include "platform/Marrow/CriticalSection.h"
 #include "platform/Marrow/UnicodeString.h"
 
-namespace Mrw {
+namespace Shim {
+
+using namespace ::Mrw;
 
 // Guards every cached configuration value of the process.
 extern CCriticalSection cacheSetupSection;
@@ -86,4 +88,4 @@ public:
     uint32_t Get() { return static_cast<uint32_t>(CCacheSetup<int>::Get()); }
 };
 
-}  // namespace Mrw
+}  // namespace Shim
