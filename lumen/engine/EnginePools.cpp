@@ -1,0 +1,59 @@
+// Process-wide memory managers, block pools and their locks.
+#include "lumen/engine/EnginePools.h"
+
+constinit CStaticObject<Mrw::CStackManager> splSelectionStack;
+constinit CStaticObject<Mrw::CStackManager> rasterRecognizerStack;
+constinit CStaticObject<Mrw::CHeapManager> userPatternCacheHeap;
+constinit CStaticObject<Mrw::CHeapManager> patternsManagerHeap;
+constinit CStaticObject<Mrw::CBlockManager> splPool12, splPool16, splPool20, splPool72,
+    splPool152, splPool8;
+constinit CStaticObject<Mrw::CBlockManager> contourPool4, contourPool40, lineFilterPool68;
+
+namespace {
+
+constexpr size_t kPageBytes = 65536;
+constinit CStaticObject<Mrw::CCriticalSection> g_splLocks[6];
+
+// A pool whose pages hold 64 KiB of blocks.
+void BuildPool(CStaticObject<Mrw::CBlockManager>& pool, size_t blockSize,
+               Mrw::CCriticalSection* section = nullptr) {
+    pool.Construct(blockSize, kPageBytes / blockSize, section);
+}
+
+}  // namespace
+
+void BuildEnginePools() {
+    splSelectionStack.Construct(65536);
+    rasterRecognizerStack.Construct(65536);
+    userPatternCacheHeap.Construct();
+    patternsManagerHeap.Construct();
+    BuildPool(contourPool4, 4);
+    BuildPool(contourPool40, 40);
+    BuildPool(lineFilterPool68, 68);
+}
+
+void DestroyEnginePools() noexcept {
+    lineFilterPool68.Destroy();
+    contourPool40.Destroy();
+    contourPool4.Destroy();
+    patternsManagerHeap.Destroy();
+    userPatternCacheHeap.Destroy();
+    rasterRecognizerStack.Destroy();
+    splSelectionStack.Destroy();
+}
+
+void BuildSplVariablePools() {
+    CStaticObject<Mrw::CBlockManager>* pools[] = {&splPool12, &splPool16, &splPool20,
+                                                  &splPool72, &splPool152, &splPool8};
+    const size_t sizes[] = {12, 16, 20, 72, 152, 8};
+    for (int i = 0; i < 6; ++i) BuildPool(*pools[i], sizes[i], &g_splLocks[i].Construct());
+}
+
+void DestroySplVariablePools() noexcept {
+    CStaticObject<Mrw::CBlockManager>* pools[] = {&splPool12, &splPool16, &splPool20,
+                                                  &splPool72, &splPool152, &splPool8};
+    for (int i = 5; i >= 0; --i) {
+        pools[i]->Destroy();
+        g_splLocks[i].Destroy();
+    }
+}

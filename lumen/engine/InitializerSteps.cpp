@@ -1,0 +1,42 @@
+// The steps of the module and session initializer lists.
+#include "lumen/engine/InitializerSteps.h"
+
+#include "platform/Marrow/Exception.h"
+
+constinit CInitializerListEntry moduleSteps[11];
+constinit CInitializerListEntry sessionSteps[9];
+
+namespace {
+
+void RemoveFrom(CInitializerList& list, CInitializerListEntry& entry) {
+    if (entry.list == nullptr) return;
+    if (!list.Remove(entry, CInitializerList::Chain::Pending) &&
+        !list.Remove(entry, CInitializerList::Chain::Done))
+        MRW_INTERNAL_ERROR();  // in neither chain
+}
+
+}  // namespace
+
+void AddInitializerSteps() {
+    CInitializerList& module = GetModuleInitializerList();
+    // Steps 1 to 6 carry their own priorities; steps 7 to 11 take counter values, registered
+    // last first so that they run in table order.
+    for (int i = 0; i < 6; ++i) {
+        moduleSteps[i].priority = i + 1;
+        module.Add(moduleSteps[i]);
+    }
+    for (int i = 10; i >= 6; --i) {
+        moduleSteps[i].priority = NextInitializerPriority();
+        module.Add(moduleSteps[i]);
+    }
+    CInitializerList& session = GetSessionInitializerList();
+    for (int i = 8; i >= 0; --i) {
+        sessionSteps[i].priority = NextInitializerPriority();
+        session.Add(sessionSteps[i]);
+    }
+}
+
+void RemoveInitializerSteps() {
+    for (auto& e : sessionSteps) RemoveFrom(GetSessionInitializerList(), e);
+    for (auto& e : moduleSteps) RemoveFrom(GetModuleInitializerList(), e);
+}

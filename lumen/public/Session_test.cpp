@@ -1,0 +1,423 @@
+// Tests of the session, its guard and the parameters pool, driven as a host drives them.
+#include "lumen/public/SessionGuard.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+
+#include <sys/stat.h>
+
+#include "lumen/public/RecognitionDriver.h"
+#include "lumen/public/RecognizerInfo.h"
+#include "lumen/public/Tips.h"
+#include "lumen/public/VersionGuard.h"
+#include "platform/Marrow/ObjectFactory.h"
+#include "platform/Marrow/Setup.h"
+
+using Mrw::operator""_us;
+
+namespace {
+
+class FakeContextParams : public IRecognizerContextParams {
+public:
+    int languages = 0;
+    int setting = 0;
+    int GetLanguageCount() const override { return languages; }
+    void Serialize(Mrw::CArchive& a) override {
+        if (a.IsStoring()) a << languages << setting; else a >> languages >> setting;
+    }
+};
+
+class FakeParams : public IRecognizerParams {
+public:
+    int textType = 0;
+    uint32_t style = 0;
+    int value = 0;
+    Mrw::CUnicodeString userFile;
+    int prepared = 0;
+    Mrw::CPtr<FakeContextParams> context{new FakeContextParams};
+    uint32_t GetFlags() const override { return 0; }
+    uint32_t GetStyleFlags() const override { return style; }
+    int GetTextTypeCode() const override { return textType; }
+    Mrw::CUnicodeString GetName() const override { return u"fake"_us; }
+    bool HasOption(uint32_t) const override { return false; }
+    Mrw::CPtr<IRecognizerContextParams> GetContextParams() const override { return context; }
+    Mrw::CUnicodeString GetUserPatternsFileName() const override { return userFile; }
+    void Prepare() override { ++prepared; }
+    void Serialize(Mrw::CArchive& a) override {
+        if (a.IsStoring()) {
+            a << textType << style << value << userFile;
+            context->Serialize(a);
+        } else {
+            a >> textType >> style >> value >> userFile;
+            context->Serialize(a);
+        }
+    }
+};
+
+Mrw::CPtr<FakeParams> Params(int textType = 0, int value = 0) {
+    Mrw::CPtr<FakeParams> p(new FakeParams);
+    p->textType = textType;
+    p->value = value;
+    return p;
+}
+
+struct Tips : IRecognizerProgressCallback {
+    std::vector<int> codes;
+    bool OnProgress(int) override { return true; }
+    void OnTip(int code, int, const Mrw::CUnicodeString&) override { codes.push_back(code); }
+};
+
+struct Block : IRecognizerBlock {
+    uint32_t handle;
+    int dpi;
+    Block(uint32_t h, int d) : handle(h), dpi(d) {}
+    uint32_t GetParamsHandle() const override { return handle; }
+    int GetXResolution() const override { return dpi; }
+    int GetYResolution() const override { return dpi; }
+};
+
+struct Words : IStringEnumerator {
+    std::vector<Mrw::CUnicodeString> words;
+    size_t next = 0;
+    void Reset() override { next = 0; }
+    bool Next(Mrw::CUnicodeString& w) override {
+        if (next >= words.size()) return false;
+        w = words[next++];
+        return true;
+    }
+};
+
+struct Image : IRecognizerImageCallback {};
+struct Variants : ICharacterRecognitionVariants {
+    Mrw::CArray<CCharacterVariant> variants;
+    Mrw::CArray<CCharacterVariant>& GetVariants() override { return variants; }
+};
+
+// A page driver that answers as told, or fails, and records the memory manager it ran on.
+struct FakeDriver : IRecognitionDriverFactory {
+    bool answer = true;
+    bool fail = false;
+    Mrw::IMemoryManager* ranOn = nullptr;
+    Mrw::CArray<CCharacterVariant> variants;
+    struct Page : IPageRecognizer {
+        FakeDriver& d;
+        explicit Page(FakeDriver& f) : d(f) {}
+        bool Run() override {
+            d.ranOn = Mrw::GetCurrentMemoryManager();
+            Mrw::Allocate(100);  // left for the call's heap to release
+            if (d.fail) Mrw::GenerateCheck(Mrw::ERR_FILE_IO, u"page"_us, u"driver failed"_us);
+            return d.answer;
+        }
+    };
+    struct Char : ICharRecognizer {
+        FakeDriver& d;
+        explicit Char(FakeDriver& f) : d(f) {}
+        void Run() override { d.ranOn = Mrw::GetCurrentMemoryManager(); }
+        const Mrw::CArray<CCharacterVariant>& GetVariants() const override { return d.variants; }
+    };
+    std::unique_ptr<IPageRecognizer> CreatePageRecognizer(CRecognizerSession&, const CPageRequest&) override {
+        return std::make_unique<Page>(*this);
+    }
+    std::unique_ptr<ICharRecognizer> CreateCharRecognizer(CRecognizerSession&, const CCharRequest&) override {
+        return std::make_unique<Char>(*this);
+    }
+};
+
+template <class T>
+Mrw::CPtr<Mrw::IObject> Make() {
+    return Mrw::CPtr<Mrw::IObject>(new T);
+}
+
+class SessionTest : public testing::Test {
+protected:
+    static void SetUpTestSuite() {
+        RegisterPublicClasses();
+        Mrw::RegisterCreateObjectFunction(&Make<FakeParams>, typeid(FakeParams), u"FakeParams"_us);
+        Mrw::RegisterCreateObjectFunction(&Make<FakeContextParams>, typeid(FakeContextParams),
+                                          u"FakeContextParams"_us);
+    }
+    static void TearDownTestSuite() {
+        Mrw::UnregisterCreateObjectFunction(typeid(FakeParams));
+        Mrw::UnregisterCreateObjectFunction(typeid(FakeContextParams));
+        UnregisterPublicClasses();
+    }
+    void SetUp() override {
+        session = Mrw::DoCreateObject<IRecognizerSession>(u"TypographicRecognizerSession"_us);
+        guard = dynamic_cast<CRecognizerSessionGuard*>(session.Get());
+        ASSERT_NE(guard, nullptr);
+    }
+    void TearDown() override { SetRecognitionDriverFactory(nullptr); }
+    CRecognizerParamsPool& Pool() { return guard->GetSession()->Pool(); }
+
+    Mrw::CPtr<IRecognizerSession> session;
+    CRecognizerSessionGuard* guard = nullptr;
+};
+
+}  // namespace
+
+TEST_F(SessionTest, EveryCreatableClassByName) {
+    for (const char16_t* name : {u"TypographicRecognizerInfo", u"RecognizerSetupClass", u"VersionGuard",
+                                 u"VersionGuardControl"})
+        EXPECT_TRUE(Mrw::DoCreateObject(Mrw::CUnicodeString(name))) << Mrw::CUnicodeString(name).ToUtf8();
+    EXPECT_TRUE(Mrw::DoCreateObject<IVersionGuard>(u"VersionGuard"_us));
+}
+
+TEST_F(SessionTest, PoolSharesHandlesByValue) {
+    auto a = Params();
+    const uint32_t h = session->AttachParams(a);
+    EXPECT_EQ(session->AttachParams(a), h);
+    EXPECT_EQ(a->prepared, 2);
+    auto twin = Params();  // a different object with the same bytes
+    EXPECT_EQ(session->AttachParams(twin), h);
+    auto other = Params(0, 7);
+    const uint32_t h2 = session->AttachParams(other);
+    EXPECT_NE(h2, h);
+    // Equal context parameters share one context.
+    EXPECT_EQ(&Pool().GetContext(h), &Pool().GetContext(h2));
+    EXPECT_TRUE(session->ReleaseParams(h, false));
+    EXPECT_TRUE(session->ReleaseParams(h, false));
+    EXPECT_FALSE(session->ReleaseParams(h, false));
+    EXPECT_THROW(session->ReleaseParams(h, false), Mrw::CInternalError);
+    EXPECT_FALSE(session->ReleaseParams(h2, false));
+    EXPECT_THROW(session->ReleaseParams(0, false), Mrw::CInternalError);
+    EXPECT_THROW(session->ReleaseParams(99, false), Mrw::CInternalError);
+}
+
+TEST_F(SessionTest, CachesByTextTypeAndRefusals) {
+    const uint32_t index = session->AttachParams(Params(TEXT_TYPE_INDEX));
+    EXPECT_EQ(Pool().GetCache(index, false), nullptr);
+    EXPECT_EQ(Pool().GetCache(index, true), nullptr);
+    const uint32_t normal = session->AttachParams(Params(TEXT_TYPE_NORMAL));
+    EXPECT_NE(Pool().GetCache(normal, false), nullptr);  // the cache of the empty name
+    EXPECT_NE(Pool().GetCache(normal, true), nullptr);
+    EXPECT_NE(Pool().GetCache(normal, false), Pool().GetCache(normal, true));
+
+    try {
+        session->AttachParams(Params(TEXT_TYPE_HANDPRINTED));
+        ADD_FAILURE();
+    } catch (const Mrw::CErrorException& e) {
+        EXPECT_EQ(e.Id(), u"ERR_CANT_LOAD_DLL"_us);
+        EXPECT_EQ(e.Param(0), u"LumenHP.dll"_us);
+    }
+    EXPECT_THROW(session->AttachParams(nullptr), Mrw::CInternalError);
+    EXPECT_EQ(Pool().CollectParams().GetSize(), 2);
+}
+
+TEST_F(SessionTest, KeepFlagKeepsTheContextUntilTheNextRequest) {
+    const uint32_t h = session->AttachParams(Params());
+    EXPECT_FALSE(session->ReleaseParams(h, true));
+    EXPECT_NE(Pool().Contexts().Peek(0), nullptr);
+    EXPECT_NE(Pool().Peek(0), nullptr);
+    // Attaching the same bytes again revives the kept entry.
+    EXPECT_EQ(session->AttachParams(Params()), h);
+    EXPECT_FALSE(session->ReleaseParams(h, true));
+    session->ClearContextWords(h);
+    EXPECT_NE(Pool().Peek(0), nullptr);
+    session->ReloadPatterns();  // a request: sweeps
+    EXPECT_EQ(Pool().Peek(0), nullptr);
+    EXPECT_EQ(Pool().Contexts().Peek(0), nullptr);
+}
+
+TEST_F(SessionTest, PageFlagsAndMemoryManagers) {
+    FakeDriver driver;
+    SetRecognitionDriverFactory(&driver);
+    Mrw::IMemoryManager* before = Mrw::GetCurrentMemoryManager();
+    const uint32_t h = session->AttachParams(Params());
+    CRecognizerBlocks blocks;
+    blocks.Add(Mrw::CPtr<IRecognizerBlock>(new Block(h, 300)));
+    struct Case {
+        bool answer;
+        int training;
+        uint8_t flags;
+    } cases[] = {{false, 0, 1}, {false, 1, 3}, {true, 1, 2}, {true, 0, 0}, {true, 3, 0}};
+    for (const Case& c : cases) {
+        driver.answer = c.answer;
+        guard->GetSession()->SetTrainingState(c.training);
+        EXPECT_EQ(session->RecognizePage(blocks, nullptr, 5), c.flags);
+        EXPECT_EQ(Mrw::GetCurrentMemoryManager(), before);
+        EXPECT_NE(driver.ranOn, before);
+        EXPECT_NE(driver.ranOn, &guard->GetHeap());  // the call's own heap
+    }
+    guard->GetSession()->SetTrainingState(0);
+    EXPECT_EQ(guard->GetSession()->GetTrainingValue(), 5u);
+
+    driver.fail = true;
+    EXPECT_THROW(session->RecognizePage(blocks, nullptr, 0), Mrw::CErrorException);
+    EXPECT_EQ(Mrw::GetCurrentMemoryManager(), before);
+    driver.fail = false;
+    EXPECT_EQ(session->RecognizePage(blocks, nullptr, 0), 0);  // still usable
+}
+
+TEST_F(SessionTest, WithoutPageDriverThePageIsNotCompletedAndResolutionTipsGo) {
+    const uint32_t h = session->AttachParams(Params());
+    struct Case {
+        int dpi;
+        std::vector<int> codes;
+    } cases[] = {{200, {1}}, {700, {2}}, {300, {}}, {600, {}}};
+    for (const Case& c : cases) {
+        Mrw::CPtr<Tips> tips(new Tips);
+        CRecognizerBlocks blocks;
+        blocks.Add(Mrw::CPtr<IRecognizerBlock>(new Block(h, c.dpi)));
+        EXPECT_EQ(session->RecognizePage(blocks, tips.Get(), 0), 1);
+        EXPECT_EQ(tips->codes, c.codes) << c.dpi;
+    }
+    // The switch, read from the configuration store.
+    auto ini = std::filesystem::temp_directory_path() / ("lumen_tips_" + std::to_string(getpid()) + ".ini");
+    std::ofstream(ini) << "[Lumen\\Control]\nDisableRecognizerTips = true\n";
+    Mrw::SetConfigurationFile(Mrw::CUnicodeString::FromUtf8(ini.string()));
+    Mrw::CPtr<Tips> tips(new Tips);
+    CRecognizerBlocks blocks;
+    blocks.Add(Mrw::CPtr<IRecognizerBlock>(new Block(h, 200)));
+    session->RecognizePage(blocks, tips.Get(), 0);
+    Mrw::SetConfigurationFile({});
+    std::filesystem::remove(ini);
+    EXPECT_TRUE(tips->codes.empty());
+}
+
+TEST(Tips, StyleFlagFourSwapsCodes) {
+    Mrw::CArray<CTipBlock> blocks;
+    blocks.Add(CTipBlock{});
+    CTipBlock swapped;
+    swapped.styleFlags = 4;
+    blocks.Add(swapped);
+    Tips tips;
+    CTipSender sender(&tips, nullptr, blocks);
+    for (int code : {4, 5, 6, 7, 9}) sender.Send(code, 1);
+    sender.Send(4, 0);
+    EXPECT_EQ(tips.codes, (std::vector<int>{5, 4, 7, 6, 9, 4}));
+    EXPECT_THROW(sender.Send(1, 2), Mrw::CInternalError);
+}
+
+TEST_F(SessionTest, CharacterVariantsGoToTheHostsManager) {
+    FakeDriver driver;
+    driver.variants.Add(CCharacterVariant{65, 200, 1});
+    driver.variants.Add(CCharacterVariant{66, 150, 0});
+    SetRecognitionDriverFactory(&driver);
+    const uint32_t h = session->AttachParams(Params());
+    Mrw::CPtr<Variants> result(new Variants);
+    result->variants.SetSize(5);
+    Image image;
+    session->RecognizeCharacter(&image, result.Get(), 0, 0, h, 0, 0);
+    ASSERT_EQ(result->variants.GetSize(), 2);
+    EXPECT_EQ(result->variants[1], (CCharacterVariant{66, 150, 0}));
+    EXPECT_NE(driver.ranOn, &guard->GetHeap());
+    EXPECT_EQ(Mrw::GetCurrentMemoryManager(), Mrw::GetDefaultMemoryManager());
+    EXPECT_THROW(session->RecognizeCharacter(nullptr, result.Get(), 0, 0, h, 0, 0), Mrw::CInternalError);
+}
+
+TEST_F(SessionTest, ContextWords) {
+    const uint32_t h = session->AttachParams(Params());
+    auto& context = static_cast<CRecognizerContextStandIn&>(Pool().GetContext(h));
+    Mrw::CPtr<Words> none(new Words);
+    session->AddContextWords(h, none.Get());
+    EXPECT_TRUE(context.Words().empty());
+    Mrw::CPtr<Words> words(new Words);
+    words->words = {u"alpha"_us, u"beta"_us};
+    words->next = 2;  // the session resets it first
+    session->AddContextWords(h, words.Get());
+    ASSERT_EQ(context.Words().size(), 2u);
+    EXPECT_EQ(context.Words()[1].text, u"beta"_us);
+    EXPECT_EQ(context.Words()[1].language, context.GetLanguage());
+    session->ClearContextWords(h);
+    EXPECT_TRUE(context.Words().empty());
+    EXPECT_THROW(session->AddContextWords(h, nullptr), Mrw::CInternalError);
+}
+
+TEST_F(SessionTest, SecondSessionFailsAndTheFirstStaysUsable) {
+    EXPECT_THROW(Mrw::DoCreateObject(u"TypographicRecognizerSession"_us), Mrw::CInternalError);
+    EXPECT_EQ(CRecognizerSession::Current(), guard->GetSession());
+    EXPECT_EQ(Mrw::GetCurrentMemoryManager(), Mrw::GetDefaultMemoryManager());
+    const uint32_t h = session->AttachParams(Params());
+    EXPECT_FALSE(session->ReleaseParams(h, false));
+    session = nullptr;
+    EXPECT_EQ(CRecognizerSession::Current(), nullptr);
+    EXPECT_TRUE(Mrw::DoCreateObject(u"TypographicRecognizerSession"_us));
+}
+
+namespace {
+std::filesystem::path WriteFile(const char* name, const std::string& bytes) {
+    auto path = std::filesystem::temp_directory_path() / (std::to_string(getpid()) + name);
+    std::ofstream(path, std::ios::binary) << bytes;
+    return path;
+}
+std::string ReadFile(const std::filesystem::path& p) {
+    std::ifstream in(p, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+}
+}  // namespace
+
+TEST_F(SessionTest, UserPatternsAreReadAndWrittenBackThroughANewFile) {
+    auto path = WriteFile("user.pat", "old patterns");
+    auto p = Params();
+    p->userFile = Mrw::CUnicodeString::FromUtf8(path.string());
+    const uint32_t h = session->AttachParams(p);
+    auto* cache = dynamic_cast<CUserPatternCacheStandIn*>(Pool().GetCache(h, false));
+    ASSERT_NE(cache, nullptr);
+    EXPECT_EQ(std::string(cache->Bytes().begin(), cache->Bytes().end()), "old patterns");
+    // Training opens the file for writing; a change is written back when the entry goes.
+    guard->GetSession()->SetTrainingState(2);
+    Pool().GetCache(h, false);
+    guard->GetSession()->SetTrainingState(0);
+    struct stat before {};
+    ASSERT_EQ(stat(path.c_str(), &before), 0);
+    cache->SetBytes({'n', 'e', 'w'});
+    EXPECT_FALSE(session->ReleaseParams(h, false));
+    EXPECT_EQ(ReadFile(path), "new");
+    struct stat after {};
+    ASSERT_EQ(stat(path.c_str(), &after), 0);
+    EXPECT_NE(after.st_ino, before.st_ino);  // a new file took the old one's name
+    // Unchanged or never opened for writing: the file stays as it is.
+    const uint32_t h2 = session->AttachParams(p);
+    dynamic_cast<CUserPatternCacheStandIn*>(Pool().GetCache(h2, false))->SetBytes({'x'});
+    EXPECT_FALSE(session->ReleaseParams(h2, false));
+    EXPECT_EQ(ReadFile(path), "new");
+    // A missing user patterns file is the file's error and leaves no entry.
+    p->userFile = Mrw::CUnicodeString::FromUtf8(path.string() + ".missing");
+    EXPECT_THROW(session->AttachParams(p), Mrw::CErrorException);
+    EXPECT_EQ(Pool().CollectParams().GetSize(), 0);
+    std::filesystem::remove(path);
+}
+
+TEST(ObjectBlob, EqualSettingsGiveEqualBytesAndReadBack) {
+    Mrw::RegisterCreateObjectFunction(&Make<FakeParams>, typeid(FakeParams), u"FakeParams"_us);
+    Mrw::RegisterCreateObjectFunction(&Make<FakeContextParams>, typeid(FakeContextParams), u"FakeContextParams"_us);
+    auto a = Params(1, 5), b = Params(1, 5), c = Params(1, 6);
+    EXPECT_TRUE(BlobsEqual(ObjectToBlob(*a), ObjectToBlob(*b)));
+    EXPECT_FALSE(BlobsEqual(ObjectToBlob(*a), ObjectToBlob(*c)));
+    CBlob blob = ObjectToBlob(*a);
+    auto back = BlobToObject<IRecognizerParams>(blob);
+    EXPECT_EQ(back->GetTextTypeCode(), 1);
+    EXPECT_TRUE(BlobsEqual(ObjectToBlob(*back), blob));
+    // A long blob grows past the inline room; a cut one is a bad archive.
+    c->userFile = Mrw::CUnicodeString(u'x', 3000);
+    CBlob big = ObjectToBlob(*c);
+    EXPECT_GT(big.GetSize(), 2048);
+    EXPECT_TRUE(BlobsEqual(ObjectToBlob(*BlobToObject(big)), big));
+    big.SetSize(big.GetSize() - 1);
+    EXPECT_THROW(BlobToObject(big), Mrw::CErrorException);
+    Mrw::UnregisterCreateObjectFunction(typeid(FakeParams));
+    Mrw::UnregisterCreateObjectFunction(typeid(FakeContextParams));
+}
+
+TEST(RecognizerInfo, GraphemeTextsAndBadIdentifiers) {
+    SetGraphemeRepresentationsFunction([](int id, std::vector<CGraphemeRepresentation>& out) {
+        if (id == 7) out = {{u"a"_us, 0x8}, {u"b"_us, 0x9}, {u"c"_us, 0x0}, {u"d"_us, 0xC}};
+        if (id == 8) out = {{u"e"_us, 0x0}};
+        return id == 7 || id == 8;
+    });
+    CRecognizerInfoImpl info;
+    Mrw::CArray<Mrw::CUnicodeString> texts;
+    texts.Add(u"stale"_us);
+    info.GetGraphemeTexts(7, texts);
+    ASSERT_EQ(texts.GetSize(), 2);
+    EXPECT_EQ(texts[0], u"a"_us);
+    EXPECT_EQ(texts[1], u"d"_us);
+    info.GetGraphemeTexts(8, texts);
+    EXPECT_EQ(texts.GetSize(), 0);
+    for (int bad : {-1, 131072, 9}) EXPECT_THROW(info.GetGraphemeTexts(bad, texts), Mrw::CInternalError);
+    SetGraphemeRepresentationsFunction(nullptr);
+    Mrw::CUnicodeSet sets[3];
+    EXPECT_THROW(info.GetRecognizableCharacters(nullptr, sets), Mrw::CInternalError);
+}

@@ -1,0 +1,10 @@
+// Companion module Splrt (run-time structural program assembly, loaded when Spl is missing): for now a shell that registers its factory names
+// when loaded and withdraws them when unloaded.
+#include "modules/CompanionShell.h"
+
+namespace {
+
+const char16_t* const kNames[] = {u"Spl.Assembly"};
+CCompanionShell g_shell(kNames, sizeof kNames / sizeof kNames[0]);
+
+}  // namespace
