@@ -5,7 +5,6 @@
 #include <cstdlib>
 
 #include "lumen/VidOvide/images/GrayStatistics.h"
-#include "platform/Marrow/CriticalSection.h"
 
 CBinarizerSettings& BinarizerSettings() {
     static CBinarizerSettings settings;
@@ -42,11 +41,7 @@ CRowThresholdCalculator::CRowThresholdCalculator(const CGrayImage& image, bool i
     : m_image(image), m_row(row), m_independentStrips(independentStrips) {
     if (m_image->width < 1) MRW_INTERNAL_ERROR();
     m_stripWidth = m_row.histogram.StripWidth();
-    static const CBinarizerSettings settings = [] {
-        static Mrw::CCriticalSection lock;
-        Mrw::CCriticalSectionLock guard(lock);
-        return BinarizerSettings();
-    }();
+    const CBinarizerSettings& settings = BinarizerSettings();
     m_fitToSingleCluster = settings.fitToSingleCluster;
     m_usePredefined = settings.usePredefinedThreshold;
     m_predefinedNormal = std::clamp(settings.predefinedThreshold, 0, 255);
