@@ -32,7 +32,7 @@ CGrayImage Page() {
 
 // The page as the line image hands it over: bands of 150 rows with 30 rows of overlap.
 void BM_LumenBinarizer(benchmark::State& state) {
-    const CGrayImage page = Page();
+    const CGrayImage page = Page();  // made before the timing starts
     for (auto _ : state) {
         int64_t ink = 0;
         for (int top = 0; top + 150 <= page->height; top += 90) {
@@ -75,6 +75,9 @@ void BM_LeptonicaSauvola(benchmark::State& state) {
         pixDestroy(&out);
     }
 }
+
+// The page is made once, outside every timed loop.
+const bool kPageMade = (Page(), LeptPage(), true);
 
 BENCHMARK(BM_LumenBinarizer)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_LeptonicaOtsu)->Unit(benchmark::kMillisecond);

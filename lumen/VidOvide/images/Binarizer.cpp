@@ -205,34 +205,45 @@ int64_t Sum(const CThresholdsBody& P, int width) {
     return s;
 }
 
-// Replaces every interior pixel by the rank-th smallest of its 3 x 3 neighbourhood, reading
-// the previous column from a saved copy.
-void RankFilter(CGrayImageBody& img, int rank) {
+inline uint8_t Median3(uint8_t a, uint8_t b, uint8_t c) {
+    return std::max(std::min(a, b), std::min(std::max(a, b), c));
+}
+
+// Replaces every interior pixel by the median of its 3 x 3 neighbourhood in the image as it
+// was before (a column filter that reads the previous column from a saved copy sees the same
+// values); the border columns and rows stay. The median of nine is taken from the columns'
+// sorted triples: the median of the largest low, the middle middle and the smallest high.
+void MedianFilter(CGrayImageBody& img) {
     const int W = img.width, H = img.height;
     if (W < 3 || H < 3) return;
-    std::vector<uint8_t> saved(static_cast<size_t>(H)), current(static_cast<size_t>(H));
-    for (int y = 0; y < H; ++y) saved[size_t(y)] = img.Row(y)[0];
-    for (int x = 1; x <= W - 2; ++x) {
-        for (int y = 0; y < H; ++y) current[size_t(y)] = img.Row(y)[x];
-        for (int y = 1; y <= H - 2; ++y) {
-            uint8_t v[9];
-            int n = 0;
-            for (int dy = -1; dy <= 1; ++dy) {
-                v[n++] = saved[size_t(y + dy)];
-                v[n++] = current[size_t(y + dy)];
-                v[n++] = img.Row(y + dy)[x + 1];
-            }
-            std::nth_element(v, v + rank, v + 9);
-            img.Row(y)[x] = v[rank];
+    const std::vector<uint8_t> src(img.Data(), img.Data() + img.DataSize());
+    std::vector<uint8_t> lo(static_cast<size_t>(W)), mid(static_cast<size_t>(W)), hi(static_cast<size_t>(W));
+    for (int y = 1; y <= H - 2; ++y) {
+        const uint8_t* a = src.data() + size_t(y - 1) * W;
+        const uint8_t* b = a + W;
+        const uint8_t* c = b + W;
+        for (int x = 0; x < W; ++x) {
+            const uint8_t l = std::min(a[x], b[x]), h = std::max(a[x], b[x]);
+            lo[size_t(x)] = std::min(l, c[x]);
+            hi[size_t(x)] = std::max(h, c[x]);
+            mid[size_t(x)] = std::max(l, std::min(h, c[x]));
         }
-        std::swap(saved, current);
+        uint8_t* out = img.Row(y);
+        const uint8_t* L = lo.data();
+        const uint8_t* M = mid.data();
+        const uint8_t* U = hi.data();
+        for (int x = 1; x <= W - 2; ++x) {
+            const uint8_t maxLo = std::max(std::max(L[x - 1], L[x]), L[x + 1]);
+            const uint8_t minHi = std::min(std::min(U[x - 1], U[x]), U[x + 1]);
+            out[x] = Median3(maxLo, Median3(M[x - 1], M[x], M[x + 1]), minHi);
+        }
     }
 }
 
 }  // namespace
 
-void FirstNeighbourhoodFilter(CGrayImageBody& image) { RankFilter(image, 4); }
-void SecondNeighbourhoodFilter(CGrayImageBody& image) { RankFilter(image, 4); }
+void FirstNeighbourhoodFilter(CGrayImageBody& image) { MedianFilter(image); }
+void SecondNeighbourhoodFilter(CGrayImageBody& image) { MedianFilter(image); }
 
 void CBinarizer::Run(bool secondPass) {
     const int W = StripWidth(m_image->resolution);

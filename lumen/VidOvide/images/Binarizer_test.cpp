@@ -231,3 +231,27 @@ TEST(Binarizer, TextBandsAgreeWithLeptonica) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(Binarizer, NeighbourhoodFilterIsTheMedianOfNine) {
+    std::mt19937 rng(5);
+    CGrayImage img = CGrayImage::Create(23, 9, 300);
+    for (uint32_t i = 0; i < img->DataSize(); ++i) img->Data()[i] = uint8_t(rng());
+    const CGrayImage before = CGrayImage::Clone(*img);
+    FirstNeighbourhoodFilter(*img);
+    for (int y = 0; y < 9; ++y)
+        for (int x = 0; x < 23; ++x) {
+            if (y == 0 || y == 8 || x == 0 || x == 22) {
+                EXPECT_EQ(img->Row(y)[x], before->Row(y)[x]);
+                continue;
+            }
+            std::vector<uint8_t> v;
+            for (int dy = -1; dy <= 1; ++dy)
+                for (int dx = -1; dx <= 1; ++dx) v.push_back(before->Row(y + dy)[x + dx]);
+            std::sort(v.begin(), v.end());
+            EXPECT_EQ(img->Row(y)[x], v[4]);
+        }
+}
+
+}  // namespace
