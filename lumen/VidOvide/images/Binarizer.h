@@ -9,8 +9,8 @@
 
 struct CBinarizerRow;
 
-// One binarization: construct, Run once, read the three arrays, destroy. Works on the caller's
-// image holder: it marks the columns outside [params[11], params[12]) as excluded (copy on
+// One binarization: construct, Run once, read the three arrays, destroy. Keeps a copy of the
+// parameters. Works on the caller's image holder: it marks the columns outside [params[11], params[12]) as excluded (copy on
 // write) and may store a filtered or spot-cleaned body into it. Thresholds are 255 outside
 // content. An image narrower than 1 column is an internal error; a height below 1 or a
 // resolution below 1 is ERR_LU_BAD_GRAY_IMAGE. Not thread-safe; one object per call.
@@ -52,7 +52,7 @@ private:
     void CleanSpots();
 
     CGrayImage& m_image;
-    const CBinarizationParams& m_params;
+    const CBinarizationParams m_params;  // a copy: 13 values, and no dangling reference
     bool m_independentStrips;
     bool m_ranSecondPass = false;
     std::vector<int> m_starts, m_ends;
