@@ -1,0 +1,160 @@
+// Per-strip gray-level statistics of a band of a gray image, as the binarizer reads them.
+#include "lumen/VidOvide/images/BinarizerHistogram.h"
+
+#include <algorithm>
+#include <cstdlib>
+
+using Mrw::operator""_us;
+
+namespace {
+
+// Topology contributions of the four corners of a 2 x 2 cell, by the code of its six orders.
+constexpr int8_t kT0[64] = {1, 0, -1, 0, 0, 0, -1, 1, 0, 0, 0, 0, 0, 0, 0, 0, 1, 0, -1, 1, 0, 0,
+                            0, 1, 1, -1, 0, 1, 0, 0, 0, 1, 1, 0, 0, 0, -3, 0, -1, 1, 1, 0, 0, 0,
+                            -3, -1, 0, 1, 0, 0, 0, 0, 0, 0, 0, 0, 1, -1, 0, 0, 0, -1, 0, 1};
+constexpr int8_t kT1[64] = {1, 0, 1, 0, 0, 0, 1, -1, 0, 0, 0, 0, 0, 0, 0, 0, -1, 0, -1, -3, 0, 0,
+                            0, -3, -1, 1, 0, 1, 0, 0, 0, 1, 1, 0, 0, 0, 1, 0, 1, -1, 1, 0, 0, 0,
+                            1, -1, 0, -1, 0, 0, 0, 0, 0, 0, 0, 0, -1, 1, 0, 0, 0, 1, 0, 1};
+constexpr int8_t kT2[64] = {-1, 0, 1, 0, 0, 0, 1, 1, 0, 0, 0, 0, 0, 0, 0, 0, -1, 0, 1, 1, 0, 0,
+                            0, 1, -1, -1, 0, -3, 0, 0, 0, -3, 1, 0, 0, 0, 1, 0, -1, -1, 1, 0, 0, 0,
+                            1, 1, 0, -1, 0, 0, 0, 0, 0, 0, 0, 0, 1, 1, 0, 0, 0, 1, 0, -1};
+constexpr int8_t kT3[64] = {-1, 0, -1, 0, 0, 0, -1, -1, 0, 0, 0, 0, 0, 0, 0, 0, 1, 0, 1, 1, 0, 0,
+                            0, 1, 1, 1, 0, 1, 0, 0, 0, 1, -3, 0, 0, 0, 1, 0, 1, 1, -3, 0, 0, 0,
+                            1, 1, 0, 1, 0, 0, 0, 0, 0, 0, 0, 0, -1, -1, 0, 0, 0, -1, 0, -1};
+
+inline void Pair(int32_t* sim, int32_t* grad, int32_t* sign, int a, int b, int t) {
+    const int d = b - a;
+    if (std::abs(d) <= t) {
+        ++sim[a];
+        ++sim[b];
+    }
+    grad[a + 1] += d;
+    grad[b + 1] -= d;
+    sign[a + 1] += d < 0 ? -1 : 1;
+    sign[b + 1] += d < 0 ? 1 : -1;
+}
+
+}  // namespace
+
+void SmoothThreeTap(int32_t* v, int lo, int hi, bool endTwice) {
+    if (hi <= lo) return;
+    int32_t prev = v[lo];
+    v[lo] = endTwice ? (2 * v[lo] + v[lo + 1]) / 4 : (v[lo] + 2 * v[lo + 1]) / 4;
+    for (int i = lo + 1; i < hi; ++i) {
+        const int32_t cur = v[i];
+        v[i] = (prev + 2 * cur + v[i + 1]) / 4;
+        prev = cur;
+    }
+    v[hi] = endTwice ? (2 * v[hi] + prev) / 4 : (prev + 2 * v[hi]) / 4;
+}
+
+void SmoothBoxMean(int32_t* v, int lo, int hi) {
+    if (hi < lo) return;
+    int64_t prefix[66];
+    prefix[0] = 0;
+    for (int i = lo; i <= hi; ++i) prefix[i - lo + 1] = prefix[i - lo] + v[i];
+    for (int i = lo; i <= hi; ++i) {
+        const int a = std::max(lo, i - 2), b = std::min(hi, i + 2);
+        v[i] = static_cast<int32_t>((prefix[b - lo + 1] - prefix[a - lo]) / (b - a + 1));
+    }
+}
+
+CBinarizerHistogram::CBinarizerHistogram(const CGrayImage& image, int first, int last)
+    : m_image(image), m_first(first), m_last(last) {
+    const int res = m_image->resolution;
+    if (res < 1) Mrw::GenerateCheck(ERR_LU_BAD_GRAY_IMAGE, u"resolution below 1"_us);
+    if (first < 0 || last < first || last > m_image->width) MRW_INTERNAL_ERROR();
+    m_stripWidth = 8 * ((res + 31) / 32);
+    MRW_ASSERT(m_stripWidth % 8 == 0);
+    const int span = last - first;
+    m_count = std::max(span / m_stripWidth, 1);
+    m_start = span >= m_stripWidth ? first + (span % m_stripWidth) / 2 : first;
+    m_ones.resize(size_t(m_count));
+    m_level.resize(size_t(m_count) * 64);
+    m_similar.resize(size_t(m_count) * 64);
+    m_sign.resize(size_t(m_count) * 65);
+    m_gradient.resize(size_t(m_count) * 65);
+    m_topology.resize(size_t(m_count) * 65);
+}
+
+void CBinarizerHistogram::Reset() {
+    for (auto* v : {&m_ones, &m_level, &m_similar, &m_sign, &m_gradient, &m_topology})
+        std::fill(v->begin(), v->end(), 0);
+}
+
+void CBinarizerHistogram::Accumulate(const uint8_t* rows, int n) {
+    const int stride = m_image->width;
+    const bool single = m_last - m_first < m_stripWidth;
+    for (int k = 0; k < m_count; ++k) {
+        const int x0 = single ? m_first : m_start + k * m_stripWidth;
+        const int x1 = single ? m_last : x0 + m_stripWidth;
+        int32_t ones = 0;
+        for (int r = 0; r < n; ++r)
+            for (int x = x0; x < x1; ++x) ones += rows[size_t(r) * stride + x] == kExcludedPixel;
+        m_ones[size_t(k)] += ones;
+        if (x1 - x0 < 2 || n < 2) continue;
+        int lmin = 63, lmax = 0;
+        for (int r = 0; r < n - 1; ++r)
+            for (int x = x0; x < x1; ++x) {
+                const int l = rows[size_t(r) * stride + x] >> 2;
+                lmin = std::min(lmin, l);
+                lmax = std::max(lmax, l);
+            }
+        const int t = lmax - lmin < 32 ? 3 : 4;
+        int32_t* L = LevelCounts(k);
+        int32_t* Sm = SimilarCounts(k);
+        int32_t* G = GradientSums(k);
+        int32_t* Sg = SignSums(k);
+        int32_t* Tp = TopologyCounts(k);
+        for (int r = 0; r < n - 1; ++r) {
+            const uint8_t* top = rows + size_t(r) * stride;
+            const uint8_t* bottom = top + stride;
+            for (int c = x1 - 2; c >= x0; --c) {
+                const int p = bottom[c + 1] >> 2, q = bottom[c] >> 2;
+                const int u = top[c + 1] >> 2, w = top[c] >> 2;
+                ++L[p];
+                Pair(Sm, G, Sg, p, q, t);
+                Pair(Sm, G, Sg, p, u, t);
+                const int code = (q < p) | (u < p) << 1 | (w < p) << 2 | (q < u) << 3 |
+                                 (q < w) << 4 | (w < u) << 5;
+                Tp[p + 1] += kT0[code];
+                Tp[q + 1] += kT1[code];
+                Tp[u + 1] += kT2[code];
+                Tp[w + 1] += kT3[code];
+            }
+        }
+        for (int i = 2; i <= 64; ++i) {
+            G[i] += G[i - 1];
+            Sg[i] += Sg[i - 1];
+            Tp[i] += Tp[i - 1];
+        }
+    }
+}
+
+void CBinarizerHistogram::Finish() {
+    const int H = m_image->height;
+    for (int k = 0; k < m_count; ++k) {
+        int32_t* L = LevelCounts(k);
+        int32_t* Sm = SimilarCounts(k);
+        int32_t* G = GradientSums(k);
+        int32_t* Sg = SignSums(k);
+        int32_t* Tp = TopologyCounts(k);
+        // A margin of excluded pixels piles up at level 0: take it out of the statistics.
+        if (L[0] > H && 10 * int64_t(m_ones[size_t(k)]) > 9 * int64_t(L[0]) && L[1] == 0 &&
+            Tp[1] >= -3 && Sg[1] < 2 * (H + m_stripWidth)) {
+            for (int i = 2; i <= 63 && L[i] == 0; ++i) Sm[i] = G[i] = Sg[i] = Tp[i] = 0;
+            L[0] = Sm[0] = Sm[1] = G[0] = G[1] = Sg[0] = Sg[1] = Tp[0] = Tp[1] = 0;
+        }
+        SmoothThreeTap(Sm, 0, 63, false);
+        int64_t C[64];
+        int64_t acc = 0;
+        for (int i = 0; i < 64; ++i) C[i] = acc += Sm[i];
+        for (int i = 0; i < 64; ++i)
+            Sm[i] = static_cast<int32_t>((C[std::min(i + 2, 63)] - (i >= 3 ? C[i - 3] : 0)) / 5);
+        for (int i = 0; i <= 64; ++i) Tp[i] = std::abs(Tp[i]);
+        for (int32_t* v : {G, Sg, Tp}) {
+            SmoothThreeTap(v, 0, 64, false);
+            SmoothBoxMean(v, 1, 63);
+        }
+    }
+}

@@ -1,0 +1,257 @@
+// Tests of the page binarizer: its fixed rules, bad input, and text bands held against
+// Leptonica's Otsu and Sauvola binarizations.
+#include "lumen/VidOvide/images/Binarizer.h"
+
+#include <gtest/gtest.h>
+#include <leptonica/allheaders.h>
+
+#include <random>
+
+#include "lumen/VidOvide/images/BandFixture_test.h"
+#include "lumen/VidOvide/images/BinarizeRow.h"
+#include "lumen/VidOvide/images/StripLevels.h"
+
+namespace {
+
+CBinarizationParams WholeBand(int width, int height) {
+    CBinarizationParams p;
+    p[0] = height * 4 / 5;
+    p[1] = height / 5;
+    p[2] = height;
+    p[11] = 0;
+    p[12] = width;
+    return p;
+}
+
+TEST(Binarizer, StripGeometry) {
+    EXPECT_EQ(CBinarizer::StripWidth(300), 80);
+    EXPECT_EQ(CBinarizer::StripWidth(200), 56);
+    EXPECT_EQ(CBinarizer::StripWidth(400), 104);
+    EXPECT_THROW(CBinarizer::StripWidth(0), Mrw::CErrorException);
+    const int W = 80;
+    EXPECT_EQ(CBinarizer::StripWidths(10, 10 + 2 * W + 3, W), (std::vector<int>{W + 1, W + 1}));
+    EXPECT_EQ(CBinarizer::StripWidths(0, 50, W), (std::vector<int>{50}));
+    EXPECT_EQ(CBinarizer::StripWidths(0, W, W), (std::vector<int>{W}));
+    EXPECT_EQ(CBinarizer::StripWidths(0, W + 79, W), (std::vector<int>{W + 79}));
+}
+
+TEST(Binarizer, MergeOfLinkedStrips) {
+    struct Case {
+        uint8_t light, dark, normal;
+        bool shift;
+        uint8_t wantLight, wantDark, wantNormal;
+    } cases[] = {
+        {60, 200, 128, false, 128, 128, 128},
+        {60, 200, 128, true, 128, 128, 128},
+        {150, 100, 120, false, 142, 110, 120},
+        {150, 100, 120, true, 142, 120, 142},
+        {0, 255, 0, false, 0, 0, 0},          // no wrap below 0 or above 255
+        {255, 250, 255, false, 255, 255, 255},
+    };
+    for (const Case& c : cases) {
+        uint8_t l = c.light, d = c.dark, n = c.normal;
+        CBinarizer::MergeColumn(l, d, n, c.shift);
+        EXPECT_EQ(l, c.wantLight);
+        EXPECT_EQ(d, c.wantDark);
+        EXPECT_EQ(n, c.wantNormal);
+    }
+}
+
+TEST(Binarizer, BlankImageGivesNoInkAndNoSecondPass) {
+    for (bool independent : {false, true}) {
+        CGrayImage img = CGrayImage::Create(400, 60, 300);
+        for (uint32_t i = 0; i < img->DataSize(); ++i) img->Data()[i] = uint8_t(i % 7 == 0);
+        CBinarizer b(independent, img, WholeBand(400, 60));
+        b.Run();
+        EXPECT_FALSE(b.RanSecondPass());
+        for (const CThresholds& t : {b.GetNormalThresholds(), b.GetLightThresholds(), b.GetDarkThresholds()})
+            for (int x = 0; x < 400; ++x) ASSERT_EQ(t->Data()[x], 255);
+    }
+}
+
+TEST(Binarizer, BadInput) {
+    CGrayImage empty = CGrayImage::Create(0, 10, 300);
+    EXPECT_THROW(CBinarizer(false, empty, WholeBand(0, 10)), Mrw::CInternalError);
+    CGrayImage flat = CGrayImage::Create(10, 0, 300);
+    EXPECT_THROW(CBinarizer(false, flat, WholeBand(10, 0)), Mrw::CErrorException);
+    CGrayImage noRes = CGrayImage::Create(10, 10, 0);
+    EXPECT_THROW(CBinarizer(false, noRes, WholeBand(10, 10)), Mrw::CErrorException);
+    CGrayImage null;
+    EXPECT_THROW(CBinarizer(false, null, WholeBand(10, 10)), Mrw::CInternalError);
+}
+
+TEST(Binarizer, MasksColumnsOutsideTheRegion) {
+    CTextBand band = RenderTextBand("Hamburgefonstiv", 900, 150, 300, 48, 220, 20, 20, 4, 1);
+    band.params[11] = 100;
+    band.params[12] = 700;
+    CGrayImage shared = band.image;
+    CBinarizer b(false, band.image, band.params);
+    EXPECT_NE(shared.Get(), band.image.Get());  // the caller's other holders keep their view
+    EXPECT_EQ(band.image->Row(70)[50], 1);
+    EXPECT_EQ(band.image->Row(70)[800], 1);
+    b.Run();
+    for (int x : {0, 99, 700, 899}) EXPECT_EQ(b.GetNormalThresholds()->Data()[x], 255);
+}
+
+// Random bands: blobs of ink of random gray on a noisy paper.
+CGrayImage RandomBand(std::mt19937& rng, int w, int h) {
+    CGrayImage img = CGrayImage::Create(w, h, 300);
+    std::uniform_int_distribution<int> paper(0, 60), ink(80, 255), noise(-8, 8);
+    const int p = paper(rng);
+    for (int i = 0; i < w * h; ++i) img->Data()[i] = uint8_t(std::clamp(p + noise(rng), 0, 255));
+    const int blobs = int(rng() % 40);
+    for (int k = 0; k < blobs; ++k) {
+        const int x0 = int(rng() % unsigned(w)), y0 = int(rng() % unsigned(h));
+        const int bw = 2 + int(rng() % 30), bh = 2 + int(rng() % 30), v = ink(rng);
+        for (int y = y0; y < std::min(h, y0 + bh); ++y)
+            for (int x = x0; x < std::min(w, x0 + bw); ++x) img->Row(y)[x] = uint8_t(v);
+    }
+    for (int i = 0; i < w * h; ++i)
+        if (img->Data()[i] == 1) img->Data()[i] = 0;
+    return img;
+}
+
+TEST(Binarizer, LightNormalDarkOrderOnRandomBands) {
+    std::mt19937 rng(12345);
+    for (int round = 0; round < 40; ++round) {
+        const int w = 100 + int(rng() % 700), h = round % 2 ? 150 : 40 + int(rng() % 60);
+        CGrayImage img = RandomBand(rng, w, h);
+        CBinarizer b(false, img, WholeBand(w, h));
+        b.Run();
+        const uint8_t* L = b.GetLightThresholds()->Data();
+        const uint8_t* N = b.GetNormalThresholds()->Data();
+        const uint8_t* D = b.GetDarkThresholds()->Data();
+        for (size_t i = 0; i < b.SegmentStarts().size(); ++i)
+            for (int x = b.SegmentStarts()[i]; x < std::min(b.SegmentEnds()[i], w); ++x) {
+                ASSERT_GE(L[x], N[x]) << round << " " << x;
+                ASSERT_GE(N[x], D[x]) << round << " " << x;
+            }
+        CGrayImage again = RandomBand(rng, w, h);
+        CBinarizer independent(true, again, WholeBand(w, h));
+        independent.Run();
+    }
+}
+
+TEST(Binarizer, PredefinedThresholds) {
+    CBinarizerSettings saved = BinarizerSettings();
+    BinarizerSettings().usePredefinedThreshold = true;
+    CTextBand band = RenderTextBand("Predefined", 600, 150, 300, 48, 220, 10, 40, 4, 2);
+    CBinarizer b(true, band.image, band.params);  // independent strips: values copied unchanged
+    b.Run();
+    BinarizerSettings() = saved;
+    ASSERT_FALSE(b.SegmentStarts().empty());
+    const int x = (b.SegmentStarts()[0] + b.SegmentEnds()[0]) / 2;
+    EXPECT_EQ(b.GetNormalThresholds()->Data()[x], 128);
+    EXPECT_EQ(b.GetLightThresholds()->Data()[x], 64);
+    EXPECT_EQ(b.GetDarkThresholds()->Data()[x], 192);
+}
+
+// Leptonica's binarizations of a band: it wants 0 for black, so ink is inverted for it.
+struct CLeptonica {
+    std::vector<uint8_t> otsu, sauvola;
+};
+CLeptonica LeptonicaInk(const CGrayImage& img) {
+    const int w = img->width, h = img->height;
+    PIX* pix = pixCreate(w, h, 8);
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x) pixSetPixel(pix, x, y, 255 - img->Row(y)[x]);
+    CLeptonica r;
+    PIX* otsu = nullptr;
+    PIX* sauvola = nullptr;
+    pixOtsuAdaptiveThreshold(pix, 300, 300, 0, 0, 0.1f, nullptr, &otsu);
+    pixSauvolaBinarize(pix, 15, 0.35f, 1, nullptr, nullptr, nullptr, &sauvola);
+    for (auto [src, dst] : {std::pair{otsu, &r.otsu}, std::pair{sauvola, &r.sauvola}}) {
+        dst->resize(size_t(w) * h);
+        for (int y = 0; y < h; ++y)
+            for (int x = 0; x < w; ++x) {
+                l_uint32 v = 0;
+                pixGetPixel(src, x, y, &v);
+                (*dst)[size_t(y) * w + x] = uint8_t(v);
+            }
+    }
+    pixDestroy(&otsu);
+    pixDestroy(&sauvola);
+    pixDestroy(&pix);
+    return r;
+}
+
+TEST(Binarizer, TextBandsAgreeWithLeptonica) {
+    struct Case {
+        const char* text;
+        int pixelSize, ink, paper0, paper1;
+        double noise;
+    } cases[] = {
+        {"The quick brown fox jumps over the lazy dog 0123456789", 42, 255, 0, 0, 0},
+        {"Sphinx of black quartz, judge my vow!", 50, 255, 10, 80, 8},
+        {"Pack my box with five dozen liquor jugs", 36, 250, 40, 5, 12},
+    };
+    for (const Case& c : cases) {
+        CTextBand band = RenderTextBand(c.text, 1400, 160, 300, c.pixelSize, c.ink, c.paper0,
+                                        c.paper1, c.noise, 3);
+        const CGrayImage original = band.image;
+        CBinarizer b(false, band.image, band.params);
+        b.Run();
+        const CRunImage ours = BinarizeGrayImage(original, b.GetNormalThresholds(), 0);
+        const CLeptonica lept = LeptonicaInk(original);
+        const int w = original->width, h = original->height;
+        std::vector<uint8_t> mine(size_t(w) * h, 0);
+        for (int y = 0; y < h; ++y)
+            for (const CRun* r = ours.Line(y); !(*r == kLineEnd); ++r)
+                std::fill(mine.begin() + y * w + r->start, mine.begin() + y * w + r->end, 1);
+        // Content: glyph pixels grown by 3 in every direction.
+        std::vector<uint8_t> content(size_t(w) * h, 0);
+        for (int y = 0; y < h; ++y)
+            for (int x = 0; x < w; ++x)
+                if (band.coverage[size_t(y) * w + x] >= 64)
+                    for (int dy = -3; dy <= 3; ++dy)
+                        for (int dx = -3; dx <= 3; ++dx) {
+                            const int yy = y + dy, xx = x + dx;
+                            if (yy >= 0 && yy < h && xx >= 0 && xx < w) content[size_t(yy) * w + xx] = 1;
+                        }
+        int64_t ink = 0, outside = 0, inkOtsu = 0, inkSauvola = 0, bothOtsu = 0, bothSauvola = 0;
+        for (size_t i = 0; i < mine.size(); ++i) {
+            ink += mine[i];
+            outside += mine[i] && !content[i];
+            inkOtsu += lept.otsu[i] && content[i];
+            inkSauvola += lept.sauvola[i] && content[i];
+            bothOtsu += mine[i] && lept.otsu[i];
+            bothSauvola += mine[i] && lept.sauvola[i];
+        }
+        // Agreement, stated as shares of pixels: at least 95% of our ink is ink to both
+        // Leptonica methods, and we find at least 25% of their ink near the glyphs (our
+        // thresholds sit on the dark side, so strokes come out thinner). No ink appears
+        // away from the glyphs.
+        ASSERT_GT(ink, 0) << c.text;
+        EXPECT_GE(100 * bothOtsu, 95 * ink) << c.text << " ours " << ink << " both " << bothOtsu;
+        EXPECT_GE(100 * bothSauvola, 95 * ink) << c.text << " ours " << ink << " both " << bothSauvola;
+        EXPECT_GE(100 * bothOtsu, 25 * inkOtsu) << c.text << " otsu " << inkOtsu << " both " << bothOtsu;
+        EXPECT_GE(100 * bothSauvola, 25 * inkSauvola) << c.text << " sauvola " << inkSauvola << " both " << bothSauvola;
+        EXPECT_EQ(outside, 0) << c.text;
+    }
+}
+
+}  // namespace
+
+namespace {
+
+TEST(Binarizer, NeighbourhoodFilterIsTheMedianOfNine) {
+    std::mt19937 rng(5);
+    CGrayImage img = CGrayImage::Create(23, 9, 300);
+    for (uint32_t i = 0; i < img->DataSize(); ++i) img->Data()[i] = uint8_t(rng());
+    const CGrayImage before = CGrayImage::Clone(*img);
+    FirstNeighbourhoodFilter(*img);
+    for (int y = 0; y < 9; ++y)
+        for (int x = 0; x < 23; ++x) {
+            if (y == 0 || y == 8 || x == 0 || x == 22) {
+                EXPECT_EQ(img->Row(y)[x], before->Row(y)[x]);
+                continue;
+            }
+            std::vector<uint8_t> v;
+            for (int dy = -1; dy <= 1; ++dy)
+                for (int dx = -1; dx <= 1; ++dx) v.push_back(before->Row(y + dy)[x + dx]);
+            std::sort(v.begin(), v.end());
+            EXPECT_EQ(img->Row(y)[x], v[4]);
+        }
+}
+
+}  // namespace

@@ -1,0 +1,199 @@
+// Tests of gray images, band statistics and row binarization against per-pixel definitions.
+#include "lumen/VidOvide/images/GrayImage.h"
+
+#include <gtest/gtest.h>
+
+#include <random>
+
+#include "lumen/VidOvide/images/BinarizeRow.h"
+#include "lumen/VidOvide/images/GrayStatistics.h"
+#include "lumen/VidOvide/images/StripClusters.h"
+
+namespace {
+
+CGrayImage Filled(int w, int h, uint8_t v, int res = 300) {
+    CGrayImage img = CGrayImage::Create(w, h, res);
+    std::fill(img->Data(), img->Data() + img->DataSize(), v);
+    return img;
+}
+
+TEST(GrayImage, ExcludeColumnsClipsAndKeepsSharingWhenEmpty) {
+    CGrayImage a = Filled(6, 2, 9);
+    CGrayImage b = a;
+    CGrayImage::ExcludeColumns(b, 4, 4);
+    EXPECT_EQ(a.Get(), b.Get());
+    CGrayImage::ExcludeColumns(b, -5, 100);
+    EXPECT_NE(a.Get(), b.Get());
+    for (uint32_t i = 0; i < b->DataSize(); ++i) EXPECT_EQ(b->Data()[i], 1);
+    EXPECT_EQ(a->Data()[0], 9);  // the other holder's view is unchanged
+}
+
+TEST(GrayImage, MapLevels) {
+    CGrayImage src = CGrayImage::Create(256, 1, 300);
+    for (int i = 0; i < 256; ++i) src->Data()[i] = uint8_t(i);
+    CGrayImage id = CGrayImage::MapLevels(src, 0, 255);
+    CGrayImage flat = CGrayImage::MapLevels(src, 1, 1);
+    CGrayImage inv = CGrayImage::MapLevels(src, 300, -20);
+    for (int i = 0; i < 256; ++i) {
+        EXPECT_EQ(id->Data()[i], i);
+        EXPECT_EQ(flat->Data()[i], i == 1 ? 1 : 0);
+        const int v = std::clamp((300 * (255 - i) - 20 * i) / 255, 0, 255);
+        EXPECT_EQ(inv->Data()[i], i == 1 ? 1 : (v == 1 ? 0 : v));
+    }
+}
+
+TEST(GrayImage, ScaledAndCutImages) {
+    CGrayImage src = CGrayImage::Create(5, 4, 200);
+    for (int i = 0; i < 20; ++i) src->Data()[i] = uint8_t(10 * i);
+    CGrayImage s = CGrayImage::CreateScaled(src, {1, 0, 4, 4}, 3, 7);
+    ASSERT_EQ(s->width, 3);
+    for (int y = 0; y < 7; ++y)
+        for (int x = 0; x < 3; ++x) EXPECT_EQ(s->Row(y)[x], src->Row((2 + 4 * y) / 7)[1 + x]);
+    CGrayImage c = CGrayImage::CreateForRect(src, {2, 1, 4, 3});
+    EXPECT_EQ(c->Row(1)[1], src->Row(2)[3]);
+    EXPECT_EQ(c->resolution, 200);
+    EXPECT_THROW(CGrayImage::CreateForRect(src, {2, 1, 6, 3}), Mrw::CErrorException);
+}
+
+TEST(GrayImage, DoubledSmallImageCopiesBlocks) {
+    CGrayImage src = CGrayImage::Create(3, 3, 150);
+    for (int i = 0; i < 9; ++i) src->Data()[i] = uint8_t(20 * i + 5);
+    CGrayImage d = CGrayImage::CreateDoubled(src);
+    ASSERT_EQ(d->width, 6);
+    EXPECT_EQ(d->resolution, 300);
+    for (int y = 0; y < 6; ++y)
+        for (int x = 0; x < 6; ++x) EXPECT_EQ(d->Row(y)[x], src->Row(y / 2)[x / 2]);
+    EXPECT_FALSE(CGrayImage::CreateDoubled(CGrayImage()));
+}
+
+TEST(GrayStatistics, SlidingMaximum) {
+    CSlidingMaximum m(1);
+    for (uint8_t v : {10, 20, 5}) m.Push(v);
+    EXPECT_EQ(m.Current(), 5);
+    EXPECT_EQ(m.SmallestExpired(), 20);
+    EXPECT_EQ(m.LargestEver(), 20);
+}
+
+TEST(GrayStatistics, CountLimitAndBadResolution) {
+    EXPECT_EQ(StripCountLimit(80, 100, 300, 50, 77), 5);
+    EXPECT_THROW(StripCountLimit(80, 100, 0, 50, 77), Mrw::CErrorException);
+    EXPECT_EQ(SquareRootSearch(0), 0);
+    EXPECT_EQ(SquareRootSearch(101), 10);
+}
+
+TEST(GrayStatistics, SingleGrayColumnsAndNoCore) {
+    // A band without core rows: every row weighs 3; a single gray value g gives
+    // Q = max(mean, representative of g's bucket) and no contrast.
+    for (int g : {0, 2, 37, 200, 255}) {
+        CGrayImage img = Filled(40, 12, uint8_t(g));
+        CBinarizationParams params;
+        params[0] = params[1] = params[2] = 12;
+        CThresholds P = CThresholds::Create(40), Q = CThresholds::Create(40);
+        CalculateColumnStatistics(img, params, *P, *Q);
+        const int mean = int(ReciprocalMean(int64_t(g) * 36, 36));
+        EXPECT_EQ(Q->Data()[7], std::max(mean == 1 ? 2 : mean, BucketValue(GrayBucket(g)))) << g;
+        EXPECT_EQ(P->Data()[7], 0) << g;
+    }
+}
+
+// The runs of a row by the definition: ink where value >= threshold + offset.
+std::vector<CRun> NaiveRuns(const uint8_t* p, const uint8_t* t, int w, int offset) {
+    std::vector<CRun> runs;
+    for (int x = 0; x < w;) {
+        if (int(p[x]) < int(t[x]) + offset) {
+            ++x;
+            continue;
+        }
+        int e = x;
+        while (e < w && int(p[e]) >= int(t[e]) + offset) ++e;
+        runs.push_back({int16_t(x), int16_t(e)});
+        x = e;
+    }
+    return runs;
+}
+
+TEST(BinarizeRow, MatchesPerPixelDefinition) {
+    std::mt19937 rng(7);
+    for (int w : {1, 2, 7, 64, 333})
+        for (int offset : {-300, -10, 0, 10, 256}) {
+            std::vector<uint8_t> p(static_cast<size_t>(w)), t(static_cast<size_t>(w));
+            for (auto& v : p) v = uint8_t(rng());
+            for (auto& v : t) v = uint8_t(rng());
+            std::vector<CRun> out(size_t((w + 1) / 2 + 1));
+            CRun* end = BinarizeRow(out.data(), p.data(), t.data(), w, offset);
+            EXPECT_EQ(std::vector<CRun>(out.data(), end), NaiveRuns(p.data(), t.data(), w, offset))
+                << w << " " << offset;
+        }
+}
+
+TEST(BinarizeRow, WholeImageAndEdgeRows) {
+    CGrayImage img = Filled(9, 2, 100);
+    img->Row(1)[4] = 0;
+    CThresholds t = CThresholds::Create(9);
+    std::fill(t->Data(), t->Data() + 9, 100);
+    CRunImage r = BinarizeGrayImage(img, t, 0);
+    EXPECT_EQ(r.runs.front(), kLineEnd);
+    EXPECT_EQ(r.Line(0)[0], (CRun{0, 9}));
+    EXPECT_EQ(r.Line(0)[1], kLineEnd);
+    EXPECT_EQ(r.Line(1)[0], (CRun{0, 4}));
+    EXPECT_EQ(r.Line(1)[1], (CRun{5, 9}));
+    EXPECT_EQ(BinarizeGrayImage(Filled(9, 2, 255), t, 156).BlackPixelCount(), 0);
+    EXPECT_THROW(BinarizeGrayImage(img, CThresholds::Create(3), 0), Mrw::CErrorException);
+}
+
+TEST(BinarizeRow, MaskedForms) {
+    const uint8_t p[12] = {200, 200, 200, 200, 0, 0, 200, 200, 200, 0, 200, 200};
+    const uint8_t t[12] = {100, 100, 100, 100, 100, 100, 100, 100, 100, 100, 100, 100};
+    const CRun mask[] = {{1, 3}, {5, 8}, {10, 12}, kLineEnd};
+    CRun out[8];
+    const CRun* m = mask;
+    CRun* end = BinarizeRowInMask(out, m, t, p, 10, 0);
+    ASSERT_EQ(end - out, 2);  // the mask run at 10 starts at the end x
+    EXPECT_EQ(out[0], (CRun{1, 3}));  // stops at the mask run's end
+    EXPECT_EQ(out[1], (CRun{6, 8}));
+    EXPECT_EQ(m, mask + 2);
+    const CRun forced[] = {{4, 6}, kLineEnd};
+    const CRun* f = forced;
+    m = mask;
+    end = BinarizeRowInMaskWithForced(out, f, m, t, p, 12, 0);
+    ASSERT_EQ(end - out, 3);
+    EXPECT_EQ(out[1], (CRun{5, 8}));  // forced ink joins the tested run
+}
+
+TEST(StripClusters, SingleHumpAndInsertRules) {
+    int32_t h[64] = {};
+    const int hump[] = {2, 4, 10, 40, 80, 40, 10, 4, 2};
+    for (int i = 0; i < 9; ++i) h[20 + i] = hump[i];
+    CStripDesc s;
+    s.width = 1, s.height = 1, s.resolution = 300;
+    BuildClusters(s, h);
+    ASSERT_EQ(s.clusters.size(), 1u);
+    EXPECT_EQ(s.clusters[0].low, 23);  // first count above a quarter of the hump over its ends
+    EXPECT_EQ(s.clusters[0].high, 25);
+    EXPECT_EQ(s.clusters[0].mean, 24);
+
+    CStripDesc l;
+    l.width = 80, l.height = 100, l.resolution = 300;
+    int32_t S1[65] = {}, S3[65] = {};
+    int at = 1;
+    for (int w : {2, 3, 4, 5, 6}) {
+        for (int i = 0; i < w; ++i) S1[at + i] = 100000;
+        at += w + 6;
+    }
+    BuildLevelRanges(l, S1, S3);
+    ASSERT_EQ(l.levelRanges.size(), 4u);
+    EXPECT_EQ(l.levelRanges[0].high - l.levelRanges[0].low, 3);
+
+    CStripDesc g;
+    g.InsertGrayRange(10, 20, {});
+    g.InsertGrayRange(30, 40, {});
+    g.InsertGrayRange(15, 35, {});
+    ASSERT_EQ(g.grayRanges.size(), 1u);
+    EXPECT_EQ(g.grayRanges[0].low, 10);
+    EXPECT_EQ(g.grayRanges[0].high, 40);
+    g.open = false;
+    EXPECT_THROW(g.InsertGrayRange(1, 2, {}), Mrw::CInternalError);
+    EXPECT_THROW(CCluster().GetComponent(5), Mrw::CInternalError);
+}
+
+}  // namespace

@@ -1,0 +1,265 @@
+// Column and strip statistics of gray band images: background and contrast profiles, per-level
+// strip means and the per-level separation score that the binarizer reads.
+#include "lumen/VidOvide/images/GrayStatistics.h"
+
+#include <algorithm>
+#include <cmath>
+#include <vector>
+
+#include "lumen/VidOvide/images/StripClusters.h"
+
+using Mrw::operator""_us;
+
+int GrayBucket(int value) noexcept { return value == kExcludedPixel ? 64 : value / 4; }
+
+int BucketValue(int bucket) noexcept {
+    if (bucket == 0) return 0;
+    if (bucket == 63) return 255;
+    if (bucket == 64) return 1;
+    return 4 * bucket + 2;
+}
+
+int SquareRootSearch(int64_t t) noexcept {
+    int lo = 0, hi = 256;
+    while (hi - lo > 1) {
+        int mid = (lo + hi + 1) / 2;
+        if (int64_t(mid) * mid < t)
+            lo = mid;
+        else
+            hi = mid - 1;
+    }
+    return lo;
+}
+
+int64_t ReciprocalMean(int64_t sum, int64_t n) noexcept { return ((32768 / n) * sum) >> 15; }
+
+int StripCountLimit(int w, int h, int res, int num, int den) {
+    if (res < 1)
+        Mrw::GenerateCheck(ERR_LU_BAD_GRAY_IMAGE, u"resolution below 1"_us);
+    // w * h * num / (res * 4 * den), rounded up; the terms are small, the products 64-bit.
+    int64_t n = int64_t(w) * h * num;
+    int64_t d = int64_t(res) * 4 * den;
+    if (n <= 0) return static_cast<int>(n / d);
+    return static_cast<int>((n + d - 1) / d);
+}
+
+CBandRows GetBandRows(const CBinarizationParams& p, int H) {
+    CBandRows r;
+    r.coreStart = std::clamp(H - (p[2] - p[1]), 0, H);
+    r.coreEnd = std::clamp(H - (p[2] - p[0]), r.coreStart, H);
+    r.upper = 0;
+    if (p[3] < p[5] && p[4] < p[6]) r.upper = std::clamp(p[6], 0, r.coreStart);
+    r.lower = H;
+    if (p[7] < p[9] && p[8] < p[10]) r.lower = std::clamp(p[8], r.coreEnd, H);
+    return r;
+}
+
+void CSlidingMaximum::Push(uint8_t v) noexcept {
+    m_last[v] = m_counter++;
+    m_largest = std::max(m_largest, v);
+    if (v >= m_current) {
+        m_current = v;
+        return;
+    }
+    if (m_counter - m_last[m_current] > m_window && m_current >= 2) {
+        uint8_t next = 1;
+        for (int u = 255; u >= 2; --u)
+            if (m_counter - m_last[u] <= m_window) {
+                next = static_cast<uint8_t>(u);
+                break;
+            }
+        if (next != m_current) m_smallestExpired = std::min(m_smallestExpired, m_current);
+        m_current = next;
+    }
+}
+
+namespace {
+
+// Mean square of the ink above the background b over rows [y0, y1) of column x, weight 1.
+int RowContrast(const CGrayImageBody& img, int x, int b, int y0, int y1) {
+    if (y1 <= y0) return 0;
+    int64_t sum = 0;
+    for (int y = y0; y < y1; ++y) {
+        int d = img.Row(y)[x] - b;
+        if (d > 0) sum += d * d;
+    }
+    return SquareRootSearch(ReciprocalMean(sum, y1 - y0));
+}
+
+}  // namespace
+
+int CalculateColumnStatistics(const CGrayImage& image, const CBinarizationParams& params,
+                              CThresholdsBody& P, CThresholdsBody& Q) {
+    const CGrayImageBody& img = *image;
+    const int width = img.width, H = img.height;
+    if (img.resolution < 1)
+        Mrw::GenerateCheck(ERR_LU_BAD_GRAY_IMAGE, u"resolution below 1"_us);
+    if (P.Size() < uint32_t(width) || Q.Size() < uint32_t(width)) MRW_INTERNAL_ERROR();
+    const CBandRows rows = GetBandRows(params, H);
+    const int cs = rows.coreStart, ce = rows.coreEnd, coreH = rows.CoreHeight();
+    const int a0 = (rows.upper + cs) / 2, a1 = (ce + rows.lower) / 2;
+    const int units = (img.resolution + 31) / 32;
+    CSlidingMaximum tracker(40 * units);
+
+    for (int x = 0; x < width; ++x) {
+        int h[65] = {};
+        int64_t s = 0;
+        int coreMarkers = 0;
+        for (int y = 0; y < H; ++y) {
+            const int p = img.Row(y)[x];
+            const int weight = (y >= cs && y < ce) ? 1 : 3;
+            h[GrayBucket(p)] += weight;
+            s += int64_t(weight) * p;
+            if (weight == 1 && p == kExcludedPixel) ++coreMarkers;
+        }
+        const int w = 3 * H - 2 * coreH;
+        const int n = w - h[64];
+        int q = 255;
+        // A column (nearly) all excluded has no background of its own.
+        if (2 * coreMarkers <= coreH && n > 0) {
+            int64_t mean = ReciprocalMean(s, n);
+            if (mean == 1) mean = 2;
+            const int qlo = std::min(std::max((w - coreH) / 2, 0), n);
+            const int qhi = std::min(w - coreH / 2, n);
+            int b = 0, acc = h[0];
+            while (acc < qlo && b < 63) acc += h[++b];
+            const int g1 = BucketValue(b);
+            while (acc < qhi && b < 63) acc += h[++b];
+            const int g2 = BucketValue(b);
+            q = static_cast<int>(std::min<int64_t>(std::max<int64_t>(mean, (g1 + g2) / 2), 255));
+        }
+        Q[x] = static_cast<uint8_t>(q);
+
+        int64_t sq = 0;
+        for (int y = a0; y < a1; ++y) {
+            const int d = img.Row(y)[x] - q;
+            if (d > 0) sq += int64_t(d * d) * ((y >= cs && y < ce) ? 2 : 1);
+        }
+        const int k = (a1 - a0) + (ce - cs);
+        P[x] = static_cast<uint8_t>(k > 0 ? SquareRootSearch(ReciprocalMean(sq, k)) : 0);
+        tracker.Push(P[x]);
+    }
+
+    int m = tracker.SmallestExpired();
+    if (m < 2) m = 1;
+    m = std::min<int>(m, tracker.LargestEver());
+    const int r = (3 * tracker.LargestEver() + m) / 4;
+
+    const int t0 = (2 * ce + cs) / 3, u1 = std::min(2 * ce - cs, rows.lower);
+    for (int x = 0; x < width; ++x) {
+        const int b = Q[x];
+        const int t = RowContrast(img, x, b, t0, a1);
+        const int u = RowContrast(img, x, b, a1, u1);
+        if (t < u && 2 * P[x] < u && r < 5 * u)
+            P[x] = 255;
+        else
+            P[x] = static_cast<uint8_t>(std::max<int>(P[x], std::min(r, t)));
+    }
+
+    const int stripWidth = 8 * units;
+    for (int x = 0; x < width;) {
+        if (P[x] != 255) {
+            ++x;
+            continue;
+        }
+        int e = x;
+        while (e < width && P[e] == 255) ++e;
+        const int len = e - x;
+        const bool keep = e == width ? 2 * len >= stripWidth : len >= stripWidth;
+        std::fill(P.Data() + x, P.Data() + e, static_cast<uint8_t>(keep ? r : 0));
+        x = e;
+    }
+    return r;
+}
+
+void CalculateStripMeans(const CStripDesc& strip, int32_t* A, const int32_t* S1, const int32_t* S2) {
+    const int c = StripCountLimit(strip.width, strip.height, strip.resolution, 50, 77);
+    int first = -1, last = -1;
+    for (int i = 0; i <= 64; ++i)
+        if (S2[i] > c) {
+            if (first < 0) first = i;
+            last = i;
+        }
+    if (first < 0) return;
+    for (int i = first; i <= last; ++i) A[i] = S2[i] != 0 ? int32_t(int64_t(S1[i]) * 1024 / S2[i]) : 0;
+    int lo = -1, hi = -1;
+    for (int i = 0; i <= 64; ++i)
+        if (A[i] > 0) {
+            if (lo < 0) lo = i;
+            hi = i;
+        }
+    if (lo < 0) return;
+    while (lo < 64 && A[lo] >= A[lo + 1]) ++lo;
+    while (hi >= 1 && A[hi] >= A[hi - 1]) --hi;
+    if (lo >= hi) {
+        std::fill(A, A + 65, 0);
+        return;
+    }
+    std::fill(A, A + lo, 0);
+    std::fill(A + hi + 1, A + 65, 0);
+}
+
+void CalculateStripSeparation(int32_t* B, const int32_t* G, const int32_t* C1, const int32_t* C2,
+                              const int32_t* N, const int32_t* V, const CStripDesc& strip) {
+    std::fill(B, B + 64, 1024);
+    int64_t nsum = 0;
+    for (int i = 0; i <= 64; ++i) nsum += N[i];
+    if (nsum == 0) return;
+    int p1 = 0, p2 = 0;
+    for (int i = 1; i <= 64; ++i) {
+        if (C1[i] > C1[p1]) p1 = i;
+        if (C2[i] > C2[p2]) p2 = i;
+    }
+    const int64_t l1 = StripCountLimit(strip.width, strip.height, strip.resolution, 1200, 77);
+    const int64_t l2 = StripCountLimit(strip.width, strip.height, strip.resolution, 3000, 77);
+    // The curve weight wn / wd.
+    const int64_t a = N[p1], b = N[p2];
+    int64_t wn = 1, wd = 1;
+    if (a == 0 && b == 0) {
+    } else if ((a > l1 && a <= l2 && b > l1 && b <= l2) || (a > l2 && b > l2)) {
+        wn = 2 * a, wd = 2 * a + b;
+    } else if (a >= l1 || b >= l1) {
+        if (a < b)
+            wn = 4 * a, wd = 4 * a + b;
+        else
+            wn = a, wd = a + 4 * b;
+    } else {
+        wn = 2 * a, wd = 2 * a + b;
+    }
+    if (wd <= 0) wn = wd = 1;  // negative statistics would give no meaningful weight
+    const double w = double(wn) / double(wd);
+
+    int64_t below = 0, from = 0;
+    for (int i = 0; i < 64; ++i) from += G[i];
+    for (int i = 0; i < 64; ++i) {
+        int64_t K = 0;
+        if (C1[p1] != 0 && wn != 0) K += int64_t(std::trunc(w * C1[i] / C1[p1] * 1024.0));
+        if (C2[p2] != 0 && wn != wd) K += int64_t(std::trunc((1.0 - w) * C2[i] / C2[p2] * 1024.0));
+        const int64_t small = std::min(below, from), large = std::max(below, from);
+        const int64_t Fb = (8 * small <= large || 5 * small >= 2 * large) ? 896 : 1024;
+        const int t = V[i];
+        int64_t Fv;
+        if (t < 100)
+            Fv = 1024;
+        else if (t < 150)
+            Fv = 1024 + int64_t(std::trunc(-0.02 * (128.0 * (t - 100))));
+        else if (t < 400)
+            Fv = int64_t(std::trunc(-0.004 * (896.0 * (t - 400))));
+        else
+            Fv = 0;
+        const int64_t m = N[i];
+        int64_t Fn;
+        if (m > l2)
+            Fn = 0;
+        else if (m < l1)
+            Fn = 1024 + int64_t(std::trunc(double(((896 - 1024) * m + 1023) >> 10) / double(l1) * 1024.0));
+        else if (m == l2)
+            Fn = 896;
+        else
+            Fn = int64_t(std::trunc(double(((m - l2) * 896 + 1023) >> 10) / double(l1 - l2) * 1024.0));
+        const int64_t F = (Fb * ((Fn * Fv) >> 10)) >> 10;
+        B[i] = static_cast<int32_t>((((K * B[i] * F) >> 10) + 1023) >> 10);
+        below += G[i];
+        from -= G[i];
+    }
+}
