@@ -35,20 +35,22 @@ APOSTROPHE_CARON = set('dltL')
 HAND_ACCENTS = [  # (accented, base, kind)
     ('Đ', 'D', 65), ('đ', 'd', 65), ('Ł', 'L', 65), ('ł', 'l', 65), ('Ø', 'O', 65), ('ø', 'o', 65),
     ('Җ', 'Ж', 61), ('җ', 'ж', 61), ('Қ', 'К', 61), ('қ', 'к', 61), ('Ң', 'Н', 61), ('ң', 'н', 61),
-    ('Ҳ', 'Х', 61), ('ҳ', 'х', 61), ('Ҷ', 'Ч', 61), ('ҷ', 'ч', 61), ('Ҫ', 'С', 59), ('ҫ', 'с', 59),
-    ('Ҙ', 'З', 61), ('ҙ', 'з', 61), ('Ҡ', 'К', 61), ('ҡ', 'к', 61),
+    ('Ҳ', 'Х', 61), ('ҳ', 'х', 61), ('Ҷ', 'Ч', 61), ('ҷ', 'ч', 61),
+    ('Ҙ', 'З', 61), ('ҙ', 'з', 61),
 ]
 # Characters that share one grapheme with another because their shapes are the same.
 SAME_SHAPE = {
     'c': 'C', 'o': 'O', '0': 'O', 'З': '3', 'з': '3',
     'А': 'A', 'В': 'B', 'Е': 'E', 'К': 'K', 'М': 'M', 'Н': 'H', 'О': 'O', 'Р': 'P', 'С': 'C',
     'Т': 'T', 'Х': 'X', 'а': 'a', 'е': 'e', 'о': 'O', 'р': 'p', 'с': 'C', 'у': 'y', 'х': 'x',
-    'Ѕ': 'S', 'ѕ': 's', 'І': 'I', 'і': 'i', 'Ј': 'J', 'ј': 'j',
+    'Ҫ': 'Ç', 'ҫ': 'Ç', 'Ѕ': 'S', 'ѕ': 's', 'І': 'I', 'і': 'i', 'Ј': 'J', 'ј': 'j',
     'Α': 'A', 'Β': 'B', 'Ε': 'E', 'Ζ': 'Z', 'Η': 'H', 'Ι': 'I', 'Κ': 'K', 'Μ': 'M', 'Ν': 'N',
     'Ο': 'O', 'Ρ': 'P', 'Τ': 'T', 'Υ': 'Y', 'Χ': 'X', 'ο': 'O',
 }
 FRACTIONS = {'1of2': '½', '1of4': '¼', '3of4': '¾', '1of8': '⅛', '3of8': '⅜', '5of8': '⅝',
              '7of8': '⅞'}
+# Italic Cyrillic letters that share the shape of another grapheme.
+EXTRA_READINGS = {'delta': 'б', 'г1|': 'г', 'u1|': 'п', 'ш|': 'т'}
 # Graphemes whose readings are not the characters their names spell.
 SPECIAL_TEXTS = {'UNKNOWN': '\ue000', 'SPACE': ' ', 'NewLine': '\ue002', 'j_CHO-6': '丁'}
 
@@ -132,6 +134,8 @@ def glyph_extents(path):
 
 
 EXT, XH, CAPH = glyph_extents(FONT)
+if XH <= 0 or CAPH <= 0:  # an OS/2 table before version 2 has no heights: measure x and H
+    XH, CAPH = EXT['x'][1], EXT['H'][1]
 
 
 def geometry(text):
@@ -241,10 +245,13 @@ def main():
 
     def char_name(ch):
         """An 8-bit name for one character, or None."""
-        if ch in SAME_SHAPE or (ch.isprintable() and cp1251(ch) and ch != ' ' and
-                                ud.category(ch)[0] in 'LNPS' and ord(ch) >= 0x21):
-            if cp1251(ch) and ch != ' ':
-                return ch
+        if '!' <= ch <= '~':
+            return ch
+        # Symbols of the code page go by their short names ("TM", "<<"); letters by themselves.
+        if ch in name_of_char and cp1251(name_of_char[ch]) and ud.category(ch)[0] not in 'LN':
+            return name_of_char[ch]
+        if cp1251(ch) and ud.category(ch)[0] in 'LNPS':
+            return ch
         if ch in name_of_char and cp1251(name_of_char[ch]):
             return name_of_char[ch]
         if ch in decomp and decomp[ch][2] is not None:
@@ -272,6 +279,8 @@ def main():
             continue
         members = groups[key]
         aliases = [name]
+        if cp1251(key) and key != name and key not in taken and ud.category(key)[0] in 'PS':
+            aliases.append(key)  # the code page's own character for a symbol with a short name
         for m in members:
             a = char_name(m)
             if a and a not in taken and a not in aliases:
@@ -405,6 +414,8 @@ def main():
                 texts.append((readings, 0))
             if name == '-':
                 texts.append(('\ue001', 0))
+            if name in EXTRA_READINGS:
+                texts.append((EXTRA_READINGS[name], 0))
             for t, flags in texts:
                 if t in decomp and decomp[t][1] != 65:
                     continue  # an accented reading of an unaccented shape

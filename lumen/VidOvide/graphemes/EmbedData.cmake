@@ -1,5 +1,7 @@
 # Writes OUTPUT, a C++ source holding the bytes of each DATA/<name>.txt of FILES as an array
 # kData_<name> (dashes become underscores), so that the data files stay the only source.
+# FILES is a comma-separated list of names.
+string(REPLACE "," ";" FILES "${FILES}")
 set(body "")
 foreach(f ${FILES})
     file(READ ${DATA}/${f}.txt hex HEX)

@@ -97,7 +97,7 @@ int Search(const std::vector<std::pair<K, int>>& table, V key) {
     size_t low = 0, high = table.size();
     while (low < high) {
         size_t middle = (low + high) / 2;
-        int c = std::basic_string_view(table[middle].first).compare(key);
+        int c = table[middle].first.compare(key);
         if (c == 0) return table[middle].second;
         if (c < 0)
             low = middle + 1;
