@@ -108,7 +108,9 @@ TEST_F(StartupConstantsTest, PlainTextsKeepTheirSpaces) {
 
 TEST_F(StartupConstantsTest, EveryLanguageNameIsKnown) {
     for (const auto& name : C.Names()) {
-        if (C.KindOf(name) == "language") EXPECT_TRUE(LangInfo::IsValidLanguageId(C.Get<int16_t>(name))) << name;
+        if (C.KindOf(name) == "language") {
+            EXPECT_TRUE(LangInfo::IsValidLanguageId(C.Get<int16_t>(name))) << name;
+        }
     }
     EXPECT_EQ(C.Get<int16_t>("ThaiLanguageId"), LangInfo::GetLanguageId("Thai"));
 }
