@@ -1,0 +1,702 @@
+// Run-line primitives: copies, shifts, merges of two lines, one-directional morphology,
+// vertical runs and counts, all working on packed run words.
+#include "lumen/VidOvide/images/RLELines.h"
+
+#include <algorithm>
+#include <climits>
+#include <cstddef>
+#include <vector>
+
+const uint32_t g_EmptyRLELine[1] = {RLE_LINE_END};
+
+namespace {
+
+// Walks the boundaries of one line in increasing order: start, end, start, ... then
+// RLE_END_START forever.
+struct BoundaryWalk {
+    const uint32_t* word;
+    int half = 0;  // 0: at the start of *word, 1: at its end
+    explicit BoundaryWalk(const uint32_t* line) : word(line) {}
+    int Value() const { return half == 0 ? RLEStart(*word) : RLEEnd(*word); }
+    void Next() {
+        if (half == 0) {
+            if (*word != RLE_LINE_END) half = 1;
+        } else {
+            half = 0;
+            ++word;
+        }
+    }
+    const uint32_t* After() const { return SkipRLELines(word, 1); }
+};
+
+// Calls f(x0, x1, colourA, colourB) for every piece [x0, x1) of the columns where both lines
+// keep their colours, up to the last boundary of either. Returns the ends of both lines.
+template <class F>
+void WalkTwoLines(const uint32_t* a, const uint32_t* b, F&& f) {
+    BoundaryWalk wa(a), wb(b);
+    bool ca = false, cb = false;
+    int x = std::min(wa.Value(), wb.Value());
+    while (x < RLE_END_START) {
+        if (wa.Value() == x) {
+            ca = !ca;
+            wa.Next();
+        }
+        if (wb.Value() == x) {
+            cb = !cb;
+            wb.Next();
+        }
+        int next = std::min(wa.Value(), wb.Value());
+        if (next >= RLE_END_START) {
+            break;  // both white from x on
+        }
+        f(x, next, ca, cb);
+        x = next;
+    }
+}
+
+// Appends run (s, e) to the output line ending at out, joining it with the last run when it
+// starts at or before that run's end. last points at the last run written, or is null.
+inline void AppendJoined(uint32_t*& out, uint32_t*& last, int s, int e) {
+    if (last && s <= RLEEnd(*last)) {
+        if (e > RLEEnd(*last)) *last = MakeRLERun(RLEStart(*last), e);
+    } else {
+        last = out;
+        *out++ = MakeRLERun(s, e);
+    }
+}
+
+}  // namespace
+
+const uint32_t* SkipRLELines(const uint32_t* pos, int n) {
+    for (; n > 0; --n) {
+        while (*pos != RLE_LINE_END) ++pos;
+        ++pos;
+    }
+    return pos;
+}
+
+uint32_t* CopyRLELines(const uint32_t* src, uint32_t* dst, int n) {
+    for (; n > 0; --n) {
+        uint32_t w;
+        do {
+            w = *src++;
+            *dst++ = w;
+        } while (w != RLE_LINE_END);
+    }
+    return dst;
+}
+
+uint32_t* ShiftRLELines(const uint32_t* src, uint32_t* dst, int dx, int n) {
+    const uint32_t step = uint32_t(dx) * 0x10001u;
+    for (; n > 0; --n) {
+        uint32_t w;
+        while ((w = *src++) != RLE_LINE_END) *dst++ = w + step;
+        *dst++ = RLE_LINE_END;
+    }
+    return dst;
+}
+
+uint32_t* InvertRLELines(const uint32_t* src, uint32_t* dst, int width, int n) {
+    for (; n > 0; --n) {
+        int x = 0;
+        uint32_t w;
+        while ((w = *src++) != RLE_LINE_END) {
+            if (RLEStart(w) > x) *dst++ = MakeRLERun(x, RLEStart(w));
+            x = RLEEnd(w);
+        }
+        if (x < width) *dst++ = MakeRLERun(x, width);
+        *dst++ = RLE_LINE_END;
+    }
+    return dst;
+}
+
+uint32_t* MirrorRLELines(const uint32_t* src, uint32_t* dst, int width, int n) {
+    auto mirror = [width](uint32_t w) { return MakeRLERun(width - RLEEnd(w), width - RLEStart(w)); };
+    for (; n > 0; --n) {
+        const uint32_t* end = src;
+        while (*end != RLE_LINE_END) ++end;
+        const std::ptrdiff_t count = end - src;
+        if (src == dst) {
+            uint32_t* lo = dst;
+            uint32_t* hi = dst + count - 1;
+            for (; lo < hi; ++lo, --hi) {
+                uint32_t t = *lo;
+                *lo = mirror(*hi);
+                *hi = mirror(t);
+            }
+            if (lo == hi) *lo = mirror(*lo);
+        } else {
+            for (std::ptrdiff_t i = 0; i < count; ++i) dst[i] = mirror(src[count - 1 - i]);
+        }
+        dst[count] = RLE_LINE_END;
+        dst += count + 1;
+        src = end + 1;
+    }
+    return dst;
+}
+
+uint32_t* IntersectRLELines(const uint32_t* a, const uint32_t* b, uint32_t* dst) {
+    while (*a != RLE_LINE_END && *b != RLE_LINE_END) {
+        const int s = std::max(RLEStart(*a), RLEStart(*b));
+        const int ea = RLEEnd(*a), eb = RLEEnd(*b);
+        const int e = std::min(ea, eb);
+        if (s < e) *dst++ = MakeRLERun(s, e);
+        if (ea <= eb) ++a;
+        if (eb <= ea) ++b;
+    }
+    *dst++ = RLE_LINE_END;
+    return dst;
+}
+
+uint32_t* UniteRLELines(const uint32_t* a, const uint32_t* b, uint32_t* dst) {
+    uint32_t* last = nullptr;
+    for (;;) {
+        const int sa = RLEStart(*a), sb = RLEStart(*b);
+        if (sa == RLE_END_START && sb == RLE_END_START) break;
+        const uint32_t w = sa <= sb ? *a++ : *b++;
+        AppendJoined(dst, last, RLEStart(w), RLEEnd(w));
+    }
+    *dst++ = RLE_LINE_END;
+    return dst;
+}
+
+// Output pixel x has at least 2 black of its 4 exactly when column 2x or 2x + 1 is black in
+// both lines, or both columns are black in at least one. So the output is the union of the
+// halved union runs [(s + 1) / 2, e / 2) and the halved intersection runs [s / 2, (e + 1) / 2).
+// One merge pass forms the groups of overlapping or touching runs (the union runs) and, inside
+// each, the extent of the intersections.
+namespace {
+
+// Leaves a and b at their terminators.
+inline uint32_t* ReducePair(const uint32_t*& a, const uint32_t*& b, uint32_t* dst) {
+    uint32_t* last = nullptr;
+    for (;;) {
+        int sa = RLEStart(*a), sb = RLEStart(*b);
+        if (sa == RLE_END_START && sb == RLE_END_START) break;
+        int gs, ge;
+        int laS = -1, laE = -1, lbS = -1, lbE = -1;  // last run of each line in the group
+        if (sa <= sb) {
+            gs = laS = sa;
+            ge = laE = RLEEnd(*a++);
+        } else {
+            gs = lbS = sb;
+            ge = lbE = RLEEnd(*b++);
+        }
+        int iLo = INT_MAX, iHi = -1;
+        for (;;) {
+            sa = RLEStart(*a);
+            sb = RLEStart(*b);
+            if (sa <= sb) {
+                if (sa > ge) break;
+                const int e = RLEEnd(*a++);
+                const int is = std::max(sa, lbS), ie = std::min(e, lbE);
+                if (is < ie) {
+                    iLo = std::min(iLo, is);
+                    iHi = std::max(iHi, ie);
+                }
+                laS = sa;
+                laE = e;
+                ge = std::max(ge, e);
+            } else {
+                if (sb > ge) break;
+                const int e = RLEEnd(*b++);
+                const int is = std::max(sb, laS), ie = std::min(e, laE);
+                if (is < ie) {
+                    iLo = std::min(iLo, is);
+                    iHi = std::max(iHi, ie);
+                }
+                lbS = sb;
+                lbE = e;
+                ge = std::max(ge, e);
+            }
+        }
+        int lo = (gs + 1) >> 1, hi = ge >> 1;
+        if (iHi >= 0) {
+            lo = std::min(lo, iLo >> 1);
+            hi = std::max(hi, (iHi + 1) >> 1);
+        }
+        if (lo < hi) AppendJoined(dst, last, lo, hi);
+    }
+    *dst++ = RLE_LINE_END;
+    return dst;
+}
+
+}  // namespace
+
+uint32_t* ReduceRLELinePair(const uint32_t* a, const uint32_t* b, uint32_t* dst) {
+    return ReducePair(a, b, dst);
+}
+
+uint32_t* ReduceRLELinePairs(const uint32_t* src, uint32_t* dst, int pairs) {
+    for (; pairs > 0; --pairs) {
+        const uint32_t* a = src;
+        const uint32_t* b = SkipRLELines(src, 1);
+        dst = ReducePair(a, b, dst);
+        src = b + 1;
+    }
+    return dst;
+}
+
+uint32_t* DoubleRLECoordinates(const uint32_t* src, uint32_t* dst, int n) {
+    for (; n > 0; --n) {
+        uint32_t w;
+        while ((w = *src++) != RLE_LINE_END) *dst++ = w << 1;  // both halves times 2
+        *dst++ = RLE_LINE_END;
+    }
+    return dst;
+}
+
+uint32_t* MapRLECoordinates(const uint32_t* src, uint32_t* dst, const int32_t* table, int n) {
+    for (; n > 0; --n) {
+        uint32_t w;
+        while ((w = *src++) != RLE_LINE_END) *dst++ = MakeRLERun(table[RLEStart(w)], table[RLEEnd(w)]);
+        *dst++ = RLE_LINE_END;
+    }
+    return dst;
+}
+
+uint32_t* MapAndMergeRLELines(const uint32_t* src, uint32_t* dst, const int32_t* startTable,
+                              const int32_t* endTable, int n) {
+    for (; n > 0; --n) {
+        uint32_t* last = nullptr;
+        uint32_t w;
+        while ((w = *src++) != RLE_LINE_END) {
+            const int s = startTable[RLEStart(w)] & 0xFFFF, e = endTable[RLEEnd(w)] & 0xFFFF;
+            if (s < e) AppendJoined(dst, last, s, e);
+        }
+        *dst++ = RLE_LINE_END;
+    }
+    return dst;
+}
+
+uint32_t* CloseRLEGaps(const uint32_t* src, uint32_t* dst, int maxGap, int n) {
+    for (; n > 0; --n) {
+        uint32_t* last = nullptr;
+        uint32_t w;
+        while ((w = *src++) != RLE_LINE_END) {
+            if (last && RLEStart(w) - RLEEnd(*last) <= maxGap) {
+                *last = MakeRLERun(RLEStart(*last), RLEEnd(w));
+            } else {
+                last = dst;
+                *dst++ = w;
+            }
+        }
+        *dst++ = RLE_LINE_END;
+    }
+    return dst;
+}
+
+uint32_t* ExtendRLERunsRight(const uint32_t* src, uint32_t* dst, int amount, int n) {
+    for (; n > 0; --n) {
+        uint32_t* last = nullptr;
+        uint32_t w;
+        while ((w = *src++) != RLE_LINE_END) AppendJoined(dst, last, RLEStart(w), RLEEnd(w) + amount);
+        *dst++ = RLE_LINE_END;
+    }
+    return dst;
+}
+
+uint32_t* ErodeRLERunsRight(const uint32_t* src, uint32_t* dst, int amount, int n) {
+    for (; n > 0; --n) {
+        uint32_t w;
+        while ((w = *src++) != RLE_LINE_END) {
+            if (RLEEnd(w) - RLEStart(w) > amount) *dst++ = MakeRLERun(RLEStart(w), RLEEnd(w) - amount);
+        }
+        *dst++ = RLE_LINE_END;
+    }
+    return dst;
+}
+
+uint32_t* ShortenRLERuns(const uint32_t* src, uint32_t* dst, int amount, int n) {
+    for (; n > 0; --n) {
+        uint32_t w;
+        while ((w = *src++) != RLE_LINE_END) {
+            const int s = RLEStart(w);
+            *dst++ = MakeRLERun(s, std::max(s + 1, RLEEnd(w) - amount));
+        }
+        *dst++ = RLE_LINE_END;
+    }
+    return dst;
+}
+
+uint32_t* KeepLongRLERuns(const uint32_t* src, uint32_t* dst, int minLength, int n) {
+    for (; n > 0; --n) {
+        uint32_t w;
+        while ((w = *src++) != RLE_LINE_END) {
+            if (RLEEnd(w) - RLEStart(w) > minLength) *dst++ = w;
+        }
+        *dst++ = RLE_LINE_END;
+    }
+    return dst;
+}
+
+uint32_t* ClipRLELines(const uint32_t* src, int left, int right, uint32_t* dst, int dx, int n) {
+    if (left >= right) {
+        for (; n > 0; --n) *dst++ = RLE_LINE_END;
+        return dst;
+    }
+    for (; n > 0; --n) {
+        uint32_t w;
+        while (RLEEnd(w = *src) <= left) ++src;  // the terminator's end stops the skip
+        while (RLEStart(w) < right) {
+            *dst++ = MakeRLERun(std::max(RLEStart(w), left) + dx, std::min(RLEEnd(w), right) + dx);
+            w = *++src;
+        }
+        src = SkipRLELines(src, 1);
+        *dst++ = RLE_LINE_END;
+    }
+    return dst;
+}
+
+uint32_t* RepeatRLELines(uint32_t* dst, const uint32_t* src, int n, const int32_t* rowTable) {
+    for (int i = 0; i < n; ++i) {
+        const uint32_t* next = SkipRLELines(src, 1);
+        const int times = std::max(1, rowTable[i + 1] - rowTable[i]);
+        for (int t = 0; t < times; ++t) dst = std::copy(src, next, dst);
+        src = next;
+    }
+    return dst;
+}
+
+uint32_t* DilateRLELinesDown(uint32_t* dst, const uint32_t* src, int n) {
+    if (n <= 0) return dst;
+    const uint32_t* prev = src;
+    dst = CopyRLELines(prev, dst, 1);
+    for (int y = 1; y < n; ++y) {
+        const uint32_t* cur = SkipRLELines(prev, 1);
+        dst = UniteRLELines(prev, cur, dst);
+        prev = cur;
+    }
+    return CopyRLELines(prev, dst, 1);
+}
+
+uint32_t* ErodeRLELinesDown(uint32_t* dst, const uint32_t* src, int n) {
+    const uint32_t* prev = src;
+    for (int y = 1; y < n; ++y) {
+        const uint32_t* cur = SkipRLELines(prev, 1);
+        dst = IntersectRLELines(prev, cur, dst);
+        prev = cur;
+    }
+    return dst;
+}
+
+uint32_t* MergeRLELineGroups(uint32_t* bufA, uint32_t* bufB, const uint32_t* src, uint32_t* dst,
+                             int m, const int32_t* rowTable) {
+    for (int j = 0; j < m; ++j) {
+        const int g = rowTable[j + 1] - rowTable[j];
+        if (g <= 1) {
+            const uint32_t* next = SkipRLELines(src, 1);
+            dst = CopyRLELines(src, dst, 1);
+            src = next;
+            continue;
+        }
+        const uint32_t* second = SkipRLELines(src, 1);
+        const uint32_t* next = SkipRLELines(second, 1);
+        UniteRLELines(src, second, bufA);
+        uint32_t* acc = bufA;
+        uint32_t* other = bufB;
+        for (int k = 2; k < g; ++k) {
+            const uint32_t* line = next;
+            next = SkipRLELines(line, 1);
+            UniteRLELines(acc, line, other);
+            std::swap(acc, other);
+        }
+        // The group's lines are all read, and the union is no longer than they were.
+        dst = CopyRLELines(acc, dst, 1);
+        src = next;
+    }
+    return dst;
+}
+
+namespace {
+
+// Columns where two lines differ: the 16-bit boundary sequences of both merged, boundaries
+// present in both dropped; the result alternates the start and end of the changed spans.
+// Returns the number of values written (at most the boundaries of both lines).
+int ChangedSpans(const RLEHalf* a, const RLEHalf* b, uint16_t* out) {
+    uint16_t* o = out;
+    for (;;) {
+        const uint16_t x = *a, y = *b;
+        if (x < y) {
+            *o++ = x;
+            ++a;
+        } else if (y < x) {
+            *o++ = y;
+            ++b;
+        } else {
+            if (x == RLE_END_START) break;
+            ++a;
+            ++b;
+        }
+    }
+    return int(o - out);
+}
+
+inline const RLEHalf* Halves(const uint32_t* line) { return reinterpret_cast<const RLEHalf*>(line); }
+
+}  // namespace
+
+const uint32_t* TransposeRLELines(const uint32_t* src, RLEHalf** cursors, int width, int height) {
+    std::vector<uint16_t> spans;
+    const uint32_t* prev = g_EmptyRLELine;
+    size_t prevWords = 1;
+    const uint32_t* cur = src;
+    for (int y = 0; y <= height; ++y) {
+        const uint32_t* line = y < height ? cur : g_EmptyRLELine;
+        const uint32_t* next = y < height ? SkipRLELines(cur, 1) : cur;
+        const size_t words = y < height ? size_t(next - cur) : 1;
+        if (spans.size() < 2 * (words + prevWords)) spans.resize(2 * (words + prevWords));
+        const int n = ChangedSpans(Halves(prev), Halves(line), spans.data());
+        const uint16_t value = uint16_t(y);
+        for (int i = 0; i < n; i += 2)
+            for (int x = spans[i]; x < spans[i + 1]; ++x) *cursors[x]++ = value;
+        prev = line;
+        prevWords = words;
+        cur = next;
+    }
+    for (int x = 0; x < width; ++x) {
+        *cursors[x]++ = RLE_END_START;
+        *cursors[x]++ = 0xFFFF;
+    }
+    return cur;
+}
+
+int CountRLEPixelsInColumns(const uint32_t* src, int n, int left, int right) {
+    if (left >= right) return 0;
+    int pixels = 0;
+    for (; n > 0; --n) {
+        uint32_t w;
+        while ((w = *src++) != RLE_LINE_END) {
+            const int s = std::max(RLEStart(w), left), e = std::min(RLEEnd(w), right);
+            if (s < e) pixels += e - s;
+        }
+    }
+    return pixels;
+}
+
+void CountRLERunsInColumns(const uint32_t* src, int left, int right, int& runs, int& pixels, int n) {
+    runs = 0;
+    pixels = 0;
+    if (left >= right) return;
+    for (; n > 0; --n) {
+        uint32_t w;
+        while ((w = *src++) != RLE_LINE_END) {
+            const int s = std::max(RLEStart(w), left), e = std::min(RLEEnd(w), right);
+            if (s < e) {
+                ++runs;
+                pixels += e - s;
+            }
+        }
+    }
+}
+
+const uint32_t* GetRLELinesBounds(const uint32_t* src, int& emptyTop, int& emptyBottom,
+                                  int& minStart, int& maxEnd, int n) {
+    emptyTop = n;
+    emptyBottom = 0;
+    minStart = INT_MAX;
+    maxEnd = 0;
+    int trailing = 0;
+    for (int y = 0; y < n; ++y) {
+        if (*src == RLE_LINE_END) {
+            ++trailing;
+            ++src;
+            continue;
+        }
+        if (emptyTop == n) emptyTop = y;
+        trailing = 0;
+        minStart = std::min(minStart, RLEStart(*src));
+        while (src[1] != RLE_LINE_END) ++src;
+        maxEnd = std::max(maxEnd, RLEEnd(*src));
+        src += 2;
+    }
+    if (emptyTop < n) emptyBottom = trailing;
+    return src;
+}
+
+void CountRLEColumnRuns(const uint32_t* src, int32_t* counts, int width, int n) {
+    std::fill(counts, counts + width + 1, 0);
+    std::vector<uint16_t> spans;
+    const uint32_t* prev = g_EmptyRLELine;
+    size_t prevWords = 1;
+    for (int y = 0; y <= n; ++y) {
+        const uint32_t* line = y < n ? src : g_EmptyRLELine;
+        const uint32_t* next = y < n ? SkipRLELines(src, 1) : src;
+        const size_t words = y < n ? size_t(next - src) : 1;
+        if (spans.size() < 2 * (words + prevWords)) spans.resize(2 * (words + prevWords));
+        const int k = ChangedSpans(Halves(prev), Halves(line), spans.data());
+        for (int i = 0; i < k; i += 2) {
+            ++counts[spans[i]];
+            --counts[spans[i + 1]];
+        }
+        prev = line;
+        prevWords = words;
+        src = next;
+    }
+    int32_t sum = 0;
+    for (int x = 0; x < width; ++x) {
+        sum += counts[x];
+        counts[x] = sum / 2;
+    }
+    counts[width] = 0;
+}
+
+void GetRLELineProfiles(const uint32_t* src, int32_t* out, int width, int n) {
+    for (int y = 0; y < n; ++y) {
+        int32_t* rec = out + 4 * y;
+        if (*src == RLE_LINE_END) {
+            rec[0] = width;
+            rec[1] = width;
+            rec[2] = 0;
+            rec[3] = 0;
+            ++src;
+            continue;
+        }
+        rec[1] = RLEStart(*src);
+        int runs = 0, pixels = 0, lastEnd = 0;
+        uint32_t w;
+        while ((w = *src++) != RLE_LINE_END) {
+            ++runs;
+            pixels += RLEEnd(w) - RLEStart(w);
+            lastEnd = RLEEnd(w);
+        }
+        rec[0] = width - lastEnd;
+        rec[2] = runs;
+        rec[3] = pixels;
+    }
+    if (n >= 3) {
+        int prev = 0;
+        for (int y = 0; y < n; ++y) {
+            const int c = out[4 * y + 2];
+            const int q = y + 1 < n ? out[4 * (y + 1) + 2] : 0;
+            out[4 * y + 2] = std::max(std::min(prev, c), std::min(std::max(prev, c), q));
+            prev = c;
+        }
+    }
+}
+
+void AccumulateRLEBoundary(const uint32_t* above, const uint32_t* below, int& convex, int& concave,
+                           int& length) {
+    bool leftA = false, leftB = false;  // colours left of the current vertex
+    auto vertex = [&](bool rightA, bool rightB) {
+        const int black = leftA + leftB + rightA + rightB;
+        if (black == 1) {
+            ++convex;
+        } else if (black == 3) {
+            ++concave;
+        } else if (black == 2 && leftA == rightB && leftB == rightA && leftA != rightA) {
+            concave += 2;
+        }
+    };
+    // The pieces are contiguous: each begins at a vertex whose left side is the piece before.
+    WalkTwoLines(above, below, [&](int x0, int x1, bool a, bool b) {
+        vertex(a, b);
+        leftA = a;
+        leftB = b;
+        if (a != b) length += x1 - x0;
+    });
+    if (leftA || leftB) vertex(false, false);  // the vertex where the last piece ends
+}
+
+const uint32_t* GetRLEColumnProjection(const uint32_t* lines, int16_t* counts, int length, int n,
+                                       int endOffset) {
+    std::fill(counts, counts + length, int16_t(0));
+    const uint32_t* after = AddRLERunMarks(lines, counts, n, endOffset);
+    int16_t sum = 0;
+    for (int x = 0; x < length; ++x) {
+        sum = int16_t(sum + counts[x]);
+        counts[x] = sum;
+    }
+    return after;
+}
+
+const uint32_t* AddRLERunMarks(const uint32_t* lines, int16_t* counts, int n, int endOffset) {
+    for (; n > 0; --n) {
+        uint32_t w;
+        while ((w = *lines++) != RLE_LINE_END) {
+            ++counts[RLEStart(w)];
+            --counts[RLEEnd(w) + endOffset];
+        }
+    }
+    return lines;
+}
+
+namespace {
+
+template <class T>
+uint32_t* FlagsToLine(const T* flags, int count, uint32_t* line) {
+    int x = 0;
+    while (x < count) {
+        while (x < count && flags[x] == 0) ++x;
+        if (x == count) break;
+        const int s = x;
+        while (x < count && flags[x] != 0) ++x;
+        *line++ = MakeRLERun(s, x);
+    }
+    *line++ = RLE_LINE_END;
+    return line;
+}
+
+template <class T>
+void SumGroups(const int16_t* counts, T* sums, int m, const int32_t* table) {
+    for (int j = 0; j < m; ++j) {
+        int32_t sum = 0;
+        for (int x = table[j]; x < table[j + 1]; ++x) sum += counts[x];
+        sums[j] = T(sum);
+    }
+}
+
+template <class T>
+void Compare(T* counts, int n, const T* thresholds) {
+    for (int x = 0; x < n; ++x) counts[x] = counts[x] >= thresholds[x] ? 1 : 0;
+}
+
+}  // namespace
+
+uint32_t* FlagsToRLELine(const int16_t* flags, int count, uint32_t* line) {
+    return FlagsToLine(flags, count, line);
+}
+uint32_t* FlagsToRLELine(const int32_t* flags, int count, uint32_t* line) {
+    return FlagsToLine(flags, count, line);
+}
+void SumColumnGroups(const int16_t* counts, int16_t* sums, int m, const int32_t* table) {
+    SumGroups(counts, sums, m, table);
+}
+void SumColumnGroups(const int16_t* counts, int32_t* sums, int m, const int32_t* table) {
+    SumGroups(counts, sums, m, table);
+}
+
+void ThresholdCounts(int16_t* counts, int n, int threshold) {
+    for (int x = 0; x < n; ++x) counts[x] = counts[x] >= threshold ? 1 : 0;
+}
+
+void CompareCounts(int16_t* counts, int n, const int16_t* thresholds) {
+    Compare(counts, n, thresholds);
+}
+void CompareCounts(int32_t* counts, int n, const int32_t* thresholds) {
+    Compare(counts, n, thresholds);
+}
+
+void BuildRoundingTable(int target, int count, int32_t* table, int init) {
+    table[0] = 0;
+    if (count < 1) return;
+    int q = 0, r = target;
+    if (target > count) {
+        q = target / count;
+        r = target - q * count;
+    }
+    int acc = init;
+    int value = 0;
+    // The accumulator may start at or above count when init does; normalise it first.
+    value += acc / count;
+    acc %= count;
+    for (int i = 1; i <= count; ++i) {
+        acc += r;
+        value += q;
+        while (acc >= count) {
+            acc -= count;
+            ++value;
+        }
+        table[i] = value;
+    }
+}
