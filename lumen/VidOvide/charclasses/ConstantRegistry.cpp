@@ -1,0 +1,101 @@
+// The store of the start-up constants and the shared helpers of their builders.
+#include "lumen/VidOvide/charclasses/ConstantRegistry.h"
+
+#include "platform/Marrow/CodePage.h"
+
+namespace Lumen {
+
+namespace {
+
+Mrw::CUnicodeString U(std::string_view utf8) { return Mrw::CUnicodeString::FromUtf8(utf8); }
+
+}  // namespace
+
+Mrw::CString ToNameList(std::string_view utf8) {
+    Mrw::CUnicodeString wide = U(utf8);
+    Mrw::CString bytes = Mrw::ToWindows1251(wide);
+    if (!(Mrw::FromWindows1251(std::string_view(bytes.Ptr(), bytes.Length())) == wide))
+        Mrw::GenerateInternalError(0, u"a name list with a character outside Windows-1251", wide,
+                                   __FILE__, __LINE__);
+    return bytes;
+}
+
+std::string NamelessKey(std::string_view kind, std::string_view list) {
+    return std::string(kind) + '\t' + std::string(list);
+}
+
+void BadRecord(const SNameListRecord& record, const char* what) {
+    std::string where = record.kind + " " + (record.name.empty() ? "(nameless)" : record.name) +
+                        ", line " + std::to_string(record.line);
+    Mrw::GenerateInternalError(0, U(what), U(where), __FILE__, __LINE__);
+}
+
+const std::string& OnlyField(const SNameListRecord& record) {
+    if (record.fields.size() != 1 || !record.entries.empty()) BadRecord(record, "expected one field");
+    return record.fields[0];
+}
+
+void CheckTable(const SNameListRecord& record, size_t minFields, size_t maxFields) {
+    int count = -1;
+    if (record.fields.size() != 1 ||
+        !Mrw::CString(record.fields[0].c_str()).Value(count) || count < 0)
+        BadRecord(record, "a table needs its entry count");
+    if (static_cast<size_t>(count) != record.entries.size())
+        BadRecord(record, "the entry lines differ from the table's count");
+    for (const SNameListLine& entry : record.entries)
+        if (entry.fields.size() < minFields || entry.fields.size() > maxFields)
+            BadRecord(record, "an entry with the wrong number of fields");
+}
+
+CConstantRegistry::CConstantRegistry() = default;
+
+CConstantRegistry::~CConstantRegistry() { Clear(); }
+
+void CConstantRegistry::BuildUnit(const SNameListUnit& unit) {
+    const TConstantBuilders& builders = ConstantBuilders();
+    for (const SNameListRecord& record : unit.records) {
+        auto builder = builders.find(record.kind);
+        if (builder == builders.end()) BadRecord(record, "unknown kind of constant");
+        std::string key = record.name.empty()
+                              ? NamelessKey(record.kind, record.fields.empty() ? "" : record.fields[0])
+                              : record.name;
+        if (Has(key)) BadRecord(record, "a constant of this name is built already");
+        SValue value = builder->second(*this, record);
+        MRW_ASSERT(value.value && value.type);
+        auto entry = std::make_unique<SEntry>(SEntry{key, record.kind, unit.label, std::move(value)});
+        m_index.emplace(key, entry.get());
+        m_entries.push_back(std::move(entry));
+    }
+}
+
+void CConstantRegistry::Clear() noexcept {
+    m_index.clear();
+    while (!m_entries.empty()) m_entries.pop_back();
+}
+
+const void* CConstantRegistry::Find(std::string_view name, const std::type_info& type) const {
+    auto it = m_index.find(name);
+    if (it == m_index.end())
+        Mrw::GenerateInternalError(0, u"a constant that is not built", U(name), __FILE__, __LINE__);
+    if (*it->second->value.type != type)
+        Mrw::GenerateInternalError(0, u"a constant read as another type", U(name), __FILE__, __LINE__);
+    return it->second->value.value.get();
+}
+
+std::string CConstantRegistry::KindOf(std::string_view name) const {
+    auto it = m_index.find(name);
+    return it == m_index.end() ? std::string() : it->second->kind;
+}
+
+std::string CConstantRegistry::UnitOf(std::string_view name) const {
+    auto it = m_index.find(name);
+    return it == m_index.end() ? std::string() : it->second->unit;
+}
+
+std::vector<std::string> CConstantRegistry::Names() const {
+    std::vector<std::string> names;
+    for (const auto& entry : m_entries) names.push_back(entry->name);
+    return names;
+}
+
+}  // namespace Lumen

@@ -1,0 +1,28 @@
+// The module-wide start-up constants: every unit of the name-list files under data/constants,
+// built in file and line order during start-up and destroyed in reverse order at unload.
+#pragma once
+
+#include <vector>
+
+#include "lumen/VidOvide/charclasses/ConstantRegistry.h"
+#include "lumen/VidOvide/charclasses/NameListFile.h"
+
+namespace Lumen {
+
+// The units of the compiled-in files, in build order (parsed once, on first use).
+const std::vector<SNameListUnit>& ConstantUnits();
+
+// The registry that holds the module's constants. Read-only once start-up has built them.
+CConstantRegistry& ModuleConstants();
+
+// Builds unit index of ConstantUnits(). Building a unit twice, or out of order, is an internal
+// error (a later unit may read the constants of an earlier one).
+void BuildConstantUnit(int index);
+// Builds every unit not built yet, in order.
+void BuildStartupConstants();
+// Destroys every constant, the last built first; afterwards they can be built again.
+void DestroyStartupConstants() noexcept;
+// How many units are built.
+int BuiltConstantUnits();
+
+}  // namespace Lumen

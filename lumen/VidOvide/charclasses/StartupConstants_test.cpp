@@ -1,0 +1,218 @@
+// Tests of the module's start-up constants built from data/constants: every name resolves in its
+// vocabulary, the lists have the counts they must have, and the tables answer as their readers
+// expect. CJK ranges and case variants are checked against ICU.
+#include "lumen/VidOvide/charclasses/StartupConstants.h"
+
+#include <gtest/gtest.h>
+#include <unicode/uchar.h>
+
+#include <set>
+#include <sstream>
+
+#include "lumen/VidOvide/charclasses/CharacterTools.h"
+#include "lumen/VidOvide/charclasses/GraphicsTypes.h"
+#include "lumen/VidOvide/charclasses/WordTables.h"
+#include "platform/LangInfo/LangInfo.h"
+#include "platform/LangInfo/UnicodeLangInfo.h"
+#include "platform/Marrow/Exception.h"
+
+namespace Lumen {
+namespace {
+
+// The kinds of the grapheme vocabulary and of language-id sets, whose builders come with the
+// grapheme layer; until it is linked, their records are left out of the fixture below.
+const std::set<std::string> kGraphemeLayerKinds = {"grapheme", "graphemes", "graphemeunion", "classes",
+                                                   "languages", "languagetable", "letterwords", "readings"};
+
+class StartupConstantsTest : public ::testing::Test {
+protected:
+    static void Build() {
+        const TConstantBuilders& builders = ConstantBuilders();
+        for (const auto& unit : ConstantUnits()) {
+            SNameListUnit built = unit;
+            std::erase_if(built.records, [&](const SNameListRecord& r) {
+                return (builders.find(r.kind) == builders.end() && kGraphemeLayerKinds.count(r.kind)) ||
+                       r.name == "AccentExtendedGraphemeSets";  // a list of grapheme sets
+            });
+            ModuleConstants().BuildUnit(built);
+        }
+    }
+    // Built in the first test's set-up, so that a failure fails that test instead of skipping.
+    void SetUp() override {
+        if (!s_built) {
+            ASSERT_NO_THROW(Build());
+            s_built = true;
+        }
+    }
+    static void TearDownTestSuite() {
+        DestroyStartupConstants();
+        s_built = false;
+    }
+    static inline bool s_built = false;
+    const CConstantRegistry& C = ModuleConstants();
+};
+
+const SNameListRecord& RecordOf(const std::string& name) {
+    for (const auto& unit : ConstantUnits())
+        for (const auto& record : unit.records)
+            if (record.name == name) return record;
+    throw std::runtime_error("no record " + name);
+}
+
+std::vector<std::string> Words(const std::string& list) {
+    std::istringstream in(list);
+    std::vector<std::string> words;
+    for (std::string w; in >> w;) words.push_back(w);
+    return words;
+}
+
+// Every kind in the data files has a builder, save those the grapheme layer brings.
+TEST(StartupConstantsData, EveryKindHasABuilder) {
+    std::set<std::string> missing;
+    for (const auto& unit : ConstantUnits())
+        for (const auto& record : unit.records)
+            if (ConstantBuilders().find(record.kind) == ConstantBuilders().end()) missing.insert(record.kind);
+    EXPECT_EQ(missing, kGraphemeLayerKinds);
+}
+
+TEST_F(StartupConstantsTest, LetterListsHaveTheirCounts) {
+    struct Case { const char* name; size_t names, distinctNames; };
+    for (Case c : {Case{"VowelCharacters", 264, 264}, Case{"ConsonantCharacters", 390, 389},
+                   Case{"CyrillicLetterCharacters", 66, 66}, Case{"ArmenianLetterCharacters", 77, 77},
+                   Case{"GreekLetterCharacters", 49, 49}}) {
+        auto words = Words(RecordOf(c.name).fields.at(0));
+        EXPECT_EQ(words.size(), c.names) << c.name;
+        EXPECT_EQ(std::set<std::string>(words.begin(), words.end()).size(), c.distinctNames) << c.name;
+        // Each distinct name is its own character in these alphabets.
+        EXPECT_EQ(C.Get<Mrw::CUnicodeSet>(c.name).Count(), static_cast<int>(c.distinctNames)) << c.name;
+    }
+}
+
+TEST_F(StartupConstantsTest, TablesHaveTheirCountsAndEnds) {
+    struct Case { const char* name; size_t entries; };
+    for (Case c : {Case{"UnitSuffixes", 28}, Case{"EnglishSuffixes", 42}, Case{"UkrainianSuffixes", 93},
+                   Case{"BashkirSuffixes", 7}, Case{"CatalanSuffixes", 5}}) {
+        const CSuffixTable& t = C.Get<CSuffixTable>(c.name);
+        ASSERT_EQ(t.size(), c.entries + 1) << c.name;
+        EXPECT_TRUE(t.back().text.IsEmpty()) << c.name;
+    }
+    EXPECT_EQ(C.Get<CPunctuationSet>("PunctuationSequences09").GetCount(), 120);
+    EXPECT_EQ(C.Get<CPunctuationSet>("PunctuationSequences21").GetCount(), 107);
+    EXPECT_EQ(C.Get<CPunctuationSet>("StandaloneSequences").GetCount(), 30);
+    const CWordList& phone = C.Get<CWordList>("LithuanianPhoneLabels");
+    ASSERT_EQ(phone.size(), 19u);
+    EXPECT_EQ(phone[17], Mrw::CUnicodeString(u"Faksas:"));
+    EXPECT_TRUE(phone[18].IsEmpty());
+}
+
+TEST_F(StartupConstantsTest, EnglishOrdinalNeedsItsLastDigit) {
+    const CSuffixTable& english = C.Get<CSuffixTable>("EnglishSuffixes");
+    const SNumberSuffix& st = english.at(0);
+    EXPECT_EQ(st.text, Mrw::CUnicodeString(u"st"));
+    EXPECT_TRUE(st.AcceptsLastDigit(u'1'));
+    EXPECT_FALSE(st.AcceptsLastDigit(u'2'));
+    EXPECT_EQ(st.flags, SUFFIX_HYPHEN_ACCEPTED | SUFFIX_MAY_BE_RAISED);
+    // Cyrillic names become Cyrillic letters; a literal keeps its characters.
+    EXPECT_EQ(C.Get<CSuffixTable>("RussianSuffixes").at(6).text, Mrw::CUnicodeString(u"го"));
+    EXPECT_EQ(C.Get<CWordList>("DutchCurrencyPrefixes").at(6), Mrw::CUnicodeString(u"dfl."));
+}
+
+TEST_F(StartupConstantsTest, PunctuationNeighbours) {
+    const auto& n = C.Get<CPunctuationNeighbours>("PunctuationNeighbours");
+    EXPECT_TRUE(n.HasRow(u'='));
+    for (char16_t d : {u'.', u'-', u'=', u'\u2022'}) EXPECT_FALSE(n.Accepts(u'=', d));
+    const Mrw::CUnicodeSet& bullets = C.Get<Mrw::CUnicodeSet>("BulletSymbolCharacters");
+    for (int d = bullets.Next(0); d >= 0; d = bullets.Next(d + 1))
+        EXPECT_TRUE(n.Accepts(u'.', static_cast<char16_t>(d))) << d;
+    EXPECT_TRUE(n.Accepts(u'.', u'\u00AB'));   // <<
+    EXPECT_FALSE(n.Accepts(u'_', u'\u2022'));  // its set holds no bullet
+    EXPECT_FALSE(n.HasRow(u'a'));
+    EXPECT_FALSE(n.Accepts(u'a', u'.'));
+}
+
+TEST_F(StartupConstantsTest, PlainTextsKeepTheirSpaces) {
+    EXPECT_EQ(C.Get<Mrw::CUnicodeString>("LogWhiteSpace"), Mrw::CUnicodeString(u" \t\n\r"));
+    EXPECT_EQ(C.Get<Mrw::CUnicodeString>("HandlerTraceLabel1"), Mrw::CUnicodeString(u"аргумент_не = "));
+    EXPECT_EQ(C.Get<Mrw::CUnicodeString>("SectionName1"), Mrw::CUnicodeString(u"Lumen\\Binarizer"));
+    EXPECT_EQ(C.Get<Mrw::CUnicodeString>("CompiledProgramGrapheme96"), Mrw::CUnicodeString(u"u~"));
+}
+
+TEST_F(StartupConstantsTest, EveryLanguageNameIsKnown) {
+    for (const auto& name : C.Names()) {
+        if (C.KindOf(name) == "language") {
+            EXPECT_TRUE(LangInfo::IsValidLanguageId(C.Get<int16_t>(name))) << name;
+        }
+    }
+    EXPECT_EQ(C.Get<int16_t>("ThaiLanguageId"), LangInfo::GetLanguageId("Thai"));
+}
+
+TEST_F(StartupConstantsTest, SharedCharactersByTheirNames) {
+    EXPECT_EQ(C.Get<char16_t>(NamelessKey("character", "CARRY")), UnicodeLangInfo::GetCharacter("CARRY"));
+    EXPECT_EQ(C.Get<char16_t>(NamelessKey("character", "dg")), u'\u00B0');
+    const Mrw::CUnicodeSet& letterOrDigit = C.Get<Mrw::CUnicodeSet>("LetterOrDigitCharacters");
+    EXPECT_TRUE(letterOrDigit.Has(u'7'));
+    EXPECT_TRUE(letterOrDigit.Has(u'ж'));
+    EXPECT_FALSE(letterOrDigit.Has(u'.'));
+}
+
+// The CJK set holds exactly the code units of its 13 Unicode blocks, as ICU assigns them.
+TEST_F(StartupConstantsTest, CjkCharactersAreTheirIcuBlocks) {
+    const std::set<int> blocks = {
+        UBLOCK_CJK_UNIFIED_IDEOGRAPHS, UBLOCK_CJK_UNIFIED_IDEOGRAPHS_EXTENSION_A,
+        UBLOCK_CJK_COMPATIBILITY_IDEOGRAPHS, UBLOCK_KANBUN, UBLOCK_CJK_RADICALS_SUPPLEMENT,
+        UBLOCK_KANGXI_RADICALS, UBLOCK_IDEOGRAPHIC_DESCRIPTION_CHARACTERS, UBLOCK_BOPOMOFO,
+        UBLOCK_HIRAGANA, UBLOCK_KATAKANA, UBLOCK_HANGUL_SYLLABLES, UBLOCK_HANGUL_JAMO,
+        UBLOCK_HANGUL_COMPATIBILITY_JAMO};
+    const Mrw::CUnicodeSet& cjk = C.Get<Mrw::CUnicodeSet>("CjkCharacters");
+    for (int c = 0; c < 0x10000; ++c)
+        ASSERT_EQ(cjk.Has(static_cast<char16_t>(c)), blocks.count(ublock_getCode(c)) == 1) << std::hex << c;
+}
+
+TEST(CharacterTools, CaseVariantsAgainstIcu) {
+    for (char16_t c : {u'\u01C5', u'\u01C4', u'\u01C6', u'a', u'Z', u'1', u'ß', u'\u03C3'}) {
+        char16_t out[4] = {1, 1, 1, 1};
+        int n = GetCaseVariants(c, -1, 0, out);
+        std::vector<char16_t> want;
+        for (UChar32 v : {u_tolower(c), u_toupper(c), u_totitle(c)})
+            if (v != c && std::find(want.begin(), want.end(), v) == want.end()) want.push_back(static_cast<char16_t>(v));
+        EXPECT_EQ(std::vector<char16_t>(out, out + n), want) << static_cast<int>(c);
+        EXPECT_EQ(out[n], 0);
+    }
+    char16_t out[4];
+    EXPECT_EQ(GetCaseVariants(u'\u01C5', -1, 0, out), 2);  // lower U+01C6, upper U+01C4; title is itself
+    EXPECT_EQ(out[0], u'\u01C6');
+    EXPECT_EQ(out[1], u'\u01C4');
+}
+
+TEST(CharacterTools, Digits) {
+    for (int n = 0; n <= 9; ++n) EXPECT_EQ(DigitValue(DigitCharacter(n)), n);
+    EXPECT_THROW(DigitValue(u'a'), Mrw::CInternalError);
+    EXPECT_THROW(DigitValue(u'\u0661'), Mrw::CInternalError);  // an Arabic-Indic digit is no digit here
+    EXPECT_THROW(DigitCharacter(10), Mrw::CInternalError);
+    EXPECT_THROW(DigitCharacter(-1), Mrw::CInternalError);
+}
+
+TEST_F(StartupConstantsTest, DominantGraphicsType) {
+    Mrw::CUnicodeSet tie(Mrw::CUnicodeString(u"ab\u0436\u0437"));
+    EXPECT_EQ(GetDominantGraphicsType(tie), GT_Latin);
+    EXPECT_EQ(GetDominantGraphicsType(Mrw::CUnicodeSet(Mrw::CUnicodeString(u"a\u0436\u0437"))), GT_Cyrillic);
+    EXPECT_EQ(GetDominantGraphicsType(Mrw::CUnicodeSet(Mrw::CUnicodeString(u"0123456789"))), GT_None);
+    EXPECT_EQ(GetDominantGraphicsType(Mrw::CUnicodeSet(Mrw::CUnicodeString(u"\u05D0\u05D1"))), GT_Hebrew);
+}
+
+TEST_F(StartupConstantsTest, GraphicsTypesOfLanguages) {
+    InitGraphicsTypesCache();
+    struct Case { const char* language; TGraphicsType type; };
+    for (Case c : {Case{"EnglishUnitedStates", GT_Latin}, Case{"Russian", GT_Cyrillic}, Case{"Greek", GT_Greek},
+                   Case{"Armenian", GT_Armenian}, Case{"Hebrew", GT_Hebrew}, Case{"German", GT_Latin}}) {
+        int16_t id = LangInfo::GetLanguageId(c.language);
+        ASSERT_GE(id, 0) << c.language;
+        EXPECT_EQ(GetGraphicsType(id), c.type) << c.language;
+        EXPECT_EQ(GetGraphicsType(id), GetLanguageGraphicsType(id)) << c.language;
+    }
+    EXPECT_EQ(GetGraphicsType(-1), GT_None);
+    EXPECT_EQ(GetGraphicsType(static_cast<int16_t>(LangInfo::languagesCount)), GT_None);
+}
+
+}  // namespace
+}  // namespace Lumen

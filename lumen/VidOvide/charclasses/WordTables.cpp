@@ -1,0 +1,32 @@
+// Word lists, suffix tables, punctuation lists and small character tables.
+#include "lumen/VidOvide/charclasses/WordTables.h"
+
+#include "platform/Marrow/Exception.h"
+
+namespace Lumen {
+
+const Mrw::CUnicodeString& CPunctuationSet::operator[](int index) const {
+    MRW_ASSERT(index >= 0 && index < GetCount());
+    return m_sequences[static_cast<size_t>(index)];
+}
+
+bool CPunctuationSet::Has(const Mrw::CUnicodeString& sequence) const {
+    for (const auto& s : m_sequences)
+        if (s == sequence) return true;
+    return false;
+}
+
+const CPunctuationNeighbours::SRow* CPunctuationNeighbours::FindRow(char16_t c) const {
+    for (const SRow& row : m_rows)
+        if (row.character == c) return &row;
+    return nullptr;
+}
+
+bool CPunctuationNeighbours::Accepts(char16_t c, char16_t d) const {
+    const SRow* row = FindRow(c);
+    if (!row) return false;
+    if (row->neighbours.Has(d)) return true;
+    return row->neighbours.Has(m_bullet) && m_bullets && m_bullets->Has(d);
+}
+
+}  // namespace Lumen

@@ -1,0 +1,92 @@
+// Word lists, number suffix tables, punctuation lists and the small character tables that the
+// context stage compares recognized words against. All are built at start-up and read-only
+// afterwards.
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+#include "platform/Marrow/UnicodeSet.h"
+#include "platform/Marrow/UnicodeString.h"
+
+namespace Lumen {
+
+// Words closed by an empty string: a reader walks up to the first empty one.
+using CWordList = std::vector<Mrw::CUnicodeString>;
+
+// Bits of SNumberSuffix::flags.
+enum : uint32_t {
+    SUFFIX_HYPHEN_ACCEPTED = 1,      // a hyphen between the number and the suffix is accepted
+    SUFFIX_BASELINE_NEEDS_HYPHEN = 2,  // written on the base line, it must be joined by a hyphen
+    SUFFIX_NEEDS_PERIOD = 4,         // the suffix must be followed by a period
+    SUFFIX_APOSTROPHE_ACCEPTED = 8,  // an apostrophe between the number and the suffix is accepted
+    SUFFIX_MAY_BE_RAISED = 16,       // may stand raised directly after the number, without hyphen
+};
+
+// A suffix that may follow a number. lastDigits, when set, is a module-wide set that the
+// number's last digit must belong to; null admits any digit.
+struct SNumberSuffix {
+    Mrw::CUnicodeString text;
+    const Mrw::CUnicodeSet* lastDigits = nullptr;
+    uint32_t flags = 0;
+
+    // Whether a number ending in digit may take this suffix by its last digit alone.
+    bool AcceptsLastDigit(char16_t digit) const {
+        return lastDigits ? lastDigits->Has(digit) : (digit >= u'0' && digit <= u'9');
+    }
+};
+// Suffixes closed by an entry whose text is empty.
+using CSuffixTable = std::vector<SNumberSuffix>;
+
+// Punctuation sequences that may stand beside a word, one text a sequence, in list order.
+class CPunctuationSet {
+public:
+    void Add(const Mrw::CUnicodeString& sequence) { m_sequences.push_back(sequence); }
+    int GetCount() const { return static_cast<int>(m_sequences.size()); }
+    // index must lie in 0..GetCount()-1; outside it is an internal error.
+    const Mrw::CUnicodeString& operator[](int index) const;
+    bool Has(const Mrw::CUnicodeString& sequence) const;
+
+private:
+    std::vector<Mrw::CUnicodeString> m_sequences;
+};
+
+// Characters and the neighbours each accepts beside it. The bullet set is the one that stands
+// in for a row holding the bullet character (held by pointer; it must outlive the table).
+class CPunctuationNeighbours {
+public:
+    struct SRow {
+        char16_t character;
+        Mrw::CUnicodeSet neighbours;
+    };
+    CPunctuationNeighbours(std::vector<SRow> rows, char16_t bullet, const Mrw::CUnicodeSet* bullets)
+        : m_rows(std::move(rows)), m_bullet(bullet), m_bullets(bullets) {}
+
+    bool HasRow(char16_t c) const { return FindRow(c) != nullptr; }
+    // Whether d may stand beside c: d is in c's row; else, when the row holds the bullet, d is
+    // one of the bullet symbols. A character without a row accepts nothing.
+    bool Accepts(char16_t c, char16_t d) const;
+    const std::vector<SRow>& Rows() const { return m_rows; }
+
+private:
+    const SRow* FindRow(char16_t c) const;
+
+    std::vector<SRow> m_rows;
+    char16_t m_bullet;
+    const Mrw::CUnicodeSet* m_bullets;
+};
+
+// Opening and closing character sets, in table order.
+struct SBracketPair {
+    Mrw::CUnicodeSet opening;
+    Mrw::CUnicodeSet closing;
+};
+using CBracketPairs = std::vector<SBracketPair>;
+
+// Character sets created empty at start-up and filled by their owner on first use.
+using CCharacterSetArray = std::vector<Mrw::CUnicodeSet>;
+
+// The names of other constants, in order (a table of constants that some unit walks).
+using CConstantList = std::vector<std::string>;
+
+}  // namespace Lumen
