@@ -1,0 +1,115 @@
+// The renderer's layout against Pango and Cairo laying out and drawing the same text with the
+// same font file and size: pen positions, base line and ink agree within one pixel.
+#include <gtest/gtest.h>
+
+#include <cairo.h>
+#include <fontconfig/fontconfig.h>
+#include <pango/pangocairo.h>
+#include <pango/pangofc-fontmap.h>
+
+#include "data/render/Renderer.h"
+#include "platform/Marrow/UnicodeString.h"
+
+namespace LumenRender {
+namespace {
+
+struct SPangoLine {
+    std::vector<double> penX;  // per cluster of ours, from the layout start
+    double baseline = 0;       // from the layout top
+    Mrw::CRect ink;            // of Cairo's drawing, relative to the layout top left
+};
+
+SPangoLine PangoLayoutOf(const SRenderResult& ours, const std::string& utf8) {
+    const SPageTruth& t = ours.truth;
+    FcConfig* config = FcConfigCreate();
+    EXPECT_TRUE(FcConfigAppFontAddFile(config, reinterpret_cast<const FcChar8*>(t.fontPath.c_str())));
+    PangoFontMap* map = pango_cairo_font_map_new_for_font_type(CAIRO_FONT_TYPE_FT);
+    pango_fc_font_map_set_config(PANGO_FC_FONT_MAP(map), config);
+    FcConfigDestroy(config);
+    pango_cairo_font_map_set_resolution(PANGO_CAIRO_FONT_MAP(map), t.yDpi);
+    PangoContext* context = pango_font_map_create_context(map);
+    pango_context_set_round_glyph_positions(context, FALSE);
+    cairo_font_options_t* options = cairo_font_options_create();
+    cairo_font_options_set_hint_style(options, CAIRO_HINT_STYLE_NONE);
+    cairo_font_options_set_hint_metrics(options, CAIRO_HINT_METRICS_OFF);
+    cairo_font_options_set_antialias(options, CAIRO_ANTIALIAS_GRAY);
+    pango_cairo_context_set_font_options(context, options);
+    cairo_font_options_destroy(options);
+
+    PangoLayout* layout = pango_layout_new(context);
+    PangoFontDescription* desc = pango_font_description_new();
+    pango_font_description_set_family(desc, t.fontFamily.c_str());
+    pango_font_description_set_size(desc, int(t.sizePt * PANGO_SCALE));
+    pango_layout_set_font_description(layout, desc);
+    pango_font_description_free(desc);
+    pango_layout_set_text(layout, utf8.c_str(), int(utf8.size()));
+
+    SPangoLine out;
+    out.baseline = pango_layout_get_baseline(layout) / double(PANGO_SCALE);
+    std::size_t byte = 0;
+    for (const auto& c : ours.truth.blocks[0].lines[0].clusters) {
+        PangoRectangle r;
+        pango_layout_index_to_pos(layout, int(byte), &r);
+        out.penX.push_back(r.x / double(PANGO_SCALE));
+        byte += Mrw::CUnicodeString(std::u16string_view(c.text)).ToUtf8().size();
+    }
+    int w, h;
+    pango_layout_get_pixel_size(layout, &w, &h);
+    w += 20;
+    h += 20;
+    cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_A8, w, h);
+    cairo_t* cr = cairo_create(surface);
+    pango_cairo_show_layout(cr, layout);
+    cairo_surface_flush(surface);
+    const unsigned char* px = cairo_image_surface_get_data(surface);
+    int stride = cairo_image_surface_get_stride(surface);
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x)
+            if (px[y * stride + x] >= 128) out.ink.UnionRect(out.ink, Mrw::CRect(x, y, x + 1, y + 1));
+    cairo_destroy(cr);
+    cairo_surface_destroy(surface);
+    g_object_unref(layout);
+    g_object_unref(context);
+    g_object_unref(map);
+    return out;
+}
+
+TEST(PangoCompare, PenPositionsBaseLineAndInkAgreeWithinOnePixel) {
+    struct Case {
+        const char* font;
+        const char* text;
+        double sizePt;
+        int dpi;
+    } cases[] = {
+        {"/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf", "AVAST Wavy office, Typography 1234", 12, 300},
+        {"/usr/share/fonts/truetype/liberation2/LiberationSerif-Regular.ttf", "The lazy dog; To AVoid kerning", 10, 300},
+        {"/usr/share/fonts/truetype/liberation2/LiberationSerif-Italic.ttf", "Съешь же ещё этих мягких булок", 11, 200},
+        {"/usr/share/fonts/truetype/freefont/FreeSerif.ttf", "Ξεσκεπάζω την ψυχοφθόρα βδελυγμία", 14, 300},
+        {"/usr/share/fonts/opentype/urw-base35/NimbusMonoPS-Regular.otf", "typewriter text: 0O1lI", 12, 300},
+        {"/usr/share/texmf/fonts/opentype/public/tex-gyre/texgyretermes-regular.otf", "office fluffy affine", 12, 600},
+    };
+    for (const auto& c : cases) {
+        SRenderRequest r;
+        r.fontPath = c.font;
+        r.text = c.text;
+        r.font.sizePt = c.sizePt;
+        r.font.xDpi = r.font.yDpi = c.dpi;
+        SRenderResult ours = Render(r);
+        const SLineTruth& line = ours.truth.blocks[0].lines[0];
+        SPangoLine pango = PangoLayoutOf(ours, c.text);
+        ASSERT_EQ(pango.penX.size(), line.clusters.size()) << c.font;
+        for (std::size_t i = 0; i < line.clusters.size(); ++i)
+            EXPECT_NEAR(line.clusters[i].penX - line.left, pango.penX[i], 1.0) << c.font << " cluster " << i;
+        EXPECT_NEAR(line.baseline - line.top, pango.baseline, 1.0) << c.font;
+        // Ink relative to the pen start and the layout top.
+        Mrw::CRect ink = line.box;
+        ink.OffsetRect(-line.left, -line.top);
+        EXPECT_NEAR(ink.left, pango.ink.left, 1) << c.font;
+        EXPECT_NEAR(ink.right, pango.ink.right, 1) << c.font;
+        EXPECT_NEAR(ink.top, pango.ink.top, 1) << c.font;
+        EXPECT_NEAR(ink.bottom, pango.ink.bottom, 1) << c.font;
+    }
+}
+
+}  // namespace
+}  // namespace LumenRender
