@@ -1,0 +1,135 @@
+// Command-line parsing of lumen.
+#include "host/Options.h"
+
+#include <getopt.h>
+
+#include <charconv>
+#include <strings.h>
+#include <vector>
+
+#include "platform/LangInfo/LangInfo.h"
+
+namespace {
+
+// The text types a user can ask for, by the names the recognizer gives them.
+struct STextTypeName {
+    const char* name;
+    int code;
+};
+const STextTypeName kTextTypes[] = {
+    {"Normal", 0}, {"Typewriter", 1}, {"Matrix", 2}, {"Index", 3}, {"Handprinted", 4}, {"OCR-A", 5},
+    {"OCR-B", 6},  {"E-13B", 7},      {"CMC-7", 8},  {"Gothic", 10},
+};
+
+std::string TextTypeList() {
+    std::string list;
+    for (const auto& t : kTextTypes) list += (list.empty() ? "" : ", ") + std::string(t.name);
+    return list;
+}
+
+SCommandLine Error(const std::string& text) {
+    SCommandLine c;
+    c.command = ECommand::error;
+    c.error = text;
+    return c;
+}
+
+}  // namespace
+
+int TextTypeCode(const std::string& name) {
+    for (const auto& t : kTextTypes)
+        if (strcasecmp(t.name, name.c_str()) == 0) return t.code;
+    return -1;
+}
+
+std::string UsageText() {
+    return "usage: lumen [options] IMAGE [OUTPUT]\n"
+           "Recognizes the printed text of a page image and writes it to OUTPUT (default: standard output).\n"
+           "IMAGE is a TIFF (Group 4 included), PNG, JPEG or PNM file, bilevel or gray; of a multi-page\n"
+           "file the first page is read.\n"
+           "\n"
+           "  -f, --format=FORMAT      text (default) or hocr\n"
+           "  -l, --language=NAME      the language of the text (default English)\n"
+           "  -t, --text-type=TYPE     " + TextTypeList() + "\n"
+           "                           (default Normal)\n"
+           "  -L, --lines-only         write the lines the layout found instead of recognizing them\n"
+           "  -r, --resolution=DPI     the image's resolution, replacing the file's (default: the file's,\n"
+           "                           else 300)\n"
+           "  -q, --quiet              no progress reports\n"
+           "  -h, --help               this text\n"
+           "  -V, --version            the version\n";
+}
+
+SCommandLine ParseCommandLine(int argc, char** argv) {
+    static const option kLong[] = {
+        {"format", required_argument, nullptr, 'f'},  {"language", required_argument, nullptr, 'l'},
+        {"text-type", required_argument, nullptr, 't'}, {"lines-only", no_argument, nullptr, 'L'},
+        {"resolution", required_argument, nullptr, 'r'}, {"quiet", no_argument, nullptr, 'q'},
+        {"help", no_argument, nullptr, 'h'},          {"version", no_argument, nullptr, 'V'},
+        {nullptr, 0, nullptr, 0},
+    };
+    SCommandLine c;
+    SOptions& o = c.options;
+    optind = 0;  // a fresh scan, also when called more than once
+    opterr = 0;
+    bool help = false, version = false;
+    for (;;) {
+        int index = 0;
+        const int opt = getopt_long(argc, argv, ":f:l:t:Lr:qhV", kLong, &index);
+        if (opt == -1) break;
+        const std::string arg = optarg ? optarg : "";
+        switch (opt) {
+        case 'f':
+            if (strcasecmp(arg.c_str(), "text") == 0) o.format = EOutputFormat::text;
+            else if (strcasecmp(arg.c_str(), "hocr") == 0) o.format = EOutputFormat::hocr;
+            else return Error("unknown output format '" + arg + "' (text or hocr)");
+            break;
+        case 'l':
+            if (!LangInfo::IsValidLanguageName(arg.c_str())) return Error("unknown language '" + arg + "'");
+            o.language = arg;
+            break;
+        case 't':
+            o.textType = TextTypeCode(arg);
+            if (o.textType < 0) return Error("unknown text type '" + arg + "' (" + TextTypeList() + ")");
+            break;
+        case 'L':
+            o.linesOnly = true;
+            break;
+        case 'r': {
+            int dpi = 0;
+            auto r = std::from_chars(arg.data(), arg.data() + arg.size(), dpi);
+            if (r.ec != std::errc() || r.ptr != arg.data() + arg.size() || dpi <= 0 || dpi > 9600)
+                return Error("bad resolution '" + arg + "' (dots per inch, 1 to 9600)");
+            o.resolution = dpi;
+            break;
+        }
+        case 'q':
+            o.quiet = true;
+            break;
+        case 'h':
+            help = true;
+            break;
+        case 'V':
+            version = true;
+            break;
+        case ':':
+            return Error(std::string("option ") + argv[optind - 1] + " needs a value");
+        default:
+            return Error(std::string("unknown option ") + argv[optind - 1]);
+        }
+    }
+    if (help) {
+        c.command = ECommand::help;
+        return c;
+    }
+    if (version) {
+        c.command = ECommand::version;
+        return c;
+    }
+    std::vector<std::string> files(argv + optind, argv + argc);
+    if (files.empty()) return Error("no image file given");
+    if (files.size() > 2) return Error("too many file names: '" + files[2] + "'");
+    o.image = files[0];
+    if (files.size() == 2 && files[1] != "-") o.output = files[1];
+    return c;
+}

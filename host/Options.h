@@ -1,0 +1,35 @@
+// The command line of lumen: lumen [options] IMAGE [OUTPUT].
+#pragma once
+
+#include <string>
+
+enum class EOutputFormat { text, hocr };
+
+struct SOptions {
+    std::string image;
+    std::string output;  // empty: standard output
+    EOutputFormat format = EOutputFormat::text;
+    std::string language = "English";
+    int textType = 0;  // the recognizer's text type code
+    bool linesOnly = false;
+    int resolution = 0;  // dots per inch; 0: the file's
+    bool quiet = false;
+};
+
+enum class ECommand { run, help, version, error };
+
+struct SCommandLine {
+    ECommand command = ECommand::run;
+    SOptions options;
+    std::string error;  // for ECommand::error: what was wrong, one line
+};
+
+// Parses argv with getopt_long (options may follow the file names; "--" ends them). Never
+// prints and never exits.
+SCommandLine ParseCommandLine(int argc, char** argv);
+
+// The text of --help.
+std::string UsageText();
+
+// The text type code of a name ("Normal", "OCR-A", ...; ASCII case ignored), or -1.
+int TextTypeCode(const std::string& name);
