@@ -86,11 +86,13 @@ private:
     }
 
     void MakeBlock(const std::vector<int>& ids, SPageLayout& layout) {
+        // Main components are near the letter height or taller; commas, dots and accents are
+        // well below it and would make lines of their own.
         // Cores: the middle third of each letter-sized component, which stays inside the
         // line's x-height band whether the letter rises or descends.
         std::vector<int> main;
         for (int i : ids)
-            if (m_boxes[i].Height() * 5 >= m_letter * 2) main.push_back(i);
+            if (m_boxes[i].Height() * 10 >= m_letter * 7) main.push_back(i);
         if (main.empty()) main = ids;
         std::vector<std::pair<int, int>> cores;
         for (int i : main) {

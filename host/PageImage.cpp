@@ -93,7 +93,7 @@ CPageImage CPageImage::Load(const std::string& path, int resolution, int default
 
     l_int32 format = IFF_UNKNOWN;
     if (findFileFormat(path.c_str(), &format) != 0 || format == IFF_UNKNOWN)
-        Fail(path, "is not an image file (TIFF, PNG, JPEG or PNM)");
+        Fail(path, "cannot be read: it is damaged or not an image file (TIFF, PNG, JPEG or PNM)");
     if (!IsSupportedFormat(format))
         Fail(path, std::string("is a ") + getFormatExtension(format) +
                        " image; Lumen reads TIFF, PNG, JPEG and PNM files");

@@ -1,0 +1,84 @@
+// Streaming a page region as run words or gray bytes.
+#include "host/HostImageSource.h"
+
+#include <algorithm>
+#include <vector>
+
+namespace {
+
+constexpr uint32_t kLineEnd = 0xFFFF7FFF;
+
+// Collects bytes and hands them on in chunks of the source's size.
+class CChunker {
+public:
+    CChunker(IRecognizerImageCallback& callback, int chunkBytes) : m_callback(callback), m_size(chunkBytes) {
+        m_buffer.reserve(std::size_t(chunkBytes));
+    }
+    void Put(const void* data, std::size_t n) {
+        const auto* p = static_cast<const unsigned char*>(data);
+        while (n > 0) {
+            const std::size_t k = std::min(n, std::size_t(m_size) - m_buffer.size());
+            m_buffer.insert(m_buffer.end(), p, p + k);
+            p += k;
+            n -= k;
+            if (m_buffer.size() == std::size_t(m_size)) Flush();
+        }
+    }
+    void PutWord(uint32_t w) {
+        const unsigned char b[4] = {static_cast<unsigned char>(w), static_cast<unsigned char>(w >> 8),
+                                    static_cast<unsigned char>(w >> 16), static_cast<unsigned char>(w >> 24)};
+        Put(b, 4);
+    }
+    void Flush() {
+        if (m_buffer.empty()) return;
+        m_callback.AddImageData(m_buffer.data(), int(m_buffer.size()));
+        m_buffer.clear();
+    }
+
+private:
+    IRecognizerImageCallback& m_callback;
+    int m_size;
+    std::vector<unsigned char> m_buffer;
+};
+
+}  // namespace
+
+CHostImageSource::CHostImageSource(const CPageImage& page, int chunkBytes)
+    : m_page(page), m_chunkBytes(std::max(1, chunkBytes)) {}
+
+int CHostImageSource::Read(const IRecognizerRegion& region, IRecognizerImageCallback& callback, bool gray, int,
+                           uint32_t) {
+    const Mrw::CRect r = region.GetRect();
+    if (r.IsRectEmpty()) return 0;
+    MRW_ASSERT(!gray || m_page.IsGray());
+    MRW_ASSERT(r.Width() < 0x7FFF);
+    const int w = m_page.Width(), h = m_page.Height();
+    // The columns of the region that lie on the page, relative to the region's left.
+    const int from = std::clamp(0 - r.left, 0, r.Width());
+    const int to = std::clamp(w - r.left, from, r.Width());
+    CChunker out(callback, m_chunkBytes);
+    std::vector<unsigned char> line;
+    for (int y = r.top; y < r.bottom; ++y) {
+        const bool onPage = y >= 0 && y < h;
+        if (gray) {
+            line.assign(std::size_t(r.Width()), 255);
+            if (onPage)
+                for (int x = from; x < to; ++x) line[x] = m_page.Value(r.left + x, y);
+            out.Put(line.data(), line.size());
+            continue;
+        }
+        if (onPage) {
+            int x = from;
+            while (x < to) {
+                while (x < to && !m_page.Black(r.left + x, y)) ++x;
+                if (x == to) break;
+                const int start = x;
+                while (x < to && m_page.Black(r.left + x, y)) ++x;
+                out.PutWord(uint32_t(start) | uint32_t(x) << 16);
+            }
+        }
+        out.PutWord(kLineEnd);
+    }
+    out.Flush();
+    return 0;
+}

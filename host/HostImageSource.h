@@ -1,0 +1,29 @@
+// The host's image source: a page image streamed to the recognizer region by region.
+#pragma once
+
+#include "host/PageImage.h"
+#include "lumen/page/HostPageObjects.h"
+
+// Streams the lines of a region of the page, top first, in chunks of a fixed size (the last
+// one shorter): run words of the bilevel image, or bytes of the gray one when the page is
+// gray. Parts of the region outside the page read as white. The page must outlive the
+// source.
+class CHostImageSource : public IRecognizerImageSource {
+public:
+    explicit CHostImageSource(const CPageImage& page, int chunkBytes = 65536);
+
+    // Bit 0 when the page is gray.
+    uint32_t GetCapabilities() const override { return m_page.IsGray() ? 1u : 0u; }
+    int GetWidth() const override { return m_page.Width(); }
+    int GetHeight() const override { return m_page.Height(); }
+    int GetResolution() const override { return m_page.Resolution(); }
+    Mrw::CPoint GetPoint() const override { return {}; }
+    // Answers 0. Gray asked of a bilevel page is an internal error; so is a region wider
+    // than the run words can hold.
+    int Read(const IRecognizerRegion& region, IRecognizerImageCallback& callback, bool gray, int parameter,
+             uint32_t fill) override;
+
+private:
+    const CPageImage& m_page;
+    int m_chunkBytes;
+};

@@ -1,0 +1,121 @@
+// lumen: recognizes the printed text of a page image and writes it as plain text or hOCR.
+#include <unistd.h>
+
+#include <cstdio>
+#include <iostream>
+#include <optional>
+
+#include "host/HostError.h"
+#include "host/Layout.h"
+#include "host/Options.h"
+#include "host/OutputFile.h"
+#include "host/PageImage.h"
+#include "host/PageRecognition.h"
+#include "host/PageText.h"
+#include "platform/Marrow/Exception.h"
+
+namespace {
+
+// Exit codes: 0 the page was read; 1 bad input, options or output; 2 the module did not
+// finish the page (what it found is written all the same).
+enum { kExitDone = 0, kExitError = 1, kExitIncomplete = 2 };
+
+// Progress goes to standard error when that is a terminal, one line rewritten in place.
+class CProgressLine {
+public:
+    explicit CProgressLine(bool quiet) : m_on(!quiet && isatty(STDERR_FILENO)) {}
+    void Stage(const char* text) {
+        if (!m_on) return;
+        std::fprintf(stderr, "\rlumen: %-40s", text);
+        std::fflush(stderr);
+        m_shown = true;
+    }
+    bool Percent(int percent) {
+        if (m_on && percent != m_last) {
+            std::fprintf(stderr, "\rlumen: recognizing, %3d%% done%-20s", percent, "");
+            std::fflush(stderr);
+            m_last = percent;
+            m_shown = true;
+        }
+        return true;
+    }
+    void End() {
+        if (m_shown) std::fprintf(stderr, "\r%-60s\r", "");
+        m_shown = false;
+    }
+
+private:
+    bool m_on;
+    bool m_shown = false;
+    int m_last = -1;
+};
+
+int Run(const SOptions& options, CProgressLine& progress) {
+    // The output is opened first, so that one that cannot be written is reported before work.
+    std::optional<COutputFile> output;
+    if (!options.output.empty()) output.emplace(options.output);
+
+    progress.Stage("reading the image");
+    const CPageImage page = CPageImage::Load(options.image, options.resolution);
+    progress.Stage("finding the text lines");
+    const SPageLayout layout = FindLayout(page.Bits(), page.Resolution());
+
+    SRecognitionSettings settings;
+    settings.textType = options.textType;
+    settings.language = options.language;
+    settings.linesOnly = options.linesOnly;
+    SRecognitionResult result =
+        RecognizePageImage(page, layout, settings, [&](int percent) { return progress.Percent(percent); });
+    progress.End();
+    result.text.imageName = options.image;
+
+    const std::string bytes = options.format == EOutputFormat::hocr
+                                  ? WriteHocr(result.text, "lumen " LUMEN_VERSION)
+                                  : WritePlainText(result.text);
+    if (output) {
+        output->Commit(bytes);
+    } else {
+        std::cout << bytes;
+        std::cout.flush();
+        if (!std::cout) throw CHostError("cannot write to standard output");
+    }
+    if (!result.completed) {
+        std::cerr << "lumen: " << options.image
+                  << ": the recognizer did not finish the page; the output holds what it found\n";
+        return kExitIncomplete;
+    }
+    return kExitDone;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    const SCommandLine line = ParseCommandLine(argc, argv);
+    switch (line.command) {
+    case ECommand::help:
+        std::cout << UsageText();
+        return kExitDone;
+    case ECommand::version:
+        std::cout << "lumen " LUMEN_VERSION "\n";
+        return kExitDone;
+    case ECommand::error:
+        std::cerr << "lumen: " << line.error << "\nTry 'lumen --help' for more information.\n";
+        return kExitError;
+    case ECommand::run:
+        break;
+    }
+    CProgressLine progress(line.options.quiet);
+    try {
+        return Run(line.options, progress);
+    } catch (const CHostError& e) {
+        progress.End();
+        std::cerr << "lumen: " << e.what() << "\n";
+    } catch (const Mrw::CException& e) {
+        progress.End();
+        std::cerr << "lumen: " << line.options.image << ": " << e.GetMessageText().ToUtf8() << "\n";
+    } catch (const std::exception& e) {
+        progress.End();
+        std::cerr << "lumen: " << line.options.image << ": " << e.what() << "\n";
+    }
+    return kExitError;
+}

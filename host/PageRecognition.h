@@ -1,0 +1,33 @@
+// One page through the recognition session: the host's blocks and lines from its layout, the
+// page request with progress reports, and the result read back as the host's page text.
+#pragma once
+
+#include <functional>
+#include <string>
+
+#include "host/Layout.h"
+#include "host/PageImage.h"
+#include "host/PageText.h"
+
+struct SRecognitionSettings {
+    int textType = 0;          // the recognizer's text type code
+    std::string language = "English";  // a LangInfo language name
+    bool linesOnly = false;    // the module writes the lines it extracted, not recognized text
+    int chunkBytes = 65536;    // the size of the image stream's chunks
+};
+
+// Called after each line with the percentage of the page done; false stops the page.
+using CProgressFunction = std::function<bool(int percent)>;
+
+struct SRecognitionResult {
+    SPageText text;
+    bool completed = false;  // false: the page was stopped or not finished; text holds what was found
+};
+
+// Loads nothing: the module is linked into the program. Registers the host's classes for the
+// length of the call, creates a session, attaches the parameters, hands the module one page
+// (a block per layout block) and reads back every block's result lines; a result line takes
+// its box and base line from the host line it answers. Errors of the module reach the caller
+// as Mrw::CException; a language name LangInfo does not know raises CHostError.
+SRecognitionResult RecognizePageImage(const CPageImage& page, const SPageLayout& layout,
+                                      const SRecognitionSettings& settings, const CProgressFunction& progress);
