@@ -5,6 +5,9 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <fstream>
+#include <iterator>
+#include <optional>
 #include <vector>
 
 #include "host/HostBlock.h"
@@ -14,6 +17,7 @@
 #include "host/HostTextResults.h"
 #include "lumen/public/RecognizerInfo.h"
 #include "platform/LangInfo/LangInfo.h"
+#include "platform/Marrow/IniFile.h"
 #include "platform/Marrow/ObjectFactory.h"
 #include "platform/Marrow/Setup.h"
 
@@ -62,11 +66,14 @@ private:
     bool m_registered = false;
 };
 
-// A configuration file of its own for the length of a page, holding the values the host
-// sets; the store goes back to the user's file afterwards.
+// For the length of a page the store reads a file of the host's: the values the host sets,
+// then the user's own file, whose other values so stay in force (of a name given twice the
+// first value counts). The store goes back to the user's file afterwards.
 class CTemporaryConfiguration {
 public:
-    explicit CTemporaryConfiguration(const std::string& text) {
+    explicit CTemporaryConfiguration(const std::string& values) {
+        m_previous = Mrw::GetConfigurationFile();
+        std::string text = values + "\n" + UserFile(m_previous.ToUtf8());
         const char* dir = std::getenv("TMPDIR");
         m_path = std::string(dir && *dir ? dir : "/tmp") + "/lumen-config-XXXXXX";
         const int fd = mkstemp(m_path.data());
@@ -77,7 +84,6 @@ public:
             unlink(m_path.c_str());
             throw CHostError("cannot write the temporary configuration file " + m_path);
         }
-        m_previous = Mrw::GetConfigurationFile();
         Mrw::SetConfigurationFile(Mrw::CUnicodeString::FromUtf8(m_path));
     }
     ~CTemporaryConfiguration() {
@@ -88,6 +94,17 @@ public:
     CTemporaryConfiguration& operator=(const CTemporaryConfiguration&) = delete;
 
 private:
+    // The user's configuration without its byte-order mark; empty when there is none. A file
+    // too large for the store is left out, as the store would refuse it.
+    static std::string UserFile(const std::string& path) {
+        std::ifstream in(path, std::ios::binary);
+        if (!in) return {};
+        std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        if (text.size() > Mrw::CIniFile::MaxFileBytes) return {};
+        if (text.rfind("\xEF\xBB\xBF", 0) == 0) text.erase(0, 3);
+        return text;
+    }
+
     std::string m_path;
     Mrw::CUnicodeString m_previous;
 };
@@ -102,8 +119,9 @@ private:
     const CProgressFunction& m_report;
 };
 
-// The result lines of one block, paired with the host lines they answer.
-STextBlock ReadBlock(const CHostBlock& block, const SLayoutBlock& layout) {
+}  // namespace
+
+STextBlock ReadBlockText(const CHostBlock& block, const SLayoutBlock& layout) {
     STextBlock out;
     out.box = layout.box;
     const auto& lines = *block.Text().GetLines();
@@ -128,15 +146,13 @@ STextBlock ReadBlock(const CHostBlock& block, const SLayoutBlock& layout) {
     return out;
 }
 
-}  // namespace
-
 SRecognitionResult RecognizePageImage(const CPageImage& page, const SPageLayout& layout,
                                       const SRecognitionSettings& settings, const CProgressFunction& progress) {
     const int16_t language = LangInfo::GetLanguageId(settings.language.c_str());
     if (!LangInfo::IsValidLanguageId(language)) throw CHostError("unknown language '" + settings.language + "'");
 
-    CTemporaryConfiguration config(std::string("[Lumen\\Control]\nLinesExtractionOnly=") +
-                                   (settings.linesOnly ? "true" : "false") + "\n");
+    std::optional<CTemporaryConfiguration> config;
+    if (settings.linesOnly) config.emplace("[Lumen\\Control]\nLinesExtractionOnly = true\n");
     CHostClasses classes;
     CSessionObject session;
     const uint32_t handle = session->AttachParams(Mrw::CPtr<IRecognizerParams>(new CHostParams(settings.textType, language)));
@@ -159,7 +175,7 @@ SRecognitionResult RecognizePageImage(const CPageImage& page, const SPageLayout&
     result.text.height = page.Height();
     result.text.resolution = page.Resolution();
     for (std::size_t i = 0; i < hostBlocks.size(); ++i) {
-        result.text.blocks.push_back(ReadBlock(*hostBlocks[i], layout.blocks[i]));
+        result.text.blocks.push_back(ReadBlockText(*hostBlocks[i], layout.blocks[i]));
         if (hostBlocks[i]->Text().State() != 2) result.completed = false;
     }
     session->ReleaseParams(handle, false);

@@ -9,6 +9,8 @@
 #include "host/PageImage.h"
 #include "host/PageText.h"
 
+class CHostBlock;
+
 struct SRecognitionSettings {
     int textType = 0;          // the recognizer's text type code
     std::string language = "English";  // a LangInfo language name
@@ -31,3 +33,8 @@ struct SRecognitionResult {
 // as Mrw::CException; a language name LangInfo does not know raises CHostError.
 SRecognitionResult RecognizePageImage(const CPageImage& page, const SPageLayout& layout,
                                       const SRecognitionSettings& settings, const CProgressFunction& progress);
+
+// The result lines the module wrote into block, the i-th paired with the i-th host line of
+// layout (its box and base line); a word is its best variant, words without text are left
+// out. A result object the host did not make is an internal error.
+STextBlock ReadBlockText(const CHostBlock& block, const SLayoutBlock& layout);
