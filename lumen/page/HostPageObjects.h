@@ -145,7 +145,8 @@ public:
     //    start in the low 16 bits and exclusive end in the high 16 bits, relative to the
     //    region's left, increasing and within the region's width, then the terminator
     //    0xFFFF7FFF;
-    //  - gray (gray true): width bytes a line, 0 black to 255 white.
+    //  - gray (gray true): width bytes a line, one a pixel, measuring ink: 0 blank paper,
+    //    255 full ink (the value 1 is reserved and reads as an excluded pixel).
     // parameter (at least 1) and fill (0xFEFEFE) are the host's own and passed through. The
     // answer is handed back to the module's caller unchanged. Exceptions raised by the
     // callback (cancellation, bad data) must be let through.
