@@ -3,6 +3,8 @@
 
 #include <sys/wait.h>
 
+#include <array>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -130,7 +132,8 @@ TEST_F(CommandTest, OptionsHelpVersionAndUsageErrors) {
 }
 
 // The hOCR output is XML that Python's own parser reads, with every box inside the page.
-void ExpectWellFormedHocr(const fs::path& file, int width, int height) {
+// Answers the counts of ocr_page, ocr_carea, ocr_line and ocrx_word, and the line boxes.
+std::string CheckHocr(const fs::path& file, int width, int height) {
     const std::string script =
         "import sys, xml.etree.ElementTree as E\n"
         "ns = '{http://www.w3.org/1999/xhtml}'\n"
@@ -141,7 +144,9 @@ void ExpectWellFormedHocr(const fs::path& file, int width, int height) {
         "        l, tp, r, b = map(int, t.split('bbox ')[1].split(';')[0].split())\n"
         "        assert 0 <= l <= r <= int(sys.argv[2]) and 0 <= tp <= b <= int(sys.argv[3]), t\n"
         "classes = [e.get('class') for e in root.iter() if e.get('class')]\n"
-        "print(' '.join(str(classes.count(c)) for c in ('ocr_page', 'ocr_carea', 'ocr_line', 'ocrx_word')))\n";
+        "print(' '.join(str(classes.count(c)) for c in ('ocr_page', 'ocr_carea', 'ocr_line', 'ocrx_word')))\n"
+        "for e in root.iter():\n"
+        "    if e.get('class') == 'ocr_line': print(e.get('title'))\n";
     const fs::path py = file.parent_path() / "check.py";
     WriteAll(py, script);
     const std::string counts = (file.parent_path() / "counts").string();
@@ -149,26 +154,83 @@ void ExpectWellFormedHocr(const fs::path& file, int width, int height) {
                                 std::to_string(height) + " >" + counts;
     EXPECT_EQ(std::system(command.c_str()), 0) << ReadAll(file);
     const std::string got = ReadAll(counts);
-    EXPECT_EQ(got.rfind("1 2 ", 0), 0u) << got;  // one page, two blocks
     fs::remove(py);
     fs::remove(counts);
+    return got;
+}
+
+// The drawn lines of the sample page: left, top, right, bottom, base.
+std::vector<std::array<int, 5>> DrawnLines() {
+    std::ifstream in(kPages / "page-lines.txt");
+    std::vector<std::array<int, 5>> lines;
+    std::string text;
+    while (std::getline(in, text)) {
+        if (text.empty() || text[0] == '#') continue;
+        std::istringstream s(text);
+        int block, line;
+        std::array<int, 5> l{};
+        s >> block >> line >> l[0] >> l[1] >> l[2] >> l[3] >> l[4];
+        lines.push_back(l);
+    }
+    return lines;
 }
 
 TEST_F(CommandTest, SamplePageAsTextAndHocr) {
     const std::string page = (kPages / "page.tif").string();
-    for (const char* mode : {"", "--lines-only "}) {
-        SCOPED_TRACE(mode);
-        const SRun text = Run(std::string("-q ") + mode + page + " " + (dir / "page.txt").string());
-        // 0, or 2 while the module cannot finish a page yet; never an error.
-        EXPECT_TRUE(text.status == 0 || text.status == 2) << text.err;
-        EXPECT_TRUE(fs::exists(dir / "page.txt"));
-        const SRun hocr = Run(std::string("-q -f hocr ") + mode + page + " " + (dir / "page.html").string());
-        EXPECT_EQ(hocr.status, text.status);
-        ExpectWellFormedHocr(dir / "page.html", 1275, 700);
+    const auto drawn = DrawnLines();
+    ASSERT_EQ(drawn.size(), 11u);
+    for (const bool linesOnly : {false, true}) {
+        SCOPED_TRACE(linesOnly ? "lines only" : "recognition");
+        const std::string mode = linesOnly ? "--lines-only " : "";
+        const SRun text = Run("-q " + mode + page + " " + (dir / "page.txt").string());
+        EXPECT_EQ(text.status, 0) << text.err;
+        EXPECT_TRUE(text.err.empty()) << text.err;
+        const SRun hocr = Run("-q -f hocr " + mode + page + " " + (dir / "page.html").string());
+        EXPECT_EQ(hocr.status, 0) << hocr.err;
+        const std::string found = CheckHocr(dir / "page.html", 1275, 700);
         // Standard output gets the same bytes as the file.
-        const SRun out = Run(std::string("-q -f hocr ") + mode + page);
-        EXPECT_EQ(out.out, ReadAll(dir / "page.html"));
+        EXPECT_EQ(Run("-q -f hocr " + mode + page).out, ReadAll(dir / "page.html"));
+        EXPECT_EQ(Run("-q " + mode + page).out, ReadAll(dir / "page.txt"));
         EXPECT_EQ(Files(), (std::vector<std::string>{"page.html", "page.txt"}));
+        if (linesOnly) {
+            // Every drawn line, one word each: the layout the module was given, in the
+            // module's words, and in hOCR with the line's box in page coordinates.
+            std::istringstream lines(ReadAll(dir / "page.txt"));
+            std::string line;
+            std::size_t k = 0;
+            while (std::getline(lines, line)) {
+                if (line.empty()) continue;  // between the blocks
+                ASSERT_LT(k, drawn.size());
+                int u, b, h, ub, lb, l, r;
+                ASSERT_EQ(std::sscanf(line.c_str(), "Line:U=%d,B=%d,H=%d,UB=%d,LB=%d,L=%d,R=%d", &u, &b, &h, &ub, &lb,
+                                      &l, &r), 7) << line;
+                const auto& d = drawn[k++];
+                EXPECT_NEAR(l, d[0], 2) << line;
+                EXPECT_NEAR(u, d[1], 2) << line;
+                EXPECT_NEAR(r, d[2], 2) << line;
+                EXPECT_NEAR(b, d[4], 2) << line;
+                EXPECT_EQ(h, b - u);
+                EXPECT_TRUE(ub <= u && b <= lb) << line;
+            }
+            EXPECT_EQ(k, drawn.size());
+            EXPECT_EQ(found.rfind("1 2 11 11\n", 0), 0u) << found;
+            std::istringstream titles(found);
+            std::getline(titles, line);
+            for (const auto& d : drawn) {
+                ASSERT_TRUE(std::getline(titles, line));
+                int l, t, r, b, slope, offset;
+                ASSERT_EQ(std::sscanf(line.c_str(), "bbox %d %d %d %d; baseline %d %d", &l, &t, &r, &b, &slope,
+                                      &offset), 6) << line;
+                EXPECT_NEAR(l, d[0], 2) << line;
+                EXPECT_NEAR(t, d[1], 2) << line;
+                EXPECT_NEAR(r, d[2], 2) << line;
+                EXPECT_NEAR(b, d[3], 2) << line;
+                EXPECT_NEAR(b + offset, d[4], 2) << line;
+            }
+        } else {
+            // Nothing recognizes lines yet; the page and its blocks are there all the same.
+            EXPECT_EQ(found.rfind("1 2 ", 0), 0u) << found;
+        }
         fs::remove(dir / "page.txt");
         fs::remove(dir / "page.html");
     }

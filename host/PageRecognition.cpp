@@ -15,6 +15,7 @@
 #include "host/HostImageSource.h"
 #include "host/HostParams.h"
 #include "host/HostTextResults.h"
+#include "lumen/engine/SetupShim.h"
 #include "lumen/public/RecognizerInfo.h"
 #include "platform/LangInfo/LangInfo.h"
 #include "platform/Marrow/IniFile.h"
@@ -109,6 +110,23 @@ private:
     Mrw::CUnicodeString m_previous;
 };
 
+// The module's own store of configuration texts, which its values read until they read the
+// configuration file: the value is set there too, and withdrawn afterwards. The module keeps
+// a value it has read for the life of the process.
+class CModuleSetting {
+public:
+    CModuleSetting(const char16_t* section, const char16_t* name, const char16_t* text)
+        : m_section(section), m_name(name) {
+        Shim::SetSetupStoreText(m_section, m_name, Mrw::CUnicodeString(text));
+    }
+    ~CModuleSetting() { Shim::SetSetupStoreText(m_section, m_name, Mrw::CUnicodeString()); }
+    CModuleSetting(const CModuleSetting&) = delete;
+    CModuleSetting& operator=(const CModuleSetting&) = delete;
+
+private:
+    Mrw::CUnicodeString m_section, m_name;
+};
+
 class CProgress : public IRecognizerProgressCallback {
 public:
     explicit CProgress(const CProgressFunction& report) : m_report(report) {}
@@ -152,7 +170,11 @@ SRecognitionResult RecognizePageImage(const CPageImage& page, const SPageLayout&
     if (!LangInfo::IsValidLanguageId(language)) throw CHostError("unknown language '" + settings.language + "'");
 
     std::optional<CTemporaryConfiguration> config;
-    if (settings.linesOnly) config.emplace("[Lumen\\Control]\nLinesExtractionOnly = true\n");
+    std::optional<CModuleSetting> setting;
+    if (settings.linesOnly) {
+        config.emplace("[Lumen\\Control]\nLinesExtractionOnly = true\n");
+        setting.emplace(u"Lumen\\Control", u"LinesExtractionOnly", u"1");
+    }
     CHostClasses classes;
     CSessionObject session;
     const uint32_t handle = session->AttachParams(Mrw::CPtr<IRecognizerParams>(new CHostParams(settings.textType, language)));
