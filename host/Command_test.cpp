@@ -1,6 +1,7 @@
 // The lumen command as a user runs it: bad input, the output file, and the sample page.
 #include <gtest/gtest.h>
 
+#include <leptonica/allheaders.h>
 #include <sys/wait.h>
 
 #include <array>
@@ -234,6 +235,67 @@ TEST_F(CommandTest, SamplePageAsTextAndHocr) {
         fs::remove(dir / "page.txt");
         fs::remove(dir / "page.html");
     }
+}
+
+// The sample page written by Leptonica in every format lumen reads, bilevel and gray: the
+// bilevel files give the lines of the TIFF exactly, the gray ones (binarized by lumen) within
+// a pixel or two; a colour image is refused.
+TEST_F(CommandTest, EveryFormatAndDepthGivesTheSampleLines) {
+    const std::string tiff = (kPages / "page.tif").string();
+    const SRun reference = Run("-q --lines-only " + tiff);
+    ASSERT_EQ(reference.status, 0) << reference.err;
+    Pix* bits = pixRead(tiff.c_str());
+    ASSERT_NE(bits, nullptr);
+    Pix* gray = pixConvert1To8(nullptr, bits, 255, 0);
+    Pix* colour = pixConvertTo32(gray);
+    pixSetRGBPixel(colour, 5, 5, 200, 30, 30);
+    struct SCase {
+        const char* name;
+        Pix* pix;
+        int format;
+        bool exact;
+    };
+    const SCase cases[] = {
+        {"bits.png", bits, IFF_PNG, true},          {"bits.pbm", bits, IFF_PNM, true},
+        {"bits-plain.tif", bits, IFF_TIFF, true},   {"gray.pgm", gray, IFF_PNM, false},
+        {"gray.png", gray, IFF_PNG, false},         {"gray.jpg", gray, IFF_JFIF_JPEG, false},
+        {"gray-lzw.tif", gray, IFF_TIFF_LZW, false}, {"colour.png", colour, IFF_PNG, false},
+    };
+    for (const SCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        const fs::path file = dir / c.name;
+        ASSERT_EQ(pixWrite(file.c_str(), c.pix, c.format), 0);
+        const SRun r = Run("-q --lines-only -r 300 " + file.string());
+        fs::remove(file);
+        if (c.pix == colour) {
+            EXPECT_EQ(r.status, 1);
+            EXPECT_NE(r.err.find("colour"), std::string::npos) << r.err;
+            continue;
+        }
+        ASSERT_EQ(r.status, 0) << r.err;
+        if (c.exact) {
+            EXPECT_EQ(r.out, reference.out);
+            continue;
+        }
+        std::istringstream want(reference.out), got(r.out);
+        std::string a, b;
+        while (std::getline(want, a)) {
+            ASSERT_TRUE(std::getline(got, b));
+            int va[7] = {}, vb[7] = {};
+            const char* form = "Line:U=%d,B=%d,H=%d,UB=%d,LB=%d,L=%d,R=%d";
+            if (a.empty()) {
+                EXPECT_TRUE(b.empty());
+                continue;
+            }
+            ASSERT_EQ(std::sscanf(a.c_str(), form, &va[0], &va[1], &va[2], &va[3], &va[4], &va[5], &va[6]), 7);
+            ASSERT_EQ(std::sscanf(b.c_str(), form, &vb[0], &vb[1], &vb[2], &vb[3], &vb[4], &vb[5], &vb[6]), 7) << b;
+            for (int k : {0, 1, 5, 6}) EXPECT_NEAR(va[k], vb[k], 2) << a << " / " << b;
+        }
+        EXPECT_FALSE(std::getline(got, b)) << b;
+    }
+    pixDestroy(&colour);
+    pixDestroy(&gray);
+    pixDestroy(&bits);
 }
 
 }  // namespace

@@ -11,5 +11,6 @@ CHostBlock::CHostBlock(const SLayoutBlock& block, uint32_t paramsHandle, Mrw::CP
       m_dropCaps(new CHostList<IRecognizerDropCap>),
       m_none(new CHostList<IRecognizerPageObject>),
       m_text(new CHostBlockText) {
-    for (const SLayoutLine& line : block.lines) m_lines->Add(Mrw::CPtr<IRecognizerBlockLine>(new CHostBlockLine(line)));
+    for (std::size_t i = 0; i < block.lines.size(); ++i)
+        m_lines->Add(Mrw::CPtr<IRecognizerBlockLine>(new CHostBlockLine(block.lines[i], i + 1 == block.lines.size())));
 }

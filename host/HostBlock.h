@@ -7,10 +7,12 @@
 #include "lumen/page/HostPageObjects.h"
 #include "lumen/page/HostTextResults.h"
 
+// A line of the layout. The last line of a block ends its text (flag bit 0); left and right
+// are where the ink ends, not limits (bit 1 stays clear), so a letter that leans out is read.
 class CHostBlockLine : public IRecognizerBlockLine {
 public:
-    explicit CHostBlockLine(const SLayoutLine& line) : m_line(line) {}
-    uint32_t GetFlags() const override { return 0; }
+    CHostBlockLine(const SLayoutLine& line, bool last) : m_line(line), m_last(last) {}
+    uint32_t GetFlags() const override { return m_last ? 1u : 0u; }
     int32_t B() const override { return m_line.base; }
     int32_t U() const override { return m_line.top; }
     int32_t UB() const override { return m_line.upper; }
@@ -21,6 +23,7 @@ public:
 
 private:
     SLayoutLine m_line;
+    bool m_last;
 };
 
 class CHostBlockText : public IRecognizerBlockText {

@@ -162,6 +162,8 @@ TEST_F(HostClassesTest, ResultWordsReadBackInPageCoordinates) {
     Mrw::CPtr<CHostBlock> block(new CHostBlock(layout, 1, source));
     EXPECT_EQ(block->GetLines()->GetCount(), 2);
     EXPECT_EQ(block->GetLines()->GetAt(1)->B(), 75);
+    EXPECT_EQ(block->GetLines()->GetAt(0)->GetFlags(), 0u);
+    EXPECT_EQ(block->GetLines()->GetAt(1)->GetFlags(), 1u);  // the block's text ends there
     EXPECT_EQ(block->GetRegions()->Create()->GetRect(), layout.box);
 
     // What the module does for the first host line: a line, a word inserted before an older one.
