@@ -119,7 +119,6 @@ void CImageReader::ResetBilevel() {
     m_lineStarts.SetSize(0);
     m_lineStarts.Add(0);
     m_lineEnd = -1;
-    m_lineRuns = 0;
     m_partialCount = 0;
 }
 
@@ -128,7 +127,6 @@ void CImageReader::AddRunWord(uint32_t word) {
         m_runs.Add(word);
         m_lineStarts.Add(m_runs.GetSize());
         m_lineEnd = -1;
-        m_lineRuns = 0;
         return;
     }
     const int s = RLEStart(word), e = int16_t(word >> 16);
@@ -137,7 +135,6 @@ void CImageReader::AddRunWord(uint32_t word) {
     if (e <= s) BadRuns(u"empty run");
     if (e > m_width) BadRuns(u"run beyond the width");
     m_lineEnd = e;
-    ++m_lineRuns;
     m_runs.Add(word);
 }
 

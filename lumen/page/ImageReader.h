@@ -20,8 +20,8 @@ extern const Mrw::CError ERR_LU_BAD_PAGE_INPUT;
 // either names the next band or leaves the reader idle. Bands are [first, end) of the
 // region's lines; the keep line never goes down, and keep <= first < end <= region height.
 // Broken requests are internal errors (source "Lumen/ImageReader"). Bilevel lines are
-// checked as they complete (ERR_LU_BAD_RLE_IMAGE for a run out of order, empty, beyond the
-// width, or a line with more runs than the width allows); chunks may end anywhere, also
+// checked as they arrive (ERR_LU_BAD_RLE_IMAGE for a run out of order, empty or beyond the
+// width, so a line never holds more runs than its width allows); chunks may end anywhere, also
 // inside a run word. One reader belongs to one thread; it may serve several reads in turn.
 class CImageReader : public IRecognizerImageCallback {
 public:
@@ -74,9 +74,8 @@ private:
     int m_firstBuffered = 0;
     Mrw::CFastArray<uint32_t, 1> m_runs;
     Mrw::CFastArray<int32_t, 1> m_lineStarts;
-    // The current line's check: end of the previous run, runs so far.
+    // The end of the current line's previous run (-1 at a line start).
     int m_lineEnd = -1;
-    int m_lineRuns = 0;
     // Bytes of a run word that a chunk ended inside.
     uint8_t m_partial[4] = {};
     int m_partialCount = 0;
