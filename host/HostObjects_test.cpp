@@ -216,3 +216,33 @@ TEST_F(HostClassesTest, ResultWordsReadBackInPageCoordinates) {
 }
 
 }  // namespace
+
+namespace {
+
+// The real session and page driver over the sample page: a report after every line, and a
+// page the host stops is reported as not finished.
+TEST(PageRecognition, ProgressAfterEveryLineAndStopping) {
+    const CPageImage page = CPageImage::Load(std::string(LUMEN_HOST_TESTDATA) + "/page.tif", 0);
+    const SPageLayout layout = FindLayout(page.Bits(), page.Resolution());
+    std::size_t lines = 0;
+    for (const auto& b : layout.blocks) lines += b.lines.size();
+    ASSERT_EQ(lines, 11u);
+
+    std::vector<int> percents;
+    const SRecognitionResult done = RecognizePageImage(page, layout, {}, [&](int p) {
+        percents.push_back(p);
+        return true;
+    });
+    EXPECT_TRUE(done.completed);
+    EXPECT_EQ(done.text.blocks.size(), 2u);
+    EXPECT_GE(percents.size(), lines);
+    EXPECT_TRUE(std::is_sorted(percents.begin(), percents.end()));
+    for (int p : percents) EXPECT_TRUE(p >= 0 && p <= 100) << p;
+
+    int calls = 0;
+    const SRecognitionResult stopped = RecognizePageImage(page, layout, {}, [&](int) { return ++calls < 3; });
+    EXPECT_FALSE(stopped.completed);
+    EXPECT_EQ(calls, 3);
+}
+
+}  // namespace
