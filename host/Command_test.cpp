@@ -115,6 +115,21 @@ TEST_F(CommandTest, FailedRunKeepsTheOldOutputFile) {
     EXPECT_EQ(Files(), (std::vector<std::string>{"empty.png", "out.txt"}));
 }
 
+TEST_F(CommandTest, OutputThatCannotBeWrittenIsAnError) {
+    const std::string page = (kPages / "page.tif").string();
+    fs::create_directory(dir / "folder");
+    for (const std::string& out : {(dir / "folder").string(), (dir / "missing" / "out.txt").string()}) {
+        SCOPED_TRACE(out);
+        const SRun r = Run("-q -L " + page + " " + out);
+        EXPECT_EQ(r.status, 1);
+        EXPECT_EQ(r.err.rfind("lumen: " + out + ": ", 0), 0u) << r.err;
+    }
+    EXPECT_EQ(Files(), std::vector<std::string>{"folder"});
+    EXPECT_TRUE(fs::is_empty(dir / "folder"));
+    const int full = std::system((kLumen + " -q -L " + page + " >/dev/full 2>/dev/null").c_str());
+    EXPECT_TRUE(WIFEXITED(full) && WEXITSTATUS(full) == 1);
+}
+
 TEST_F(CommandTest, OptionsHelpVersionAndUsageErrors) {
     const SRun help = Run("--help");
     EXPECT_EQ(help.status, 0);
