@@ -65,3 +65,5 @@ struct CInstallPageDriver {
 } g_install;
 
 }  // namespace
+
+IRecognitionDriverFactory& GetPageDriverFactory() noexcept { return g_factory; }

@@ -73,5 +73,10 @@ private:
     uint32_t m_lineStyle = 0;
 };
 
+class IRecognitionDriverFactory;
+// The factory through which the session reaches the page driver; installed when the module
+// is loaded.
+IRecognitionDriverFactory& GetPageDriverFactory() noexcept;
+
 // Scales v by 2^k: multiplies for k > 0, divides truncating toward zero for k < 0.
 int32_t ScaleByExponent(int32_t v, int k);

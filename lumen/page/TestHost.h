@@ -13,6 +13,7 @@
 #include "lumen/page/HostPageObjects.h"
 #include "lumen/page/HostTextResults.h"
 #include "lumen/public/RecognizerInterfaces.h"
+#include "platform/Marrow/Archive.h"
 #include "platform/Marrow/ObjectFactory.h"
 
 namespace testhost {
@@ -232,6 +233,18 @@ private:
     uint32_t m_handle;
 };
 
+class CContextParams : public IRecognizerContextParams {
+public:
+    int GetLanguageCount() const override { return 0; }
+    void Serialize(Mrw::CArchive& a) override {
+        int32_t v = 0;
+        if (a.IsStoring())
+            a << v;
+        else
+            a >> v;
+    }
+};
+
 class CParams : public IRecognizerParams {
 public:
     uint32_t GetFlags() const override { return flags; }
@@ -239,9 +252,20 @@ public:
     int GetTextTypeCode() const override { return textType; }
     Mrw::CUnicodeString GetName() const override { return name; }
     bool HasOption(uint32_t) const override { return false; }
-    Mrw::CPtr<IRecognizerContextParams> GetContextParams() const override { return nullptr; }
+    Mrw::CPtr<IRecognizerContextParams> GetContextParams() const override { return context; }
     Mrw::CUnicodeString GetUserPatternsFileName() const override { return {}; }
     void Prepare() override {}
+    void Serialize(Mrw::CArchive& a) override {
+        int32_t type = textType;
+        if (a.IsStoring()) {
+            a << type << flags << name;
+        } else {
+            a >> type >> flags >> name;
+            textType = type;
+        }
+        context->Serialize(a);
+    }
+    Mrw::CPtr<CContextParams> context{new CContextParams};
     uint32_t flags = 0;
     int textType = 0;
     Mrw::CUnicodeString name;
@@ -286,6 +310,10 @@ inline void RegisterClasses() {
                                           u"RecognizerTextWord");
         Mrw::RegisterCreateObjectFunction([] { return Mrw::CPtr<Mrw::IObject>(new CWordVariant); },
                                           typeid(CWordVariant), u"RecognizerTextWordVariant");
+        Mrw::RegisterCreateObjectFunction([] { return Mrw::CPtr<Mrw::IObject>(new CParams); }, typeid(CParams),
+                                          u"PageTestParams");
+        Mrw::RegisterCreateObjectFunction([] { return Mrw::CPtr<Mrw::IObject>(new CContextParams); },
+                                          typeid(CContextParams), u"PageTestContextParams");
         return true;
     }();
     (void)done;

@@ -1,6 +1,8 @@
 // Words to coordinates.
 #include "lumen/page/WordsToCoords.h"
 
+#include <algorithm>
+
 Mrw::CPtr<IRecognizerTextWord> CWordsToCoordsAdd::InsertWord(int lineNumber) {
     if (m_currentLine == -1) Mrw::GenerateInternalError("Lumen/WordsToCoordsInserter", 11);
     IRecognizerTextWord* after = nullptr;
@@ -50,4 +52,39 @@ CWordsToCoordsReplace::~CWordsToCoordsReplace() {
         }
     } catch (const Mrw::CException&) {
     }
+}
+
+int GapNeighbourClass(const CGapNeighbour& n) {
+    const int64_t p = n.widths[0], q = n.widths[1], r = n.widths[2];
+    const int64_t sum = p + q + r + 3;
+    const int64_t t = std::max<int64_t>(2, sum / 4);
+    if (2 * (p - t) >= 3 * q) return 0;
+    if (2 * (q - t) < 3 * p) return 2;
+    return 1;
+}
+
+bool IsCertainWordGap(const CWordGap& gap, bool directionRule) {
+    const int64_t w = gap.width, a = gap.referenceA, b = gap.referenceB;
+    if (gap.flags & 3) return true;
+    if (w >= 5 && (w > 3 * b || 4 * w >= 3 * a)) return true;
+    if (gap.neighbours.GetSize() > 0) {
+        const CGapNeighbour& first = gap.neighbours[0];
+        if (first.dictionaryWord && first.markDistance >= 2 && 2 * int64_t(first.markDistance) >= a) return true;
+    }
+    bool class0 = false, class1 = false;
+    for (const CGapNeighbour& n : gap.neighbours) {
+        const int c = GapNeighbourClass(n);
+        class0 |= c == 0;
+        class1 |= c == 1;
+    }
+    if (class0 && class1) return true;
+    if (directionRule && w > 2) {
+        bool rtl = false, ltr = false;
+        for (const CGapNeighbour& n : gap.neighbours) {
+            if (n.characters <= 2) continue;
+            (n.rightToLeft ? rtl : ltr) = true;
+        }
+        if (rtl && ltr) return true;
+    }
+    return false;
 }

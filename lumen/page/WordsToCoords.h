@@ -2,6 +2,7 @@
 // lines, and the word coordinates of a piece of text.
 #pragma once
 
+#include <cstdint>
 #include <memory>
 
 #include "lumen/page/BlockLayoutOptimizer.h"
@@ -54,3 +55,26 @@ private:
     Mrw::CArray<std::unique_ptr<CTextCoords::CLineWords>> m_lines;
     CTextCoords& m_old;
 };
+
+// A recognized neighbour of a gap between fragments, as the word gap test reads it.
+struct CGapNeighbour {
+    bool dictionaryWord = false;  // its language answers its dictionary question positively
+    int32_t markDistance = 0;     // second mark position minus the first of its context variant
+    int32_t widths[3] = {};       // its three widths p, q, r
+    int32_t characters = 0;       // characters of its context variant
+    bool rightToLeft = false;     // its context variant's direction
+};
+
+struct CWordGap {
+    uint32_t flags = 0;
+    int32_t width = 0;
+    int32_t referenceA = 0;  // the two reference widths the hypothesis keeps for the line
+    int32_t referenceB = 0;
+    Mrw::CArray<CGapNeighbour> neighbours;
+};
+
+// The class 0, 1 or 2 of a neighbour by its widths.
+int GapNeighbourClass(const CGapNeighbour& neighbour);
+// Whether the gap is a word gap without further evidence. directionRule: the language
+// setting of the page's parameters has flag 0x8.
+bool IsCertainWordGap(const CWordGap& gap, bool directionRule);
