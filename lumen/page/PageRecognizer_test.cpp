@@ -156,6 +156,23 @@ TEST_F(PageRecognizerTest, GrayBlocksGiveTheSameLines) {
     for (const CRLEImage& r : recognizer.rasters) EXPECT_EQ(r.GetBlackBox(), Mrw::CRect(20, 5, 280, 25));
 }
 
+TEST_F(PageRecognizerTest, LowResolutionLinesAreDoubledAndReportedAtPageScale) {
+    source->resolution = 150;
+    CPageRecognizer driver(params, blocks, &callback, nullptr, &recognizer);
+    EXPECT_TRUE(driver.Run());
+    ASSERT_EQ(recognizer.requests.size(), 3u);
+    const CLineRequest& r = recognizer.requests[2];
+    // Read at 2^1: page coordinates doubled, resolution 300.
+    EXPECT_EQ(r.blockScale, 1);
+    EXPECT_EQ(r.originY, 2 * 105);
+    EXPECT_EQ(r.lineHeight, 2 * 20);
+    EXPECT_EQ(r.resolution.numerator(), 300);
+    EXPECT_EQ(r.scale.numerator(), 2);
+    EXPECT_EQ(recognizer.rasters[2].GetBlackBox(), Mrw::CRect(40, 10, 560, 50));
+    ASSERT_EQ(callback.reports.size(), 3u);
+    EXPECT_EQ(callback.reports[2].rect, Mrw::CRect(0, 105, 300, 135));  // halved back
+}
+
 TEST_F(PageRecognizerTest, LinesOnlyModeWritesTheLayout) {
     setupLinesExtractionOnly->Set(true);
     a->AddLine(new CLine(70, 90, 66, 95, 12, 250));
