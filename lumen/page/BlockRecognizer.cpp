@@ -61,10 +61,7 @@ bool CoverEntry(CLineEntry& e, const Mrw::CRect& u, int size, int styleKind, con
     const int top = std::max(0, std::min(u.top, e.lowerBound) - e.upperBound);
     const int bottom = std::max(0, std::min(u.bottom, e.lowerBound) - e.upperBound);
     const Mrw::CRect added(left, top, right, bottom);
-    // The area is united with the rectangle as a plain bounding box, also when one of them
-    // holds no rows.
-    *area = Mrw::CRect(std::min(area->left, added.left), std::min(area->top, added.top),
-                       std::max(area->right, added.right), std::max(area->bottom, added.bottom));
+    if (!added.IsRectEmpty()) area->UnionRect(*area, added);
     return false;
 }
 

@@ -169,3 +169,5 @@ void CLineExtractor::DeliverLine(CTopLevelLineImage& line) {
     ++m_current;
     RequestNextBand();
 }
+
+void CHeightHistogram::Serialize(Mrw::CArchive&) { Mrw::GenerateInternalError(kSource, __LINE__); }

@@ -61,3 +61,17 @@ private:
 // request in progress), or null.
 ILineReceiver* GetCurrentLineReceiver() noexcept;
 void SetCurrentLineReceiver(ILineReceiver* receiver) noexcept;
+
+// The line height statistics that fragment recognition keeps per line; its fields belong to
+// fragment recognition. Not serializable.
+class CHeightHistogram : public virtual Mrw::IObject {
+public:
+    void Serialize(Mrw::CArchive& archive) override;
+
+    Mrw::CFastArray<int32_t, 40> heights;
+    int32_t total = 0;
+    int32_t count = 0;
+    int32_t scale = 1;
+    int32_t peak = 0;
+    int32_t mode = -1;
+};

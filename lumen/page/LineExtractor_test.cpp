@@ -204,6 +204,22 @@ TEST_F(BlockRecognizerTest, CoveringObjectsBlankLinesBeyondAThird) {
     }
 }
 
+TEST_F(BlockRecognizerTest, ObjectsAboveAndBelowNarrowTheBand) {
+    Mrw::CPtr<CParams> params(new CParams);
+    Mrw::CPtr<CImageSource> source(new CImageSource(Rows(200, 100), 300));
+    Mrw::CPtr<CStyledBlock> block(new CStyledBlock(source, Mrw::CRect(0, 0, 200, 100)));
+    block->AddLine(new CLine(10, 40, 5, 45));
+    // Widened to rows -2..14 and 36..52: four rows of overlap each, above and below the middle.
+    block->covering->items.push_back(Mrw::CPtr<IRecognizerPageObject>(new CCovering(Mrw::CRect(0, 0, 200, 12), 1000)));
+    block->covering->items.push_back(
+        Mrw::CPtr<IRecognizerPageObject>(new CCovering(Mrw::CRect(60, 38, 120, 50), 1000)));
+    CBlockRecognizer recognizer(*params, *block, 0, 0, nullptr);
+    const CLineEntry& e = recognizer.GetLineEntries()[0];
+    EXPECT_FALSE(e.blank);
+    EXPECT_EQ(e.areaAbove, Mrw::CRect(0, 0, 200, 9));    // band rows, snapped to the block's edges
+    EXPECT_EQ(e.areaBelow, Mrw::CRect(60, 31, 120, 40));  // far from the edges: its own columns
+}
+
 TEST_F(BlockRecognizerTest, DropCapitalAreaKeepsTheBlockHeight) {
     Mrw::CPtr<CParams> params(new CParams);
     Mrw::CPtr<CImageSource> source(new CImageSource(Rows(200, 100), 300));

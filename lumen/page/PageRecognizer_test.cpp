@@ -156,6 +156,50 @@ TEST_F(PageRecognizerTest, GrayBlocksGiveTheSameLines) {
     for (const CRLEImage& r : recognizer.rasters) EXPECT_EQ(r.GetBlackBox(), Mrw::CRect(20, 5, 280, 25));
 }
 
+TEST_F(PageRecognizerTest, LowResolutionLinesAreDoubledAndReportedAtPageScale) {
+    source->resolution = 150;
+    CPageRecognizer driver(params, blocks, &callback, nullptr, &recognizer);
+    EXPECT_TRUE(driver.Run());
+    ASSERT_EQ(recognizer.requests.size(), 3u);
+    const CLineRequest& r = recognizer.requests[2];
+    // Read at 2^1: page coordinates doubled, resolution 300.
+    EXPECT_EQ(r.blockScale, 1);
+    EXPECT_EQ(r.originY, 2 * 105);
+    EXPECT_EQ(r.lineHeight, 2 * 20);
+    EXPECT_EQ(r.resolution.numerator(), 300);
+    EXPECT_EQ(r.scale.numerator(), 2);
+    EXPECT_EQ(recognizer.rasters[2].GetBlackBox(), Mrw::CRect(40, 10, 560, 50));
+    ASSERT_EQ(callback.reports.size(), 3u);
+    EXPECT_EQ(callback.reports[2].rect, Mrw::CRect(0, 105, 300, 135));  // halved back
+}
+
+TEST_F(PageRecognizerTest, OptionWordChangesFlushTheRecognizer) {
+    struct CFlushCounter : CRecordingRecognizer {
+        void Flush() override { ++flushes; }
+        int flushes = 0;
+    };
+    for (uint32_t flags : {0u, 0x20u}) {
+        params.params[2] = Mrw::CPtr<CParams>(new CParams);
+        params.params[2]->flags = flags;
+        Mrw::CPtr<CBlock> other(new CBlock(source, Mrw::CRect(0, 100, 300, 200), 2));
+        other->AddLine(new CLine(110, 130, 105, 135));
+        CRecognizerBlocks two;
+        two.Add(a);
+        two.Add(other);
+        CFlushCounter counter;
+        CPageRecognizer driver(params, two, nullptr, nullptr, &counter);
+        EXPECT_TRUE(driver.Run());
+        EXPECT_EQ(counter.GetOptions(), flags ? 0x100u : 0u);
+        EXPECT_EQ(counter.flushes, flags ? 3 : 2) << flags;  // one for the change, two at the end
+    }
+    CParams p;
+    p.flags = 0x8000000;
+    EXPECT_EQ(CPageRecognizer::TextRecognizerOptions(0xFFFFFFFFu, p, true), 0x800FCE17u | 0x36F000A0u);
+    EXPECT_EQ(CPageRecognizer::TextRecognizerOptions(0, p, false), 0x125000A0u);
+    p.flags = 0x40000;
+    EXPECT_EQ(CPageRecognizer::TextRecognizerOptions(0, p, false), 0x7FF000E0u | 0x3000u);
+}
+
 TEST_F(PageRecognizerTest, LinesOnlyModeWritesTheLayout) {
     setupLinesExtractionOnly->Set(true);
     a->AddLine(new CLine(70, 90, 66, 95, 12, 250));
