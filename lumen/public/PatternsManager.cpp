@@ -263,6 +263,10 @@ void CRecognizerPatternsManager::Reload(const IRecognizerParams& params) {
 
 void CRecognizerPatternsManager::Empty() {
     MRW_ASSERT(m_proxies.empty());
+    // The heap goes with the sets: a set that someone else still holds would be left
+    // pointing into it.
+    for (const Kind& k : m_kinds)
+        for (const Slot& s : k.slots) MRW_ASSERT(!s.set || s.set->RefCount() == 1);
     {
         Mrw::CMemoryManagerSwitcher switcher(&m_heap);
         for (Kind& k : m_kinds)

@@ -142,7 +142,8 @@ public:
     // kind's substitutions, each set once; subtype names compare without regard to case).
     void Reload(const IRecognizerParams& params);
     // Releases every set and then the manager's heap (module termination). A proxy still
-    // alive is an internal error, raised before anything is released.
+    // alive, or a set that someone else still holds, is an internal error, raised before
+    // anything is released.
     void Empty();
     // Bytes the manager's heap holds.
     std::size_t HeapBytes() const noexcept { return m_heap.ReservedBytes(); }

@@ -66,12 +66,12 @@ void CRecognizerSession::SelectParams(uint32_t handle, int count) {
     m_currentParams = handle;
     context.SetRequestCount(count);
     if (count == 3) {
-        // The omnifont sets of "Normal" and "Bold"; the base's own thresholds are set by the
-        // omnifont patterns when they load.
+        // The omnifont sets of "Normal" and "Bold", loaded with the fixed thresholds of
+        // these requests. Until the omnifont base is linked in there is nothing to load.
         CRecognizerPatternsManager& manager = CRecognizerPatternsManager::Instance();
         if (FindPatternsKind(u"Omnifont"_us)) {
-            manager.GetPatterns(0x0, u"Omnifont"_us);
-            manager.GetPatterns(0x2, u"Omnifont"_us);
+            manager.GetPatterns(0x0, u"Omnifont"_us, &kOmnifontSessionThresholds);
+            manager.GetPatterns(0x2, u"Omnifont"_us, &kOmnifontSessionThresholds);
         }
     }
 }

@@ -8,10 +8,12 @@
 
 #include <sys/stat.h>
 
+#include "lumen/public/PatternsManager.h"
 #include "lumen/public/RecognitionDriver.h"
 #include "lumen/public/RecognizerInfo.h"
 #include "lumen/public/Tips.h"
 #include "lumen/public/VersionGuard.h"
+#include "platform/Marrow/Diagnostics.h"
 #include "platform/Marrow/ObjectFactory.h"
 #include "platform/Marrow/Setup.h"
 
@@ -187,6 +189,7 @@ TEST_F(SessionTest, PoolSharesHandlesByValue) {
 
 TEST_F(SessionTest, CachesByTextTypeAndRefusals) {
     const uint32_t index = session->AttachParams(Params(TEXT_TYPE_INDEX));
+    EXPECT_NO_THROW(Pool().GetContext(index));
     EXPECT_EQ(Pool().GetCache(index, false), nullptr);
     EXPECT_EQ(Pool().GetCache(index, true), nullptr);
     const uint32_t normal = session->AttachParams(Params(TEXT_TYPE_NORMAL));
@@ -420,4 +423,158 @@ TEST(RecognizerInfo, GraphemeTextsAndBadIdentifiers) {
     SetGraphemeRepresentationsFunction(nullptr);
     Mrw::CUnicodeSet sets[3];
     EXPECT_THROW(info.GetRecognizableCharacters(nullptr, sets), Mrw::CInternalError);
+}
+
+namespace {
+
+// A cache that reads and writes the file's text, and can act as a file of an older version
+// (converted on load) or fail while it is written.
+struct ScriptedCache : IUserPatternCache {
+    static inline bool convertOnLoad = false;
+    static inline bool failOnStore = false;
+    static inline int loads = 0;
+    std::string text;
+    uint32_t state = 0;
+    uint32_t GetState() const override { return state; }
+    void ClearModified() override { state &= ~1u; }
+    bool HasPatterns() const override { return !text.empty(); }
+    bool HasUsedPatternOfTextType(int) const override { return false; }
+    void Serialize(Mrw::CArchive& a) override {
+        if (a.IsStoring()) {
+            if (failOnStore) Mrw::GenerateCheck(Mrw::ERR_FILE_IO, u"cache"_us, u"disk full"_us);
+            a.Write(text.data(), text.size());
+            a.Write("!", 1);  // half a file, had the failure come later
+            return;
+        }
+        ++loads;
+        text.resize(static_cast<size_t>(a.GetBytesLeft()));
+        a.Read(text.data(), text.size());
+        if (convertOnLoad) state |= 1;
+    }
+};
+
+struct Answer : Mrw::IDiagnosticSink {
+    int answer;
+    std::vector<Mrw::CUnicodeString> questions;
+    explicit Answer(int a) : answer(a) {}
+    void OnWarning(const Mrw::CUnicodeString&) override {}
+    void OnTrace(const Mrw::CUnicodeString&) override {}
+    int OnQuestion(const Mrw::CUnicodeString& text, const Mrw::CUnicodeString&, int, int) override {
+        questions.push_back(text);
+        return answer;
+    }
+};
+
+size_t FilesIn(const std::filesystem::path& dir) {
+    return static_cast<size_t>(std::distance(std::filesystem::directory_iterator(dir), {}));
+}
+
+}  // namespace
+
+TEST_F(SessionTest, UserPatternFilesConvertedEmptyAndFailingWrites) {
+    SetCreateUserPatternCacheFunction([] { return Mrw::CPtr<IUserPatternCache>(new ScriptedCache); });
+    auto dir = std::filesystem::temp_directory_path() / ("lumen_cache_" + std::to_string(getpid()));
+    std::filesystem::create_directories(dir);
+    auto path = dir / "user.pat";
+    auto p = Params();
+    p->userFile = Mrw::CUnicodeString::FromUtf8(path.string());
+
+    // A file of length 0 gives an empty cache without reading.
+    std::ofstream(path, std::ios::binary).flush();
+    ScriptedCache::loads = 0;
+    uint32_t h = session->AttachParams(p);
+    EXPECT_EQ(ScriptedCache::loads, 0);
+    EXPECT_FALSE(Pool().GetCache(h, false)->HasPatterns());
+    session->ReleaseParams(h, false);
+
+    // A converted file: the user is asked, with the file's name; yes writes it back at once.
+    struct Case {
+        int answer;
+        std::string after;
+    } cases[] = {{Mrw::IDNO, "old"}, {Mrw::IDYES, "old!"}};
+    for (const Case& c : cases) {
+        std::ofstream(path, std::ios::binary) << "old";
+        ScriptedCache::convertOnLoad = true;
+        Answer sink(c.answer);
+        Mrw::SetDiagnosticSink(&sink);
+        h = session->AttachParams(p);
+        Mrw::SetDiagnosticSink(nullptr);
+        ScriptedCache::convertOnLoad = false;
+        ASSERT_EQ(sink.questions.size(), 1u);
+        EXPECT_NE(sink.questions[0].Find(p->userFile.View()), -1) << sink.questions[0].ToUtf8();
+        EXPECT_EQ(ReadFile(path), c.after);
+        EXPECT_EQ(Pool().GetCache(h, false)->GetState() & 1, c.answer == Mrw::IDYES ? 0u : 1u);
+        session->ReleaseParams(h, false);  // never opened for writing: nothing more is written
+        EXPECT_EQ(ReadFile(path), c.after);
+    }
+
+    // A write that fails leaves the trained patterns whole and no stray file beside them; the
+    // error reaches the caller and the entry is gone all the same.
+    std::ofstream(path, std::ios::binary) << "trained";
+    h = session->AttachParams(p);
+    guard->GetSession()->SetTrainingState(2);
+    auto* cache = static_cast<ScriptedCache*>(Pool().GetCache(h, false));
+    guard->GetSession()->SetTrainingState(0);
+    cache->text = "retrained";
+    cache->state |= 1;
+    ScriptedCache::failOnStore = true;
+    EXPECT_THROW(session->ReleaseParams(h, false), Mrw::CErrorException);
+    ScriptedCache::failOnStore = false;
+    EXPECT_EQ(ReadFile(path), "trained");
+    EXPECT_EQ(FilesIn(dir), 1u);
+    EXPECT_EQ(Pool().CollectParams().GetSize(), 0);
+    EXPECT_EQ(Pool().Caches().Peek(0), nullptr);
+
+    SetCreateUserPatternCacheFunction(nullptr);
+    std::filesystem::remove_all(dir);
+}
+
+namespace {
+std::vector<CPatternThresholds> g_omnifontLoads;
+std::vector<Mrw::CUnicodeString> g_omnifontSubtypes;
+struct NoSet : IPatternSet {
+    Mrw::CPtr<Mrw::IObject> GetBody() override { return nullptr; }
+    void Update(const CContextGraphemeSet&) override {}
+    void Reload() override {}
+};
+Mrw::CPtr<IPatternSet> CreateOmnifont(const Mrw::CUnicodeString& subtype, const Mrw::CUnicodeString&,
+                                      const CContextGraphemeSet*, const CPatternThresholds* thresholds) {
+    g_omnifontLoads.push_back(thresholds ? *thresholds : CPatternThresholds{});
+    g_omnifontSubtypes.push_back(subtype);
+    return Mrw::CPtr<IPatternSet>(new NoSet);
+}
+}  // namespace
+
+TEST_F(SessionTest, ThreeLanguagesLoadTheOmnifontSetsWithTheirThresholds) {
+    auto dir = std::filesystem::temp_directory_path() / ("lumen_omnifont_" + std::to_string(getpid()));
+    std::filesystem::create_directories(dir);
+    std::ofstream(dir / "Omnifont.pat") << "x";
+    CPatternsKindRecord omnifont;
+    RegisterPatternsKind(u"Omnifont"_us, omnifont, u"pat"_us, &CreateOmnifont);
+    CRecognizerPatternsManager::Instance().SetPatternsFolder(Mrw::CUnicodeString::FromUtf8(dir.string()));
+    g_omnifontLoads.clear();
+    g_omnifontSubtypes.clear();
+
+    Image image;
+    Mrw::CPtr<Variants> result(new Variants);
+    auto two = Params(0, 1);
+    two->context->languages = 2;
+    session->RecognizeCharacter(&image, result.Get(), 0, 0, session->AttachParams(two), 0, 0);
+    EXPECT_TRUE(g_omnifontLoads.empty());
+    auto three = Params(0, 2);
+    three->context->languages = 3;
+    const uint32_t h = session->AttachParams(three);
+    session->RecognizeCharacter(&image, result.Get(), 0, 0, h, 0, 0);
+    session->RecognizeCharacter(&image, result.Get(), 0, 0, h, 0, 0);  // loaded once
+    ASSERT_EQ(g_omnifontLoads.size(), 2u);
+    EXPECT_EQ(g_omnifontSubtypes, (std::vector<Mrw::CUnicodeString>{u"Normal"_us, u"Bold"_us}));
+    for (const CPatternThresholds& t : g_omnifontLoads) {
+        EXPECT_EQ(std::vector<int32_t>(t.values, t.values + 3), (std::vector<int32_t>{77, 26, 62}));
+        EXPECT_EQ(t.extra, 0);
+    }
+    EXPECT_EQ(static_cast<CRecognizerContextStandIn&>(Pool().GetContext(h)).RequestCount(), 3);
+
+    CRecognizerPatternsManager::Instance().Empty();
+    UnregisterPatternsKind(omnifont);
+    std::filesystem::remove_all(dir);
 }
