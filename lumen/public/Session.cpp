@@ -10,7 +10,10 @@ using Mrw::operator""_us;
 
 namespace {
 CRecognizerSession* g_current = nullptr;
+ISessionTrainingHooks* g_training = nullptr;
 }  // namespace
+
+void SetSessionTrainingHooks(ISessionTrainingHooks* hooks) noexcept { g_training = hooks; }
 
 CRecognizerSession* CRecognizerSession::Current() noexcept { return g_current; }
 
@@ -24,6 +27,7 @@ CRecognizerSession::~CRecognizerSession() {
     m_stack.FreeAll();
     m_pool.ClearAll();
     CloseTraining();
+    if (g_training) g_training->ReleaseTrainingObjects(*this);
 }
 
 void CRecognizerSession::CloseTraining() noexcept {
@@ -31,8 +35,15 @@ void CRecognizerSession::CloseTraining() noexcept {
         m_trainingPending = 0;
         m_trainingParent = 0;
     } else if (m_trainingState != 0 && m_trainingState != 1) {
+        if (g_training) g_training->CloseTrainingObjects(*this);
         m_trainingState = 0;
     }
+}
+
+IRecognizerParams* CRecognizerSession::GetCurrentParams() const {
+    if (m_currentParams == 0) return nullptr;
+    const int slot = static_cast<int>(m_currentParams - 1);
+    return m_pool.Peek(slot) ? &m_pool.GetParams(m_currentParams) : nullptr;
 }
 
 uint32_t CRecognizerSession::AttachParams(const Mrw::CPtr<IRecognizerParams>& params) {
@@ -74,6 +85,9 @@ void CRecognizerSession::SelectParams(uint32_t handle, int count) {
             manager.GetPatterns(0x2, u"Omnifont"_us, &kOmnifontSessionThresholds);
         }
     }
+    if (g_training)
+        g_training->OnParametersAttached(*this, m_pool.GetParams(handle),
+                                         m_pool.GetCache(handle, false) != nullptr, m_trainingValue);
 }
 
 uint8_t CRecognizerSession::RecognizePage(const CRecognizerBlocks& blocks,

@@ -150,7 +150,10 @@ protected:
         guard = dynamic_cast<CRecognizerSessionGuard*>(session.Get());
         ASSERT_NE(guard, nullptr);
     }
-    void TearDown() override { SetRecognitionDriverFactory(nullptr); }
+    void TearDown() override {
+        SetRecognitionDriverFactory(nullptr);
+        SetSessionTrainingHooks(nullptr);
+    }
     CRecognizerParamsPool& Pool() { return guard->GetSession()->Pool(); }
 
     Mrw::CPtr<IRecognizerSession> session;
@@ -577,4 +580,60 @@ TEST_F(SessionTest, ThreeLanguagesLoadTheOmnifontSetsWithTheirThresholds) {
     CRecognizerPatternsManager::Instance().Empty();
     UnregisterPatternsKind(omnifont);
     std::filesystem::remove_all(dir);
+}
+
+namespace {
+struct TrainingLog : ISessionTrainingHooks {
+    struct Attached {
+        IRecognizerParams* params;
+        bool hasCache;
+        uint32_t value;
+    };
+    std::vector<Attached> attached;
+    int closed = 0;
+    int released = 0;
+    void OnParametersAttached(CRecognizerSession&, IRecognizerParams& p, bool hasCache, uint32_t value) override {
+        attached.push_back({&p, hasCache, value});
+    }
+    void CloseTrainingObjects(CRecognizerSession&) noexcept override { ++closed; }
+    void ReleaseTrainingObjects(CRecognizerSession&) noexcept override { ++released; }
+};
+}  // namespace
+
+TEST_F(SessionTest, TrainingManagerGetsTheSelectedParametersAndClosesAtShutdown) {
+    TrainingLog log;
+    SetSessionTrainingHooks(&log);
+    CRecognizerSession& s = *guard->GetSession();
+    EXPECT_EQ(s.GetCurrentParams(), nullptr);
+    auto normal = Params(TEXT_TYPE_NORMAL);
+    auto index = Params(TEXT_TYPE_INDEX);
+    const uint32_t hn = session->AttachParams(normal);
+    const uint32_t hi = session->AttachParams(index);
+    CRecognizerBlocks none;
+    session->RecognizePage(none, nullptr, 42);  // the value the training manager is handed
+    Image image;
+    Mrw::CPtr<Variants> result(new Variants);
+    session->RecognizeCharacter(&image, result.Get(), 0, 0, hn, 0, 0);
+    session->RecognizeCharacter(&image, result.Get(), 0, 0, hi, 0, 0);
+    ASSERT_EQ(log.attached.size(), 2u);
+    EXPECT_EQ(log.attached[0].params, normal.Get());
+    EXPECT_TRUE(log.attached[0].hasCache);
+    EXPECT_EQ(log.attached[0].value, 42u);
+    EXPECT_EQ(log.attached[1].params, index.Get());
+    EXPECT_FALSE(log.attached[1].hasCache);  // text type 3 has no user pattern caches
+    EXPECT_EQ(s.GetCurrentParams(), index.Get());
+    EXPECT_FALSE(session->ReleaseParams(hi, false));
+    EXPECT_EQ(s.GetCurrentParams(), nullptr);
+
+    // State 3 keeps its training objects; another open state has them closed.
+    for (int state : {3, 5}) {
+        guard->GetSession()->SetTrainingState(state);
+        guard->GetSession()->Shutdown();
+        EXPECT_EQ(guard->GetSession()->GetTrainingState(), state == 3 ? 3 : 0);
+    }
+    EXPECT_EQ(log.closed, 1);
+    EXPECT_EQ(log.released, 0);
+    session = nullptr;  // the last reference: the session goes
+    EXPECT_EQ(log.released, 1);
+    SetSessionTrainingHooks(nullptr);
 }
