@@ -17,6 +17,10 @@ void SetSessionTrainingHooks(ISessionTrainingHooks* hooks) noexcept { g_training
 
 CRecognizerSession* CRecognizerSession::Current() noexcept { return g_current; }
 
+void CRecognizerSession::Forget(CRecognizerSession* session) noexcept {
+    if (g_current == session) g_current = nullptr;
+}
+
 CRecognizerSession::CRecognizerSession() : m_pool(*this), m_stack(65536) {
     MRW_ASSERT(g_current == nullptr);
     g_current = this;

@@ -41,6 +41,9 @@ public:
 
     // The live session, or null.
     static CRecognizerSession* Current() noexcept;
+    // Stops counting session as the live one without running its destructor: after a
+    // hardware fault its state is not trusted, so it is left to its heap.
+    static void Forget(CRecognizerSession* session) noexcept;
 
     // Text type 4 raises ERR_CANT_LOAD_DLL with "LumenHP.dll" and gives no handle.
     uint32_t AttachParams(const Mrw::CPtr<IRecognizerParams>& params);

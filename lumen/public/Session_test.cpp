@@ -7,6 +7,10 @@
 #include <fstream>
 
 #include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <functional>
 
 #include "lumen/public/PatternsManager.h"
 #include "lumen/public/RecognitionDriver.h"
@@ -19,7 +23,16 @@
 
 using Mrw::operator""_us;
 
+// The sanitizer's own fault handlers would report the fault one test makes on purpose before
+// the session guard sees it.
+extern "C" const char* __asan_default_options() {
+    return "handle_segv=0:handle_sigbus=0:handle_sigfpe=0:handle_sigill=0";
+}
+
 namespace {
+
+int* volatile g_null = nullptr;
+__attribute__((noipa, no_sanitize("address", "undefined"))) void WriteNull() { *g_null = 1; }
 
 class FakeContextParams : public IRecognizerContextParams {
 public:
@@ -101,6 +114,7 @@ struct Variants : ICharacterRecognitionVariants {
 struct FakeDriver : IRecognitionDriverFactory {
     bool answer = true;
     bool fail = false;
+    bool fault = false;
     Mrw::IMemoryManager* ranOn = nullptr;
     Mrw::CArray<CCharacterVariant> variants;
     struct Page : IPageRecognizer {
@@ -110,6 +124,7 @@ struct FakeDriver : IRecognitionDriverFactory {
             d.ranOn = Mrw::GetCurrentMemoryManager();
             Mrw::Allocate(100);  // left for the call's heap to release
             if (d.fail) Mrw::GenerateCheck(Mrw::ERR_FILE_IO, u"page"_us, u"driver failed"_us);
+            if (d.fault) WriteNull();
             return d.answer;
         }
     };
@@ -636,4 +651,70 @@ TEST_F(SessionTest, TrainingManagerGetsTheSelectedParametersAndClosesAtShutdown)
     session = nullptr;  // the last reference: the session goes
     EXPECT_EQ(log.released, 1);
     SetSessionTrainingHooks(nullptr);
+}
+
+namespace {
+// Runs body in a child process and answers what it returned; empty when the child died.
+std::string InChild(const std::function<std::string()>& body) {
+    int fds[2];
+    if (pipe(fds) != 0) return {};
+    const pid_t pid = fork();
+    if (pid == 0) {
+        close(fds[0]);
+        const std::string out = body();
+        (void)!write(fds[1], out.data(), out.size());
+        _exit(0);
+    }
+    close(fds[1]);
+    std::string out;
+    char buf[4096];
+    for (ssize_t n; (n = read(fds[0], buf, sizeof buf)) > 0;) out.append(buf, static_cast<size_t>(n));
+    close(fds[0]);
+    int status = 0;
+    waitpid(pid, &status, 0);
+    return WIFEXITED(status) ? out : std::string();
+}
+}  // namespace
+
+// The fault is made in a child process: the call it abandons leaves its memory behind.
+TEST_F(SessionTest, HardwareFaultInThePageDriverReachesTheHostAndStopsTheSession) {
+    FakeDriver driver;
+    SetRecognitionDriverFactory(&driver);
+    auto path = WriteFile("faulted.pat", "old patterns");
+    const std::string out = InChild([&] {
+        std::string log;
+        auto p = Params();
+        p->userFile = Mrw::CUnicodeString::FromUtf8(path.string());
+        const uint32_t h = session->AttachParams(p);
+        guard->GetSession()->SetTrainingState(2);  // the file is open for writing
+        static_cast<CUserPatternCacheStandIn*>(Pool().GetCache(h, false))->SetBytes({'b', 'a', 'd'});
+        guard->GetSession()->SetTrainingState(0);
+
+        Mrw::IMemoryManager* before = Mrw::GetCurrentMemoryManager();
+        Mrw::CUnicodeString first;
+        driver.fault = true;
+        try {
+            session->RecognizePage(CRecognizerBlocks(), nullptr, 0);
+            log += "no fault;";
+        } catch (const CSehException& e) {
+            first = e.GetMessageText();
+            log += first.ToUtf8().rfind("Access violation.", 0) == 0 ? "access violation;" : first.ToUtf8() + ";";
+        }
+        log += Mrw::GetCurrentMemoryManager() == before ? "restored;" : "not restored;";
+        driver.fault = false;
+        try {
+            session->ReleaseParams(h, false);
+            log += "ran;";
+        } catch (const CSehException& e) {
+            log += e.GetMessageText() == first ? "same fault;" : "other fault;";
+        }
+        session = nullptr;
+        log += CRecognizerSession::Current() ? "still current;" : "gone;";
+        log += ReadFile(path) == "old patterns" ? "file kept;" : "file rewritten;";
+        auto next = Mrw::DoCreateObject<IRecognizerSession>(u"TypographicRecognizerSession"_us);
+        log += next->AttachParams(Params()) == 1 ? "new session" : "?";
+        return log;
+    });
+    std::filesystem::remove(path);
+    EXPECT_EQ(out, "access violation;restored;same fault;gone;file kept;new session");
 }
