@@ -238,8 +238,9 @@ Mrw::CPtr<CRecognizerPatternsProxy> CRecognizerPatternsManager::GetProxy(const M
 void CRecognizerPatternsManager::Update(const CContextGraphemeSet& graphemes) {
     m_graphemes = graphemes;
     Mrw::CMemoryManagerSwitcher switcher(&m_heap);
-    for (Kind& k : m_kinds)
-        for (Slot& s : k.slots)
+    // By index: a set may ask the manager for more sets while it updates.
+    for (std::size_t i = 0; i < m_kinds.size(); ++i)
+        for (Slot& s : m_kinds[i].slots)
             if (s.set) s.set->Update(m_graphemes);
 }
 
@@ -249,7 +250,8 @@ void CRecognizerPatternsManager::Reload(const IRecognizerParams& params) {
     for (const Mrw::CUnicodeString& subtype : GetPatternSubtypes(params.GetTextTypeCode(), params.GetStyleFlags())) {
         const int requested = FindRowByNameNoCase(subtype.View());
         if (requested < 0) continue;
-        for (Kind& k : m_kinds) {
+        for (std::size_t i = 0; i < m_kinds.size(); ++i) {
+            Kind& k = m_kinds[i];
             const char16_t* used = SubstitutePatternSubtype(k.name, kSubtypeRows[requested].name);
             if (!used) continue;
             Slot& s = k.slots[FindRowByName(used)];
@@ -262,17 +264,15 @@ void CRecognizerPatternsManager::Reload(const IRecognizerParams& params) {
 }
 
 void CRecognizerPatternsManager::Empty() {
-    MRW_ASSERT(m_proxies.empty());
-    // The heap goes with the sets: a set that someone else still holds would be left
-    // pointing into it.
-    for (const Kind& k : m_kinds)
-        for (const Slot& s : k.slots) MRW_ASSERT(!s.set || s.set->RefCount() == 1);
     {
+        // Releasing a set releases the proxies it holds of its companions.
         Mrw::CMemoryManagerSwitcher switcher(&m_heap);
         for (Kind& k : m_kinds)
             for (Slot& s : k.slots) s = Slot{};
         m_graphemes = CContextGraphemeSet();
     }
+    // A proxy held from outside lives on the heap: the heap stays until it goes.
+    MRW_ASSERT(m_proxies.empty());
     m_heap.Destroy();
 }
 

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <deque>
 #include <vector>
 
 #include "lumen/public/RecognizerContext.h"
@@ -141,9 +142,9 @@ public:
     // Reloads the loaded sets of every subtype of the parameters' text type (through the
     // kind's substitutions, each set once; subtype names compare without regard to case).
     void Reload(const IRecognizerParams& params);
-    // Releases every set and then the manager's heap (module termination). A proxy still
-    // alive, or a set that someone else still holds, is an internal error, raised before
-    // anything is released.
+    // Releases every set (and the proxies the sets hold), then the manager's heap (module
+    // termination). Sets handed out must have been released before. A proxy still alive
+    // afterwards is an internal error; the heap is then kept, so that the proxy stays valid.
     void Empty();
     // Bytes the manager's heap holds.
     std::size_t HeapBytes() const noexcept { return m_heap.ReservedBytes(); }
@@ -166,7 +167,8 @@ private:
 
     // First, so that it goes last: the sets and proxies live on it.
     Mrw::CHeapManager m_heap;
-    std::vector<Kind> m_kinds;
+    // A deque, so that a slot stays put while a loader asks the manager for further sets.
+    std::deque<Kind> m_kinds;
     std::vector<CRecognizerPatternsProxy*> m_proxies;
     CContextGraphemeSet m_graphemes;
     Mrw::CUnicodeString m_folder;

@@ -134,9 +134,6 @@ TEST_F(PatternsManagerTest, LoadsOnceSharesSubstitutesAndReportsMissingFiles) {
         // "Part" sets are made without the manager's graphemes.
         ASSERT_TRUE(manager.GetPatterns(kPatternFlagPart, u"Raster"_us));
         EXPECT_FALSE(g_loads.back().hadGraphemes);
-        // A set still held elsewhere cannot go with the manager's heap.
-        EXPECT_THROW(manager.Empty(), Mrw::CInternalError);
-        EXPECT_TRUE(manager.IsLoaded(0, u"Raster"_us));
     }
 
     WarningCounter sink;
@@ -223,9 +220,51 @@ TEST_F(PatternsManagerTest, ProxiesAreSharedByKindSubtypeAndList) {
         EXPECT_THROW(manager.GetProxy(u"Structural"_us, u"Part"_us)->GetPatterns(), Mrw::CInternalError);
         EXPECT_THROW(manager.GetProxy(u"Omnifont"_us, u"Normal"_us), Mrw::CInternalError);
         set = nullptr;
-        // A proxy still held keeps the manager from emptying, and nothing is released.
+        // A proxy still held is an internal error of the emptying; the heap stays for it.
         EXPECT_THROW(manager.Empty(), Mrw::CInternalError);
-        EXPECT_TRUE(manager.IsLoaded(0, u"Raster"_us));
+        EXPECT_FALSE(manager.IsLoaded(0, u"Raster"_us));
+        EXPECT_GT(manager.HeapBytes(), 0u);
+        EXPECT_EQ(a->GetKind(), u"Raster"_us);
     }
     EXPECT_EQ(manager.ProxyCount(), 0);
+}
+
+namespace {
+// A base that holds its companions as the omnifont base does: a "Part" set of its own kind
+// and a raster set through proxies, and a set it asked for directly while loading.
+struct CompanionSet : FakeSet {
+    Mrw::CPtr<CRecognizerPatternsProxy> part, raster;
+    Mrw::CPtr<IPatternSet> direct;
+};
+Mrw::CPtr<IPatternSet> CreateWithCompanions(const Mrw::CUnicodeString& subtype, const Mrw::CUnicodeString&,
+                                            const CContextGraphemeSet*, const CPatternThresholds*) {
+    auto& manager = CRecognizerPatternsManager::Instance();
+    Mrw::CPtr<CompanionSet> set(new CompanionSet);
+    set->subtype = subtype;
+    if (subtype != u"Part"_us) {
+        set->part = manager.GetProxy(u"Omnifont"_us, u"Part"_us);
+        set->raster = manager.GetProxy(u"Raster"_us, subtype);
+        set->direct = manager.GetPatterns(0x0, u"Raster"_us);  // a kind the manager has not seen yet
+    }
+    return set;
+}
+}  // namespace
+
+TEST_F(PatternsManagerTest, LoadersMayAskForTheirCompanionsAndEmptyingReleasesThem) {
+    CPatternsKindRecord omnifont;
+    RegisterPatternsKind(u"Omnifont"_us, omnifont, u"pat"_us, &CreateWithCompanions);
+    std::ofstream(dir / "Omnifont.pat") << "x";
+    {
+        auto set = manager.GetPatterns(0x2, u"Omnifont"_us);
+        auto& bold = static_cast<CompanionSet&>(*set);
+        EXPECT_EQ(bold.subtype, u"Bold"_us);
+        EXPECT_EQ(bold.part->GetPatterns(), manager.GetPatterns(kPatternFlagPart, u"Omnifont"_us));
+        EXPECT_EQ(bold.raster->GetPatterns(), bold.direct);  // "Bold" raster patterns are "Normal"
+        EXPECT_TRUE(manager.IsLoaded(0x2, u"Omnifont"_us));
+        EXPECT_EQ(manager.ProxyCount(), 2);
+    }
+    manager.Empty();
+    EXPECT_EQ(manager.ProxyCount(), 0);
+    EXPECT_EQ(manager.HeapBytes(), 0u);
+    UnregisterPatternsKind(omnifont);
 }
