@@ -1,6 +1,8 @@
 // The working half of a recognition session.
 #include "lumen/public/Session.h"
 
+#include <atomic>
+
 #include "lumen/public/EngineShim.h"
 #include "lumen/public/PatternsManager.h"
 #include "lumen/public/RecognitionDriver.h"
@@ -9,25 +11,28 @@
 using Mrw::operator""_us;
 
 namespace {
-CRecognizerSession* g_current = nullptr;
+// Taken with an exchange, so that two host threads creating sessions at once cannot both win.
+std::atomic<CRecognizerSession*> g_current{nullptr};
 ISessionTrainingHooks* g_training = nullptr;
 }  // namespace
 
 void SetSessionTrainingHooks(ISessionTrainingHooks* hooks) noexcept { g_training = hooks; }
 
-CRecognizerSession* CRecognizerSession::Current() noexcept { return g_current; }
+CRecognizerSession* CRecognizerSession::Current() noexcept { return g_current.load(); }
 
 void CRecognizerSession::Forget(CRecognizerSession* session) noexcept {
-    if (g_current == session) g_current = nullptr;
+    g_current.compare_exchange_strong(session, nullptr);
 }
 
 CRecognizerSession::CRecognizerSession() : m_pool(*this), m_stack(65536) {
-    MRW_ASSERT(g_current == nullptr);
-    g_current = this;
+    CRecognizerSession* none = nullptr;
+    const bool onlySession = g_current.compare_exchange_strong(none, this);
+    MRW_ASSERT(onlySession);
 }
 
 CRecognizerSession::~CRecognizerSession() {
-    if (g_current == this) g_current = nullptr;
+    CRecognizerSession* self = this;
+    g_current.compare_exchange_strong(self, nullptr);
     m_stack.FreeAll();
     m_pool.ClearAll();
     CloseTraining();

@@ -718,3 +718,55 @@ TEST_F(SessionTest, HardwareFaultInThePageDriverReachesTheHostAndStopsTheSession
     std::filesystem::remove(path);
     EXPECT_EQ(out, "access violation;restored;same fault;gone;file kept;new session");
 }
+
+namespace {
+struct CharacterContext : CRecognizerContextStandIn {
+    void AddCharacterSets(Mrw::CUnicodeSet (&sets)[3]) const override {
+        sets[0].Add(u"abc"_us);
+        sets[1].Add(u"0123"_us);
+        sets[2].Add(u"-"_us);
+    }
+};
+struct PredefinedLanguages : Mrw::IObject {
+    static inline int made = 0;
+    static inline int alive = 0;
+    PredefinedLanguages() { ++made, ++alive; }
+    ~PredefinedLanguages() override { --alive; }
+};
+int g_trigramSetups = 0;
+}  // namespace
+
+TEST(RecognizerInfo, RecognizableCharactersAndSetUp) {
+    Mrw::RegisterCreateObjectFunction(&Make<FakeParams>, typeid(FakeParams), u"FakeParams"_us);
+    Mrw::RegisterCreateObjectFunction(&Make<FakeContextParams>, typeid(FakeContextParams), u"FakeContextParams"_us);
+    SetCreateRecognizerContextFunction(
+        [](const CBlob&, int) -> std::unique_ptr<IRecognizerContext> { return std::make_unique<CharacterContext>(); });
+    Mrw::CUnicodeSet excluded;
+    excluded.Add(u"b3"_us);
+    SetExcludedRecognizableCharacters(&excluded);
+    CRecognizerInfoImpl info;
+    Mrw::CUnicodeSet sets[3];
+    sets[2].Add(u'z');  // cleared first
+    info.GetRecognizableCharacters(Params(), sets);
+    EXPECT_TRUE(sets[0].Has(u'a') && sets[0].Has(u'c') && !sets[0].Has(u'b'));
+    EXPECT_TRUE(sets[1].Has(u'2') && !sets[1].Has(u'3'));
+    EXPECT_TRUE(sets[2].Has(u'-') && !sets[2].Has(u'z'));
+    SetExcludedRecognizableCharacters(nullptr);
+    SetCreateRecognizerContextFunction(nullptr);
+    Mrw::UnregisterCreateObjectFunction(typeid(FakeParams));
+    Mrw::UnregisterCreateObjectFunction(typeid(FakeContextParams));
+
+    // Set-up makes the predefined languages of the companion module, lets them go, and sets
+    // up the trigram tables; without the companion the factory's error reaches the host.
+    CRecognizerSetupImpl setup;
+    EXPECT_THROW(setup.Setup(), Mrw::CErrorException);
+    Mrw::RegisterCreateObjectFunction(&Make<PredefinedLanguages>, typeid(PredefinedLanguages),
+                                      u"PredefinedLanguages"_us);
+    SetTrigramSetupFunction([] { ++g_trigramSetups; });
+    setup.Setup();
+    EXPECT_EQ(PredefinedLanguages::made, 1);
+    EXPECT_EQ(PredefinedLanguages::alive, 0);
+    EXPECT_EQ(g_trigramSetups, 1);
+    SetTrigramSetupFunction(nullptr);
+    Mrw::UnregisterCreateObjectFunction(typeid(PredefinedLanguages));
+}
