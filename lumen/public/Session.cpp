@@ -1,8 +1,6 @@
 // The working half of a recognition session.
 #include "lumen/public/Session.h"
 
-#include <atomic>
-
 #include "lumen/public/EngineShim.h"
 #include "lumen/public/PatternsManager.h"
 #include "lumen/public/RecognitionDriver.h"

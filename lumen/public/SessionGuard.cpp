@@ -1,15 +1,25 @@
 // The public recognition session object.
 #include "lumen/public/SessionGuard.h"
 
+#include "lumen/engine/SehException.h"
 #include "lumen/public/EngineShim.h"
 #include "platform/Marrow/Diagnostics.h"
 
 using Mrw::operator""_us;
 
+namespace {
+// Every host entry of the module shares one fault guard: after a fault anywhere in the module
+// nothing of its state is trusted, and every later entry, new sessions included, is refused.
+CFaultGuard& GetModuleFaultGuard() noexcept {
+    static CFaultGuard guard;
+    return guard;
+}
+}  // namespace
+
 CRecognizerSessionGuard::CRecognizerSessionGuard() {
     Mrw::IMemoryManager* const caller = Mrw::GetCurrentMemoryManager();
     try {
-        m_faults.Run([this] {
+        GetModuleFaultGuard().Run([this] {
             m_heap.Create();
             Mrw::CMemoryManagerSwitcher switcher(&m_heap);
             MRW_ASSERT(m_session == nullptr);
@@ -42,9 +52,9 @@ void CRecognizerSessionGuard::Teardown() noexcept {
     Mrw::IMemoryManager* const caller = Mrw::GetCurrentMemoryManager();
     // Each step runs only while no fault has happened, in the session or in an earlier step.
     auto step = [&](auto&& body) {
-        if (!m_session || m_faults.IsUnusable()) return;
+        if (!m_session || GetModuleFaultGuard().IsUnusable()) return;
         try {
-            m_faults.Run([&] {
+            GetModuleFaultGuard().Run([&] {
                 Mrw::CMemoryManagerSwitcher switcher(&m_heap);
                 body();
             });
@@ -56,7 +66,7 @@ void CRecognizerSessionGuard::Teardown() noexcept {
     CRecognizerSession* const session = m_session.get();
     step([this] { m_session->Shutdown(); });
     step([this] { m_session.reset(); });
-    if (m_faults.IsUnusable()) {
+    if (GetModuleFaultGuard().IsUnusable()) {
         // Nothing of the session is walked or written back; its memory goes with the heap.
         m_session.release();
         CRecognizerSession::Forget(session);
@@ -68,7 +78,7 @@ template <class F>
 decltype(auto) CRecognizerSessionGuard::Forward(F&& body) {
     Mrw::IMemoryManager* const host = Mrw::GetCurrentMemoryManager();
     try {
-        return m_faults.Run([&]() -> decltype(auto) {
+        return GetModuleFaultGuard().Run([&]() -> decltype(auto) {
             Mrw::CMemoryManagerSwitcher switcher(&m_heap);
             MRW_ASSERT(m_session != nullptr);
             return body(*m_session, host);

@@ -3,7 +3,6 @@
 
 #include <memory>
 
-#include "lumen/engine/SehException.h"
 #include "lumen/public/RecognizerInterfaces.h"
 #include "lumen/public/Session.h"
 #include "platform/Marrow/HeapManager.h"
@@ -14,10 +13,10 @@
 // one is alive raises an internal error, after which the new guard is torn down and the first
 // stays usable. No lock: calls come one at a time.
 //
-// A hardware fault inside a call reaches the caller as CSehException. The session's state is
-// not trusted after it: every later call raises the same CSehException without running, and
-// the teardown writes nothing back (no user pattern file is rewritten from that state); the
-// session's memory goes with the guard's heap.
+// A hardware fault inside a call reaches the caller as CSehException. Nothing of the module is
+// trusted after it: every later call, and every new session, raises the same CSehException
+// without running, and the teardown writes nothing back (no user pattern file is rewritten
+// from that state); the session's memory goes with the guard's heap.
 class CRecognizerSessionGuard : public IRecognizerSession {
 public:
     CRecognizerSessionGuard();
@@ -45,7 +44,6 @@ private:
 
     Mrw::CHeapManager m_heap;
     std::unique_ptr<CRecognizerSession> m_session;
-    CFaultGuard m_faults;
 };
 
 // The factory function of "TypographicRecognizerSession".

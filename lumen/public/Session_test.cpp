@@ -12,6 +12,7 @@
 
 #include <functional>
 
+#include "lumen/engine/SehException.h"
 #include "lumen/public/PatternsManager.h"
 #include "lumen/public/RecognitionDriver.h"
 #include "lumen/public/RecognizerInfo.h"
@@ -711,12 +712,16 @@ TEST_F(SessionTest, HardwareFaultInThePageDriverReachesTheHostAndStopsTheSession
         session = nullptr;
         log += CRecognizerSession::Current() ? "still current;" : "gone;";
         log += ReadFile(path) == "old patterns" ? "file kept;" : "file rewritten;";
-        auto next = Mrw::DoCreateObject<IRecognizerSession>(u"TypographicRecognizerSession"_us);
-        log += next->AttachParams(Params()) == 1 ? "new session" : "?";
+        try {
+            Mrw::DoCreateObject(u"TypographicRecognizerSession"_us);
+            log += "new session";
+        } catch (const CSehException& e) {
+            log += e.GetMessageText() == first ? "no new session" : "other fault";
+        }
         return log;
     });
     std::filesystem::remove(path);
-    EXPECT_EQ(out, "access violation;restored;same fault;gone;file kept;new session");
+    EXPECT_EQ(out, "access violation;restored;same fault;gone;file kept;no new session");
 }
 
 namespace {
