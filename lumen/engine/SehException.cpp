@@ -311,3 +311,9 @@ void CFaultGuard::MarkUnusable(const Mrw::CUnicodeString& text) {
     m_faultText = text;
     m_unusable.store(true, std::memory_order_release);
 }
+
+namespace {
+constinit CFaultGuard g_moduleFaultGuard;
+}  // namespace
+
+CFaultGuard& GetModuleFaultGuard() noexcept { return g_moduleFaultGuard; }

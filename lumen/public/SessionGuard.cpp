@@ -1,19 +1,20 @@
 // The public recognition session object.
 #include "lumen/public/SessionGuard.h"
 
-#include "lumen/public/EngineShim.h"
+#include "lumen/engine/InitializerList.h"
+#include "lumen/engine/SehException.h"
 #include "platform/Marrow/Diagnostics.h"
 
 using Mrw::operator""_us;
 
 CRecognizerSessionGuard::CRecognizerSessionGuard() {
     try {
-        LumenPublicShim::RunWithSehTranslation([this] {
+        GetModuleFaultGuard().Run([this] {
             m_heap.Create();
             Mrw::CMemoryManagerSwitcher switcher(&m_heap);
             MRW_ASSERT(m_session == nullptr);
             m_session.reset(new CRecognizerSession);
-            LumenPublicShim::SessionDoInitialization();
+            GetSessionInitializerList().DoInitialization();
         });
     } catch (...) {
         Teardown();
@@ -27,7 +28,7 @@ void CRecognizerSessionGuard::Teardown() noexcept {
     if (m_session) {
         Mrw::CMemoryManagerSwitcher switcher(&m_heap);
         try {
-            LumenPublicShim::RunWithSehTranslation([this] { m_session->Shutdown(); });
+            GetModuleFaultGuard().Run([this] { m_session->Shutdown(); });
         } catch (const Mrw::CException& e) {
             Mrw::Warning(e);
         } catch (...) {
@@ -40,7 +41,7 @@ void CRecognizerSessionGuard::Teardown() noexcept {
 
 template <class F>
 decltype(auto) CRecognizerSessionGuard::Forward(F&& body) {
-    return LumenPublicShim::RunWithSehTranslation([&]() -> decltype(auto) {
+    return GetModuleFaultGuard().Run([&]() -> decltype(auto) {
         Mrw::IMemoryManager* host = Mrw::GetCurrentMemoryManager();
         Mrw::CMemoryManagerSwitcher switcher(&m_heap);
         MRW_ASSERT(m_session != nullptr);
