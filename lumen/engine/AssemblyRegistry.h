@@ -4,8 +4,9 @@
 
 #include <cstdint>
 
-// One compiled assembly. Records are process-wide constant data of the compiled code, linked
-// into the registry by its start-up step and unlinked by the step's exit.
+// One compiled assembly. Records are process-wide data of the compiled code, linked into the
+// registry by a start-up step of rank CompiledAssemblies (StartupTable.h) and unlinked by the
+// step's exit, so they are in place before every other step runs.
 struct CAssemblyNativeCode {
     uint32_t hash;                          // of the assembly's bytecode
     const void* const* functions;           // native entry points, one per program
