@@ -82,6 +82,9 @@ TEST(ModuleLoad, InitialisationLoadsTheCompanionsButNotTheRunTimeFallback) {
             for (const char* c : {"Morphology.so", "RegExp.so", "Spl.so", "Recognizer.so"})
                 Check(IsLoaded(folder / c), c);
             Check(!IsLoaded(folder / "Splrt.so"), "Splrt.so stays unloaded while Spl.so loads");
+            // A session is set up (its initializer list runs) and torn down again.
+            Check(static_cast<bool>(Mrw::DoCreateObject(u"TypographicRecognizerSession")),
+                  "session");
             // The companions registered their names with the factory.
             for (const char16_t* name : {u"Morphology.Engine", u"RegExpCompiler",
                                          u"NondeterministicMachineState", u"Spl.Assembly",
