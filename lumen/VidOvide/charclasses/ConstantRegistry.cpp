@@ -1,6 +1,7 @@
 // The store of the start-up constants and the shared helpers of their builders.
 #include "lumen/VidOvide/charclasses/ConstantRegistry.h"
 
+#include "lumen/VidOvide/graphemes/GraphemeSet.h"
 #include "platform/Marrow/CodePage.h"
 
 namespace Lumen {
@@ -8,6 +9,20 @@ namespace Lumen {
 namespace {
 
 Mrw::CUnicodeString U(std::string_view utf8) { return Mrw::CUnicodeString::FromUtf8(utf8); }
+
+// One registration with the grapheme-set page pool, given back when the value goes.
+struct SGraphemePoolUser {
+    SGraphemePoolUser() { CGraphemeSet::InitAllocator(); }
+    ~SGraphemePoolUser() { CGraphemeSet::ReleaseAllocator(); }
+    SGraphemePoolUser(const SGraphemePoolUser&) = delete;
+    SGraphemePoolUser& operator=(const SGraphemePoolUser&) = delete;
+};
+
+bool NeedsGraphemePool(const SNameListUnit& unit) {
+    for (const SNameListRecord& record : unit.records)
+        if (IsGraphemeKind(record.kind)) return true;
+    return false;
+}
 
 }  // namespace
 
@@ -53,6 +68,24 @@ CConstantRegistry::~CConstantRegistry() { Clear(); }
 
 void CConstantRegistry::BuildUnit(const SNameListUnit& unit) {
     const TConstantBuilders& builders = ConstantBuilders();
+    const size_t before = m_entries.size();
+    try {
+        BuildRecords(unit, builders);
+    } catch (...) {
+        // A unit is built whole or not at all: what it built so far goes, last first.
+        while (m_entries.size() > before) {
+            if (!m_entries.back()->kind.empty()) m_index.erase(m_entries.back()->name);
+            m_entries.pop_back();
+        }
+        throw;
+    }
+}
+
+void CConstantRegistry::BuildRecords(const SNameListUnit& unit, const TConstantBuilders& builders) {
+    if (NeedsGraphemePool(unit)) {
+        auto user = std::make_shared<SGraphemePoolUser>();
+        m_entries.push_back(std::make_unique<SEntry>(SEntry{"", "", unit.label, {user, &typeid(SGraphemePoolUser)}}));
+    }
     for (const SNameListRecord& record : unit.records) {
         auto builder = builders.find(record.kind);
         if (builder == builders.end()) BadRecord(record, "unknown kind of constant");
@@ -82,6 +115,13 @@ const void* CConstantRegistry::Find(std::string_view name, const std::type_info&
     return it->second->value.value.get();
 }
 
+CConstantRegistry::SValue CConstantRegistry::ValueOf(std::string_view name) const {
+    auto it = m_index.find(name);
+    if (it == m_index.end())
+        Mrw::GenerateInternalError(0, u"a constant that is not built", U(name), __FILE__, __LINE__);
+    return it->second->value;
+}
+
 std::string CConstantRegistry::KindOf(std::string_view name) const {
     auto it = m_index.find(name);
     return it == m_index.end() ? std::string() : it->second->kind;
@@ -94,7 +134,8 @@ std::string CConstantRegistry::UnitOf(std::string_view name) const {
 
 std::vector<std::string> CConstantRegistry::Names() const {
     std::vector<std::string> names;
-    for (const auto& entry : m_entries) names.push_back(entry->name);
+    for (const auto& entry : m_entries)
+        if (!entry->kind.empty()) names.push_back(entry->name);
     return names;
 }
 

@@ -2,8 +2,11 @@
 // searched by language.
 #include "lumen/VidOvide/charclasses/ConstantRegistry.h"
 
+#include <charconv>
+
 #include "lumen/VidOvide/charclasses/GraphemeClasses.h"
 #include "lumen/VidOvide/charclasses/WordTables.h"
+#include "lumen/VidOvide/graphemes/AccentTables.h"
 #include "lumen/VidOvide/graphemes/Grapheme.h"
 #include "lumen/VidOvide/graphemes/GraphemeSet.h"
 #include "lumen/VidOvide/graphemes/LanguageIdSet.h"
@@ -106,6 +109,133 @@ SValue BuildReadings(CConstantRegistry&, const SNameListRecord& record) {
     return CConstantRegistry::Make(std::move(readings));
 }
 
+// An operand field "=Name": the name.
+std::string OperandName(const SNameListRecord& record, const std::string& field) {
+    if (field.size() < 2 || field[0] != '=') BadRecord(record, "an operand must be '=Name'");
+    return field.substr(1);
+}
+
+int IdField(const SNameListRecord& record, const std::string& field) {
+    int value = -1;
+    auto r = std::from_chars(field.data(), field.data() + field.size(), value);
+    if (r.ec != std::errc() || r.ptr != field.data() + field.size() || value < 0 || value >= GraphemeIdsCount)
+        BadRecord(record, "a grapheme id must be a number 0..131071");
+    return value;
+}
+
+// Every defined grapheme of the ids first..last.
+SValue BuildDefinedGraphemes(CConstantRegistry&, const SNameListRecord& record) {
+    if (record.fields.size() != 2 || !record.entries.empty()) BadRecord(record, "expected the first and last id");
+    const int first = IdField(record, record.fields[0]), last = IdField(record, record.fields[1]);
+    CGraphemeSet set;
+    set.Clear();
+    for (int id = first; id <= last; ++id)
+        if (IsDefinedGrapheme(id)) set.Add(id);
+    return CConstantRegistry::Make(std::move(set));
+}
+
+// Every defined grapheme whose text is one character of a character set; with named, each id
+// first passed through ToNamedGrapheme (the group that "@CJK" names).
+SValue BuildCharacterGraphemes(CConstantRegistry& registry, const SNameListRecord& record, bool named) {
+    const Mrw::CUnicodeSet& characters = registry.Get<Mrw::CUnicodeSet>(OperandName(record, OnlyField(record)));
+    CGraphemeSet set;
+    set.Clear();
+    for (int id = 0; id < GraphemeIdsCount; ++id) {
+        if (!IsDefinedGrapheme(id)) continue;
+        Mrw::CUnicodeString text = GetGraphemeText(id);
+        if (text.Length() == 1 && characters.Has(text[0])) set.Add(named ? ToNamedGrapheme(id) : id);
+    }
+    return CConstantRegistry::Make(std::move(set));
+}
+
+// Every defined grapheme whose name begins with one of the fields.
+SValue BuildNamePrefixes(CConstantRegistry&, const SNameListRecord& record) {
+    if (record.fields.empty() || !record.entries.empty()) BadRecord(record, "expected one or more prefixes");
+    std::vector<Mrw::CUnicodeString> prefixes;
+    for (const std::string& f : record.fields) prefixes.push_back(Mrw::CUnicodeString::FromUtf8(f));
+    CGraphemeSet set;
+    set.Clear();
+    for (int id = 0; id < GraphemeIdsCount; ++id) {
+        if (!IsDefinedGrapheme(id)) continue;
+        Mrw::CUnicodeString name = GetGraphemeName(id);
+        for (const Mrw::CUnicodeString& prefix : prefixes)
+            if (name.View().starts_with(prefix.View())) {
+                set.Add(id);
+                break;
+            }
+    }
+    return CConstantRegistry::Make(std::move(set));
+}
+
+// The accented graphemes of the grid accent table, in ascending order, each with its base,
+// kind (1..64) and flags word.
+template <class F>
+void ForEachAccented(F visit) {
+    const CGridAccentTable& table = GetAccentTable();
+    for (int id = 0; id < table.Size(); ++id) {
+        const CGridAccentTable::CEntry& e = table[id];
+        if (IsDefinedGrapheme(id) && (IsAccentAbove(e.kind) || IsAccentBelow(e.kind))) visit(id, e);
+    }
+}
+
+// Widens grapheme sets built before it with the accented forms of their members. Fields: the
+// list of the sets that take an accented form of a member, the vertical strokes, the i-comma
+// set, the bowl set and the dot-and-bar set. The value is the number of graphemes added.
+SValue BuildAccentExtension(CConstantRegistry& registry, const SNameListRecord& record) {
+    if (record.fields.size() != 5 || !record.entries.empty()) BadRecord(record, "expected five operands");
+    std::vector<std::string> names;
+    for (const std::string& f : record.fields) names.push_back(OperandName(record, f));
+    std::vector<CGraphemeSet*> sets;
+    for (const std::string& name : registry.Get<CConstantList>(names[0]))
+        sets.push_back(&registry.GetMutable<CGraphemeSet>(name));
+    const CGraphemeSet& strokes = registry.Get<CGraphemeSet>(names[1]);
+    CGraphemeSet& iComma = registry.GetMutable<CGraphemeSet>(names[2]);
+    CGraphemeSet& bowls = registry.GetMutable<CGraphemeSet>(names[3]);
+    CGraphemeSet& dotsAndBars = registry.GetMutable<CGraphemeSet>(names[4]);
+    int added = 0;
+    auto add = [&added](CGraphemeSet& set, int id) {
+        if (!set.Has(id)) {
+            set.Add(id);
+            ++added;
+        }
+    };
+    ForEachAccented([&](int id, const CGridAccentTable::CEntry& e) {
+        for (CGraphemeSet* set : sets)
+            if (set->Has(e.base)) add(*set, id);
+        if (IsAccentAbove(e.kind) && strokes.Has(e.base)) add(iComma, id);
+        if (e.kind == 59 || e.kind == 60 || e.kind == 61 || (e.extra & 1) != 0)
+            add(bowls, id);
+        else
+            add(dotsAndBars, id);
+    });
+    return CConstantRegistry::Make(added);
+}
+
+// Widens the tall and descender sets: a mark above makes a grapheme tall, and a descender when
+// its base has one; a mark below makes it a descender, and tall when its base is tall.
+SValue BuildHeightExtension(CConstantRegistry& registry, const SNameListRecord& record) {
+    if (record.fields.size() != 2 || !record.entries.empty()) BadRecord(record, "expected two operands");
+    CGraphemeSet& tall = registry.GetMutable<CGraphemeSet>(OperandName(record, record.fields[0]));
+    CGraphemeSet& descenders = registry.GetMutable<CGraphemeSet>(OperandName(record, record.fields[1]));
+    int added = 0;
+    auto add = [&added](CGraphemeSet& set, int id) {
+        if (!set.Has(id)) {
+            set.Add(id);
+            ++added;
+        }
+    };
+    ForEachAccented([&](int id, const CGridAccentTable::CEntry& e) {
+        if (IsAccentAbove(e.kind)) {
+            add(tall, id);
+            if (descenders.Has(e.base)) add(descenders, id);
+        } else {
+            add(descenders, id);
+            if (tall.Has(e.base)) add(tall, id);
+        }
+    });
+    return CConstantRegistry::Make(added);
+}
+
 }  // namespace
 
 void AddGraphemeKinds(TConstantBuilders& b) {
@@ -123,6 +253,12 @@ void AddGraphemeKinds(TConstantBuilders& b) {
     b["languagetable"] = BuildLanguageTable;
     b["letterwords"] = BuildLetterWords;
     b["readings"] = BuildReadings;
+    b["definedgraphemes"] = BuildDefinedGraphemes;
+    b["cjkgraphemes"] = [](CConstantRegistry& c, const SNameListRecord& r) { return BuildCharacterGraphemes(c, r, false); };
+    b["cjkgroup"] = [](CConstantRegistry& c, const SNameListRecord& r) { return BuildCharacterGraphemes(c, r, true); };
+    b["nameprefixes"] = BuildNamePrefixes;
+    b["accentextension"] = BuildAccentExtension;
+    b["heightextension"] = BuildHeightExtension;
 }
 
 bool IsGraphemeKind(std::string_view kind) {

@@ -12,6 +12,7 @@
 #include "lumen/VidOvide/charclasses/CharacterTools.h"
 #include "lumen/VidOvide/charclasses/GraphicsTypes.h"
 #include "lumen/VidOvide/charclasses/WordTables.h"
+#include "lumen/VidOvide/graphemes/Grapheme.h"
 #include "platform/LangInfo/LangInfo.h"
 #include "platform/LangInfo/UnicodeLangInfo.h"
 #include "platform/Marrow/Exception.h"
@@ -19,22 +20,41 @@
 namespace Lumen {
 namespace {
 
-// The kinds of the grapheme vocabulary and of language-id sets, whose builders come with the
-// grapheme layer; until it is linked, their records are left out of the fixture below.
-const std::set<std::string> kGraphemeLayerKinds = {"grapheme", "graphemes", "graphemeunion", "classes",
-                                                   "languages", "languagetable", "letterwords", "readings"};
+// Grapheme names of the lists that the grapheme catalog does not hold yet (the symbol shapes
+// and the Cyrillic te with a stroke). The fixture leaves them out of their lists; a name missing
+// from the catalog that is not here fails EveryGraphemeNameResolves. Empty this once the
+// catalog has them.
+const std::set<std::string> kCatalogGaps = {
+    "black_circle", "black_diamond_x", "black_square", "black_star", "black_triangle_down",
+    "black_triangle_left", "black_triangle_right", "black_triangle_up", "bullseye", "tick",
+    "white_circle", "white_diamond", "white_square", "white_star", "white_triangle_down",
+    "white_triangle_left", "white_triangle_right", "white_triangle_up", "т-"};
+
+bool IsCatalogGap(const std::string& name) {
+    int id = 0;
+    return kCatalogGaps.count(name) && !FindGraphemeByName(ToNameList(name).Ptr(), id);
+}
+
+std::string WithoutCatalogGaps(const std::string& list) {
+    std::string kept;
+    size_t pos = 0;
+    while (pos <= list.size()) {
+        size_t end = std::min(list.find(' ', pos), list.size());
+        std::string word = list.substr(pos, end - pos);
+        if (!IsCatalogGap(word)) kept += (kept.empty() ? "" : " ") + word;
+        pos = end + 1;
+    }
+    return kept;
+}
 
 class StartupConstantsTest : public ::testing::Test {
 protected:
+    // Every unit in order, the catalog's gaps left out of the grapheme lists.
     static void Build() {
-        const TConstantBuilders& builders = ConstantBuilders();
-        for (const auto& unit : ConstantUnits()) {
-            SNameListUnit built = unit;
-            std::erase_if(built.records, [&](const SNameListRecord& r) {
-                return (builders.find(r.kind) == builders.end() && kGraphemeLayerKinds.count(r.kind)) ||
-                       r.name == "AccentExtendedGraphemeSets";  // a list of grapheme sets
-            });
-            ModuleConstants().BuildUnit(built);
+        for (SNameListUnit unit : ConstantUnits()) {
+            for (SNameListRecord& r : unit.records)
+                if (r.kind == "graphemes") r.fields[0] = WithoutCatalogGaps(r.fields[0]);
+            ModuleConstants().BuildUnit(unit);
         }
     }
     // Built in the first test's set-up, so that a failure fails that test instead of skipping.
@@ -66,13 +86,45 @@ std::vector<std::string> Words(const std::string& list) {
     return words;
 }
 
-// Every kind in the data files has a builder, save those the grapheme layer brings.
 TEST(StartupConstantsData, EveryKindHasABuilder) {
     std::set<std::string> missing;
     for (const auto& unit : ConstantUnits())
         for (const auto& record : unit.records)
             if (ConstantBuilders().find(record.kind) == ConstantBuilders().end()) missing.insert(record.kind);
-    EXPECT_EQ(missing, kGraphemeLayerKinds);
+    EXPECT_TRUE(missing.empty()) << *missing.begin();
+}
+
+// The grapheme names of a record of the grapheme vocabulary (group names left out).
+std::vector<std::string> GraphemeNamesOf(const SNameListRecord& r) {
+    std::vector<std::string> names;
+    auto add = [&](const std::string& list) {
+        for (const std::string& w : Words(list))
+            if (w != "@ALL" && w != "@CJK") names.push_back(w);
+    };
+    if (r.kind == "grapheme") add(r.fields.at(0));
+    if (r.kind == "graphemes") add(r.fields.at(0));
+    if (r.kind == "graphemeunion")
+        for (const std::string& f : r.fields)
+            if (f[0] == ':') add(f.substr(1));
+    if (r.kind == "classes" || r.kind == "readings")
+        for (const SNameListLine& e : r.entries) add(e.fields.at(0));
+    return names;
+}
+
+// Every grapheme name of the lists is in the grapheme catalog (a LangInfo name in a grapheme
+// list would fail here), listed all at once so that a catalog gap shows whole.
+TEST(StartupConstantsData, EveryGraphemeNameResolves) {
+    std::set<std::string> unknown;
+    for (const auto& unit : ConstantUnits())
+        for (const auto& record : unit.records)
+            for (const std::string& name : GraphemeNamesOf(record)) {
+                int id = 0;
+                if (!FindGraphemeByName(ToNameList(name).Ptr(), id) && !kCatalogGaps.count(name))
+                    unknown.insert(record.name + ": " + name);
+            }
+    std::string all;
+    for (const std::string& u : unknown) all += u + "\n";
+    EXPECT_TRUE(unknown.empty()) << unknown.size() << " unknown:\n" << all;
 }
 
 TEST_F(StartupConstantsTest, LetterListsHaveTheirCounts) {
