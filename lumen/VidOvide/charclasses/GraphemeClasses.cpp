@@ -58,11 +58,10 @@ void CGraphemeClasses::AddClass(int representative, const CGraphemeSet& set) {
     MRW_ASSERT(IsDefinedGrapheme(representative) && InRange(representative));
     MRW_ASSERT(m_classOf[representative] == representative);
     MRW_ASSERT((set & m_representatives).IsEmpty());
+    // Every member is checked before the table changes, so that a refused class leaves it whole.
+    for (int id = set.GetFirst(); id >= 0; id = set.GetNext(id)) MRW_ASSERT(InRange(id) && m_classOf[id] == id);
     m_representatives.Add(representative);
-    for (int id = set.GetFirst(); id >= 0; id = set.GetNext(id)) {
-        MRW_ASSERT(InRange(id) && m_classOf[id] == id);
-        m_classOf[id] = representative;
-    }
+    for (int id = set.GetFirst(); id >= 0; id = set.GetNext(id)) m_classOf[id] = representative;
 }
 
 }  // namespace Lumen

@@ -36,7 +36,7 @@ public:
     // On a built table: a class of representative and every member of set. representative
     // must be defined, lie in 0..16383 and be its own representative; set must share no member
     // with the representatives, and each member must lie in 0..16383 and be its own
-    // representative. Anything else is an internal error.
+    // representative. Anything else is an internal error, and leaves the table as it was.
     void AddClass(int representative, const CGraphemeSet& set);
 
 private:

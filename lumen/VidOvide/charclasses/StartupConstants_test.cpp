@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 #include <unicode/uchar.h>
 
+#include <map>
 #include <set>
 #include <sstream>
 
@@ -13,6 +14,8 @@
 #include "lumen/VidOvide/charclasses/GraphicsTypes.h"
 #include "lumen/VidOvide/charclasses/WordTables.h"
 #include "lumen/VidOvide/graphemes/Grapheme.h"
+#include "lumen/VidOvide/graphemes/GraphemeSet.h"
+#include "lumen/VidOvide/graphemes/LanguageIdSet.h"
 #include "platform/LangInfo/LangInfo.h"
 #include "platform/LangInfo/UnicodeLangInfo.h"
 #include "platform/Marrow/Exception.h"
@@ -218,6 +221,180 @@ TEST_F(StartupConstantsTest, CjkCharactersAreTheirIcuBlocks) {
     const Mrw::CUnicodeSet& cjk = C.Get<Mrw::CUnicodeSet>("CjkCharacters");
     for (int c = 0; c < 0x10000; ++c)
         ASSERT_EQ(cjk.Has(static_cast<char16_t>(c)), blocks.count(ublock_getCode(c)) == 1) << std::hex << c;
+}
+
+// The counts that the lists must have, as checksums of their extraction: entries of tables
+// and lists, and the constants of the units that hold only one kind.
+TEST_F(StartupConstantsTest, ListsAndUnitsHaveTheirCounts) {
+    struct Table { const char* name; size_t rows; };
+    for (Table t : {Table{"NumberSuffixLanguages", 29}, Table{"NumberPrefixLanguages", 7},
+                    Table{"PhoneLabelLanguages", 11}, Table{"LeadingPunctuationLanguages", 14},
+                    Table{"TrailingPunctuationLanguages", 12}})
+        EXPECT_EQ(C.Get<CLanguageTable>(t.name).Rows().size(), t.rows) << t.name;
+    const int sequences[24] = {16, 78, 11, 48, 16, 12, 15, 60, 120, 9, 4, 60,
+                               10, 4, 3, 17, 3, 18, 3, 16, 107, 48, 22, 74};
+    for (int i = 0; i < 24; ++i) {
+        std::string name = std::string("PunctuationSequences") + (i < 9 ? "0" : "") + std::to_string(i + 1);
+        EXPECT_EQ(C.Get<CPunctuationSet>(name).GetCount(), sequences[i]) << name;
+    }
+    EXPECT_EQ(C.Get<CConstantList>("AccentExtendedGraphemeSets").size(), 20u);
+    EXPECT_EQ(C.Get<CConstantList>("GraphicsTypeLetterSets").size(), 5u);
+    EXPECT_EQ(RecordOf("CjkCharacters").entries.size(), 13u);
+    std::map<std::string, int> perUnit;
+    for (const auto& name : C.Names()) ++perUnit[C.UnitOf(name)];
+    EXPECT_EQ(perUnit["shared graphemes"], 23);
+    EXPECT_EQ(perUnit["shared characters"], 29);
+    EXPECT_EQ(perUnit["languages"], 20 + 2);  // and the two language sets
+    EXPECT_EQ(perUnit["compiled structural programs"], 96);
+}
+
+// Readers take the first row that holds their language, even a row without lists.
+TEST_F(StartupConstantsTest, LanguageTablesTakeTheFirstRow) {
+    auto id = [](const char* name) { return LangInfo::GetLanguageId(name); };
+    const CLanguageTable& trailing = C.Get<CLanguageTable>("TrailingPunctuationLanguages");
+    const CPunctuationSet* s02 = &C.Get<CPunctuationSet>("PunctuationSequences02");
+    const CPunctuationSet* s11 = &C.Get<CPunctuationSet>("PunctuationSequences11");
+    using Lists = std::vector<const CPunctuationSet*>;
+    EXPECT_EQ(trailing.ListsFor<CPunctuationSet>(id("Russian")), Lists{s02});
+    for (const char* language : {"Tatar", "Bashkir"}) {
+        ASSERT_GE(id(language), 0) << language;
+        EXPECT_EQ(trailing.ListsFor<CPunctuationSet>(id(language)), (Lists{s02, s11})) << language;
+    }
+    EXPECT_EQ(trailing.FindRow(id("Thai")), nullptr);
+    EXPECT_TRUE(trailing.ListsFor<CPunctuationSet>(id("Thai")).empty());
+
+    const CLanguageTable& suffixes = C.Get<CLanguageTable>("NumberSuffixLanguages");
+    for (const char* language : {"Italian", "Tatar"}) {
+        const CLanguageTable::SRow* row = suffixes.FindRow(id(language));
+        ASSERT_NE(row, nullptr) << language;
+        EXPECT_TRUE(row->lists.empty()) << language;
+        EXPECT_TRUE(suffixes.ListsFor<CSuffixTable>(id(language)).empty()) << language;
+    }
+    EXPECT_EQ(suffixes.ListsFor<CSuffixTable>(id("Bashkir")),
+              std::vector<const CSuffixTable*>{&C.Get<CSuffixTable>("BashkirSuffixes")});
+    // A list read as the wrong type is refused.
+    EXPECT_THROW(suffixes.ListsFor<CWordList>(id("Bashkir")), Mrw::CInternalError);
+}
+
+TEST_F(StartupConstantsTest, LanguageSetsByFamily) {
+    const CLanguageIdSet& english = C.Get<CLanguageIdSet>("EnglishLanguages");
+    for (const char* name : {"EnglishAustralianLanguageId", "EnglishCanadianLanguageId", "EnglishNewZealandLanguageId",
+                             "EnglishSouthAfricaLanguageId", "EnglishUnitedStatesLanguageId",
+                             "EnglishUnitedKingdomLanguageId"})
+        EXPECT_TRUE(english.Has(C.Get<int16_t>(name))) << name;
+    EXPECT_FALSE(english.Has(C.Get<int16_t>("GermanLanguageId")));
+    const CLanguageIdSet& ukrainian = C.Get<CLanguageIdSet>("GlobalTranslationTableLanguages3");
+    int members = 0;
+    for (int i = 0; i < CLanguageIdSet::Capacity; ++i) members += ukrainian.Has(i);
+    EXPECT_EQ(members, 1);
+    EXPECT_TRUE(ukrainian.Has(C.Get<int16_t>("UkrainianLanguageId")));
+}
+
+TEST_F(StartupConstantsTest, SharedGraphemeSetsAndUnions) {
+    auto G = [](const char* name) { return GetGraphemeByName(name); };
+    EXPECT_EQ(C.Get<int32_t>(NamelessKey("grapheme", "|")), G("|"));
+    const CGraphemeSet& strokes = C.Get<CGraphemeSet>("VerticalStrokeGraphemes");  // a doubled space
+    for (const char* name : {"|", "I", "l", "1", "l1", "|1", "ar_l"}) EXPECT_TRUE(strokes.Has(G(name))) << name;
+    EXPECT_TRUE(C.Get<CGraphemeSet>("ICommaGraphemes").Has(G("i,")));
+    // Cyrillic letters stand for themselves in grapheme lists.
+    EXPECT_TRUE(C.Get<CGraphemeSet>("ThreeStemGraphemes").Has(G("\xD8")));  // Ш in Windows-1251
+    const CGraphemeSet& union4 = C.Get<CGraphemeSet>("StrokeMarkPunctuationGraphemes");
+    // Its operands as they stood when it was built (the accent extension widens one of them
+    // later, and the union keeps what it took).
+    for (const char* operand : {"StopPunctuationGraphemes", "SymbolAndMarkGraphemes", "QuoteOneGraphemes"}) {
+        CGraphemeSet both = union4 & C.Get<CGraphemeSet>(operand);
+        EXPECT_EQ(both, C.Get<CGraphemeSet>(operand)) << operand;
+    }
+    CGraphemeSet strokeLike;
+    strokeLike.FromString(ToNameList(RecordOf("StrokeLikeGraphemes").fields.at(0)).Ptr());
+    EXPECT_EQ(union4 & strokeLike, strokeLike);
+    EXPECT_FALSE(union4.Has(G("I/")));
+    EXPECT_TRUE(C.Get<CGraphemeSet>("StrokeLikeGraphemes").Has(G("I/")));
+    EXPECT_TRUE(C.Get<CGraphemeSet>("BracketAndMarkGraphemes").Has(G("{")));
+}
+
+// A union names its operands; one not built yet is an internal error and not an empty set, and
+// the unit that failed leaves nothing behind.
+TEST(StartupConstantsRegistry, UnionBeforeItsOperandIsAnInternalError) {
+    const int pages = CGraphemeSet::PagesInUse();
+    CConstantRegistry registry;
+    auto units = ParseNameListFile("test", "unit\tfirst\ngraphemes\tEarly\t| I\n"
+                                           "unit\tsecond\ngraphemes\tOther\ta b\n"
+                                           "graphemeunion\tBoth\t=Early\t=Late\n"
+                                           "graphemes\tLate\tl 1\n");
+    ASSERT_EQ(units.size(), 2u);
+    registry.BuildUnit(units[0]);
+    EXPECT_THROW(registry.BuildUnit(units[1]), Mrw::CInternalError);
+    EXPECT_FALSE(registry.Has("Other"));
+    EXPECT_FALSE(registry.Has("Both"));
+    EXPECT_EQ(registry.Names(), std::vector<std::string>{"Early"});
+    registry.Clear();
+    EXPECT_EQ(CGraphemeSet::PagesInUse(), pages);
+
+    // In order, it builds.
+    auto ordered = ParseNameListFile("test", "unit\tu\ngraphemes\tA\t| I\ngraphemes\tB\tl 1\n"
+                                             "graphemeunion\tAB\t=A\t=B\t:i\n");
+    registry.BuildUnit(ordered[0]);
+    EXPECT_EQ(registry.Get<CGraphemeSet>("AB").ToString(), Mrw::CUnicodeString(u"1 I i l |"));
+}
+
+// "@CJK" is the module's CJK group; a CJK character with a named grapheme is in it by the
+// named grapheme only.
+TEST_F(StartupConstantsTest, CjkGraphemeSets) {
+    const CGraphemeSet& cjk = C.Get<CGraphemeSet>("CjkGraphemes");
+    const CGraphemeSet& group = C.Get<CGraphemeSet>("CjkGraphemeGroup");
+    CGraphemeSet named;
+    named.FromString("@CJK");
+    EXPECT_EQ(group, named);
+    EXPECT_EQ(group.ToString(), Mrw::CUnicodeString(u"@CJK"));
+    const int ding = FirstCharacterGrapheme + 0x4E01;  // has the named grapheme j_CHO-6
+    ASSERT_TRUE(HasNamedGrapheme(ding));
+    EXPECT_TRUE(cjk.Has(ToNamedGrapheme(ding)));  // the named grapheme's text is the character
+    EXPECT_FALSE(group.Has(ding));
+    EXPECT_TRUE(group.Has(ToNamedGrapheme(ding)));
+    const int yi = FirstCharacterGrapheme + 0x4E00;
+    ASSERT_FALSE(HasNamedGrapheme(yi));
+    EXPECT_TRUE(group.Has(yi));
+    const CGraphemeSet& characters = C.Get<CGraphemeSet>("CharacterGraphemes");
+    EXPECT_TRUE(characters.Has(yi));
+    EXPECT_FALSE(characters.Has(GetGraphemeByName("a")));
+    const CGraphemeSet& japanese = C.Get<CGraphemeSet>("JapaneseGraphemes");
+    EXPECT_TRUE(japanese.Has(GetGraphemeByName("j_CHO-6")));
+    EXPECT_FALSE(japanese.Has(GetGraphemeByName("a")));
+    for (int id = japanese.GetFirst(); id >= 0; id = japanese.GetNext(id)) {
+        std::u16string_view name = GetGraphemeName(id).View();
+        ASSERT_TRUE(name.starts_with(u"hir_") || name.starts_with(u"kat_") || name.starts_with(u"j_")) << id;
+    }
+}
+
+// The accent extension adds the accented forms of members; what the lists name stays.
+TEST_F(StartupConstantsTest, AccentExtension) {
+    auto G = [](const char* name) { return GetGraphemeByName(name); };
+    auto S = [&](const char* name) -> const CGraphemeSet& { return C.Get<CGraphemeSet>(name); };
+    // I/ is I with an acute: I is a vertical stroke and on the check table.
+    EXPECT_TRUE(S("CheckTableGraphemes1").Has(G("I/")));
+    EXPECT_TRUE(S("ICommaGraphemes").Has(G("I/")));
+    EXPECT_TRUE(S("DotAndBarGraphemes").Has(G("I/")));
+    EXPECT_FALSE(S("BowlGraphemes").Has(G("I/")));
+    // A cedilla (kind 59) makes a bowl; a mark above a descender letter keeps the descender.
+    EXPECT_TRUE(S("BowlGraphemes").Has(G("C,")));
+    EXPECT_FALSE(S("DotAndBarGraphemes").Has(G("C,")));
+    EXPECT_TRUE(S("TallGraphemes").Has(G("y/")));
+    EXPECT_TRUE(S("DescenderGraphemes").Has(G("y/")));
+    EXPECT_TRUE(S("TallGraphemes").Has(G("A/")));
+    EXPECT_FALSE(S("DescenderGraphemes").Has(G("A/")));
+    EXPECT_TRUE(S("DescenderGraphemes").Has(G("C,")));
+    EXPECT_FALSE(S("CheckTableGraphemes4").Has(G("A/")));  // A is not on that table
+    // Every set still holds what its list names.
+    for (const char* name : {"StrokeLikeGraphemes", "CheckTableGraphemes1", "TallGraphemes", "DescenderGraphemes",
+                             "BowlGraphemes", "DotAndBarGraphemes", "ICommaGraphemes"}) {
+        CGraphemeSet listed;
+        listed.FromString(ToNameList(WithoutCatalogGaps(RecordOf(name).fields.at(0))).Ptr());
+        EXPECT_EQ(listed & S(name), listed) << name;
+        EXPECT_NE(listed, S(name)) << name;  // and more
+    }
+    EXPECT_GT(C.Get<int>("AccentExtension"), 0);
+    EXPECT_GT(C.Get<int>("HeightExtension"), 0);
 }
 
 TEST(CharacterTools, CaseVariantsAgainstIcu) {
