@@ -83,7 +83,8 @@ private:
         SValue value;
     };
     const void* Find(std::string_view name, const std::type_info& type) const;
-    void BuildRecords(const SNameListUnit& unit, const std::map<std::string, TBuilder, std::less<>>& builders);
+    void BuildRecords(const SNameListUnit& unit,
+                      const std::map<std::string, TBuilder, std::less<>>& builders);
 
     std::vector<std::unique_ptr<SEntry>> m_entries;
     std::map<std::string, SEntry*, std::less<>> m_index;

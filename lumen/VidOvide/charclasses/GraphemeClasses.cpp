@@ -10,7 +10,9 @@ namespace Lumen {
 
 namespace {
 
-bool InRange(int id) { return id >= 0 && id < CGraphemeClasses::ClassedIdsCount; }
+bool InRange(int id) {
+    return id >= 0 && id < CGraphemeClasses::ClassedIdsCount;
+}
 
 }  // namespace
 
@@ -28,7 +30,8 @@ CGraphemeClasses::CGraphemeClasses(const std::vector<std::vector<int>>& classes)
 }
 
 CGraphemeClasses::CGraphemeClasses(const CGraphemeClasses& source)
-    : m_classOf(std::make_unique<int32_t[]>(ClassedIdsCount)), m_representatives(source.m_representatives) {
+    : m_classOf(std::make_unique<int32_t[]>(ClassedIdsCount)),
+      m_representatives(source.m_representatives) {
     std::copy_n(source.m_classOf.get(), ClassedIdsCount, m_classOf.get());
 }
 
@@ -59,7 +62,8 @@ void CGraphemeClasses::AddClass(int representative, const CGraphemeSet& set) {
     MRW_ASSERT(m_classOf[representative] == representative);
     MRW_ASSERT((set & m_representatives).IsEmpty());
     // Every member is checked before the table changes, so that a refused class leaves it whole.
-    for (int id = set.GetFirst(); id >= 0; id = set.GetNext(id)) MRW_ASSERT(InRange(id) && m_classOf[id] == id);
+    for (int id = set.GetFirst(); id >= 0; id = set.GetNext(id))
+        MRW_ASSERT(InRange(id) && m_classOf[id] == id);
     m_representatives.Add(representative);
     for (int id = set.GetFirst(); id >= 0; id = set.GetNext(id)) m_classOf[id] = representative;
 }

@@ -25,11 +25,13 @@ protected:
 TEST_F(GraphemeClassesTest, ListsBecomeClassesHeadedByTheirFirstGrapheme) {
     const char* const lists[] = {"| 1 l I l1 | ", "U u1", nullptr};
     CGraphemeClasses classes(lists);
-    for (const char* name : {"|", "1", "l", "I", "l1"}) EXPECT_EQ(classes.GetClass(G(name)), G("|")) << name;
+    for (const char* name : {"|", "1", "l", "I", "l1"})
+        EXPECT_EQ(classes.GetClass(G(name)), G("|")) << name;
     EXPECT_EQ(classes.GetClass(G("u1")), G("U"));
     EXPECT_EQ(classes.GetClass(G("a")), G("a"));  // named by no list
     EXPECT_EQ(classes.GetClass(0), 0);
-    EXPECT_EQ(classes.GetClass(CGraphemeClasses::ClassedIdsCount), CGraphemeClasses::ClassedIdsCount);
+    EXPECT_EQ(classes.GetClass(CGraphemeClasses::ClassedIdsCount),
+              CGraphemeClasses::ClassedIdsCount);
     EXPECT_EQ(classes.GetClass(FirstCharacterGrapheme + 0x4E00), FirstCharacterGrapheme + 0x4E00);
     EXPECT_EQ(classes.Representatives(), Set("| U"));
     CGraphemeClasses copy(classes);
@@ -46,7 +48,8 @@ TEST_F(GraphemeClassesTest, BrokenListsAreInternalErrors) {
     EXPECT_THROW(CGraphemeClasses{unknown}, Mrw::CInternalError);
     EXPECT_THROW(CGraphemeClasses{static_cast<const char* const*>(nullptr)}, Mrw::CInternalError);
     // A character grapheme lies beyond the classed ids.
-    EXPECT_THROW((CGraphemeClasses{{{G("|"), FirstCharacterGrapheme + 0x4E00}}}), Mrw::CInternalError);
+    EXPECT_THROW((CGraphemeClasses{{{G("|"), FirstCharacterGrapheme + 0x4E00}}}),
+                 Mrw::CInternalError);
 }
 
 TEST_F(GraphemeClassesTest, AddingAClassOfASet) {

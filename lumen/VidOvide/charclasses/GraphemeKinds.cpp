@@ -18,7 +18,9 @@ namespace {
 
 using SValue = CConstantRegistry::SValue;
 
-int32_t Grapheme(const std::string& name) { return GetGraphemeByName(ToNameList(name).Ptr()); }
+int32_t Grapheme(const std::string& name) {
+    return GetGraphemeByName(ToNameList(name).Ptr());
+}
 
 CGraphemeSet GraphemeSet(const std::string& list) {
     CGraphemeSet set;
@@ -79,7 +81,8 @@ SValue BuildLanguageTable(CConstantRegistry& registry, const SNameListRecord& re
         }
         for (size_t i = 1; i < entry.fields.size(); ++i) {
             const std::string& f = entry.fields[i];
-            if (f.size() < 2 || f[0] != '=') BadRecord(record, "a row's list must be '=Name' or empty");
+            if (f.size() < 2 || f[0] != '=')
+                BadRecord(record, "a row's list must be '=Name' or empty");
             CConstantRegistry::SValue list = registry.ValueOf(f.substr(1));
             row.lists.push_back({list.value.get(), list.type});
         }
@@ -118,14 +121,16 @@ std::string OperandName(const SNameListRecord& record, const std::string& field)
 int IdField(const SNameListRecord& record, const std::string& field) {
     int value = -1;
     auto r = std::from_chars(field.data(), field.data() + field.size(), value);
-    if (r.ec != std::errc() || r.ptr != field.data() + field.size() || value < 0 || value >= GraphemeIdsCount)
+    if (r.ec != std::errc() || r.ptr != field.data() + field.size() || value < 0 ||
+        value >= GraphemeIdsCount)
         BadRecord(record, "a grapheme id must be a number 0..131071");
     return value;
 }
 
 // Every defined grapheme of the ids first..last.
 SValue BuildDefinedGraphemes(CConstantRegistry&, const SNameListRecord& record) {
-    if (record.fields.size() != 2 || !record.entries.empty()) BadRecord(record, "expected the first and last id");
+    if (record.fields.size() != 2 || !record.entries.empty())
+        BadRecord(record, "expected the first and last id");
     const int first = IdField(record, record.fields[0]), last = IdField(record, record.fields[1]);
     CGraphemeSet set;
     set.Clear();
@@ -136,21 +141,25 @@ SValue BuildDefinedGraphemes(CConstantRegistry&, const SNameListRecord& record) 
 
 // Every defined grapheme whose text is one character of a character set; with named, each id
 // first passed through ToNamedGrapheme (the group that "@CJK" names).
-SValue BuildCharacterGraphemes(CConstantRegistry& registry, const SNameListRecord& record, bool named) {
-    const Mrw::CUnicodeSet& characters = registry.Get<Mrw::CUnicodeSet>(OperandName(record, OnlyField(record)));
+SValue BuildCharacterGraphemes(CConstantRegistry& registry, const SNameListRecord& record,
+                               bool named) {
+    const Mrw::CUnicodeSet& characters =
+        registry.Get<Mrw::CUnicodeSet>(OperandName(record, OnlyField(record)));
     CGraphemeSet set;
     set.Clear();
     for (int id = 0; id < GraphemeIdsCount; ++id) {
         if (!IsDefinedGrapheme(id)) continue;
         Mrw::CUnicodeString text = GetGraphemeText(id);
-        if (text.Length() == 1 && characters.Has(text[0])) set.Add(named ? ToNamedGrapheme(id) : id);
+        if (text.Length() == 1 && characters.Has(text[0]))
+            set.Add(named ? ToNamedGrapheme(id) : id);
     }
     return CConstantRegistry::Make(std::move(set));
 }
 
 // Every defined grapheme whose name begins with one of the fields.
 SValue BuildNamePrefixes(CConstantRegistry&, const SNameListRecord& record) {
-    if (record.fields.empty() || !record.entries.empty()) BadRecord(record, "expected one or more prefixes");
+    if (record.fields.empty() || !record.entries.empty())
+        BadRecord(record, "expected one or more prefixes");
     std::vector<Mrw::CUnicodeString> prefixes;
     for (const std::string& f : record.fields) prefixes.push_back(Mrw::CUnicodeString::FromUtf8(f));
     CGraphemeSet set;
@@ -182,7 +191,8 @@ void ForEachAccented(F visit) {
 // list of the sets that take an accented form of a member, the vertical strokes, the i-comma
 // set, the bowl set and the dot-and-bar set. The value is the number of graphemes added.
 SValue BuildAccentExtension(CConstantRegistry& registry, const SNameListRecord& record) {
-    if (record.fields.size() != 5 || !record.entries.empty()) BadRecord(record, "expected five operands");
+    if (record.fields.size() != 5 || !record.entries.empty())
+        BadRecord(record, "expected five operands");
     std::vector<std::string> names;
     for (const std::string& f : record.fields) names.push_back(OperandName(record, f));
     std::vector<CGraphemeSet*> sets;
@@ -214,9 +224,11 @@ SValue BuildAccentExtension(CConstantRegistry& registry, const SNameListRecord& 
 // Widens the tall and descender sets: a mark above makes a grapheme tall, and a descender when
 // its base has one; a mark below makes it a descender, and tall when its base is tall.
 SValue BuildHeightExtension(CConstantRegistry& registry, const SNameListRecord& record) {
-    if (record.fields.size() != 2 || !record.entries.empty()) BadRecord(record, "expected two operands");
+    if (record.fields.size() != 2 || !record.entries.empty())
+        BadRecord(record, "expected two operands");
     CGraphemeSet& tall = registry.GetMutable<CGraphemeSet>(OperandName(record, record.fields[0]));
-    CGraphemeSet& descenders = registry.GetMutable<CGraphemeSet>(OperandName(record, record.fields[1]));
+    CGraphemeSet& descenders =
+        registry.GetMutable<CGraphemeSet>(OperandName(record, record.fields[1]));
     int added = 0;
     auto add = [&added](CGraphemeSet& set, int id) {
         if (!set.Has(id)) {
@@ -254,16 +266,21 @@ void AddGraphemeKinds(TConstantBuilders& b) {
     b["letterwords"] = BuildLetterWords;
     b["readings"] = BuildReadings;
     b["definedgraphemes"] = BuildDefinedGraphemes;
-    b["cjkgraphemes"] = [](CConstantRegistry& c, const SNameListRecord& r) { return BuildCharacterGraphemes(c, r, false); };
-    b["cjkgroup"] = [](CConstantRegistry& c, const SNameListRecord& r) { return BuildCharacterGraphemes(c, r, true); };
+    b["cjkgraphemes"] = [](CConstantRegistry& c, const SNameListRecord& r) {
+        return BuildCharacterGraphemes(c, r, false);
+    };
+    b["cjkgroup"] = [](CConstantRegistry& c, const SNameListRecord& r) {
+        return BuildCharacterGraphemes(c, r, true);
+    };
     b["nameprefixes"] = BuildNamePrefixes;
     b["accentextension"] = BuildAccentExtension;
     b["heightextension"] = BuildHeightExtension;
 }
 
 bool IsGraphemeKind(std::string_view kind) {
-    for (std::string_view k : {"grapheme", "graphemes", "graphemeunion", "classes", "readings", "cjkgraphemes",
-                               "cjkgroup", "definedgraphemes", "nameprefixes", "accentextension", "heightextension"})
+    for (std::string_view k :
+         {"grapheme", "graphemes", "graphemeunion", "classes", "readings", "cjkgraphemes",
+          "cjkgroup", "definedgraphemes", "nameprefixes", "accentextension", "heightextension"})
         if (kind == k) return true;
     return false;
 }

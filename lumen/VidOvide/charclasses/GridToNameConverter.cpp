@@ -49,7 +49,8 @@ bool AllAllowed(const Mrw::CUnicodeString& text, const Mrw::CUnicodeSet& allowed
 
 }  // namespace
 
-SGridToNameSources GridToNameTableSources(std::function<int(int, const std::vector<int16_t>&)> penalty) {
+SGridToNameSources GridToNameTableSources(
+    std::function<int(int, const std::vector<int16_t>&)> penalty) {
     SGridToNameSources sources;
     sources.isDefined = [](int grid) { return IsDefinedGrapheme(grid); };
     sources.translations = [](int grid) {
@@ -63,7 +64,8 @@ SGridToNameSources GridToNameTableSources(std::function<int(int, const std::vect
     };
     sources.graphemesOf = [](char16_t c) {
         CGraphemeSet set;
-        CollectGraphemesWithCharacters(GetGlobalTranslationTable(), set, Mrw::CUnicodeSet(Mrw::CUnicodeString(&c, 1)));
+        CollectGraphemesWithCharacters(GetGlobalTranslationTable(), set,
+                                       Mrw::CUnicodeSet(Mrw::CUnicodeString(&c, 1)));
         std::vector<int> graphemes;
         for (int id = set.GetFirst(); id >= 0; id = set.GetNext(id)) graphemes.push_back(id);
         return graphemes;
@@ -72,8 +74,8 @@ SGridToNameSources GridToNameTableSources(std::function<int(int, const std::vect
         sources.penalty = std::move(penalty);
     else
         sources.penalty = [](int, const std::vector<int16_t>&) -> int {
-            Mrw::GenerateInternalError(0, u"a geometric reference without a geometry description", u"",
-                                       __FILE__, __LINE__);
+            Mrw::GenerateInternalError(0, u"a geometric reference without a geometry description",
+                                       u"", __FILE__, __LINE__);
         };
     return sources;
 }
@@ -88,7 +90,8 @@ Mrw::CUnicodeString ConvertGridToName(int grid, const CGridToNameConverter& conv
     const Mrw::CUnicodeString* best = nullptr;
     std::vector<SGridToNameSources::STranslation> translations = sources.translations(grid);
     for (const auto& t : translations) {
-        if ((t.flags & 3) != 0 || (t.flags & 8) == 0 || !AllAllowed(t.text, converter.AllowedCharacters()))
+        if ((t.flags & 3) != 0 || (t.flags & 8) == 0 ||
+            !AllAllowed(t.text, converter.AllowedCharacters()))
             continue;
         if (!best) {
             best = &t.text;

@@ -22,7 +22,9 @@ protected:
         sources.translations = [this](int) { return translations; };
         // "o" sits well on the reference, "O" badly, everything else in between.
         sources.graphemesOf = [](char16_t c) { return std::vector<int>{c}; };
-        sources.penalty = [](int g, const std::vector<int16_t>&) { return g == 'o' ? 1 : g == 'O' ? 50 : 10; };
+        sources.penalty = [](int g, const std::vector<int16_t>&) {
+            return g == 'o' ? 1 : g == 'O' ? 50 : 10;
+        };
         Mrw::CUnicodeSet all;
         all.AddRange(1, 0xFFFD);
         converter.SetAllowedCharacters(all);
@@ -93,8 +95,8 @@ TEST_F(GridToNameTablesTest, LetterOFromTheGlobalTable) {
     converter.SetAllowedCharacters(Mrw::CUnicodeSet(Mrw::CUnicodeString(u"Oo")));
     converter.SetReference({1});
     EXPECT_THROW(ConvertGridToName(o, converter, tables), Mrw::CInternalError);
-    SGridToNameSources withGeometry =
-        GridToNameTableSources([](int g, const std::vector<int16_t>&) { return g == GetGraphemeByName("O") ? 5 : 1; });
+    SGridToNameSources withGeometry = GridToNameTableSources(
+        [](int g, const std::vector<int16_t>&) { return g == GetGraphemeByName("O") ? 5 : 1; });
     EXPECT_EQ(ConvertGridToName(o, converter, withGeometry), Mrw::CUnicodeString(u"o"));
 }
 

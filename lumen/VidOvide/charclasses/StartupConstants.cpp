@@ -51,6 +51,8 @@ void DestroyStartupConstants() noexcept {
     g_built = 0;
 }
 
-int BuiltConstantUnits() { return g_built; }
+int BuiltConstantUnits() {
+    return g_built;
+}
 
 }  // namespace Lumen

@@ -27,11 +27,25 @@ namespace {
 // and the Cyrillic te with a stroke). The fixture leaves them out of their lists; a name missing
 // from the catalog that is not here fails EveryGraphemeNameResolves. Empty this once the
 // catalog has them.
-const std::set<std::string> kCatalogGaps = {
-    "black_circle", "black_diamond_x", "black_square", "black_star", "black_triangle_down",
-    "black_triangle_left", "black_triangle_right", "black_triangle_up", "bullseye", "tick",
-    "white_circle", "white_diamond", "white_square", "white_star", "white_triangle_down",
-    "white_triangle_left", "white_triangle_right", "white_triangle_up", "т-"};
+const std::set<std::string> kCatalogGaps = {"black_circle",
+                                            "black_diamond_x",
+                                            "black_square",
+                                            "black_star",
+                                            "black_triangle_down",
+                                            "black_triangle_left",
+                                            "black_triangle_right",
+                                            "black_triangle_up",
+                                            "bullseye",
+                                            "tick",
+                                            "white_circle",
+                                            "white_diamond",
+                                            "white_square",
+                                            "white_star",
+                                            "white_triangle_down",
+                                            "white_triangle_left",
+                                            "white_triangle_right",
+                                            "white_triangle_up",
+                                            "т-"};
 
 bool IsCatalogGap(const std::string& name) {
     int id = 0;
@@ -93,7 +107,8 @@ TEST(StartupConstantsData, EveryKindHasABuilder) {
     std::set<std::string> missing;
     for (const auto& unit : ConstantUnits())
         for (const auto& record : unit.records)
-            if (ConstantBuilders().find(record.kind) == ConstantBuilders().end()) missing.insert(record.kind);
+            if (ConstantBuilders().find(record.kind) == ConstantBuilders().end())
+                missing.insert(record.kind);
     EXPECT_TRUE(missing.empty()) << *missing.begin();
 }
 
@@ -131,22 +146,32 @@ TEST(StartupConstantsData, EveryGraphemeNameResolves) {
 }
 
 TEST_F(StartupConstantsTest, LetterListsHaveTheirCounts) {
-    struct Case { const char* name; size_t names, distinctNames; };
-    for (Case c : {Case{"VowelCharacters", 264, 264}, Case{"ConsonantCharacters", 390, 389},
-                   Case{"CyrillicLetterCharacters", 66, 66}, Case{"ArmenianLetterCharacters", 77, 77},
-                   Case{"GreekLetterCharacters", 49, 49}}) {
+    struct Case {
+        const char* name;
+        size_t names, distinctNames;
+    };
+    for (Case c :
+         {Case{"VowelCharacters", 264, 264}, Case{"ConsonantCharacters", 390, 389},
+          Case{"CyrillicLetterCharacters", 66, 66}, Case{"ArmenianLetterCharacters", 77, 77},
+          Case{"GreekLetterCharacters", 49, 49}}) {
         auto words = Words(RecordOf(c.name).fields.at(0));
         EXPECT_EQ(words.size(), c.names) << c.name;
-        EXPECT_EQ(std::set<std::string>(words.begin(), words.end()).size(), c.distinctNames) << c.name;
+        EXPECT_EQ(std::set<std::string>(words.begin(), words.end()).size(), c.distinctNames)
+            << c.name;
         // Each distinct name is its own character in these alphabets.
-        EXPECT_EQ(C.Get<Mrw::CUnicodeSet>(c.name).Count(), static_cast<int>(c.distinctNames)) << c.name;
+        EXPECT_EQ(C.Get<Mrw::CUnicodeSet>(c.name).Count(), static_cast<int>(c.distinctNames))
+            << c.name;
     }
 }
 
 TEST_F(StartupConstantsTest, TablesHaveTheirCountsAndEnds) {
-    struct Case { const char* name; size_t entries; };
-    for (Case c : {Case{"UnitSuffixes", 28}, Case{"EnglishSuffixes", 42}, Case{"UkrainianSuffixes", 93},
-                   Case{"BashkirSuffixes", 7}, Case{"CatalanSuffixes", 5}}) {
+    struct Case {
+        const char* name;
+        size_t entries;
+    };
+    for (Case c :
+         {Case{"UnitSuffixes", 28}, Case{"EnglishSuffixes", 42}, Case{"UkrainianSuffixes", 93},
+          Case{"BashkirSuffixes", 7}, Case{"CatalanSuffixes", 5}}) {
         const CSuffixTable& t = C.Get<CSuffixTable>(c.name);
         ASSERT_EQ(t.size(), c.entries + 1) << c.name;
         EXPECT_TRUE(t.back().text.IsEmpty()) << c.name;
@@ -187,7 +212,8 @@ TEST_F(StartupConstantsTest, PunctuationNeighbours) {
 
 TEST_F(StartupConstantsTest, PlainTextsKeepTheirSpaces) {
     EXPECT_EQ(C.Get<Mrw::CUnicodeString>("LogWhiteSpace"), Mrw::CUnicodeString(u" \t\n\r"));
-    EXPECT_EQ(C.Get<Mrw::CUnicodeString>("HandlerTraceLabel1"), Mrw::CUnicodeString(u"аргумент_не = "));
+    EXPECT_EQ(C.Get<Mrw::CUnicodeString>("HandlerTraceLabel1"),
+              Mrw::CUnicodeString(u"аргумент_не = "));
     EXPECT_EQ(C.Get<Mrw::CUnicodeString>("SectionName1"), Mrw::CUnicodeString(u"Lumen\\Binarizer"));
     EXPECT_EQ(C.Get<Mrw::CUnicodeString>("CompiledProgramGrapheme96"), Mrw::CUnicodeString(u"u~"));
 }
@@ -202,7 +228,8 @@ TEST_F(StartupConstantsTest, EveryLanguageNameIsKnown) {
 }
 
 TEST_F(StartupConstantsTest, SharedCharactersByTheirNames) {
-    EXPECT_EQ(C.Get<char16_t>(NamelessKey("character", "CARRY")), UnicodeLangInfo::GetCharacter("CARRY"));
+    EXPECT_EQ(C.Get<char16_t>(NamelessKey("character", "CARRY")),
+              UnicodeLangInfo::GetCharacter("CARRY"));
     EXPECT_EQ(C.Get<char16_t>(NamelessKey("character", "dg")), u'\u00B0');
     const Mrw::CUnicodeSet& letterOrDigit = C.Get<Mrw::CUnicodeSet>("LetterOrDigitCharacters");
     EXPECT_TRUE(letterOrDigit.Has(u'7'));
@@ -212,29 +239,41 @@ TEST_F(StartupConstantsTest, SharedCharactersByTheirNames) {
 
 // The CJK set holds exactly the code units of its 13 Unicode blocks, as ICU assigns them.
 TEST_F(StartupConstantsTest, CjkCharactersAreTheirIcuBlocks) {
-    const std::set<int> blocks = {
-        UBLOCK_CJK_UNIFIED_IDEOGRAPHS, UBLOCK_CJK_UNIFIED_IDEOGRAPHS_EXTENSION_A,
-        UBLOCK_CJK_COMPATIBILITY_IDEOGRAPHS, UBLOCK_KANBUN, UBLOCK_CJK_RADICALS_SUPPLEMENT,
-        UBLOCK_KANGXI_RADICALS, UBLOCK_IDEOGRAPHIC_DESCRIPTION_CHARACTERS, UBLOCK_BOPOMOFO,
-        UBLOCK_HIRAGANA, UBLOCK_KATAKANA, UBLOCK_HANGUL_SYLLABLES, UBLOCK_HANGUL_JAMO,
-        UBLOCK_HANGUL_COMPATIBILITY_JAMO};
+    const std::set<int> blocks = {UBLOCK_CJK_UNIFIED_IDEOGRAPHS,
+                                  UBLOCK_CJK_UNIFIED_IDEOGRAPHS_EXTENSION_A,
+                                  UBLOCK_CJK_COMPATIBILITY_IDEOGRAPHS,
+                                  UBLOCK_KANBUN,
+                                  UBLOCK_CJK_RADICALS_SUPPLEMENT,
+                                  UBLOCK_KANGXI_RADICALS,
+                                  UBLOCK_IDEOGRAPHIC_DESCRIPTION_CHARACTERS,
+                                  UBLOCK_BOPOMOFO,
+                                  UBLOCK_HIRAGANA,
+                                  UBLOCK_KATAKANA,
+                                  UBLOCK_HANGUL_SYLLABLES,
+                                  UBLOCK_HANGUL_JAMO,
+                                  UBLOCK_HANGUL_COMPATIBILITY_JAMO};
     const Mrw::CUnicodeSet& cjk = C.Get<Mrw::CUnicodeSet>("CjkCharacters");
     for (int c = 0; c < 0x10000; ++c)
-        ASSERT_EQ(cjk.Has(static_cast<char16_t>(c)), blocks.count(ublock_getCode(c)) == 1) << std::hex << c;
+        ASSERT_EQ(cjk.Has(static_cast<char16_t>(c)), blocks.count(ublock_getCode(c)) == 1)
+            << std::hex << c;
 }
 
 // The counts that the lists must have, as checksums of their extraction: entries of tables
 // and lists, and the constants of the units that hold only one kind.
 TEST_F(StartupConstantsTest, ListsAndUnitsHaveTheirCounts) {
-    struct Table { const char* name; size_t rows; };
+    struct Table {
+        const char* name;
+        size_t rows;
+    };
     for (Table t : {Table{"NumberSuffixLanguages", 29}, Table{"NumberPrefixLanguages", 7},
                     Table{"PhoneLabelLanguages", 11}, Table{"LeadingPunctuationLanguages", 14},
                     Table{"TrailingPunctuationLanguages", 12}})
         EXPECT_EQ(C.Get<CLanguageTable>(t.name).Rows().size(), t.rows) << t.name;
-    const int sequences[24] = {16, 78, 11, 48, 16, 12, 15, 60, 120, 9, 4, 60,
-                               10, 4, 3, 17, 3, 18, 3, 16, 107, 48, 22, 74};
+    const int sequences[24] = {16, 78, 11, 48, 16, 12, 15, 60, 120, 9,  4,  60,
+                               10, 4,  3,  17, 3,  18, 3,  16, 107, 48, 22, 74};
     for (int i = 0; i < 24; ++i) {
-        std::string name = std::string("PunctuationSequences") + (i < 9 ? "0" : "") + std::to_string(i + 1);
+        std::string name =
+            std::string("PunctuationSequences") + (i < 9 ? "0" : "") + std::to_string(i + 1);
         EXPECT_EQ(C.Get<CPunctuationSet>(name).GetCount(), sequences[i]) << name;
     }
     EXPECT_EQ(C.Get<CConstantList>("AccentExtendedGraphemeSets").size(), 20u);
@@ -278,9 +317,9 @@ TEST_F(StartupConstantsTest, LanguageTablesTakeTheFirstRow) {
 
 TEST_F(StartupConstantsTest, LanguageSetsByFamily) {
     const CLanguageIdSet& english = C.Get<CLanguageIdSet>("EnglishLanguages");
-    for (const char* name : {"EnglishAustralianLanguageId", "EnglishCanadianLanguageId", "EnglishNewZealandLanguageId",
-                             "EnglishSouthAfricaLanguageId", "EnglishUnitedStatesLanguageId",
-                             "EnglishUnitedKingdomLanguageId"})
+    for (const char* name : {"EnglishAustralianLanguageId", "EnglishCanadianLanguageId",
+                             "EnglishNewZealandLanguageId", "EnglishSouthAfricaLanguageId",
+                             "EnglishUnitedStatesLanguageId", "EnglishUnitedKingdomLanguageId"})
         EXPECT_TRUE(english.Has(C.Get<int16_t>(name))) << name;
     EXPECT_FALSE(english.Has(C.Get<int16_t>("GermanLanguageId")));
     const CLanguageIdSet& ukrainian = C.Get<CLanguageIdSet>("GlobalTranslationTableLanguages3");
@@ -293,15 +332,18 @@ TEST_F(StartupConstantsTest, LanguageSetsByFamily) {
 TEST_F(StartupConstantsTest, SharedGraphemeSetsAndUnions) {
     auto G = [](const char* name) { return GetGraphemeByName(name); };
     EXPECT_EQ(C.Get<int32_t>(NamelessKey("grapheme", "|")), G("|"));
-    const CGraphemeSet& strokes = C.Get<CGraphemeSet>("VerticalStrokeGraphemes");  // a doubled space
-    for (const char* name : {"|", "I", "l", "1", "l1", "|1", "ar_l"}) EXPECT_TRUE(strokes.Has(G(name))) << name;
+    const CGraphemeSet& strokes =
+        C.Get<CGraphemeSet>("VerticalStrokeGraphemes");  // a doubled space
+    for (const char* name : {"|", "I", "l", "1", "l1", "|1", "ar_l"})
+        EXPECT_TRUE(strokes.Has(G(name))) << name;
     EXPECT_TRUE(C.Get<CGraphemeSet>("ICommaGraphemes").Has(G("i,")));
     // Cyrillic letters stand for themselves in grapheme lists.
     EXPECT_TRUE(C.Get<CGraphemeSet>("ThreeStemGraphemes").Has(G("\xD8")));  // Ш in Windows-1251
     const CGraphemeSet& union4 = C.Get<CGraphemeSet>("StrokeMarkPunctuationGraphemes");
     // Its operands as they stood when it was built (the accent extension widens one of them
     // later, and the union keeps what it took).
-    for (const char* operand : {"StopPunctuationGraphemes", "SymbolAndMarkGraphemes", "QuoteOneGraphemes"}) {
+    for (const char* operand :
+         {"StopPunctuationGraphemes", "SymbolAndMarkGraphemes", "QuoteOneGraphemes"}) {
         CGraphemeSet both = union4 & C.Get<CGraphemeSet>(operand);
         EXPECT_EQ(both, C.Get<CGraphemeSet>(operand)) << operand;
     }
@@ -318,10 +360,11 @@ TEST_F(StartupConstantsTest, SharedGraphemeSetsAndUnions) {
 TEST(StartupConstantsRegistry, UnionBeforeItsOperandIsAnInternalError) {
     const int pages = CGraphemeSet::PagesInUse();
     CConstantRegistry registry;
-    auto units = ParseNameListFile("test", "unit\tfirst\ngraphemes\tEarly\t| I\n"
-                                           "unit\tsecond\ngraphemes\tOther\ta b\n"
-                                           "graphemeunion\tBoth\t=Early\t=Late\n"
-                                           "graphemes\tLate\tl 1\n");
+    auto units = ParseNameListFile("test",
+                                   "unit\tfirst\ngraphemes\tEarly\t| I\n"
+                                   "unit\tsecond\ngraphemes\tOther\ta b\n"
+                                   "graphemeunion\tBoth\t=Early\t=Late\n"
+                                   "graphemes\tLate\tl 1\n");
     ASSERT_EQ(units.size(), 2u);
     registry.BuildUnit(units[0]);
     EXPECT_THROW(registry.BuildUnit(units[1]), Mrw::CInternalError);
@@ -332,8 +375,9 @@ TEST(StartupConstantsRegistry, UnionBeforeItsOperandIsAnInternalError) {
     EXPECT_EQ(CGraphemeSet::PagesInUse(), pages);
 
     // In order, it builds.
-    auto ordered = ParseNameListFile("test", "unit\tu\ngraphemes\tA\t| I\ngraphemes\tB\tl 1\n"
-                                             "graphemeunion\tAB\t=A\t=B\t:i\n");
+    auto ordered = ParseNameListFile("test",
+                                     "unit\tu\ngraphemes\tA\t| I\ngraphemes\tB\tl 1\n"
+                                     "graphemeunion\tAB\t=A\t=B\t:i\n");
     registry.BuildUnit(ordered[0]);
     EXPECT_EQ(registry.Get<CGraphemeSet>("AB").ToString(), Mrw::CUnicodeString(u"1 I i l |"));
 }
@@ -363,7 +407,9 @@ TEST_F(StartupConstantsTest, CjkGraphemeSets) {
     EXPECT_FALSE(japanese.Has(GetGraphemeByName("a")));
     for (int id = japanese.GetFirst(); id >= 0; id = japanese.GetNext(id)) {
         std::u16string_view name = GetGraphemeName(id).View();
-        ASSERT_TRUE(name.starts_with(u"hir_") || name.starts_with(u"kat_") || name.starts_with(u"j_")) << id;
+        ASSERT_TRUE(name.starts_with(u"hir_") || name.starts_with(u"kat_") ||
+                    name.starts_with(u"j_"))
+            << id;
     }
 }
 
@@ -386,8 +432,9 @@ TEST_F(StartupConstantsTest, AccentExtension) {
     EXPECT_TRUE(S("DescenderGraphemes").Has(G("C,")));
     EXPECT_FALSE(S("CheckTableGraphemes4").Has(G("A/")));  // A is not on that table
     // Every set still holds what its list names.
-    for (const char* name : {"StrokeLikeGraphemes", "CheckTableGraphemes1", "TallGraphemes", "DescenderGraphemes",
-                             "BowlGraphemes", "DotAndBarGraphemes", "ICommaGraphemes"}) {
+    for (const char* name :
+         {"StrokeLikeGraphemes", "CheckTableGraphemes1", "TallGraphemes", "DescenderGraphemes",
+          "BowlGraphemes", "DotAndBarGraphemes", "ICommaGraphemes"}) {
         CGraphemeSet listed;
         listed.FromString(ToNameList(WithoutCatalogGaps(RecordOf(name).fields.at(0))).Ptr());
         EXPECT_EQ(listed & S(name), listed) << name;
@@ -403,12 +450,14 @@ TEST(CharacterTools, CaseVariantsAgainstIcu) {
         int n = GetCaseVariants(c, -1, 0, out);
         std::vector<char16_t> want;
         for (UChar32 v : {u_tolower(c), u_toupper(c), u_totitle(c)})
-            if (v != c && std::find(want.begin(), want.end(), v) == want.end()) want.push_back(static_cast<char16_t>(v));
+            if (v != c && std::find(want.begin(), want.end(), v) == want.end())
+                want.push_back(static_cast<char16_t>(v));
         EXPECT_EQ(std::vector<char16_t>(out, out + n), want) << static_cast<int>(c);
         EXPECT_EQ(out[n], 0);
     }
     char16_t out[4];
-    EXPECT_EQ(GetCaseVariants(u'\u01C5', -1, 0, out), 2);  // lower U+01C6, upper U+01C4; title is itself
+    EXPECT_EQ(GetCaseVariants(u'\u01C5', -1, 0, out),
+              2);  // lower U+01C6, upper U+01C4; title is itself
     EXPECT_EQ(out[0], u'\u01C6');
     EXPECT_EQ(out[1], u'\u01C4');
 }
@@ -416,7 +465,8 @@ TEST(CharacterTools, CaseVariantsAgainstIcu) {
 TEST(CharacterTools, Digits) {
     for (int n = 0; n <= 9; ++n) EXPECT_EQ(DigitValue(DigitCharacter(n)), n);
     EXPECT_THROW(DigitValue(u'a'), Mrw::CInternalError);
-    EXPECT_THROW(DigitValue(u'\u0661'), Mrw::CInternalError);  // an Arabic-Indic digit is no digit here
+    EXPECT_THROW(DigitValue(u'\u0661'),
+                 Mrw::CInternalError);  // an Arabic-Indic digit is no digit here
     EXPECT_THROW(DigitCharacter(10), Mrw::CInternalError);
     EXPECT_THROW(DigitCharacter(-1), Mrw::CInternalError);
 }
@@ -424,16 +474,23 @@ TEST(CharacterTools, Digits) {
 TEST_F(StartupConstantsTest, DominantGraphicsType) {
     Mrw::CUnicodeSet tie(Mrw::CUnicodeString(u"ab\u0436\u0437"));
     EXPECT_EQ(GetDominantGraphicsType(tie), GT_Latin);
-    EXPECT_EQ(GetDominantGraphicsType(Mrw::CUnicodeSet(Mrw::CUnicodeString(u"a\u0436\u0437"))), GT_Cyrillic);
-    EXPECT_EQ(GetDominantGraphicsType(Mrw::CUnicodeSet(Mrw::CUnicodeString(u"0123456789"))), GT_None);
-    EXPECT_EQ(GetDominantGraphicsType(Mrw::CUnicodeSet(Mrw::CUnicodeString(u"\u05D0\u05D1"))), GT_Hebrew);
+    EXPECT_EQ(GetDominantGraphicsType(Mrw::CUnicodeSet(Mrw::CUnicodeString(u"a\u0436\u0437"))),
+              GT_Cyrillic);
+    EXPECT_EQ(GetDominantGraphicsType(Mrw::CUnicodeSet(Mrw::CUnicodeString(u"0123456789"))),
+              GT_None);
+    EXPECT_EQ(GetDominantGraphicsType(Mrw::CUnicodeSet(Mrw::CUnicodeString(u"\u05D0\u05D1"))),
+              GT_Hebrew);
 }
 
 TEST_F(StartupConstantsTest, GraphicsTypesOfLanguages) {
     InitGraphicsTypesCache();
-    struct Case { const char* language; TGraphicsType type; };
-    for (Case c : {Case{"EnglishUnitedStates", GT_Latin}, Case{"Russian", GT_Cyrillic}, Case{"Greek", GT_Greek},
-                   Case{"Armenian", GT_Armenian}, Case{"Hebrew", GT_Hebrew}, Case{"German", GT_Latin}}) {
+    struct Case {
+        const char* language;
+        TGraphicsType type;
+    };
+    for (Case c : {Case{"EnglishUnitedStates", GT_Latin}, Case{"Russian", GT_Cyrillic},
+                   Case{"Greek", GT_Greek}, Case{"Armenian", GT_Armenian},
+                   Case{"Hebrew", GT_Hebrew}, Case{"German", GT_Latin}}) {
         int16_t id = LangInfo::GetLanguageId(c.language);
         ASSERT_GE(id, 0) << c.language;
         EXPECT_EQ(GetGraphicsType(id), c.type) << c.language;

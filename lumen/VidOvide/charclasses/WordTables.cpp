@@ -37,7 +37,8 @@ const CLanguageTable::SRow* CLanguageTable::FindRow(int language) const {
 
 const void* CLanguageTable::Checked(const SList& list, const std::type_info& type) {
     if (*list.type != type)
-        Mrw::GenerateInternalError(0, u"a language table's list read as another type", u"", __FILE__, __LINE__);
+        Mrw::GenerateInternalError(0, u"a language table's list read as another type", u"",
+                                   __FILE__, __LINE__);
     return list.value;
 }
 

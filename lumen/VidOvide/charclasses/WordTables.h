@@ -19,9 +19,9 @@ using CWordList = std::vector<Mrw::CUnicodeString>;
 
 // Bits of SNumberSuffix::flags.
 enum : uint32_t {
-    SUFFIX_HYPHEN_ACCEPTED = 1,      // a hyphen between the number and the suffix is accepted
+    SUFFIX_HYPHEN_ACCEPTED = 1,        // a hyphen between the number and the suffix is accepted
     SUFFIX_BASELINE_NEEDS_HYPHEN = 2,  // written on the base line, it must be joined by a hyphen
-    SUFFIX_NEEDS_PERIOD = 4,         // the suffix must be followed by a period
+    SUFFIX_NEEDS_PERIOD = 4,           // the suffix must be followed by a period
     SUFFIX_APOSTROPHE_ACCEPTED = 8,  // an apostrophe between the number and the suffix is accepted
     SUFFIX_MAY_BE_RAISED = 16,       // may stand raised directly after the number, without hyphen
 };
@@ -116,7 +116,8 @@ public:
     std::vector<const T*> ListsFor(int language) const {
         std::vector<const T*> lists;
         if (const SRow* row = FindRow(language))
-            for (const SList& list : row->lists) lists.push_back(static_cast<const T*>(Checked(list, typeid(T))));
+            for (const SList& list : row->lists)
+                lists.push_back(static_cast<const T*>(Checked(list, typeid(T))));
         return lists;
     }
     const std::vector<SRow>& Rows() const { return m_rows; }
