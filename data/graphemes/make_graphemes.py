@@ -53,6 +53,32 @@ FRACTIONS = {'1of2': '½', '1of4': '¼', '3of4': '¾', '1of8': '⅛', '3of8': '�
 EXTRA_READINGS = {'delta': 'б', 'г1|': 'г', 'u1|': 'п', 'ш|': 'т'}
 # Graphemes whose readings are not the characters their names spell.
 SPECIAL_TEXTS = {'UNKNOWN': '\ue000', 'SPACE': ' ', 'NewLine': '\ue002', 'j_CHO-6': '丁'}
+# Graphemes named by a short name of the one character they stand for (currency, mathematical,
+# card and arrow signs, the OCR-A and E-13B special symbols), by its Unicode name.
+SYMBOLS = {
+    'Fr': 'FRENCH FRANC SIGN', 'Pts': 'PESETA SIGN', 'Lira': 'LIRA SIGN',
+    'Sheqel': 'NEW SHEQEL SIGN', 'cent': 'CENT SIGN', 'inf': 'INFINITY',
+    'mul': 'MULTIPLICATION SIGN', 'div': 'DIVISION SIGN', '!=': 'NOT EQUAL TO',
+    '<=': 'LESS-THAN OR EQUAL TO', '>=': 'GREATER-THAN OR EQUAL TO', '~=': 'ALMOST EQUAL TO',
+    '==': 'IDENTICAL TO', '||': 'DOUBLE VERTICAL LINE', 'par': 'SECTION SIGN',
+    'c/o': 'CARE OF', 'female': 'FEMALE SIGN', 'male': 'MALE SIGN',
+    'spades': 'BLACK SPADE SUIT', 'clubs': 'BLACK CLUB SUIT', 'hearts': 'BLACK HEART SUIT',
+    'black_diamond': 'BLACK DIAMOND', 'arr_L': 'LEFTWARDS ARROW', 'arr_U': 'UPWARDS ARROW',
+    'arr_R': 'RIGHTWARDS ARROW', 'arr_D': 'DOWNWARDS ARROW', 'arr_LR': 'LEFT RIGHT ARROW',
+    'arr_UD': 'UP DOWN ARROW', 'arr_UD_': 'UP DOWN ARROW WITH BASE',
+    'ocra_hook': 'OCR HOOK', 'ocra_chair': 'OCR CHAIR', 'ocra_fork': 'OCR FORK',
+    'ocra_forki': 'OCR INVERTED FORK', 'ocra_belt': 'OCR BELT BUCKLE', 'ocra_bowtie': 'OCR BOW TIE',
+    'micr_A': 'OCR BRANCH BANK IDENTIFICATION', 'micr_B': 'OCR AMOUNT OF CHECK',
+    'micr_C': 'OCR DASH', 'micr_D': 'OCR CUSTOMER ACCOUNT NUMBER',
+    'Тц': 'CYRILLIC CAPITAL LIGATURE TE TSE', 's1t': 'LATIN SMALL LIGATURE LONG S T',
+}
+# Ligature characters of the font tables stand for their letters: the grapheme "fi" is read
+# and written as the two letters, as the recognizer's word models expect.
+LETTER_LIGATURES = {chr(c) for c in range(0xFB00, 0xFB07)} - {'\ufb05'}
+# Readings that differ from the character a grapheme's text is.
+READINGS = {'s1t': 'st'}
+# Graphemes of one shape for a capital and its small letter.
+CASE_PAIRS = {'Атат': 'Әә', 'Отат': 'Өө'}
 
 
 def cp1251(s):
@@ -161,6 +187,8 @@ def decompose(ch):
     kind, suffix = MARKS[marks]
     if marks == (0x30C,) and d[0] in APOSTROPHE_CARON:
         kind, suffix = 65, "'"
+    if marks == (0x327,) and d[0] == 'g':  # the small g carries its cedilla above, turned
+        kind, suffix = 12, "'"
     return d[0], kind, suffix
 
 
@@ -220,6 +248,7 @@ def main():
                         continue
                 chars.add(ch)
     chars -= {'\ue000', '\ue001', '\ue002'}
+    chars -= LETTER_LIGATURES  # named by their letters ("fi"), see LETTER_LIGATURES
     # Fullwidth or compatibility forms are left to character graphemes.
     chars = {c for c in chars if ud.category(c) != 'Cn' and not ('\u02b0' <= c <= '\u036f')}
 
@@ -290,10 +319,19 @@ def main():
 
     # The names the tables use that no character gave.
     def resolve(name):
+        if name in SYMBOLS:
+            return ud.lookup(SYMBOLS[name])
         if name in rows:
-            return rows[name][0]
+            r = rows[name]
+            reading = r[3] if len(r) > 3 else r[0]
+            return ud.normalize('NFKC', reading) if reading in LETTER_LIGATURES else reading
         if name in char_names:
             return char_names[name]
+        if '_' + name in char_names:  # Cyrillic and other letters named with an underscore
+            return char_names['_' + name]
+        m = re.fullmatch(r'j_U\+([0-9A-F]{4})', name)
+        if m:
+            return chr(int(m.group(1), 16))
         if name in FRACTIONS:
             return FRACTIONS[name]
         m = re.match(r'^[gG]_(.+)$', name)
@@ -323,20 +361,72 @@ def main():
             return name
         return None
 
+    suffixes = sorted({v[1] for v in MARKS.values()}, key=len, reverse=True)
+    kinds_of_suffix = {}
+    for marks, (k, sfx) in MARKS.items():
+        kinds_of_suffix.setdefault(sfx, []).append(k)
+    # The letter accent table as the old translation table reads it: (base, kind) -> letter.
+    letter_of = {(b, k): ch for ch, (b, k, _) in decomp.items() if b not in decomp}
+
+    def accent_form(name):
+        """(base grapheme, kind, reading) when name is a grapheme of the catalog followed by an
+        accent suffix and the base's reading takes that accent on its last letter."""
+        for sfx in suffixes:
+            b = name[:-len(sfx)]
+            if not name.endswith(sfx) or not b or b not in rows or b in accent_of:
+                continue
+            r = rows[b]
+            reading = r[3] if len(r) > 3 else r[0]
+            if not reading or reading[-1] in decomp:
+                continue
+            for k in kinds_of_suffix[sfx]:
+                comp = letter_of.get((reading[-1], k))
+                if comp:
+                    return b, k, reading[:-1] + comp
+        return None
+
+    keys = set()  # every name, text and alias given so far (the keys of the text table)
+    for name, (text, aliases, members) in rows.items():
+        keys.add(name)
+        keys.add(text)
+        keys.update(aliases)
+    accent_of = {}
     for name in used:
         if name in taken:
             continue
-        readings = SPECIAL_TEXTS.get(name) or resolve(name)
-        text = SPECIAL_TEXTS.get(name) if name in ('UNKNOWN', 'SPACE') else None
-        text = text or (readings if name == 'j_CHO-6' else name)
-        if name in ('UNKNOWN', 'SPACE'):
-            text = name
+        form = None if name in SYMBOLS or name in CASE_PAIRS else accent_form(name)
+        if name in CASE_PAIRS:
+            readings = CASE_PAIRS[name][0]
+        elif form:
+            accent_of[name] = form[:2]
+            readings = form[2]
+        else:
+            readings = SPECIAL_TEXTS.get(name) or resolve(name)
+        if readings and readings in LETTER_LIGATURES:
+            readings = ud.normalize('NFKC', readings)
+        # The catalog text: the one character a short name stands for ("TM" is "™"), the
+        # accented letter of an accented shape variant with its digit ("a1`" is "à1"), else
+        # the name itself; never a text that already names another grapheme.
+        text = name
+        if name not in ('UNKNOWN', 'SPACE', 'NewLine') and readings:
+            if form and re.search(r'\d$', form[0]) and len(readings) == 1:
+                candidate = readings + form[0][-1]
+            elif form or len(readings) == 1:
+                candidate = readings
+            else:
+                candidate = name
+            if candidate not in keys:
+                text = candidate
+        if name in READINGS:
+            readings = READINGS[name]
         aliases = [name]
         if name == '(c)':
             aliases.append('(C)')
         if name == 'ют':
             aliases.append('ЮТ')
         taken.update(aliases)
+        keys.update(aliases)
+        keys.add(text)
         rows[name] = (text, aliases, [], readings)
     rows = {n: (v + (None,))[:4] if len(v) == 3 else v for n, v in rows.items()}
 
@@ -370,6 +460,8 @@ def main():
         out.write('# Generated by make_graphemes.py; see README.md. id, name, text, aliases.\n')
         for name in sorted(rows, key=lambda n: ids[n]):
             text, aliases, _, _ = rows[name]
+            if name in ('UNKNOWN', 'SPACE', 'NewLine'):
+                text = name  # special graphemes are written by name; their readings differ
             out.write('%d\t%s\t%s\t%s\n' % (ids[name], name, u(text), ' '.join(aliases)))
 
     # Accent rows: an accented grapheme from its base grapheme.
@@ -386,6 +478,11 @@ def main():
                 base = grapheme_of.get(shape_key(b))
                 if base and base != name:
                     out.write('%s\t%s\t%d\t0\n' % (name, base, k))
+            elif name in accent_of:
+                # Accented forms of shape variants and ligatures; the extra word marks an accent
+                # over a letter inside a ligature.
+                base, k = accent_of[name]
+                out.write('%s\t%s\t%d\t%d\n' % (name, base, k, 1 if name == 'fe/' else 0))
     with open(os.path.join(HERE, 'letter-accents.txt'), 'w', encoding='utf-8') as out:
         out.write('# Generated by make_graphemes.py; see README.md. accented, base, kind, extra.\n')
         for ch in sorted(decomp):
@@ -405,7 +502,9 @@ def main():
                 continue
             text, aliases, members, readings = rows[name]
             texts = []
-            if members:
+            if name in accent_of:
+                pass  # read through its base's accented readings
+            elif members:
                 keycat = ud.category(text)[0]
                 for m in members:
                     flags = 0 if ud.category(m)[0] == keycat else 0x31
@@ -416,10 +515,16 @@ def main():
                 texts.append(('\ue001', 0))
             if name in EXTRA_READINGS:
                 texts.append((EXTRA_READINGS[name], 0))
+            if name in CASE_PAIRS:
+                texts.append((CASE_PAIRS[name][1], 0))
             for t, flags in texts:
                 cats = {ud.category(c) for c in t}
                 if 'Lu' in cats and cats & {'Ll', 'Lt'} and cats <= {'Lu', 'Ll', 'Lt'}:
-                    continue  # mixed case without a caseless character: no lower-case variant fits
+                    # A capital with small letters and nothing caseless has no lower-case
+                    # variant, which the table's case pass refuses: such a name is one we could
+                    # not resolve to its characters, so it gets no reading rather than a guess.
+                    print('no reading for', name, file=sys.stderr)
+                    continue
                 if t in decomp and decomp[t][1] != 65 and decomp[t][0] not in decomp:
                     continue  # an accented reading of an unaccented shape
                 out.write('%s\t%s\t%s\t0x%X\n' % (name, u(t), geometry(t), flags))
