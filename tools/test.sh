@@ -9,4 +9,6 @@ shift || true
 cmake -S "$top" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo "$@" >/dev/null
 cmake --build "$build" --parallel "$(nproc)"
 cd "$build"
+# Leaks of third-party process caches are not ours (see the file).
+export LSAN_OPTIONS="suppressions=$top/tools/lsan.supp${LSAN_OPTIONS:+:$LSAN_OPTIONS}"
 ctest --output-on-failure --parallel "$(nproc)" --timeout 600

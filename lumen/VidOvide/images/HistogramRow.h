@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "lumen/VidOvide/images/GrayImageBody.h"
+#include "lumen/VidOvide/images/GrayImage.h"
 #include "platform/Marrow/Object.h"
 
 // Replaces entries first..last of 65 counts by their moving average of radius r, computed

@@ -54,16 +54,16 @@ TEST(Histogram, SmoothBins65CountsOnlyEntriesInsideTheWindow) {
 }
 
 TEST(HistogramRow, StripGeometryAndConstantGray) {
-    Mrw::CPtr<CGrayImageBody> image(CGrayImageBody::Create(1000 * 4));
+    Mrw::CPtr<CGrayImageBody> image = CGrayImage::Create(uint32_t(1000 * 4));
     image->width = 1000;
     image->height = 4;
     image->resolution = 300;
-    std::fill(image->Pixels(), image->Pixels() + image->ByteSize(), uint8_t(100));
+    std::fill(image->Data(), image->Data() + image->DataSize(), uint8_t(100));
     CHistogramRow row(image, 0, 1000);
     EXPECT_EQ(row.StripWidth(), 80);
     EXPECT_EQ(row.StripCount(), 12);
     EXPECT_EQ(row.FirstStripStart(), 20);
-    row.Accumulate(image->Pixels(), 4);
+    row.Accumulate(image->Data(), 4);
     const int level = 100 / 4;
     // Every cell of a constant strip: 3 rows x 79 columns, both pairs similar.
     EXPECT_EQ(row.LevelCounts(3)[level], 3 * 79);
@@ -78,8 +78,8 @@ TEST(HistogramRow, StripGeometryAndConstantGray) {
     EXPECT_THROW(CHistogramRow(Mrw::CPtr<CGrayImageBody>(), 0, 10), Mrw::CInternalError);
     // A range narrower than a strip is one strip; a band of one row adds only to the ones.
     CHistogramRow narrow(image, 5, 50);
-    image->Pixels()[6] = 1;
-    narrow.Accumulate(image->Pixels(), 1);
+    image->Data()[6] = 1;
+    narrow.Accumulate(image->Data(), 1);
     EXPECT_EQ(narrow.StripCount(), 0);
     EXPECT_EQ(narrow.Ones(0), 1);
     EXPECT_EQ(narrow.LevelCounts(0)[level], 0);
