@@ -221,6 +221,14 @@ TEST_F(GlobalTranslationTable, BuiltFromTheOldTableAndTheCharacterGraphemes) {
     // Language-specific additions.
     EXPECT_TRUE(Reads(Named("\""), u"'", 2));
     EXPECT_TRUE(Reads(Named("!"), u"!", 1));
+    for (const char16_t* tilde : {u"Õ", u"õ"}) {
+        ASSERT_TRUE(Reads(Named("O("), tilde)) << "no Estonian reading to copy";
+        EXPECT_TRUE(Reads(Named("O("), tilde, 2));
+    }
+    for (const CTranslation* t : Translations(table, Named("O(")))
+        if (t->Mask() == 2) {
+            EXPECT_TRUE(t->Flags() & 0x0010);
+        }
     CLanguageIdSet hebrew;
     hebrew.SetFromNames("Hebrew");
     for (const CTranslation* t : Translations(table, Named("!")))
