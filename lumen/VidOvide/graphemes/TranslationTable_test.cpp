@@ -218,6 +218,9 @@ TEST_F(GlobalTranslationTable, BuiltFromTheOldTableAndTheCharacterGraphemes) {
             EXPECT_EQ(caseFlags, TF_Capital);  // a lower-case variant made from "A"
         }
     }
+    // Romanian comma-below letters are read from the cedilla shapes (kinds 59 and 58 confused).
+    EXPECT_TRUE(Reads(Named("S,"), u"Ș"));
+    EXPECT_TRUE(Reads(Named("t,"), u"ț"));
     // Language-specific additions.
     EXPECT_TRUE(Reads(Named("\""), u"'", 2));
     EXPECT_TRUE(Reads(Named("!"), u"!", 1));
