@@ -1,6 +1,7 @@
 // The steps of the module and session initializer lists.
 #include "lumen/engine/InitializerSteps.h"
 
+#include "lumen/engine/StartupTable.h"
 #include "platform/Marrow/Exception.h"
 
 constinit CInitializerListEntry moduleSteps[11];
@@ -40,3 +41,6 @@ void RemoveInitializerSteps() {
     for (auto& e : sessionSteps) RemoveFrom(GetSessionInitializerList(), e);
     for (auto& e : moduleSteps) RemoveFrom(GetModuleInitializerList(), e);
 }
+
+LUMEN_STARTUP_STEP(kInitializerStepsStep, EStartupRank::InitializerSteps, 1,
+                   "initializer list steps", AddInitializerSteps, RemoveInitializerSteps);

@@ -3,7 +3,7 @@
 
 #include <algorithm>
 
-#include "lumen/public/EngineShim.h"
+#include "lumen/engine/ConfigValues.h"
 #include "lumen/public/FrameTools.h"
 #include "platform/Marrow/Diagnostics.h"
 #include "platform/Marrow/FileSystem.h"
@@ -110,7 +110,7 @@ const char16_t* SubstitutePatternSubtype(const Mrw::CUnicodeString& kind, const 
     const std::u16string_view requested(subtype);
     for (const Substitution& s : kSubstitutions)
         if (kind.View() == s.kind && requested == s.requested) return s.used;
-    if (requested == u"Typewriter" && LumenPublicShim::MapTypewriterToNormal()) return u"Normal";
+    if (requested == u"Typewriter" && setupMapTypewriterToNormal->Get()) return u"Normal";
     return subtype;
 }
 

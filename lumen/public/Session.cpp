@@ -1,7 +1,8 @@
 // The working half of a recognition session.
 #include "lumen/public/Session.h"
 
-#include "lumen/public/EngineShim.h"
+#include "lumen/engine/InitializerList.h"
+#include "lumen/engine/SehException.h"
 #include "lumen/public/PatternsManager.h"
 #include "lumen/public/RecognitionDriver.h"
 #include "platform/Marrow/HeapManager.h"
@@ -176,5 +177,5 @@ void CRecognizerSession::ReloadPatterns() {
 void CRecognizerSession::Shutdown() {
     m_pool.ClearAll();
     CloseTraining();
-    LumenPublicShim::RunWithSehTranslation([] { LumenPublicShim::SessionDoDeinitialization(); });
+    RunWithSehTranslation([] { GetSessionInitializerList().DoDeinitialization(); });
 }

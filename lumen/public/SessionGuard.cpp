@@ -1,20 +1,11 @@
 // The public recognition session object.
 #include "lumen/public/SessionGuard.h"
 
+#include "lumen/engine/InitializerList.h"
 #include "lumen/engine/SehException.h"
-#include "lumen/public/EngineShim.h"
 #include "platform/Marrow/Diagnostics.h"
 
 using Mrw::operator""_us;
-
-namespace {
-// Every host entry of the module shares one fault guard: after a fault anywhere in the module
-// nothing of its state is trusted, and every later entry, new sessions included, is refused.
-CFaultGuard& GetModuleFaultGuard() noexcept {
-    static CFaultGuard guard;
-    return guard;
-}
-}  // namespace
 
 CRecognizerSessionGuard::CRecognizerSessionGuard() {
     Mrw::IMemoryManager* const caller = Mrw::GetCurrentMemoryManager();
@@ -24,7 +15,7 @@ CRecognizerSessionGuard::CRecognizerSessionGuard() {
             Mrw::CMemoryManagerSwitcher switcher(&m_heap);
             MRW_ASSERT(m_session == nullptr);
             m_session.reset(new CRecognizerSession);
-            LumenPublicShim::SessionDoInitialization();
+            GetSessionInitializerList().DoInitialization();
         });
     } catch (...) {
         // A fault skipped the switcher's restore.
