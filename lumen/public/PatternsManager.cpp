@@ -4,6 +4,9 @@
 #include <algorithm>
 
 #include "lumen/engine/ConfigValues.h"
+#include "lumen/engine/EnginePools.h"
+#include "lumen/engine/InitializerSteps.h"
+#include "lumen/engine/StartupTable.h"
 #include "lumen/public/FrameTools.h"
 #include "platform/Marrow/Diagnostics.h"
 #include "platform/Marrow/FileSystem.h"
@@ -149,6 +152,22 @@ CRecognizerPatternsManager& CRecognizerPatternsManager::Instance() {
     return manager;
 }
 
+Mrw::CHeapManager& CRecognizerPatternsManager::Heap() { return patternsManagerHeap.Get(); }
+
+std::size_t CRecognizerPatternsManager::HeapBytes() const noexcept {
+    return patternsManagerHeap.IsBuilt() ? patternsManagerHeap.Get().ReservedBytes() : 0;
+}
+
+namespace {
+// Step 8 of the module initializer list empties the manager at module termination.
+void EmptyPatternsManager() { CRecognizerPatternsManager::Instance().Empty(); }
+void FillPatternsManagerStep() { moduleSteps[7].deinitialize = &EmptyPatternsManager; }
+void ClearPatternsManagerStep() { moduleSteps[7].deinitialize = nullptr; }
+}  // namespace
+
+LUMEN_STARTUP_STEP(kPatternsManagerStep, EStartupRank::InitializerSteps, 0, "patterns manager step",
+                   FillPatternsManagerStep, ClearPatternsManagerStep);
+
 Mrw::CUnicodeString CRecognizerPatternsManager::GetPatternsFolder() {
     if (!m_folderKnown) {
         m_folder = GetSharedFolder(u"StandardPatterns"_us, Mrw::CUnicodeString());
@@ -206,7 +225,7 @@ Mrw::CPtr<IPatternSet> CRecognizerPatternsManager::Load(const CPatternsKindRecor
         return nullptr;
     }
     // The set outlives the request (and its heap) that first asks for it.
-    Mrw::CMemoryManagerSwitcher switcher(&m_heap);
+    Mrw::CMemoryManagerSwitcher switcher(&Heap());
     slot.set = record.create(used, path, graphemes, thresholds);
     MRW_ASSERT(slot.set);
     return slot.set;
@@ -231,13 +250,13 @@ Mrw::CPtr<CRecognizerPatternsProxy> CRecognizerPatternsManager::GetProxy(const M
         return Mrw::CPtr<CRecognizerPatternsProxy>(p);
     }
     m_proxies.reserve(m_proxies.size() + 1);
-    Mrw::CMemoryManagerSwitcher switcher(&m_heap);
+    Mrw::CMemoryManagerSwitcher switcher(&Heap());
     return Mrw::CPtr<CRecognizerPatternsProxy>(new CRecognizerPatternsProxy(kind, subtype, list));
 }
 
 void CRecognizerPatternsManager::Update(const CContextGraphemeSet& graphemes) {
     m_graphemes = graphemes;
-    Mrw::CMemoryManagerSwitcher switcher(&m_heap);
+    Mrw::CMemoryManagerSwitcher switcher(&Heap());
     // By index: a set may ask the manager for more sets while it updates.
     for (std::size_t i = 0; i < m_kinds.size(); ++i)
         for (Slot& s : m_kinds[i].slots)
@@ -245,7 +264,7 @@ void CRecognizerPatternsManager::Update(const CContextGraphemeSet& graphemes) {
 }
 
 void CRecognizerPatternsManager::Reload(const IRecognizerParams& params) {
-    Mrw::CMemoryManagerSwitcher switcher(&m_heap);
+    Mrw::CMemoryManagerSwitcher switcher(&Heap());
     std::vector<const IPatternSet*> reloaded;
     for (const Mrw::CUnicodeString& subtype : GetPatternSubtypes(params.GetTextTypeCode(), params.GetStyleFlags())) {
         const int requested = FindRowByNameNoCase(subtype.View());
@@ -266,14 +285,14 @@ void CRecognizerPatternsManager::Reload(const IRecognizerParams& params) {
 void CRecognizerPatternsManager::Empty() {
     {
         // Releasing a set releases the proxies it holds of its companions.
-        Mrw::CMemoryManagerSwitcher switcher(&m_heap);
+        Mrw::CMemoryManagerSwitcher switcher(&Heap());
         for (Kind& k : m_kinds)
             for (Slot& s : k.slots) s = Slot{};
         m_graphemes = CContextGraphemeSet();
     }
     // A proxy held from outside lives on the heap: the heap stays until it goes.
     MRW_ASSERT(m_proxies.empty());
-    m_heap.Destroy();
+    Heap().Destroy();
 }
 
 // ---- CRecognizerPatternsProxy

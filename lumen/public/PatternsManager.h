@@ -147,7 +147,7 @@ public:
     // afterwards is an internal error; the heap is then kept, so that the proxy stays valid.
     void Empty();
     // Bytes the manager's heap holds.
-    std::size_t HeapBytes() const noexcept { return m_heap.ReservedBytes(); }
+    std::size_t HeapBytes() const noexcept;
 
 private:
     friend class CRecognizerPatternsProxy;
@@ -165,8 +165,9 @@ private:
                                 const CContextGraphemeSet* graphemes,
                                 const CPatternThresholds* thresholds);
 
-    // First, so that it goes last: the sets and proxies live on it.
-    Mrw::CHeapManager m_heap;
+    // The process-wide heap that the module's start-up builds for the manager; the sets and
+    // proxies live on it. Not built is an internal error.
+    static Mrw::CHeapManager& Heap();
     // A deque, so that a slot stays put while a loader asks the manager for further sets.
     std::deque<Kind> m_kinds;
     std::vector<CRecognizerPatternsProxy*> m_proxies;

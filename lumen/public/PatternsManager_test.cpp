@@ -6,6 +6,8 @@
 #include <filesystem>
 #include <fstream>
 
+#include "lumen/engine/InitializerSteps.h"
+#include "lumen/engine/StartupTable.h"
 #include "platform/Marrow/Diagnostics.h"
 
 using Mrw::operator""_us;
@@ -267,4 +269,25 @@ TEST_F(PatternsManagerTest, LoadersMayAskForTheirCompanionsAndEmptyingReleasesTh
     EXPECT_EQ(manager.ProxyCount(), 0);
     EXPECT_EQ(manager.HeapBytes(), 0u);
     UnregisterPatternsKind(omnifont);
+}
+
+TEST_F(PatternsManagerTest, ModuleStepEightEmptiesTheManager) {
+    const std::vector<const CStartupStep*> steps = CollectStartupSteps();
+    int ours = -1, lists = -1;
+    for (int i = 0; i < static_cast<int>(steps.size()); ++i) {
+        if (std::string_view(steps[i]->name) == "patterns manager step") ours = i;
+        if (std::string_view(steps[i]->name) == "initializer list steps") lists = i;
+    }
+    ASSERT_GE(ours, 0);
+    EXPECT_LT(ours, lists);  // the step is filled in before the lists take it
+    steps[ours]->initialize();
+    ASSERT_NE(moduleSteps[7].deinitialize, nullptr);
+    EXPECT_EQ(moduleSteps[7].initialize, nullptr);
+    ASSERT_TRUE(manager.GetPatterns(0, u"Raster"_us));
+    EXPECT_GT(manager.HeapBytes(), 0u);
+    moduleSteps[7].deinitialize();
+    EXPECT_FALSE(manager.IsLoaded(0, u"Raster"_us));
+    EXPECT_EQ(manager.HeapBytes(), 0u);
+    steps[ours]->exit();
+    EXPECT_EQ(moduleSteps[7].deinitialize, nullptr);
 }
