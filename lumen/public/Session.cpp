@@ -1,6 +1,8 @@
 // The working half of a recognition session.
 #include "lumen/public/Session.h"
 
+#include <atomic>
+
 #include "lumen/engine/InitializerList.h"
 #include "lumen/engine/SehException.h"
 #include "lumen/public/PatternsManager.h"

@@ -1,7 +1,6 @@
 // The working half of a recognition session: the parameters pool and the requests.
 #pragma once
 
-#include <atomic>
 #include <cstdint>
 
 #include "lumen/public/ParamsPool.h"
