@@ -148,12 +148,10 @@ TEST(LineExtractor, Hints) {
 class BlockRecognizerTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        Shim::ClearSetupStore();
-        BuildConfigValues();
+        Mrw::ResetConfigurationCache();
     }
     void TearDown() override {
-        DestroyConfigValues();
-        Shim::ClearSetupStore();
+        Mrw::ResetConfigurationCache();
     }
 };
 

@@ -46,8 +46,7 @@ CPage Bars(std::initializer_list<std::pair<int, int>> rows) {
 class PageRecognizerTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        Shim::ClearSetupStore();
-        BuildConfigValues();
+        Mrw::ResetConfigurationCache();
         RegisterClasses();
         source = Mrw::CPtr<CImageSource>(new CImageSource(Bars({{10, 30}, {40, 60}, {110, 130}}), 300, 3));
         // Block 0: two lines; block 1: none; block 2: one line, read from the same page.
@@ -62,8 +61,7 @@ protected:
         blocks.Add(c);
     }
     void TearDown() override {
-        DestroyConfigValues();
-        Shim::ClearSetupStore();
+        Mrw::ResetConfigurationCache();
     }
 
     CPageParams params;

@@ -84,8 +84,7 @@ void ExpectNear(const Mrw::CRect& got, const Mrw::CRect& want, size_t i) {
 class RenderedPageTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        Shim::ClearSetupStore();
-        BuildConfigValues();
+        Mrw::ResetConfigurationCache();
         RegisterClasses();
         rendered = RenderPage();
         truth = TruthLines(rendered.truth);
@@ -96,8 +95,7 @@ protected:
         gray.ink = rendered.gray.ink;
     }
     void TearDown() override {
-        DestroyConfigValues();
-        Shim::ClearSetupStore();
+        Mrw::ResetConfigurationCache();
     }
     // One block over the whole page with the projected lines, bands 3 rows wider.
     Mrw::CPtr<CBlock> Block(const CPage& page, bool grayCapable) {

@@ -14,8 +14,7 @@ namespace {
 class SessionDriverTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        Shim::ClearSetupStore();
-        BuildConfigValues();
+        Mrw::ResetConfigurationCache();
         RegisterPublicClasses();
         RegisterClasses();
         session = Mrw::DoCreateObject<IRecognizerSession>(u"TypographicRecognizerSession");
@@ -34,8 +33,7 @@ protected:
     void TearDown() override {
         session = nullptr;
         UnregisterPublicClasses();
-        DestroyConfigValues();
-        Shim::ClearSetupStore();
+        Mrw::ResetConfigurationCache();
     }
     Mrw::CPtr<IRecognizerSession> session;
     Mrw::CPtr<CBlock> block;

@@ -13,12 +13,10 @@ namespace {
 class TextStyleTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        Shim::ClearSetupStore();
-        BuildConfigValues();
+        Mrw::ResetConfigurationCache();
     }
     void TearDown() override {
-        DestroyConfigValues();
-        Shim::ClearSetupStore();
+        Mrw::ResetConfigurationCache();
     }
     uint32_t Style(int code, int kind = 1, bool flag = false) {
         params->textType = code;
