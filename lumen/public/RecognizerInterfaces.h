@@ -9,7 +9,37 @@
 
 #include "platform/Marrow/Array.h"
 #include "platform/Marrow/Object.h"
+#include "platform/Marrow/Rect.h"
 #include "platform/Marrow/UnicodeString.h"
+
+// The page objects of a block and the result objects; declared in lumen/page/HostPageObjects.h
+// and lumen/page/HostTextResults.h.
+class IRecognizerImageSource;
+class IRecognizerRegions;
+class IRecognizerBlockLine;
+class IRecognizerDropCap;
+class IRecognizerPageObject;
+class IRecognizerBlockText;
+
+// The shape every host list shares. index runs from 0 to GetCount() - 1; InsertAt accepts
+// GetCount() as well (appends). An index outside is the host's to refuse.
+template <class T>
+class IRecognizerObjectList : public virtual Mrw::IObject {
+public:
+    virtual int GetCount() const = 0;
+    virtual Mrw::CPtr<T> GetAt(int index) const = 0;
+    virtual void InsertAt(const Mrw::CPtr<T>& item, int index) = 0;
+    virtual void RemoveAt(int index) = 0;
+};
+
+// A set of rectangles, made by name "Region" through the object factory (the host registers
+// the class). Progress reports hand one holding the rectangle of the line just read.
+class IRegion : public virtual Mrw::IObject {
+public:
+    // The bounding rectangle of the rectangles added; empty (all zeros) when none was.
+    virtual Mrw::CRect GetRect() const = 0;
+    virtual void AddRect(const Mrw::CRect& rect) = 0;
+};
 
 // Text type codes of the parameters.
 enum : int {
@@ -46,6 +76,10 @@ public:
     virtual int GetTextTypeCode() const = 0;
     virtual Mrw::CUnicodeString GetName() const = 0;
     virtual bool HasOption(uint32_t mask) const = 0;
+    // The 16-bit language identifiers of the parameters (none by default).
+    virtual Mrw::CArray<uint16_t> GetLanguages() const { return {}; }
+    // A style value; 10 or more gives the page driver's line style 0x1000000 (0 by default).
+    virtual int GetStyleValue() const { return 0; }
     // The context parameters; never null.
     virtual Mrw::CPtr<IRecognizerContextParams> GetContextParams() const = 0;
     // The user patterns file; empty when none.
@@ -69,6 +103,14 @@ public:
     virtual bool OnProgress(int percent) = 0;
     // A condition the user could fix: its code, the block it concerns and a text.
     virtual void OnTip(int code, int blockIndex, const Mrw::CUnicodeString& text) = 0;
+    // The page driver's report after each line: secondStage false for the first pass, true
+    // for the second stage; percent 0..100; blockIndex the block's index in the array the
+    // host passed; region holds the line's rectangle in page pixels (never null). False asks
+    // the page to stop. By default answers OnProgress(percent).
+    virtual bool OnProgress(bool secondStage, int percent, int blockIndex, IRegion* region) {
+        (void)secondStage, (void)blockIndex, (void)region;
+        return OnProgress(percent);
+    }
 };
 
 // One block of a page request, as the page driver reads it.
@@ -79,12 +121,50 @@ public:
     // The block image's resolution in dots per inch.
     virtual int GetXResolution() const = 0;
     virtual int GetYResolution() const = 0;
+
+    // What the page driver reads of a block (lumen/page/HostPageObjects.h tells how a host
+    // drives a page). A host that gives blocks to RecognizePage implements all of them; the
+    // bodies here raise an internal error, so one left out fails loudly. The block's
+    // parameters are those of GetParamsHandle.
+    // Bit 1: the block's lines get the line-style flag 0x4000000.
+    virtual uint32_t GetFlags() const { MRW_INTERNAL_ERROR(); }
+    virtual Mrw::CPtr<IRecognizerImageSource> GetImageSource() const { MRW_INTERNAL_ERROR(); }
+    virtual Mrw::CPtr<IRecognizerRegions> GetRegions() const { MRW_INTERNAL_ERROR(); }
+    // Handed to the image source's Read.
+    virtual int GetReadParameter() const { MRW_INTERNAL_ERROR(); }
+    // The text lines in reading order; a block without lines is not recognized.
+    virtual Mrw::CPtr<IRecognizerObjectList<IRecognizerBlockLine>> GetLines() const {
+        MRW_INTERNAL_ERROR();
+    }
+    virtual Mrw::CPtr<IRecognizerObjectList<IRecognizerDropCap>> GetDropCaps() const {
+        MRW_INTERNAL_ERROR();
+    }
+    virtual Mrw::CPtr<IRecognizerObjectList<IRecognizerPageObject>> GetCoveringObjects() const {
+        MRW_INTERNAL_ERROR();
+    }
+    virtual Mrw::CPtr<IRecognizerObjectList<IRecognizerPageObject>> GetCuttingObjects() const {
+        MRW_INTERNAL_ERROR();
+    }
+    virtual Mrw::CPtr<IRecognizerBlockText> GetText() const { MRW_INTERNAL_ERROR(); }
+    // 1 to 4: plain text, text beside pictures (2), text inside pictures (3), tables (4).
+    virtual int GetStyleKind() const { MRW_INTERNAL_ERROR(); }
 };
 using CRecognizerBlocks = Mrw::CArray<Mrw::CPtr<IRecognizerBlock>>;
 
-// The image side of a single-character request; its operations are the single-character
-// recognizer's.
-class IRecognizerImageCallback : public virtual Mrw::IObject {};
+// The receiver of an image stream. The page driver hands one to the block's image source
+// (IRecognizerImageSource::Read), which calls AddImageData with the next bytes of the stream;
+// the image side of a single-character request has the same type.
+class IRecognizerImageCallback : public virtual Mrw::IObject {
+public:
+    // Every callback of the module answers 0.
+    virtual int GetFlags() const { return 0; }
+    // The next byteCount bytes of the stream; a chunk may end anywhere, even inside a run
+    // word. Bad data raises the module's error (which the source lets through).
+    virtual void AddImageData(const void* data, int byteCount) {
+        (void)data, (void)byteCount;
+        MRW_INTERNAL_ERROR();
+    }
+};
 
 // One variant of a single-character request: three 32-bit words.
 struct CCharacterVariant {
@@ -94,11 +174,38 @@ struct CCharacterVariant {
     friend bool operator==(const CCharacterVariant&, const CCharacterVariant&) = default;
 };
 
-// The result side of a single-character request.
+// One reading of a character among its recognition variants.
+struct CRecognitionVariantEntry {
+    uint8_t rawWeight = 0;
+    int16_t normalizedWeight = 0;
+    uint8_t secondCode = 0xFF;  // 0xFF when none
+    int32_t variantClass = 0;   // the two-bit class
+    Mrw::CUnicodeString text;   // the reading
+};
+
+// The result side of a single-character request, and (made by name
+// "CharacterRecognitionVariants") the readings of one recognized character of a page, kept
+// ordered by weight, highest first.
 class ICharacterRecognitionVariants : public virtual Mrw::IObject {
 public:
     // The array that the session fills; it allocates on the host's memory manager.
     virtual Mrw::CArray<CCharacterVariant>& GetVariants() = 0;
+    // The readings; the bodies here raise an internal error, so a host that creates
+    // "CharacterRecognitionVariants" implements them.
+    virtual int GetCount() const { MRW_INTERNAL_ERROR(); }
+    // Valid until the list changes.
+    virtual const CRecognitionVariantEntry* GetAt(int index) const {
+        (void)index;
+        MRW_INTERNAL_ERROR();
+    }
+    virtual void InsertAt(const CRecognitionVariantEntry& entry, int index) {
+        (void)entry, (void)index;
+        MRW_INTERNAL_ERROR();
+    }
+    virtual void RemoveAt(int index) {
+        (void)index;
+        MRW_INTERNAL_ERROR();
+    }
 };
 
 // The recognition session. The first four operations check their arguments; the last three

@@ -1,0 +1,104 @@
+// What the page driver hands its lines to: the line request, the line object that the line
+// factory makes of it, and the main text recognizer that recognizes line objects. The line
+// classes and the text recognizers replace the plain implementations here; until they do a
+// page runs end to end with nothing recognized.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+
+#include "lumen/VidOvide/images/RLEImage.h"
+#include "platform/Marrow/Object.h"
+#include "platform/Marrow/Rational.h"
+
+// The record the page driver fills for the line factory for every line.
+struct CLineRequest {
+    int32_t lineNumber = 0;    // 1-based over the page
+    int32_t carriedValue = -1;
+    int32_t blockIndex = 0;
+    int32_t originX = 0;       // page position of the line's band, scaled
+    int32_t originY = 0;
+    int32_t baseInBand = 0;    // base - upper bound, scaled
+    int32_t lineHeight = 0;    // base - top, scaled
+    int32_t rasterWidth = 0;   // the two sizes of the line's filtering, scaled
+    int32_t rasterHeight = 0;
+    Mrw::rational resolution;  // the block's resolution at the line's scale
+    Mrw::rational scale;       // 2^block scale
+    Mrw::rational unit;        // 1
+    int32_t reserved1 = 0;
+    uint8_t modeBits = 0;
+    uint8_t positionBits = 0;  // 1: first line of its block, 2: last, 4: source capability 4
+    int32_t blockScale = 0;
+    int32_t pointX = 0;        // the image source's GetPoint, unchanged
+    int32_t pointY = 0;
+    int32_t hostValue = -1;
+    uint32_t style = 0;        // the block's line style (+0x40000 for Thai)
+    int32_t reserved2 = 0;
+};
+
+// A line of the page as the text recognizers see it. The plain line keeps its request and
+// raster and carries nothing to the next line.
+class CLineObject : public virtual Mrw::IObject {
+public:
+    CLineObject(const CLineRequest& request, const CRLEImage& raster) : m_request(request), m_raster(raster) {}
+    const CLineRequest& GetRequest() const noexcept { return m_request; }
+    const CRLEImage& GetRaster() const noexcept { return m_raster; }
+    // A positive count hands GetCarryValue on to the next line request.
+    virtual int GetCarryCount() const { return 0; }
+    virtual int32_t GetCarryValue() const { return -1; }
+
+private:
+    CLineRequest m_request;
+    CRLEImage m_raster;
+};
+
+// Makes line objects of the right class for their line style.
+class ILineFactory {
+public:
+    virtual ~ILineFactory() = default;
+    // Adjusts the line raster to the request before CreateLine (the plain factory keeps it).
+    virtual void PrepareRaster(const CLineRequest& request, CRLEImage& raster) {
+        (void)request, (void)raster;
+    }
+    virtual Mrw::CPtr<CLineObject> CreateLine(const CLineRequest& request, const CRLEImage& raster);
+};
+
+// The page's main text recognizer.
+class ITextRecognizer {
+public:
+    virtual ~ITextRecognizer() = default;
+    // Recognizes a line; flowEnd: the text does not flow on into the next line. 0 refuses it.
+    virtual int AddLine(CLineObject& line, bool flowEnd, int a, int b) = 0;
+    // Finishes what is pending.
+    virtual void Flush() = 0;
+    virtual uint32_t GetOptions() const = 0;
+    virtual void SetOptions(uint32_t options) = 0;
+    // The completion of the page in percent (0..100) for the page's total line count.
+    virtual int GetPercent(int totalLines) const = 0;
+    // The page total and count whose average decides the second stage.
+    virtual int64_t GetPageTotal() const = 0;
+    virtual int64_t GetPageCount() const = 0;
+    virtual void SetPageTotal(int64_t total) = 0;
+    // The second stage over the whole page.
+    virtual void RunSecondStage(bool flag) = 0;
+};
+
+// The recognizer that recognizes nothing: it takes every line and counts it.
+class CPlainTextRecognizer : public ITextRecognizer {
+public:
+    int AddLine(CLineObject& line, bool flowEnd, int a, int b) override;
+    void Flush() override {}
+    uint32_t GetOptions() const override { return m_options; }
+    void SetOptions(uint32_t options) override { m_options = options; }
+    int GetPercent(int totalLines) const override;
+    int64_t GetPageTotal() const override { return m_total; }
+    int64_t GetPageCount() const override { return m_count; }
+    void SetPageTotal(int64_t total) override { m_total = total; }
+    void RunSecondStage(bool flag) override { (void)flag; }
+
+private:
+    uint32_t m_options = 0;
+    int m_lines = 0;
+    int64_t m_total = 0;
+    int64_t m_count = 0;
+};

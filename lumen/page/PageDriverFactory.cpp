@@ -1,0 +1,69 @@
+// The page driver as the session reaches it: installed at start-up as the session's driver
+// factory, with the session's parameters pool as the page's parameters.
+#include "lumen/page/PageRecognizer.h"
+#include "lumen/public/RecognitionDriver.h"
+#include "lumen/public/Session.h"
+
+namespace {
+
+// The parameters of the session's handles. Two handles select the same patterns when they
+// are one handle, or when their text type and pattern subtypes (style flags 0x800 and
+// 0x1000) agree: the patterns manager chooses pattern sets by these alone.
+class CSessionPageParams : public IPageParams {
+public:
+    explicit CSessionPageParams(CRecognizerSession& session) : m_session(session) {}
+    IRecognizerParams& GetParams(uint32_t handle) const override { return m_session.Pool().GetParams(handle); }
+    bool SamePatterns(uint32_t a, uint32_t b) const override {
+        if (a == b) return true;
+        const IRecognizerParams& pa = GetParams(a);
+        const IRecognizerParams& pb = GetParams(b);
+        return pa.GetTextTypeCode() == pb.GetTextTypeCode() &&
+               (pa.GetStyleFlags() & 0x1800) == (pb.GetStyleFlags() & 0x1800);
+    }
+    void SelectBlock(uint32_t handle) const override {
+        int count = GetParams(handle).GetContextParams()->GetLanguageCount();
+        if (count == 0) count = 1;
+        m_session.SelectParams(handle, count);
+    }
+
+private:
+    CRecognizerSession& m_session;
+};
+
+class CSessionPageRecognizer : public IPageRecognizer {
+public:
+    CSessionPageRecognizer(CRecognizerSession& session, const CPageRequest& request)
+        : m_params(session), m_driver(m_params, request.blocks, request.callback, request.hostManager) {}
+    bool Run() override { return m_driver.Run(); }
+
+private:
+    CSessionPageParams m_params;
+    CPageRecognizer m_driver;
+};
+
+class CPageDriverFactory : public IRecognitionDriverFactory {
+public:
+    std::unique_ptr<IPageRecognizer> CreatePageRecognizer(CRecognizerSession& session,
+                                                          const CPageRequest& request) override {
+        return std::make_unique<CSessionPageRecognizer>(session, request);
+    }
+    std::unique_ptr<ICharRecognizer> CreateCharRecognizer(CRecognizerSession& session,
+                                                          const CCharRequest& request) override {
+        (void)session, (void)request;
+        return CreateCharRecognizerStandIn();
+    }
+};
+
+CPageDriverFactory g_factory;
+
+// Installs the factory when the module is loaded and withdraws it when it is unloaded.
+struct CInstallPageDriver {
+    CInstallPageDriver() noexcept { SetRecognitionDriverFactory(&g_factory); }
+    ~CInstallPageDriver() {
+        if (GetRecognitionDriverFactory() == &g_factory) SetRecognitionDriverFactory(nullptr);
+    }
+} g_install;
+
+}  // namespace
+
+IRecognitionDriverFactory& GetPageDriverFactory() noexcept { return g_factory; }

@@ -1,0 +1,263 @@
+// The page recognition driver.
+#include "lumen/page/PageRecognizer.h"
+
+#include "lumen/engine/ConfigValues.h"
+#include "lumen/page/BlockRecognizer.h"
+#include "lumen/page/TextStyle.h"
+#include "lumen/public/Tips.h"
+#include "platform/Marrow/ObjectFactory.h"
+
+using Mrw::operator""_us;
+
+namespace {
+
+constexpr const char* kSource = "Lumen/Pagerec";
+
+[[noreturn]] void DriverError(int line) { Mrw::GenerateInternalError(kSource, line); }
+
+CPageRecognizer* g_current = nullptr;
+
+Mrw::rational PowerOfTwo(int k) {
+    if (k >= 0) return Mrw::rational(int64_t(1) << std::min(k, 30), 1);
+    return Mrw::rational(1, int64_t(1) << std::min(-k, 30));
+}
+
+// The primary language of Thai in a 16-bit language identifier.
+constexpr uint16_t kLangThai = 0x1E;
+
+}  // namespace
+
+Mrw::CUnicodeString CTerminateSignal::GetMessageText() const { DriverError(__LINE__); }
+
+int32_t ScaleByExponent(int32_t v, int k) {
+    if (k > 0) return int32_t(int64_t(v) << std::min(k, 30));
+    if (k < 0) return int32_t(int64_t(v) / (int64_t(1) << std::min(-k, 31)));
+    return v;
+}
+
+CPageRecognizer::CPageRecognizer(const IPageParams& params, const CRecognizerBlocks& blocks,
+                                 IRecognizerProgressCallback* callback, Mrw::IMemoryManager* hostManager,
+                                 ITextRecognizer* recognizer, ILineFactory* factory)
+    : m_hostManager(hostManager),
+      m_callback(callback),
+      m_params(params),
+      m_hostBlocks(blocks),
+      m_layout(blocks, params, hostManager) {
+    if (g_current != nullptr) DriverError(__LINE__);
+    if (recognizer == nullptr) {
+        m_ownRecognizer = std::make_unique<CPlainTextRecognizer>();
+        recognizer = m_ownRecognizer.get();
+    }
+    m_recognizer = recognizer;
+    if (factory == nullptr) {
+        m_ownFactory = std::make_unique<ILineFactory>();
+        factory = m_ownFactory.get();
+    }
+    m_factory = factory;
+    g_current = this;
+    SetCurrentLineReceiver(this);
+}
+
+CPageRecognizer::~CPageRecognizer() {
+    g_current = nullptr;
+    SetCurrentLineReceiver(nullptr);
+}
+
+CPageRecognizer* CPageRecognizer::Current() noexcept { return g_current; }
+
+bool CPageRecognizer::Run() {
+    if (setupLinesExtractionOnly->Get()) {
+        m_layout.WriteLinesOnly();
+        return true;
+    }
+    CheckPageWarnings();
+    const int count = m_layout.GetBlockCount();
+    try {
+        for (m_blockIndex = 0; m_blockIndex < count; ++m_blockIndex) RecognizeBlock(m_blockIndex);
+    } catch (const CTerminateSignal&) {
+        // The page stops where it stands; what was written stays.
+    }
+    m_recognizer->Flush();
+    if (m_blockIndex < count) return false;
+    m_recognizer->Flush();
+    const int64_t pages = m_recognizer->GetPageCount();
+    const int64_t average = pages == 0 ? 0 : m_recognizer->GetPageTotal() / pages;
+    m_recognizer->SetPageTotal(average);
+    m_recognizer->RunSecondStage(average > 50);
+    return true;
+}
+
+// The page warnings: the resolution, flagged objects and user pattern tips of the host's
+// blocks, in the host's order.
+void CPageRecognizer::CheckPageWarnings() {
+    Mrw::CArray<CTipBlock> tips;
+    for (int i = 0; i < m_hostBlocks.GetSize(); ++i) {
+        const IRecognizerBlock& block = *m_hostBlocks[i];
+        const IRecognizerParams& params = m_params.GetParams(block.GetParamsHandle());
+        CTipBlock tip;
+        tip.styleFlags = params.GetStyleFlags();
+        tip.textType = params.GetTextTypeCode();
+        tip.xDpi = block.GetXResolution();
+        tip.yDpi = block.GetYResolution();
+        tips.Add(tip);
+    }
+    CTipSender sender(m_callback, m_hostManager, tips);
+    sender.CheckResolutions();
+    sender.CheckFlaggedObjects();
+    sender.CheckUserPatterns();
+}
+
+void CPageRecognizer::RecognizeBlock(int i) {
+    IRecognizerBlock& block = m_layout.GetBlock(i);
+    IRecognizerParams& params = m_params.GetParams(block.GetParamsHandle());
+    // Drop capitals are found by the line classes; until then a block has none.
+    Mrw::CPtr<IRecognizerBlockText> text = block.GetText();
+    text->SetState(1);
+    CBlockRecognizer recognizer(params, block, i, m_lineNumber, nullptr);
+    m_linesInBlock = 0;
+    m_lineStyle = recognizer.GetLineStyle();
+    Mrw::CPtr<IRecognizerImageSource> source = block.GetImageSource();
+    SetTextRecognizerOptions(params, (source->GetCapabilities() & 1) != 0);
+    m_params.SelectBlock(block.GetParamsHandle());
+    recognizer.Run(this);
+    text->SetState(2);
+}
+
+uint32_t CPageRecognizer::TextRecognizerOptions(uint32_t current, const IRecognizerParams& p, bool gray) {
+    const uint32_t f = p.GetFlags();
+    uint32_t o = current & 0x800FCE17u;
+    if (f & 0x8000000) o |= (gray && !p.HasOption(0x800)) ? 0x36F000A0u : 0x125000A0u;
+    if ((f & 0x80) || (f & 0x40000)) o |= 0x7FF000E0u;
+    static constexpr struct {
+        uint32_t option, bits;
+    } kOptions[] = {{0x10, 0x20},          {0x20, 0x80},          {0x40, 0x200000},    {0x100, 0x400000},
+                    {0x200, 0x800000},     {0x400, 0x1000000},    {0x2000, 0x4000000}, {0x4000, 0x8000000},
+                    {0x10000, 0x2000000},  {0x20000, 0x20000000}, {0x1000, 0x40000000}, {0x8000, 0x10000000},
+                    {0x80, 0x100000}};
+    for (const auto& k : kOptions)
+        if (p.HasOption(k.option)) o |= k.bits;
+    if (f & 0x40000) o |= 0x3000;
+    if (p.HasOption(0x400000)) o |= 0x1000;
+    if (p.HasOption(0x800000)) o |= 0x2000;
+    if ((f & 0x20) || (f & 0x100)) o |= 0x100;
+    return o;
+}
+
+void CPageRecognizer::SetTextRecognizerOptions(const IRecognizerParams& params, bool gray) {
+    const uint32_t options = TextRecognizerOptions(m_recognizer->GetOptions(), params, gray);
+    if (options == m_recognizer->GetOptions()) return;
+    m_recognizer->Flush();
+    m_recognizer->SetOptions(options);
+}
+
+void CPageRecognizer::RecognizeLine(CTopLevelLineImage& line) {
+    Mrw::CPtr<CLineObject> object = CreateLineObject(line);
+    const bool flowEnd = m_layout.GetLineRecord(m_lineNumber).continues == 0;
+    if (m_recognizer->AddLine(*object, flowEnd, 1, 1) == 0) DriverError(__LINE__);
+    object = nullptr;
+    const CLineGeometry& g = line.GetGeometry();
+    const int32_t ox = g.regionLeft + std::max(g.entry.leftLimit, 0);
+    const int32_t oy = g.regionTop + g.entry.upperBound;
+    Mrw::CRect rect(ox + g.entry.extentLeft, oy, ox + g.entry.extentRight, oy + line.GetRasterHeight());
+    if (line.IsRescaled()) rect = Mrw::CRect(rect.left / 2, rect.top / 2, rect.right / 2, rect.bottom / 2);
+    ReportProgress(rect);
+    ++m_lineNumber;
+    ++m_linesInBlock;
+}
+
+Mrw::CPtr<CLineObject> CPageRecognizer::CreateLineObject(CTopLevelLineImage& line) {
+    IRecognizerBlock& block = m_layout.GetBlock(m_blockIndex);
+    const int blockLines = block.GetLines()->GetCount();
+    if (m_linesInBlock < 0 || m_linesInBlock >= blockLines || m_lineNumber >= m_layout.GetLineCount())
+        DriverError(__LINE__);
+    const IRecognizerParams& params = m_params.GetParams(block.GetParamsHandle());
+    Mrw::CPtr<IRecognizerImageSource> source = block.GetImageSource();
+    const uint32_t flags = params.GetFlags();
+    const int blockScale = m_layout.GetLineRecord(m_lineNumber).scale;
+    const int lineScale = blockScale - (line.IsRescaled() ? 1 : 0);
+    const CLineGeometry& g = line.GetGeometry();
+    const CLineEntry& e = g.entry;
+
+    CLineRequest r;
+    r.lineNumber = m_lineNumber + 1;
+    r.carriedValue = m_carriedValue;
+    r.blockIndex = m_blockIndex;
+    r.originX = ScaleByExponent(g.regionLeft + std::max(e.leftLimit, 0), lineScale);
+    r.originY = ScaleByExponent(g.regionTop + e.upperBound, lineScale);
+    r.baseInBand = ScaleByExponent(e.base - e.upperBound, lineScale);
+    r.lineHeight = ScaleByExponent(e.base - e.top, lineScale);
+    r.rasterWidth = ScaleByExponent(line.GetFilterWidth(), lineScale);
+    r.rasterHeight = ScaleByExponent(line.GetFilterHeight(), lineScale);
+    r.resolution = Mrw::rational(ScaleByExponent(source->GetResolution(), blockScale), 1);
+    r.scale = PowerOfTwo(blockScale);
+    r.unit = Mrw::rational(1, 1);
+    uint8_t mode = 1;
+    if (flags & 2) mode |= 2;
+    if (params.GetTextTypeCode() == 0) {
+        if (flags & 0x400) mode |= 0x8;
+        if (flags & 0x800) mode |= 0x10;
+        if (flags & 0x1000) mode |= 0x20;
+    }
+    if (line.GetFilterFlag(0) != 0) mode |= 0x40;
+    r.modeBits = mode;
+    uint8_t position = 0;
+    if (m_linesInBlock == 0) position |= 1;
+    if (m_linesInBlock == blockLines - 1) position |= 2;
+    if (source->GetCapabilities() & 4) position |= 4;
+    r.positionBits = position;
+    r.blockScale = blockScale;
+    const Mrw::CPoint point = source->GetPoint();
+    r.pointX = point.x;
+    r.pointY = point.y;
+    r.hostValue = e.hostValue == -1 ? -1 : ScaleByExponent(e.hostValue, blockScale);
+    r.style = m_lineStyle;
+    for (uint16_t language : params.GetLanguages())
+        if ((language & 0x3FF) == kLangThai) r.style |= Lumen::LS_THAI;
+
+    CRLEImage raster = line.GetRaster().ScaleByPowerOfTwo(lineScale);
+    m_factory->PrepareRaster(r, raster);
+    Mrw::CPtr<CLineObject> object = m_factory->CreateLine(r, raster);
+    if (!object) DriverError(__LINE__);
+    if (object->GetCarryCount() > 0) m_carriedValue = object->GetCarryValue();
+    return object;
+}
+
+void CPageRecognizer::ReportProgress(const Mrw::CRect& rect) {
+    if (m_callback == nullptr) return;
+    Mrw::CPtr<IRegion> region = Mrw::DoCreateObject<IRegion>(u"Region"_us);
+    region->AddRect(rect);
+    const int percent = m_recognizer->GetPercent(m_layout.GetLineCount());
+    bool go;
+    {
+        Mrw::CMemoryManagerSwitcher switcher(m_hostManager);
+        go = m_callback->OnProgress(false, percent, m_layout.GetHostIndex(m_blockIndex), region.Get());
+    }
+    if (!go) throw CTerminateSignal();
+}
+
+bool CPageRecognizer::ReportSecondStageProgress(const Mrw::CRect& rect, int block) {
+    if (m_callback == nullptr) return true;
+    if (block < 0 || block >= m_layout.GetBlockCount()) DriverError(__LINE__);
+    Mrw::CPtr<IRegion> region = Mrw::DoCreateObject<IRegion>(u"Region"_us);
+    region->AddRect(rect);
+    const int percent = m_recognizer->GetPercent(m_layout.GetLineCount());
+    Mrw::CMemoryManagerSwitcher switcher(m_hostManager);
+    return m_callback->OnProgress(true, percent, m_layout.GetHostIndex(block), region.Get());
+}
+
+// The plain line services.
+
+Mrw::CPtr<CLineObject> ILineFactory::CreateLine(const CLineRequest& request, const CRLEImage& raster) {
+    return Mrw::CPtr<CLineObject>(new CLineObject(request, raster));
+}
+
+int CPlainTextRecognizer::AddLine(CLineObject& line, bool flowEnd, int a, int b) {
+    (void)line, (void)flowEnd, (void)a, (void)b;
+    ++m_lines;
+    return 1;
+}
+
+int CPlainTextRecognizer::GetPercent(int totalLines) const {
+    if (totalLines <= 0) return 100;
+    return int(std::min<int64_t>(100, int64_t(m_lines) * 100 / totalLines));
+}

@@ -1,0 +1,208 @@
+// The top-level line image.
+#include "lumen/page/TopLevelLineImage.h"
+
+#include <algorithm>
+#include <vector>
+
+#include "lumen/VidOvide/images/BinarizeRow.h"
+#include "lumen/VidOvide/images/Binarizer.h"
+#include "lumen/VidOvide/images/RLELines.h"
+#include "lumen/page/ImageReader.h"
+
+namespace {
+
+constexpr const char* kSource = "Lumen/TopLevelLineImage";
+
+CRLEImage ToRLEImage(const CRunImage& runs) {
+    std::vector<uint32_t> words;
+    words.reserve(runs.runs.size());
+    for (int y = 0; y < runs.height; ++y) {
+        for (const CRun* r = runs.Line(y); !(*r == kLineEnd); ++r) words.push_back(MakeRLERun(r->start, r->end));
+        words.push_back(RLE_LINE_END);
+    }
+    return CRLEImage::FromRunWords(runs.width, runs.height, words.data(), words.size());
+}
+
+void DoubleRect(Mrw::CRect& r) {
+    if (r.IsRectEmpty()) return;
+    r = Mrw::CRect(2 * r.left, 2 * r.top, 2 * r.right, 2 * r.bottom);
+}
+
+}  // namespace
+
+void DoubleLineGeometry(CLineGeometry& g) {
+    CLineEntry& e = g.entry;
+    e.base *= 2;
+    e.top *= 2;
+    e.lowerBound *= 2;
+    e.upperBound *= 2;
+    if (e.leftLimit > 0) e.leftLimit *= 2;
+    if (e.rightLimit < 32767) e.rightLimit *= 2;
+    for (CLineObstacle& o : e.obstacles) {
+        o.left *= 2;
+        o.right *= 2;
+        o.value *= 2;
+    }
+    DoubleRect(e.areaAbove);
+    DoubleRect(e.areaBelow);
+    e.extentLeft *= 2;
+    e.extentRight *= 2;
+    if (e.hostValue != -1) e.hostValue *= 2;
+    g.regionLeft *= 2;
+    g.regionTop *= 2;
+    g.aboveBase *= 2;
+    g.aboveHeight *= 2;
+    g.belowTop *= 2;
+    g.belowHeight *= 2;
+}
+
+namespace {
+
+CLineDescription DescribeLine(const CLineGeometry& g) {
+    CLineDescription d;
+    d.geometry = g;
+    d.originX = g.regionLeft;
+    d.originY = g.regionTop;
+    d.offsetX = std::max(g.entry.leftLimit, 0);
+    d.offsetY = g.entry.upperBound;
+    d.flags = g.lineStyle;
+    d.baseOffset = g.entry.base - g.entry.upperBound;
+    d.topOffset = g.entry.top - g.entry.upperBound;
+    return d;
+}
+
+}  // namespace
+
+CTopLevelLineImage::CTopLevelLineImage(const CRLEImage& band, const CLineGeometry& geometry, int flags,
+                                       int resolution) {
+    MRW_ASSERT(!band.IsEmpty());
+    CLineGeometry g = geometry;
+    m_raster = band;
+    if ((flags & TLI_TAKE_RASTER) == 0 && resolution < 250 && 2 * band.GetWidth() < 32767 &&
+        2 * band.GetHeight() < 32767) {
+        m_raster = band.DoubleSize();
+        DoubleLineGeometry(g);
+    }
+    m_description = DescribeLine(g);
+    m_versions[0] = m_versions[1] = m_versions[2] = m_raster;
+    Finish(band.GetHeight(), flags);
+}
+
+CTopLevelLineImage::CTopLevelLineImage(const CGrayImage& band, const CLineGeometry& geometry, bool grayFlag) {
+    MRW_ASSERT(band && band->width > 0 && band->height > 0);
+    CLineGeometry g = geometry;
+    bool doubled = false;
+    CGrayImage gray(DoubleLowResolutionGray(band, doubled));
+    if (doubled) DoubleLineGeometry(g);
+    m_description = DescribeLine(g);
+    // The page binarizer over the whole band, its core the letters between top and base.
+    CBinarizationParams params;
+    const int h = gray->height;
+    params[1] = std::clamp(m_description.topOffset, 0, h);
+    params[0] = std::clamp(m_description.baseOffset, params[1], h);
+    params[2] = h;
+    params[11] = 0;
+    params[12] = gray->width;
+    CGrayImage work(gray);
+    CBinarizer binarizer(grayFlag, work, params);
+    binarizer.Run();
+    const int offset = grayFlag ? 0 : 10;
+    m_versions[0] = ToRLEImage(BinarizeGrayImage(work, binarizer.GetNormalThresholds(), 0));
+    m_versions[1] = ToRLEImage(BinarizeGrayImage(work, binarizer.GetLightThresholds(), offset));
+    m_versions[2] = ToRLEImage(BinarizeGrayImage(work, binarizer.GetDarkThresholds(), -offset));
+    m_raster = m_versions[0];
+    Finish(band->height, 0);
+}
+
+void CTopLevelLineImage::Finish(int bandHeight, int flags) {
+    m_flags = flags;
+    m_sourceRaster = m_raster;
+    m_rasterHeight = m_raster.GetHeight();
+    m_rescaled = m_rasterHeight != bandHeight || (flags & TLI_TAKE_RASTER) != 0;
+}
+
+CTopLevelLineImage::~CTopLevelLineImage() = default;
+
+Mrw::CPoint CTopLevelLineImage::GetPageOrigin() const noexcept {
+    return Mrw::CPoint{m_description.originX + m_description.offsetX, m_description.originY + m_description.offsetY};
+}
+
+const CRLEImage& CTopLevelLineImage::GetRasterVersion(int k) const {
+    if (k < 0 || k > 2) Mrw::GenerateInternalError(kSource, __LINE__);
+    return m_versions[k];
+}
+
+// The line image filter belongs to the line classes; until they exist a raster version is
+// its own filtered form, with flag byte 0.
+const CRLEImage& CTopLevelLineImage::GetFilteredVersion(int k) {
+    if (k < 0 || k > 2) Mrw::GenerateInternalError(kSource, __LINE__);
+    if (m_versions[0].IsEmpty()) return m_filtered[k];
+    if (m_hasFiltered[k]) return m_filtered[k];
+    if (k != 0 && m_versions[k].GetData() == m_versions[0].GetData()) {
+        m_filtered[k] = GetFilteredVersion(0);
+        m_filterFlags[k] = m_filterFlags[0];
+    } else {
+        m_filtered[k] = m_versions[k];
+        m_filterFlags[k] = 0;
+    }
+    m_hasFiltered[k] = true;
+    return m_filtered[k];
+}
+
+uint8_t CTopLevelLineImage::GetFilterFlag(int k) {
+    GetFilteredVersion(k);
+    return m_filterFlags[k];
+}
+
+int CTopLevelLineImage::GetFilterWidth() {
+    const CRLEImage& f = GetFilteredVersion(0);
+    return f.IsEmpty() ? 0 : f.GetWidth();
+}
+
+int CTopLevelLineImage::GetFilterHeight() {
+    const CRLEImage& f = GetFilteredVersion(0);
+    return f.IsEmpty() ? 0 : f.GetHeight();
+}
+
+bool CTopLevelLineImage::IsCleanLineGap(int top, int bottom) {
+    if (m_description.flags & 0x220) return false;
+    const CRLEImage& f = GetFilteredVersion(0);
+    if (f.IsEmpty()) return true;
+    const int t = std::max(top, 0), b = std::min(bottom + 1, f.GetHeight());
+    if (t >= b) return true;
+    return f.CountBlackPixelsInRect(Mrw::CRect(0, t, f.GetWidth(), b)) == 0;
+}
+
+CGrayImage CTopLevelLineImage::ConvolveGray(const CGrayImage& image, const int* kernel, int radius, int divisor) {
+    if (!image || kernel == nullptr || radius < 1) Mrw::GenerateInternalError(kSource, 455);
+    const CGrayImageBody& src = *image;
+    const int w = src.width, h = src.height;
+    CGrayImage result = CGrayImage::Create(w, h, src.resolution);
+    const uint8_t* in = src.Data();
+    uint8_t* out = result->Data();
+    const int side = 2 * radius + 1;
+    for (int y = 0; y < h; ++y) {
+        for (int x = 0; x < w; ++x) {
+            const int centre = in[size_t(y) * w + x];
+            int64_t s = 0;
+            for (int dy = -radius; dy <= radius; ++dy) {
+                for (int dx = -radius; dx <= radius; ++dx) {
+                    const int xx = x + dx, yy = y + dy;
+                    const int p = (xx < 0 || xx >= w || yy < 0 || yy >= h) ? centre : in[size_t(yy) * w + xx];
+                    s += int64_t(kernel[(dy + radius) * side + (dx + radius)]) * p;
+                }
+            }
+            int v;
+            if (s < 1)
+                v = 0;
+            else if (divisor == 0)
+                v = 255;
+            else {
+                const int64_t q = s / divisor;
+                v = q < 1 ? 0 : q > 255 ? 255 : int(q);
+            }
+            out[size_t(y) * w + x] = uint8_t(v);
+        }
+    }
+    return result;
+}

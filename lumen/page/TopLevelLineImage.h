@@ -1,0 +1,84 @@
+// The image of one text line as the line extractor cuts it out of a block: its raster, the
+// description that places it on the page, and three readings of the raster (other
+// binarizations of a gray band) with their filtered forms.
+#pragma once
+
+#include <cstdint>
+
+#include "lumen/VidOvide/images/GrayImage.h"
+#include "lumen/VidOvide/images/RLEImage.h"
+#include "lumen/page/LineGeometry.h"
+#include "platform/Marrow/Object.h"
+
+// Where a line image lies on the page, in the line image's own pixels (doubled with it).
+struct CLineDescription {
+    int32_t originX = 0;   // the block region's corner
+    int32_t originY = 0;
+    int32_t offsetX = 0;   // the line's first column and first row within the region
+    int32_t offsetY = 0;
+    CLineGeometry geometry;
+    uint32_t flags = 0;    // the line style
+    int32_t baseOffset = 0;  // base - upper bound
+    int32_t topOffset = 0;   // top - upper bound
+};
+
+// Construction flags.
+enum : int {
+    TLI_BINARIZATION_FLAG = 0x1,  // zero threshold offsets
+    TLI_NO_ROW_PEAK_TEST = 0x2,
+    TLI_TAKE_RASTER = 0x4,        // the raster is taken as it is and counts as rescaled
+};
+
+class CTopLevelLineImage : public virtual Mrw::IObject {
+public:
+    // From a bilevel band: a band of a resolution below 250 whose doubled size stays below
+    // 32767 is doubled (the line is rescaled, its geometry doubled with it).
+    CTopLevelLineImage(const CRLEImage& band, const CLineGeometry& geometry, int flags, int resolution);
+    // From a gray band: doubled as above, then binarized into the three readings with the
+    // page binarizer. grayFlag is handed to the binarization.
+    CTopLevelLineImage(const CGrayImage& band, const CLineGeometry& geometry, bool grayFlag);
+    ~CTopLevelLineImage() override;
+
+    const CLineDescription& GetDescription() const noexcept { return m_description; }
+    const CLineGeometry& GetGeometry() const noexcept { return m_description.geometry; }
+    Mrw::CPoint GetPageOrigin() const noexcept;
+    const CRLEImage& GetRaster() const noexcept { return m_raster; }
+    int GetRasterHeight() const noexcept { return m_rasterHeight; }
+    bool IsRescaled() const noexcept { return m_rescaled; }
+    // Raster version k in 0..2 (internal error outside).
+    const CRLEImage& GetRasterVersion(int k) const;
+    // Filtered version k in 0..2 (the empty image when the line has no raster) and the flag
+    // byte of its filtering.
+    const CRLEImage& GetFilteredVersion(int k);
+    uint8_t GetFilterFlag(int k);
+    // The two sizes of the line's filtering (width and height of filtered version 0).
+    int GetFilterWidth();
+    int GetFilterHeight();
+    // Whether no black pixel of the filtered line lies in rows [top, bottom]; false when the
+    // line style holds 0x200 or 0x20.
+    bool IsCleanLineGap(int top, int bottom);
+
+    // s = sum of kernel(dx, dy) * pixel(x + dx, y + dy) over a (2r + 1)^2 kernel stored row by
+    // row, a neighbour outside counting as the centre pixel; the result is 0 for s < 1, else
+    // 255 when divisor is 0, else s / divisor clamped to 0..255 (below 1 gives 0). A null
+    // image or a radius below 1 is an internal error.
+    static CGrayImage ConvolveGray(const CGrayImage& image, const int* kernel, int radius, int divisor);
+
+private:
+    void Finish(int bandHeight, int flags);
+
+    CLineDescription m_description;
+    int m_flags = 0;
+    bool m_rescaled = false;
+    CRLEImage m_raster;
+    CRLEImage m_sourceRaster;
+    CRLEImage m_versions[3];
+    CRLEImage m_filtered[3];
+    bool m_hasFiltered[3] = {};
+    uint8_t m_filterFlags[3] = {};
+    int m_rasterHeight = 0;
+};
+
+// Doubles every coordinate and length of a geometry (rectangles only when not empty, the
+// left limit only when positive, the right limit only below 32767).
+void DoubleLineGeometry(CLineGeometry& geometry);
