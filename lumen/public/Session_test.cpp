@@ -148,26 +148,6 @@ Mrw::CPtr<Mrw::IObject> Make() {
     return Mrw::CPtr<Mrw::IObject>(new T);
 }
 
-// The creatable classes of this folder, as the module's start-up registers them.
-struct PublicClass {
-    const char16_t* name;
-    Mrw::CreateObjectFunction create;
-    const std::type_info& type;
-};
-const PublicClass kPublicClasses[] = {
-    {u"TypographicRecognizerSession", &CreateRecognizerSessionGuard, typeid(CRecognizerSessionGuard)},
-    {u"TypographicRecognizerInfo", &Make<CRecognizerInfoImpl>, typeid(CRecognizerInfoImpl)},
-    {u"RecognizerSetupClass", &Make<CRecognizerSetupImpl>, typeid(CRecognizerSetupImpl)},
-    {u"VersionGuard", &Make<CVersionGuard>, typeid(CVersionGuard)},
-    {u"VersionGuardControl", &Make<CVersionGuardControl>, typeid(CVersionGuardControl)},
-};
-void RegisterPublicClasses() {
-    for (const PublicClass& c : kPublicClasses) Mrw::RegisterCreateObjectFunction(c.create, c.type, c.name);
-}
-void UnregisterPublicClasses() {
-    for (const PublicClass& c : kPublicClasses) Mrw::UnregisterCreateObjectFunction(c.type);
-}
-
 class SessionTest : public testing::Test {
 protected:
     static void SetUpTestSuite() {
