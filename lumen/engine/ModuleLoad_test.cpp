@@ -2,7 +2,6 @@
 // companion modules at initialisation, failure and unload. Companion modules stay loaded for
 // the life of a process, so each case runs in a child process of its own.
 #include <dlfcn.h>
-#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 #include <unistd.h>
 
@@ -13,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/Marrow/Diagnostics.h"
 #include "platform/Marrow/Exception.h"
 #include "platform/Marrow/Module.h"
 #include "platform/Marrow/ObjectFactory.h"
@@ -100,9 +100,25 @@ void CloseModule(void* h, const ModuleFolder& folder) {
     Check(!IsLoaded(folder / "liblumen.so"), "unloaded");
 }
 
-// The module reported nothing on its way (an error of a termination or exit function is
-// reported as a warning, not raised).
-const auto kNothingReported = testing::Not(testing::HasSubstr("lumen: warning"));
+// Records what the module reports instead of raising: errors of termination functions (as
+// warnings) and of exit functions (as traces).
+class CReportedFailures : public Mrw::IDiagnosticSink {
+public:
+    CReportedFailures() { Mrw::SetDiagnosticSink(this); }
+    ~CReportedFailures() override { Mrw::SetDiagnosticSink(nullptr); }
+    void OnWarning(const Mrw::CUnicodeString& text) override { m_text += text.ToUtf8() + "\n"; }
+    void OnTrace(const Mrw::CUnicodeString& text) override {
+        if (text.ToUtf8().find("failed") != std::string::npos) m_text += text.ToUtf8();
+    }
+    int OnQuestion(const Mrw::CUnicodeString&, const Mrw::CUnicodeString&, int,
+                   int answer) override {
+        return answer;
+    }
+    const std::string& Text() const { return m_text; }
+
+private:
+    std::string m_text;
+};
 
 // The units of the constants' name lists under data/constants, counted in the files.
 int ConstantUnitsInData() {
@@ -119,11 +135,12 @@ int ConstantUnitsInData() {
 
 // Loading builds every constant unit (a unit that fails would fail the load); initialising
 // creates the translation pool, the global translation table and the graphics-types cache;
-// unloading terminates the module and runs the exit list with nothing reported.
+// unloading terminates the module and runs the exit list with no failure reported.
 TEST(ModuleLoad, StartUpBuildsTheConstantsAndInitialisationTheTranslationTables) {
     EXPECT_EXIT(
         {
             ModuleFolder folder(kAllCompanions);
+            CReportedFailures reported;
             void* h = OpenModule(folder);
             auto builtUnits = ModuleFunction<int()>(h, "_ZN5Lumen18BuiltConstantUnitsEv");
             auto poolExists = ModuleFunction<bool()>(h, "_Z21TranslationPoolExistsv");
@@ -151,9 +168,10 @@ TEST(ModuleLoad, StartUpBuildsTheConstantsAndInitialisationTheTranslationTables)
             Check(graphicsType(-1) == 5, "graphics-types cache sized");
 
             CloseModule(h, folder);
+            Check(reported.Text().empty(), "reported: " + reported.Text());
             _exit(0);
         },
-        testing::ExitedWithCode(0), kNothingReported);
+        testing::ExitedWithCode(0), "");
 }
 
 // The exit list that unloading runs destroys the constants, and they build again.
@@ -161,6 +179,7 @@ TEST(ModuleLoad, ExitListDestroysTheConstants) {
     EXPECT_EXIT(
         {
             ModuleFolder folder(kAllCompanions);
+            CReportedFailures reported;
             void* h = OpenModule(folder);
             auto builtUnits = ModuleFunction<int()>(h, "_ZN5Lumen18BuiltConstantUnitsEv");
             const int units = builtUnits();
@@ -170,9 +189,10 @@ TEST(ModuleLoad, ExitListDestroysTheConstants) {
             ModuleFunction<void()>(h, "_Z17BuildStartupTablev")();
             Check(builtUnits() == units, "built again");
             CloseModule(h, folder);
+            Check(reported.Text().empty(), "reported: " + reported.Text());
             _exit(0);
         },
-        testing::ExitedWithCode(0), kNothingReported);
+        testing::ExitedWithCode(0), "");
 }
 
 TEST(ModuleLoad, InitialisationLoadsTheCompanionsButNotTheRunTimeFallback) {
