@@ -43,6 +43,9 @@ public:
     void RenderLinePage(const std::u16string& text);
     void RenderPage(const std::u16string& text);
     void Compose();
+    // The bilevel image from the gray one by the module's binarizer, a band for every line and
+    // drop capital; pixels outside every band are paper.
+    void Binarize();
 
 private:
     struct SColumnCursor {
@@ -100,7 +103,6 @@ int CPageRenderer::AddMask(SGlyphMask mask) {
 }
 
 void CPageRenderer::SetGrapheme(SClusterTruth& c, int block, int line, int index) {
-    if (!GraphemesAvailable()) return;
     c.hasGrapheme = FindClusterGrapheme(c.text, c.grapheme);
     if (!c.hasGrapheme) m_out.truth.missingGraphemes.push_back({block, line, index, c.text});
 }
@@ -191,6 +193,7 @@ void CPageRenderer::RenderLinePage(const std::u16string& text) {
     line.top = baseline - AscPx();
     line.left = ox;
     line.right = ox + widthPx;
+    line.flags = kLineEndsText;
     block.lines.push_back(std::move(line));
     m_out.truth.blocks.push_back(std::move(block));
     m_slots.push_back({Mrw::CRect(0, 0, W, H), 0});
@@ -339,6 +342,7 @@ void CPageRenderer::RenderPage(const std::u16string& text) {
             line.top = baseline - AscPx();
             line.left = ox;
             line.right = ox + widthPx;
+            if (w + n == words.size()) line.flags = kLineEndsText;
             m_out.truth.blocks[blockIndex].lines.push_back(std::move(line));
             m_slots.push_back({slot, blockIndex});
             ++lineNumber;
@@ -379,6 +383,12 @@ void CPageRenderer::Compose() {
                 SetGrapheme(line.clusters[c], int(b), int(l), int(c));
             }
             line.box.UnionRect(line.box, line.underline);
+            line.bandTop = line.top;
+            line.bandBottom = line.baseline + DescPx();
+            if (!line.box.IsRectEmpty()) {
+                line.bandTop = std::min(line.bandTop, line.box.top);
+                line.bandBottom = std::max(line.bandBottom, line.box.bottom);
+            }
             block.box.UnionRect(block.box, line.box);
             ++lineNo;
         }
@@ -408,7 +418,7 @@ void CPageRenderer::Compose() {
         gray.ink[i] = NoisePixel(gray.ink[i], d, r);
     }
     if (m_request.binarize) {
-        BinarizeGrayPage(gray, bits);
+        Binarize();
     } else {
         for (std::size_t i = 0; i < gray.ink.size(); ++i) {
             int o = owner[i];
@@ -416,6 +426,29 @@ void CPageRenderer::Compose() {
         }
     }
     AddDropouts(gray, bits, d.dropout, pageRandom);
+}
+
+void CPageRenderer::Binarize() {
+    SBitImage& bits = m_out.bits;
+    std::fill(bits.bits.begin(), bits.bits.end(), 0);
+    int resolution = m_request.font.xDpi;
+    std::size_t slot = 0;
+    for (const auto& block : m_out.truth.blocks) {
+        if (block.hasDropCap && !block.dropCap.cluster.ink.IsRectEmpty()) {
+            const Mrw::CRect& r = block.dropCap.cluster.ink;
+            int margin = std::max(2, r.Height() / 8);
+            BinarizeGrayBand(m_out.gray, resolution, r.top - margin, r.bottom + margin, r.top, r.bottom,
+                             r.left - margin, r.right + margin, bits);
+        }
+        for (const auto& line : block.lines) {
+            if (slot >= m_slots.size()) MRW_INTERNAL_ERROR();
+            const Mrw::CRect& s = m_slots[slot++].slot;
+            int left = std::min(s.left, line.box.IsRectEmpty() ? s.left : line.box.left);
+            int right = std::max(s.right, line.box.IsRectEmpty() ? s.right : line.box.right);
+            BinarizeGrayBand(m_out.gray, resolution, line.bandTop, line.bandBottom, line.top, line.baseline,
+                             left, right, bits);
+        }
+    }
 }
 
 void DoubleRows(SRenderResult& out) {
@@ -452,6 +485,8 @@ void DoubleRows(SRenderResult& out) {
             rect(l.underline);
             l.baseline *= 2;
             l.top *= 2;
+            l.bandTop *= 2;
+            l.bandBottom *= 2;
             l.xHeight *= 2;
             l.capHeight *= 2;
             for (auto& c : l.clusters) cluster(c);
@@ -497,8 +532,6 @@ std::u16string NormalizeText(const std::string& utf8, const std::string& source)
 SRenderResult Render(const SRenderRequest& request) {
     request.degradation.Check();
     std::u16string text = NormalizeText(request.text, "the text");
-    if (request.binarize && !BinarizerAvailable())
-        Mrw::GenerateCheck(ERR_RENDER_BAD_PARAMETER, u"binarize", u"the gray binarizer is not built in");
     CFontLock lock = CFontLock::Load(request.lockPath.empty() ? CFontLock::DefaultPath() : request.lockPath);
     SFontOptions options = request.font;
     if (request.doubleRows) {
@@ -522,9 +555,9 @@ SRenderResult Render(const SRenderRequest& request) {
     t.yDpi = request.font.yDpi;
     t.renderedYDpi = options.yDpi;
     t.textType = request.textType;
+    t.textTypeCode = request.textTypeCode;
     t.seed = request.seed;
     t.ligatures = request.font.ligatures;
-    t.graphemesKnown = GraphemesAvailable();
 
     CPageRenderer page(request, font, out);
     if (request.layout == ELayout::line)

@@ -35,9 +35,10 @@ struct SRenderRequest {
     SDegradation degradation;
     bool underline = false;   // a drawn underline under every line, crossing the descenders
     bool doubleRows = false;  // render at half of font.yDpi and double every row (low fax)
-    bool binarize = false;    // bilevel image from the module's gray binarizer
+    bool binarize = false;    // bilevel image from the module's gray binarizer, line by line
     std::uint64_t seed = 0;   // every random choice comes from it
     std::string textType;     // recorded in the truth
+    int textTypeCode = 0;     // recorded in the truth (see TextTypeCode)
 };
 
 // Renders the request. Raises ERR_RENDER_BAD_UTF8 for text that is not UTF-8, the font and
