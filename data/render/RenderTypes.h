@@ -33,6 +33,7 @@ constexpr int kInkThreshold = 128;
 struct SGlyphMask {
     Mrw::CRect box;                      // the rendered area, not yet tight
     std::vector<std::uint8_t> coverage;  // box.Width() * box.Height()
+    Mrw::CRect ink;                      // InkBox(), as the renderer found it once
     bool Ink(int x, int y) const {
         return x >= box.left && x < box.right && y >= box.top && y < box.bottom &&
                coverage[std::size_t(y - box.top) * box.Width() + (x - box.left)] >= kInkThreshold;

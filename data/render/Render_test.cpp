@@ -347,3 +347,43 @@ TEST(Render, XAndYResolutionsActApart) {
 
 }  // namespace
 }  // namespace LumenRender
+
+namespace LumenRender {
+namespace {
+
+std::string FileBytes(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    EXPECT_TRUE(in) << path;
+    return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+}
+
+TEST(Command, WordListPagesAreReproducibleFiles) {
+    // A page drawn from a word list with a seed, through the command: the same seed gives the
+    // same three files byte for byte, another seed other words.
+    namespace fs = std::filesystem;
+    fs::path dir = fs::temp_directory_path() / ("lumen_render_command_" + std::to_string(getpid()));
+    fs::create_directories(dir);
+    {
+        std::ofstream words(dir / "words.txt");
+        words << "alpha\nbeta\n\xD0\xB3\xD0\xB0\xD0\xBC\xD0\xBC\xD0\xB0\ndelta\n\xCE\xB5\xCF\x88\xCE\xB9\xCE\xBB\xCE\xBF\xCE\xBD\n";
+    }
+    auto run = [&](const std::string& seed, const std::string& out) {
+        std::string cmd = std::string(LUMEN_RENDER_COMMAND) + " --type Typewriter --words " +
+                          (dir / "words.txt").string() + " --count 120 --paragraph 40 --layout page --page 1600x1200" +
+                          " --columns 2 --column-gap 40 --noise 8 --seed " + seed + " --out " + (dir / out).string();
+        return std::system(cmd.c_str());
+    };
+    ASSERT_EQ(run("17", "a"), 0);
+    ASSERT_EQ(run("17", "b"), 0);
+    ASSERT_EQ(run("18", "c"), 0);
+    for (const char* ext : {".pgm", ".pbm", ".json"}) {
+        std::string a = FileBytes((dir / "a").string() + ext);
+        EXPECT_FALSE(a.empty()) << ext;
+        EXPECT_EQ(a, FileBytes((dir / "b").string() + ext)) << ext;
+        EXPECT_NE(a, FileBytes((dir / "c").string() + ext)) << ext;
+    }
+    fs::remove_all(dir);
+}
+
+}  // namespace
+}  // namespace LumenRender

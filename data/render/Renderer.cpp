@@ -96,8 +96,9 @@ int CPageRenderer::AddMask(SGlyphMask mask) {
                 c.coverage[std::size_t(y - clip.top) * clip.Width() + (x - clip.left)] =
                     mask.coverage[std::size_t(y - mask.box.top) * mask.box.Width() + (x - mask.box.left)];
         mask = std::move(c);
+        mask.ink = mask.InkBox();
     }
-    if (mask.InkBox().IsRectEmpty()) return -1;
+    if (mask.ink.IsRectEmpty()) return -1;
     m_out.masks.push_back(std::move(mask));
     return int(m_out.masks.size()) - 1;
 }
@@ -147,7 +148,7 @@ void CPageRenderer::RenderRun(const CRenderFont& font, const std::u16string& tex
         int m = AddMask(font.RenderGlyph(g.glyph, x, y, c, s));
         if (m >= 0) {
             cl.masks.push_back(m);
-            cl.ink.UnionRect(cl.ink, m_out.masks[m].InkBox());
+            cl.ink.UnionRect(cl.ink, m_out.masks[m].ink);
         }
         penX += g.xAdvance;
         penY += g.yAdvance;
@@ -160,7 +161,7 @@ void CPageRenderer::RenderRun(const CRenderFont& font, const std::u16string& tex
         if (m >= 0) {
             line.hasUnderline = true;
             line.underlineMask = m;
-            line.underline = m_out.masks[m].InkBox();
+            line.underline = m_out.masks[m].ink;
         }
     }
 }
@@ -357,17 +358,21 @@ void CPageRenderer::Compose() {
     SGrayImage& gray = m_out.gray;
     SBitImage& bits = m_out.bits;
     bits = {gray.width, gray.height, std::vector<std::uint8_t>(gray.ink.size(), 0)};
+    // Coverages combine as independent inks: a + b - ab.
     for (const auto& m : m_out.masks) {
-        int w = m.box.Width();
-        for (int y = m.box.top; y < m.box.bottom; ++y)
-            for (int x = m.box.left; x < m.box.right; ++x) {
-                int a = m.coverage[std::size_t(y - m.box.top) * w + (x - m.box.left)];
-                if (!a) continue;
-                std::size_t i = std::size_t(y) * gray.width + x;
-                int b = gray.ink[i];
-                gray.ink[i] = std::uint8_t(a + b - (a * b + 127) / 255);
-                if (a >= kInkThreshold) bits.bits[i] = 1;
+        const int w = m.box.Width();
+        for (int y = m.box.top; y < m.box.bottom; ++y) {
+            const std::uint8_t* src = m.coverage.data() + std::size_t(y - m.box.top) * w;
+            std::uint8_t* g = gray.ink.data() + std::size_t(y) * gray.width + m.box.left;
+            std::uint8_t* t = bits.bits.data() + std::size_t(y) * gray.width + m.box.left;
+            // Branch-free so that it vectorizes; (p + (p >> 8)) >> 8 with p = ab + 128 is ab / 255
+            // rounded, exactly, for all 8-bit a and b.
+            for (int x = 0; x < w; ++x) {
+                const unsigned a = src[x], b = g[x], p = a * b + 128;
+                g[x] = std::uint8_t(a + b - ((p + (p >> 8)) >> 8));
+                t[x] = std::uint8_t(t[x] | (a >= unsigned(kInkThreshold)));
             }
+        }
     }
     // Truth boxes and metrics.
     int xh = int(std::lround(m_font.XHeight() / 64.0)), ch = int(std::lround(m_font.CapHeight() / 64.0));
@@ -472,6 +477,7 @@ void DoubleRows(SRenderResult& out) {
     for (auto& m : out.masks) {
         doubleImage(m.coverage, m.box.Width(), m.box.Height());
         rect(m.box);
+        rect(m.ink);
     }
     auto cluster = [&](SClusterTruth& c) {
         c.penY *= 2;
