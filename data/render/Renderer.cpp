@@ -539,13 +539,23 @@ SRenderResult Render(const SRenderRequest& request) {
     request.degradation.Check();
     std::u16string text = NormalizeText(request.text, "the text");
     CFontLock lock = CFontLock::Load(request.lockPath.empty() ? CFontLock::DefaultPath() : request.lockPath);
-    SFontOptions options = request.font;
+    // Doubled rows: the page is laid out and rendered at half the height, in half the rows,
+    // so that doubling gives the size and margins asked for.
+    SRenderRequest half = request;
     if (request.doubleRows) {
-        if (options.yDpi % 2)
+        if (request.font.yDpi % 2)
             Mrw::GenerateCheck(ERR_RENDER_BAD_PARAMETER, u"y resolution with doubled rows",
-                               U(std::to_string(options.yDpi)));
-        options.yDpi /= 2;
+                               U(std::to_string(request.font.yDpi)));
+        if (request.page.height % 2)
+            Mrw::GenerateCheck(ERR_RENDER_BAD_PARAMETER, u"page height with doubled rows",
+                               U(std::to_string(request.page.height)));
+        half.font.yDpi /= 2;
+        half.page.height /= 2;
+        half.page.marginTop /= 2;
+        half.page.marginBottom /= 2;
+        half.degradation.baselineJitter /= 2;
     }
+    const SFontOptions& options = half.font;
     CRenderFont font(request.fontPath, lock, options);
 
     SRenderResult out;
@@ -565,7 +575,7 @@ SRenderResult Render(const SRenderRequest& request) {
     t.seed = request.seed;
     t.ligatures = request.font.ligatures;
 
-    CPageRenderer page(request, font, out);
+    CPageRenderer page(half, font, out);
     if (request.layout == ELayout::line)
         page.RenderLinePage(text);
     else

@@ -34,7 +34,9 @@ struct SRenderRequest {
     SPageLayout page;
     SDegradation degradation;
     bool underline = false;   // a drawn underline under every line, crossing the descenders
-    bool doubleRows = false;  // render at half of font.yDpi and double every row (low fax)
+    // Render at half of font.yDpi and double every row (low fax); page sizes, margins and the
+    // truth stay in the rows of font.yDpi, so the page height must be even.
+    bool doubleRows = false;
     bool binarize = false;    // bilevel image from the module's gray binarizer, line by line
     std::uint64_t seed = 0;   // every random choice comes from it
     std::string textType;     // recorded in the truth

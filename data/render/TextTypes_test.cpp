@@ -45,6 +45,19 @@ TEST(TextTypes, LowFaxSendsEveryRowTwice) {
     EXPECT_NEAR(l.baseline - l.top, f.baseline - f.top, 2);
     EXPECT_NEAR(l.capHeight, f.capHeight, 2);
     EXPECT_NEAR(l.box.Height(), f.box.Height(), 3);
+
+    // A page keeps the size and margins asked for; an odd height cannot be doubled.
+    low.layout = ELayout::page;
+    low.page.width = 900;
+    low.page.height = 400;
+    low.page.marginTop = 40;
+    SRenderResult page = Render(low);
+    EXPECT_EQ(page.gray.height, 400);
+    EXPECT_EQ(page.truth.height, 400);
+    EXPECT_GE(page.truth.blocks[0].lines[0].bandTop, 40);
+    EXPECT_LT(page.truth.blocks[0].lines[0].bandTop, 40 + 6);
+    low.page.height = 401;
+    EXPECT_EQ(ErrorId([&] { Render(low); }), "ERR_RENDER_BAD_PARAMETER");
 }
 
 TEST(TextTypes, UnderlineCrossesTheDescenders) {
