@@ -29,8 +29,8 @@ bool FindClusterGrapheme(const std::u16string& text, int& id) {
     return FindGraphemeByName(bytes.Ptr(), id);
 }
 
-void BinarizeGrayBand(const SGrayImage& gray, int resolution, int bandTop, int bandBottom, int coreTop,
-                      int coreBottom, int left, int right, SBitImage& bits) {
+void BinarizeGrayBand(const SGrayImage& gray, int resolution, int bandTop, int bandBottom,
+                      int coreTop, int coreBottom, int left, int right, SBitImage& bits) {
     if (bits.width != gray.width || bits.height != gray.height) MRW_INTERNAL_ERROR();
     bandTop = std::clamp(bandTop, 0, gray.height);
     bandBottom = std::clamp(bandBottom, bandTop, gray.height);
@@ -61,12 +61,14 @@ void BinarizeGrayBand(const SGrayImage& gray, int resolution, int bandTop, int b
     for (int y = 0; y < h; ++y)
         for (const CRun* r = runs.Line(y); !(*r == kLineEnd); ++r) {
             int x0 = std::max<int>(r->start, left), x1 = std::min<int>(r->end, right);
-            if (x1 > x0) std::fill_n(bits.bits.begin() + std::size_t(bandTop + y) * w + x0, x1 - x0, 1);
+            if (x1 > x0)
+                std::fill_n(bits.bits.begin() + std::size_t(bandTop + y) * w + x0, x1 - x0, 1);
         }
 }
 
 CRLEImage ToRLEImage(const SBitImage& bits) {
-    if (bits.width < 0 || bits.height < 0 || bits.width > RLE_MAX_SIZE || bits.height > RLE_MAX_SIZE)
+    if (bits.width < 0 || bits.height < 0 || bits.width > RLE_MAX_SIZE ||
+        bits.height > RLE_MAX_SIZE)
         Mrw::GenerateCheck(ERR_RENDER_BAD_PARAMETER, u"run-length image size",
                            Mrw::CUnicodeString::FromUtf8(std::to_string(bits.width) + " x " +
                                                          std::to_string(bits.height)));

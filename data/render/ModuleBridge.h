@@ -18,8 +18,8 @@ bool FindClusterGrapheme(const std::u16string& text, int& id);
 // binarizer, the rows [coreTop, coreBottom) being the core of the line, and sets the ink it
 // finds in bits (the same size as gray; nothing is cleared). Coordinates are clipped to the
 // image; an empty band does nothing. resolution is the page's dots per inch.
-void BinarizeGrayBand(const SGrayImage& gray, int resolution, int bandTop, int bandBottom, int coreTop,
-                      int coreBottom, int left, int right, SBitImage& bits);
+void BinarizeGrayBand(const SGrayImage& gray, int resolution, int bandTop, int bandBottom,
+                      int coreTop, int coreBottom, int left, int right, SBitImage& bits);
 
 // The bilevel image as the module's run-length image (same pixels, 1 is black). Raises
 // ERR_RENDER_BAD_PARAMETER for an image wider or higher than run words can hold.

@@ -94,8 +94,9 @@ TEST(ModuleBridge, BinarizedPageFindsTheGlyphs) {
     const SBlockTruth& b = out.truth.blocks[0];
     ASSERT_TRUE(b.hasDropCap);
     long capInk = 0;
-    for (int y = b.dropCap.cluster.ink.top; y < b.dropCap.cluster.ink.bottom; ++y)
-        for (int x = b.dropCap.cluster.ink.left; x < b.dropCap.cluster.ink.right; ++x) capInk += out.bits.At(x, y);
+    const Mrw::CRect& cap = b.dropCap.cluster.ink;
+    for (int y = cap.top; y < cap.bottom; ++y)
+        for (int x = cap.left; x < cap.right; ++x) capInk += out.bits.At(x, y);
     EXPECT_GT(capInk, 0);
     // The same page and seed binarize to the same pixels.
     EXPECT_TRUE(SmallPage(true).bits.bits == out.bits.bits);

@@ -68,7 +68,8 @@ inline void ExpectExactTruth(const SRenderResult& r, const std::string& what) {
         for (int y = m.box.top; y < m.box.bottom; ++y)
             for (int x = m.box.left; x < m.box.right; ++x)
                 if (m.Ink(x, y)) un.bits[std::size_t(y) * un.width + x] = 1;
-    EXPECT_TRUE(un.bits == r.bits.bits) << what << ": the masks' union differs from the bilevel image";
+    EXPECT_TRUE(un.bits == r.bits.bits)
+        << what << ": the masks' union differs from the bilevel image";
     int clusters = 0;
     for (const auto& b : r.truth.blocks) {
         if (b.hasDropCap) {

@@ -237,8 +237,9 @@ SShapedRun CRenderFont::Shape(std::u16string_view text) const {
 SGlyphMask CRenderFont::RenderGlyph(unsigned glyph, std::int32_t x, std::int32_t y, double cosA,
                                     double sinA) const {
     if (sinA != 0 || cosA != 1) return RenderExact(glyph, x, y, cosA, sinA);
-    // An upright glyph is drawn at the sixteenth of a pixel across nearest its position (and exactly
-    // at its height), as a copy of the rendering of that glyph and phase moved by whole pixels.
+    // An upright glyph is drawn at the sixteenth of a pixel across nearest its position (and
+    // exactly at its height), as a copy of the rendering of that glyph and phase moved by whole
+    // pixels.
     std::int32_t qx = ((x + 2) >> 2) << 2;
     std::int32_t ix = qx >> 6, iy = y >> 6;  // floor
     std::uint64_t key = (std::uint64_t(glyph) << 10) | std::uint64_t(((qx & 63) >> 2) << 6) |

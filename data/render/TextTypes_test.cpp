@@ -27,9 +27,11 @@ TEST(TextTypes, LowFaxSendsEveryRowTwice) {
     int w = lo.gray.width;
     for (int y = 0; y < lo.gray.height; y += 2) {
         ASSERT_TRUE(std::equal(lo.gray.ink.begin() + y * w, lo.gray.ink.begin() + (y + 1) * w,
-                               lo.gray.ink.begin() + (y + 1) * w)) << "gray row " << y;
+                               lo.gray.ink.begin() + (y + 1) * w))
+            << "gray row " << y;
         ASSERT_TRUE(std::equal(lo.bits.bits.begin() + y * w, lo.bits.bits.begin() + (y + 1) * w,
-                               lo.bits.bits.begin() + (y + 1) * w)) << "bit row " << y;
+                               lo.bits.bits.begin() + (y + 1) * w))
+            << "bit row " << y;
     }
     for (const auto& m : lo.masks) {
         EXPECT_EQ(m.box.top % 2, 0);
@@ -41,7 +43,8 @@ TEST(TextTypes, LowFaxSendsEveryRowTwice) {
     EXPECT_EQ(l.bandBottom % 2, 0);
     // The same 204 dpi across, the same height within the rounding of the half resolution.
     ASSERT_EQ(l.clusters.size(), f.clusters.size());
-    for (std::size_t i = 0; i < l.clusters.size(); ++i) EXPECT_DOUBLE_EQ(l.clusters[i].penX, f.clusters[i].penX);
+    for (std::size_t i = 0; i < l.clusters.size(); ++i)
+        EXPECT_DOUBLE_EQ(l.clusters[i].penX, f.clusters[i].penX);
     EXPECT_NEAR(l.baseline - l.top, f.baseline - f.top, 2);
     EXPECT_NEAR(l.capHeight, f.capHeight, 2);
     EXPECT_NEAR(l.box.Height(), f.box.Height(), 3);
@@ -92,7 +95,8 @@ int InkGroups(const SRenderResult& out, const std::vector<int>& masks) {
     std::vector<int> ink(std::size_t(w) * h, 0);
     for (int m : masks)
         for (int y = 0; y < h; ++y)
-            for (int x = 0; x < w; ++x) ink[std::size_t(y) * w + x] |= out.masks[m].Ink(box.left + x, box.top + y);
+            for (int x = 0; x < w; ++x)
+                ink[std::size_t(y) * w + x] |= out.masks[m].Ink(box.left + x, box.top + y);
     int groups = 0;
     std::vector<std::pair<int, int>> stack;
     for (int y0 = 0; y0 < h; ++y0)
@@ -107,7 +111,9 @@ int InkGroups(const SRenderResult& out, const std::vector<int>& masks) {
                 for (int dy = -1; dy <= 1; ++dy)
                     for (int dx = -1; dx <= 1; ++dx) {
                         int xx = x + dx, yy = y + dy;
-                        if (xx < 0 || yy < 0 || xx >= w || yy >= h || ink[std::size_t(yy) * w + xx] != 1) continue;
+                        if (xx < 0 || yy < 0 || xx >= w || yy >= h ||
+                            ink[std::size_t(yy) * w + xx] != 1)
+                            continue;
                         ink[std::size_t(yy) * w + xx] = 2;
                         stack.push_back({xx, yy});
                     }
@@ -140,8 +146,9 @@ TEST(TextTypes, PrinterDrawsOneDotForEveryPixelOfTheStrike) {
         int set = 0;
         for (unsigned y = 0; y < bm.rows; ++y)
             for (unsigned x = 0; x < bm.width; ++x)
-                set += bm.pixel_mode == FT_PIXEL_MODE_MONO ? (bm.buffer[y * bm.pitch + x / 8] >> (7 - x % 8)) & 1
-                                                           : bm.buffer[y * bm.pitch + x] >= 128;
+                set += bm.pixel_mode == FT_PIXEL_MODE_MONO
+                           ? (bm.buffer[y * bm.pitch + x / 8] >> (7 - x % 8)) & 1
+                           : bm.buffer[y * bm.pitch + x] >= 128;
         EXPECT_GT(set, 3);
         EXPECT_EQ(InkGroups(out, c.masks), set) << "character U+" << std::hex << int(c.text[0]);
     }
@@ -151,7 +158,8 @@ TEST(TextTypes, PrinterDrawsOneDotForEveryPixelOfTheStrike) {
 }
 
 TEST(TextTypes, DropCapitalSpansItsLines) {
-    const std::string words = MakeWordText({"lie", "along", "the", "coast", "of", "many", "countries"}, 9, 80);
+    const std::string words =
+        MakeWordText({"lie", "along", "the", "coast", "of", "many", "countries"}, 9, 80);
     SRenderRequest r = TypeRequest("Normal", "Harbours " + words);
     r.layout = ELayout::page;
     r.page.width = 1200;
