@@ -55,7 +55,8 @@ EXTRA_READINGS = {'delta': 'б', 'г1|': 'г', 'u1|': 'п', 'ш|': 'т'}
 # Graphemes whose readings are not the characters their names spell.
 SPECIAL_TEXTS = {'UNKNOWN': '\ue000', 'SPACE': ' ', 'NewLine': '\ue002', 'j_CHO-6': '丁'}
 # Graphemes named by a short name of the one character they stand for (currency, mathematical,
-# card and arrow signs, the OCR-A and E-13B special symbols), by its Unicode name.
+# card and arrow signs, the geometric shapes and stars used as bullets, the OCR-A and E-13B
+# special symbols), by its Unicode name.
 SYMBOLS = {
     'Fr': 'FRENCH FRANC SIGN', 'Pts': 'PESETA SIGN', 'Lira': 'LIRA SIGN',
     'Sheqel': 'NEW SHEQEL SIGN', 'cent': 'CENT SIGN', 'inf': 'INFINITY',
@@ -64,7 +65,18 @@ SYMBOLS = {
     '==': 'IDENTICAL TO', '||': 'DOUBLE VERTICAL LINE', 'par': 'SECTION SIGN',
     'c/o': 'CARE OF', 'female': 'FEMALE SIGN', 'male': 'MALE SIGN',
     'spades': 'BLACK SPADE SUIT', 'clubs': 'BLACK CLUB SUIT', 'hearts': 'BLACK HEART SUIT',
-    'black_diamond': 'BLACK DIAMOND', 'arr_L': 'LEFTWARDS ARROW', 'arr_U': 'UPWARDS ARROW',
+    'black_diamond': 'BLACK DIAMOND', 'white_diamond': 'WHITE DIAMOND',
+    'black_diamond_x': 'BLACK DIAMOND MINUS WHITE X',
+    'black_triangle_up': 'BLACK UP-POINTING TRIANGLE', 'white_triangle_up': 'WHITE UP-POINTING TRIANGLE',
+    'black_triangle_down': 'BLACK DOWN-POINTING TRIANGLE',
+    'white_triangle_down': 'WHITE DOWN-POINTING TRIANGLE',
+    'black_triangle_right': 'BLACK RIGHT-POINTING TRIANGLE',
+    'white_triangle_right': 'WHITE RIGHT-POINTING TRIANGLE',
+    'black_triangle_left': 'BLACK LEFT-POINTING TRIANGLE',
+    'white_triangle_left': 'WHITE LEFT-POINTING TRIANGLE',
+    'black_circle': 'BLACK CIRCLE', 'white_circle': 'WHITE CIRCLE', 'bullseye': 'BULLSEYE',
+    'black_square': 'BLACK SQUARE', 'white_square': 'WHITE SQUARE', 'black_star': 'BLACK STAR',
+    'white_star': 'WHITE STAR', 'tick': 'CHECK MARK', 'arr_L': 'LEFTWARDS ARROW', 'arr_U': 'UPWARDS ARROW',
     'arr_R': 'RIGHTWARDS ARROW', 'arr_D': 'DOWNWARDS ARROW', 'arr_LR': 'LEFT RIGHT ARROW',
     'arr_UD': 'UP DOWN ARROW', 'arr_UD_': 'UP DOWN ARROW WITH BASE',
     'ocra_hook': 'OCR HOOK', 'ocra_chair': 'OCR CHAIR', 'ocra_fork': 'OCR FORK',

@@ -6,10 +6,14 @@
 #include <unistd.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <string>
 #include <vector>
 
+#include "platform/Marrow/Diagnostics.h"
+#include "platform/Marrow/Exception.h"
 #include "platform/Marrow/Module.h"
 #include "platform/Marrow/ObjectFactory.h"
 
@@ -74,6 +78,123 @@ void LoadAndInitialize(const ModuleFolder& folder) {
     Check(static_cast<bool>(Mrw::DoCreateObject(u"TypographicRecognizerInfo")), "created");
 }
 
+// A function of the loaded module by its symbol: the module's objects are looked at from the
+// outside, through the module's own functions, as the host cannot include them.
+template <class F>
+F* ModuleFunction(void* module, const char* symbol) {
+    auto* f = reinterpret_cast<F*>(dlsym(module, symbol));
+    Check(f != nullptr, symbol);
+    return f;
+}
+
+// Opens the module of folder directly, as a host without the object library's loader does.
+void* OpenModule(const ModuleFolder& folder) {
+    void* h = dlopen((folder / "liblumen.so").c_str(), RTLD_NOW | RTLD_LOCAL);
+    Check(h != nullptr, "dlopen");
+    Check(ModuleFunction<int()>(h, "LumenModuleEntryResult")() == 1, "entry result 1");
+    return h;
+}
+
+void CloseModule(void* h, const ModuleFolder& folder) {
+    dlclose(h);
+    Check(!IsLoaded(folder / "liblumen.so"), "unloaded");
+}
+
+// Records what the module reports instead of raising: errors of termination functions (as
+// warnings) and of exit functions (as traces).
+class CReportedFailures : public Mrw::IDiagnosticSink {
+public:
+    CReportedFailures() { Mrw::SetDiagnosticSink(this); }
+    ~CReportedFailures() override { Mrw::SetDiagnosticSink(nullptr); }
+    void OnWarning(const Mrw::CUnicodeString& text) override { m_text += text.ToUtf8() + "\n"; }
+    void OnTrace(const Mrw::CUnicodeString& text) override {
+        if (text.ToUtf8().find("failed") != std::string::npos) m_text += text.ToUtf8();
+    }
+    int OnQuestion(const Mrw::CUnicodeString&, const Mrw::CUnicodeString&, int,
+                   int answer) override {
+        return answer;
+    }
+    const std::string& Text() const { return m_text; }
+
+private:
+    std::string m_text;
+};
+
+// The units of the constants' name lists under data/constants, counted in the files.
+int ConstantUnitsInData() {
+    const char* source = std::getenv("LUMEN_SOURCE_DIR");
+    Check(source != nullptr, "LUMEN_SOURCE_DIR");
+    int units = 0;
+    for (const char* name : {"characters.txt", "units.txt", "tables.txt", "charclasses.txt"}) {
+        std::ifstream in(fs::path(source) / "data/constants" / name);
+        Check(in.good(), name);
+        for (std::string line; std::getline(in, line);) units += line.rfind("unit\t", 0) == 0;
+    }
+    return units;
+}
+
+// Loading builds every constant unit (a unit that fails would fail the load); initialising
+// creates the translation pool, the global translation table and the graphics-types cache;
+// unloading terminates the module and runs the exit list with no failure reported.
+TEST(ModuleLoad, StartUpBuildsTheConstantsAndInitialisationTheTranslationTables) {
+    EXPECT_EXIT(
+        {
+            ModuleFolder folder(kAllCompanions);
+            CReportedFailures reported;
+            void* h = OpenModule(folder);
+            auto builtUnits = ModuleFunction<int()>(h, "_ZN5Lumen18BuiltConstantUnitsEv");
+            auto poolExists = ModuleFunction<bool()>(h, "_Z21TranslationPoolExistsv");
+            // Answers a reference, that is its address.
+            auto globalTable = ModuleFunction<const void*()>(h, "_Z25GetGlobalTranslationTablev");
+            auto graphicsType = ModuleFunction<int(int16_t)>(h, "_ZN5Lumen15GetGraphicsTypeEs");
+            const int units = ConstantUnitsInData();
+            Check(units > 0 && builtUnits() == units,
+                  "every unit built: " + std::to_string(builtUnits()));
+
+            Check(!poolExists(), "no translation pool before the initialisation");
+            bool refused = false;
+            try {
+                graphicsType(-1);
+            } catch (const Mrw::CInternalError&) {
+                refused = true;
+            }
+            Check(refused, "no graphics-types cache before the initialisation");
+
+            Check(Mrw::InitializeModule(
+                      Mrw::GetModuleHandle(reinterpret_cast<const void*>(builtUnits))),
+                  "initialised");
+            Check(poolExists(), "translation pool");
+            Check(globalTable() != nullptr, "global translation table");
+            Check(graphicsType(-1) == 5, "graphics-types cache sized");
+
+            CloseModule(h, folder);
+            Check(reported.Text().empty(), "reported: " + reported.Text());
+            _exit(0);
+        },
+        testing::ExitedWithCode(0), "");
+}
+
+// The exit list that unloading runs destroys the constants, and they build again.
+TEST(ModuleLoad, ExitListDestroysTheConstants) {
+    EXPECT_EXIT(
+        {
+            ModuleFolder folder(kAllCompanions);
+            CReportedFailures reported;
+            void* h = OpenModule(folder);
+            auto builtUnits = ModuleFunction<int()>(h, "_ZN5Lumen18BuiltConstantUnitsEv");
+            const int units = builtUnits();
+            Check(units == ConstantUnitsInData(), "built");
+            ModuleFunction<void()>(h, "_Z19DestroyStartupTablev")();
+            Check(builtUnits() == 0, "destroyed: " + std::to_string(builtUnits()));
+            ModuleFunction<void()>(h, "_Z17BuildStartupTablev")();
+            Check(builtUnits() == units, "built again");
+            CloseModule(h, folder);
+            Check(reported.Text().empty(), "reported: " + reported.Text());
+            _exit(0);
+        },
+        testing::ExitedWithCode(0), "");
+}
+
 TEST(ModuleLoad, InitialisationLoadsTheCompanionsButNotTheRunTimeFallback) {
     EXPECT_EXIT(
         {
@@ -86,9 +207,9 @@ TEST(ModuleLoad, InitialisationLoadsTheCompanionsButNotTheRunTimeFallback) {
             Check(static_cast<bool>(Mrw::DoCreateObject(u"TypographicRecognizerSession")),
                   "session");
             // The companions registered their names with the factory.
-            for (const char16_t* name : {u"Morphology.Engine", u"RegExpCompiler",
-                                         u"NondeterministicMachineState", u"Spl.Assembly",
-                                         u"PredefinedLanguages"})
+            for (const char16_t* name :
+                 {u"Morphology.Engine", u"RegExpCompiler", u"NondeterministicMachineState",
+                  u"Spl.Assembly", u"PredefinedLanguages"})
                 Check(static_cast<bool>(Mrw::DoCreateObject(Mrw::CUnicodeString(name))),
                       Mrw::CUnicodeString(name).ToUtf8());
             _exit(0);
@@ -161,9 +282,9 @@ TEST(ModuleLoad, UnloadWithdrawsTheCreatableClasses) {
             Check(CreateFails(u"TrainingImage", "ERR_UNKNOWN_CLASS"), "not built yet");
             dlclose(h);
             Check(!IsLoaded(folder / "liblumen.so"), "unloaded");
-            for (const char16_t* name : {u"TypographicRecognizerSession", u"TypographicRecognizerInfo",
-                                         u"RecognizerSetupClass", u"VersionGuard",
-                                         u"VersionGuardControl"})
+            for (const char16_t* name :
+                 {u"TypographicRecognizerSession", u"TypographicRecognizerInfo",
+                  u"RecognizerSetupClass", u"VersionGuard", u"VersionGuardControl"})
                 Check(CreateFails(name, "ERR_UNKNOWN_CLASS"), Mrw::CUnicodeString(name).ToUtf8());
             _exit(0);
         },

@@ -23,61 +23,12 @@
 namespace Lumen {
 namespace {
 
-// Grapheme names of the lists that the grapheme catalog does not hold yet (the symbol shapes
-// and the Cyrillic te with a stroke). The fixture leaves them out of their lists; a name missing
-// from the catalog that is not here fails EveryGraphemeNameResolves. Empty this once the
-// catalog has them.
-const std::set<std::string> kCatalogGaps = {"black_circle",
-                                            "black_diamond_x",
-                                            "black_square",
-                                            "black_star",
-                                            "black_triangle_down",
-                                            "black_triangle_left",
-                                            "black_triangle_right",
-                                            "black_triangle_up",
-                                            "bullseye",
-                                            "tick",
-                                            "white_circle",
-                                            "white_diamond",
-                                            "white_square",
-                                            "white_star",
-                                            "white_triangle_down",
-                                            "white_triangle_left",
-                                            "white_triangle_right",
-                                            "white_triangle_up",
-                                            "т-"};
-
-bool IsCatalogGap(const std::string& name) {
-    int id = 0;
-    return kCatalogGaps.count(name) && !FindGraphemeByName(ToNameList(name).Ptr(), id);
-}
-
-std::string WithoutCatalogGaps(const std::string& list) {
-    std::string kept;
-    size_t pos = 0;
-    while (pos <= list.size()) {
-        size_t end = std::min(list.find(' ', pos), list.size());
-        std::string word = list.substr(pos, end - pos);
-        if (!IsCatalogGap(word)) kept += (kept.empty() ? "" : " ") + word;
-        pos = end + 1;
-    }
-    return kept;
-}
-
 class StartupConstantsTest : public ::testing::Test {
 protected:
-    // Every unit in order, the catalog's gaps left out of the grapheme lists.
-    static void Build() {
-        for (SNameListUnit unit : ConstantUnits()) {
-            for (SNameListRecord& r : unit.records)
-                if (r.kind == "graphemes") r.fields[0] = WithoutCatalogGaps(r.fields[0]);
-            ModuleConstants().BuildUnit(unit);
-        }
-    }
     // Built in the first test's set-up, so that a failure fails that test instead of skipping.
     void SetUp() override {
         if (!s_built) {
-            ASSERT_NO_THROW(Build());
+            ASSERT_NO_THROW(BuildStartupConstants());
             s_built = true;
         }
     }
@@ -130,14 +81,14 @@ std::vector<std::string> GraphemeNamesOf(const SNameListRecord& r) {
 }
 
 // Every grapheme name of the lists is in the grapheme catalog (a LangInfo name in a grapheme
-// list would fail here), listed all at once so that a catalog gap shows whole.
+// list would fail here), listed all at once so that a gap in the catalog shows whole.
 TEST(StartupConstantsData, EveryGraphemeNameResolves) {
     std::set<std::string> unknown;
     for (const auto& unit : ConstantUnits())
         for (const auto& record : unit.records)
             for (const std::string& name : GraphemeNamesOf(record)) {
                 int id = 0;
-                if (!FindGraphemeByName(ToNameList(name).Ptr(), id) && !kCatalogGaps.count(name))
+                if (!FindGraphemeByName(ToNameList(name).Ptr(), id))
                     unknown.insert(record.name + ": " + name);
             }
     std::string all;
@@ -355,6 +306,27 @@ TEST_F(StartupConstantsTest, SharedGraphemeSetsAndUnions) {
     EXPECT_TRUE(C.Get<CGraphemeSet>("BracketAndMarkGraphemes").Has(G("{")));
 }
 
+// The symbol shapes are nineteen graphemes, each read as its own symbol character (ICU's
+// categories So and Sm); the stem fragment of the Cyrillic te is a grapheme of the narrow set.
+TEST_F(StartupConstantsTest, SymbolGraphemesAreNineteenSymbolShapes) {
+    const CGraphemeSet& symbols = C.Get<CGraphemeSet>("SymbolGraphemes");
+    std::set<char16_t> characters;
+    int count = 0;
+    for (int id = symbols.GetFirst(); id >= 0; id = symbols.GetNext(id)) {
+        ++count;
+        std::u16string text(GetGraphemeText(id).View());
+        ASSERT_EQ(text.size(), 1u) << id;
+        EXPECT_TRUE(U_GET_GC_MASK(text[0]) & (U_GC_SO_MASK | U_GC_SM_MASK))
+            << std::hex << static_cast<int>(text[0]);
+        characters.insert(text[0]);
+    }
+    EXPECT_EQ(count, 19);
+    EXPECT_EQ(characters.size(), 19u);
+    EXPECT_TRUE(symbols.Has(GetGraphemeByName("tick")));
+    EXPECT_TRUE(
+        C.Get<CGraphemeSet>("NarrowAndStemGraphemes").Has(GetGraphemeByName("\xF2-")));  // т-
+}
+
 // A union names its operands; one not built yet is an internal error and not an empty set, and
 // the unit that failed leaves nothing behind.
 TEST(StartupConstantsRegistry, UnionBeforeItsOperandIsAnInternalError) {
@@ -436,7 +408,7 @@ TEST_F(StartupConstantsTest, AccentExtension) {
          {"StrokeLikeGraphemes", "CheckTableGraphemes1", "TallGraphemes", "DescenderGraphemes",
           "BowlGraphemes", "DotAndBarGraphemes", "ICommaGraphemes"}) {
         CGraphemeSet listed;
-        listed.FromString(ToNameList(WithoutCatalogGaps(RecordOf(name).fields.at(0))).Ptr());
+        listed.FromString(ToNameList(RecordOf(name).fields.at(0)).Ptr());
         EXPECT_EQ(listed & S(name), listed) << name;
         EXPECT_NE(listed, S(name)) << name;  // and more
     }
