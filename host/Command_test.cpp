@@ -130,6 +130,32 @@ TEST_F(CommandTest, OutputThatCannotBeWrittenIsAnError) {
     EXPECT_TRUE(WIFEXITED(full) && WEXITSTATUS(full) == 1);
 }
 
+// Lines-only mode sets its value for the page alone: the user's configuration file is read as
+// before and left as it was.
+TEST_F(CommandTest, LinesOnlyLeavesTheUserConfigurationAlone) {
+    const std::string page = (kPages / "page.tif").string();
+    const std::string reference = Run("-q -L " + page).out;
+    ASSERT_NE(reference.find("Line:U="), std::string::npos);
+    const std::string user = "\xEF\xBB\xBF; mine\n[Lumen\\Logs]\nSomething = 1\n";
+    WriteAll(dir / "user.ini", user);
+    // The temporary configuration goes to TMPDIR, so the check of dir below finds one left.
+    const std::string env = "LUMEN_CONFIG=" + (dir / "user.ini").string() + " TMPDIR=" + dir.string() + " ";
+    const std::string command = kLumen;
+    const auto run = [&](const std::string& args) {
+        const std::string line = env + command + " " + args + " >" + (dir / "out").string() + " 2>&1";
+        EXPECT_EQ(std::system(line.c_str()), 0) << ReadAll(dir / "out");
+        const std::string out = ReadAll(dir / "out");
+        fs::remove(dir / "out");
+        return out;
+    };
+    EXPECT_EQ(run("-q -L " + page), reference);
+    EXPECT_EQ(ReadAll(dir / "user.ini"), user);
+    // A user who asks for lines in the file gets them without the option.
+    WriteAll(dir / "user.ini", "[Lumen\\Control]\nLinesExtractionOnly = yes\n");
+    EXPECT_EQ(run("-q " + page), reference);
+    EXPECT_EQ(Files(), std::vector<std::string>{"user.ini"});
+}
+
 TEST_F(CommandTest, OptionsHelpVersionAndUsageErrors) {
     const SRun help = Run("--help");
     EXPECT_EQ(help.status, 0);

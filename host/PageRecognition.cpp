@@ -1,6 +1,11 @@
 // The road of one page from the host's layout through the session and back.
 #include "host/PageRecognition.h"
 
+#include <unistd.h>
+
+#include <cstdlib>
+#include <fstream>
+#include <iterator>
 #include <optional>
 #include <vector>
 
@@ -9,10 +14,10 @@
 #include "host/HostImageSource.h"
 #include "host/HostParams.h"
 #include "host/HostTextResults.h"
-#include "lumen/engine/SetupShim.h"
-#include "lumen/public/RecognizerInfo.h"
 #include "platform/LangInfo/LangInfo.h"
+#include "platform/Marrow/IniFile.h"
 #include "platform/Marrow/ObjectFactory.h"
+#include "platform/Marrow/Setup.h"
 
 using Mrw::operator""_us;
 
@@ -27,53 +32,47 @@ public:
     CHostClasses& operator=(const CHostClasses&) = delete;
 };
 
-// The session object. A module whose start-up has not made its public classes creatable
-// gets them registered here for the life of the session.
-class CSessionObject {
+// For the length of a page the store reads a file of the host's: the values the host sets,
+// then the user's own file, whose other values so stay in force (of a name given twice the
+// first value counts). The store goes back to the user's file afterwards.
+class CTemporaryConfiguration {
 public:
-    CSessionObject() {
-        try {
-            m_session = Mrw::DoCreateObject<IRecognizerSession>(u"TypographicRecognizerSession"_us);
-            return;
-        } catch (const Mrw::CErrorException&) {
+    explicit CTemporaryConfiguration(const std::string& values) {
+        m_previous = Mrw::GetConfigurationFile();
+        std::string text = values + "\n" + UserFile(m_previous.ToUtf8());
+        const char* dir = std::getenv("TMPDIR");
+        m_path = std::string(dir && *dir ? dir : "/tmp") + "/lumen-config-XXXXXX";
+        const int fd = mkstemp(m_path.data());
+        if (fd < 0) throw CHostError("cannot create a temporary configuration file in " + m_path);
+        const bool written = write(fd, text.data(), text.size()) == ssize_t(text.size());
+        close(fd);
+        if (!written) {
+            unlink(m_path.c_str());
+            throw CHostError("cannot write the temporary configuration file " + m_path);
         }
-        RegisterPublicClasses();
-        m_registered = true;
-        try {
-            m_session = Mrw::DoCreateObject<IRecognizerSession>(u"TypographicRecognizerSession"_us);
-        } catch (...) {
-            UnregisterPublicClasses();
-            throw;
-        }
+        Mrw::SetConfigurationFile(Mrw::CUnicodeString::FromUtf8(m_path));
     }
-    ~CSessionObject() {
-        m_session = nullptr;
-        if (m_registered) UnregisterPublicClasses();
+    ~CTemporaryConfiguration() {
+        Mrw::SetConfigurationFile(m_previous);
+        unlink(m_path.c_str());
     }
-    CSessionObject(const CSessionObject&) = delete;
-    CSessionObject& operator=(const CSessionObject&) = delete;
-    IRecognizerSession* operator->() const noexcept { return m_session.Get(); }
+    CTemporaryConfiguration(const CTemporaryConfiguration&) = delete;
+    CTemporaryConfiguration& operator=(const CTemporaryConfiguration&) = delete;
 
 private:
-    Mrw::CPtr<IRecognizerSession> m_session;
-    bool m_registered = false;
-};
-
-// A value of the module's configuration store for the length of a page, withdrawn afterwards
-// (the module keeps a value it has read for the life of the process). The module's values
-// read that store, not the user's configuration file, so nothing is written to a file.
-class CModuleSetting {
-public:
-    CModuleSetting(const char16_t* section, const char16_t* name, const char16_t* text)
-        : m_section(section), m_name(name) {
-        Shim::SetSetupStoreText(m_section, m_name, Mrw::CUnicodeString(text));
+    // The user's configuration without its byte-order mark; empty when there is none. A file
+    // too large for the store is left out, as the store would refuse it.
+    static std::string UserFile(const std::string& path) {
+        std::ifstream in(path, std::ios::binary);
+        if (!in) return {};
+        std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        if (text.size() > Mrw::CIniFile::MaxFileBytes) return {};
+        if (text.rfind("\xEF\xBB\xBF", 0) == 0) text.erase(0, 3);
+        return text;
     }
-    ~CModuleSetting() { Shim::SetSetupStoreText(m_section, m_name, Mrw::CUnicodeString()); }
-    CModuleSetting(const CModuleSetting&) = delete;
-    CModuleSetting& operator=(const CModuleSetting&) = delete;
 
-private:
-    Mrw::CUnicodeString m_section, m_name;
+    std::string m_path;
+    Mrw::CUnicodeString m_previous;
 };
 
 class CProgress : public IRecognizerProgressCallback {
@@ -118,10 +117,10 @@ SRecognitionResult RecognizePageImage(const CPageImage& page, const SPageLayout&
     const int16_t language = LangInfo::GetLanguageId(settings.language.c_str());
     if (!LangInfo::IsValidLanguageId(language)) throw CHostError("unknown language '" + settings.language + "'");
 
-    std::optional<CModuleSetting> setting;
-    if (settings.linesOnly) setting.emplace(u"Lumen\\Control", u"LinesExtractionOnly", u"1");
+    std::optional<CTemporaryConfiguration> config;
+    if (settings.linesOnly) config.emplace("[Lumen\\Control]\nLinesExtractionOnly = true\n");
     CHostClasses classes;
-    CSessionObject session;
+    auto session = Mrw::DoCreateObject<IRecognizerSession>(u"TypographicRecognizerSession"_us);
     const uint32_t handle = session->AttachParams(Mrw::CPtr<IRecognizerParams>(new CHostParams(settings.textType, language)));
 
     Mrw::CPtr<IRecognizerImageSource> source(new CHostImageSource(page, settings.chunkBytes));

@@ -1,28 +1,62 @@
-// What every companion module shell does: on load it registers its factory names, on unload
-// it withdraws them. The objects created by those names are placeholders until the module is
-// filled in.
+// What every companion module shell does: on load, inside the object library's static part,
+// it registers its factory names and the module itself; on unload it withdraws them again.
+// The objects created by those names are placeholders until the module is filled in.
+//
+// Include in one source file of the module and define one shell object at namespace scope.
 #pragma once
 
 #include <cstddef>
+#include <utility>
 
+#include "platform/Marrow/Module.h"
 #include "platform/Marrow/Object.h"
+#include "platform/Marrow/ObjectFactory.h"
 
+namespace {
+
+// One placeholder class per name (the factory keeps one name per class). The classes have
+// internal linkage, so those of different modules are different classes.
+template <size_t I>
+class CCompanionPlaceholder : public Mrw::IObject {};
+
+template <size_t I>
+Mrw::CPtr<Mrw::IObject> CreateCompanionPlaceholder() {
+    return Mrw::CPtr<Mrw::IObject>(new CCompanionPlaceholder<I>);
+}
+
+// Errors of the registrations are flagged in the static part, so that the object library's
+// loader refuses the module instead of the process ending in a static initializer.
+template <size_t N>
 class CCompanionShell {
 public:
-    CCompanionShell(const char16_t* const* names, size_t count);
-    ~CCompanionShell();
+    explicit CCompanionShell(const char16_t* const (&names)[N]) : m_names(names) {
+        Mrw::BeginStaticPart();
+        Register(std::make_index_sequence<N>());
+        Mrw::RegisterModule(MrwThisModuleHandle(), nullptr, nullptr);
+        Mrw::EndStaticPart();
+    }
+    ~CCompanionShell() {
+        Mrw::BeginStaticPart();
+        Mrw::UnregisterModule(MrwThisModuleHandle());
+        Unregister(std::make_index_sequence<N>());
+        Mrw::EndStaticPart();
+    }
     CCompanionShell(const CCompanionShell&) = delete;
     CCompanionShell& operator=(const CCompanionShell&) = delete;
 
 private:
-    const char16_t* const* m_names;
-    size_t m_count;
+    template <size_t... I>
+    void Register(std::index_sequence<I...>) {
+        (Mrw::RegisterCreateObjectFunction(&CreateCompanionPlaceholder<I>,
+                                           typeid(CCompanionPlaceholder<I>), m_names[I]),
+         ...);
+    }
+    template <size_t... I>
+    void Unregister(std::index_sequence<I...>) {
+        (Mrw::UnregisterCreateObjectFunction(typeid(CCompanionPlaceholder<I>)), ...);
+    }
+
+    const char16_t* const (&m_names)[N];
 };
 
-// The object every name of a shell creates for now.
-class CCompanionPlaceholder : public Mrw::IObject {};
-
-inline CCompanionShell::CCompanionShell(const char16_t* const* names, size_t count)
-    : m_names(names), m_count(count) {}
-
-inline CCompanionShell::~CCompanionShell() {}
+}  // namespace

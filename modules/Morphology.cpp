@@ -5,6 +5,6 @@
 namespace {
 
 const char16_t* const kNames[] = {u"Morphology.Engine"};
-CCompanionShell g_shell(kNames, sizeof kNames / sizeof kNames[0]);
+CCompanionShell g_shell(kNames);
 
 }  // namespace

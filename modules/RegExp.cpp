@@ -5,6 +5,6 @@
 namespace {
 
 const char16_t* const kNames[] = {u"RegExpCompiler", u"NondeterministicMachineState"};
-CCompanionShell g_shell(kNames, sizeof kNames / sizeof kNames[0]);
+CCompanionShell g_shell(kNames);
 
 }  // namespace

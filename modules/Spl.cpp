@@ -5,6 +5,6 @@
 namespace {
 
 const char16_t* const kNames[] = {u"Spl.Assembly"};
-CCompanionShell g_shell(kNames, sizeof kNames / sizeof kNames[0]);
+CCompanionShell g_shell(kNames);
 
 }  // namespace

@@ -8,6 +8,7 @@ Outputs: catalog.txt, translations.txt, grid-accents.txt, letter-accents.txt. Id
 catalog.txt already holds are kept, so that rebuilding never renumbers a grapheme.
 
 Run from the repository root:  python3 data/graphemes/make_graphemes.py
+With --check it writes nothing and fails when the files here are not what it makes.
 """
 import os
 import re
@@ -53,6 +54,62 @@ FRACTIONS = {'1of2': '½', '1of4': '¼', '3of4': '¾', '1of8': '⅛', '3of8': '�
 EXTRA_READINGS = {'delta': 'б', 'г1|': 'г', 'u1|': 'п', 'ш|': 'т'}
 # Graphemes whose readings are not the characters their names spell.
 SPECIAL_TEXTS = {'UNKNOWN': '\ue000', 'SPACE': ' ', 'NewLine': '\ue002', 'j_CHO-6': '丁'}
+# Graphemes named by a short name of the one character they stand for (currency, mathematical,
+# card and arrow signs, the geometric shapes and stars used as bullets, the OCR-A and E-13B
+# special symbols), by its Unicode name.
+SYMBOLS = {
+    'Fr': 'FRENCH FRANC SIGN', 'Pts': 'PESETA SIGN', 'Lira': 'LIRA SIGN',
+    'Sheqel': 'NEW SHEQEL SIGN', 'cent': 'CENT SIGN', 'inf': 'INFINITY',
+    'mul': 'MULTIPLICATION SIGN', 'div': 'DIVISION SIGN', '!=': 'NOT EQUAL TO',
+    '<=': 'LESS-THAN OR EQUAL TO', '>=': 'GREATER-THAN OR EQUAL TO', '~=': 'ALMOST EQUAL TO',
+    '==': 'IDENTICAL TO', '||': 'DOUBLE VERTICAL LINE', 'par': 'SECTION SIGN',
+    'c/o': 'CARE OF', 'female': 'FEMALE SIGN', 'male': 'MALE SIGN',
+    'spades': 'BLACK SPADE SUIT', 'clubs': 'BLACK CLUB SUIT', 'hearts': 'BLACK HEART SUIT',
+    'black_diamond': 'BLACK DIAMOND', 'white_diamond': 'WHITE DIAMOND',
+    'black_diamond_x': 'BLACK DIAMOND MINUS WHITE X',
+    'black_triangle_up': 'BLACK UP-POINTING TRIANGLE', 'white_triangle_up': 'WHITE UP-POINTING TRIANGLE',
+    'black_triangle_down': 'BLACK DOWN-POINTING TRIANGLE',
+    'white_triangle_down': 'WHITE DOWN-POINTING TRIANGLE',
+    'black_triangle_right': 'BLACK RIGHT-POINTING TRIANGLE',
+    'white_triangle_right': 'WHITE RIGHT-POINTING TRIANGLE',
+    'black_triangle_left': 'BLACK LEFT-POINTING TRIANGLE',
+    'white_triangle_left': 'WHITE LEFT-POINTING TRIANGLE',
+    'black_circle': 'BLACK CIRCLE', 'white_circle': 'WHITE CIRCLE', 'bullseye': 'BULLSEYE',
+    'black_square': 'BLACK SQUARE', 'white_square': 'WHITE SQUARE', 'black_star': 'BLACK STAR',
+    'white_star': 'WHITE STAR', 'tick': 'CHECK MARK', 'arr_L': 'LEFTWARDS ARROW', 'arr_U': 'UPWARDS ARROW',
+    'arr_R': 'RIGHTWARDS ARROW', 'arr_D': 'DOWNWARDS ARROW', 'arr_LR': 'LEFT RIGHT ARROW',
+    'arr_UD': 'UP DOWN ARROW', 'arr_UD_': 'UP DOWN ARROW WITH BASE',
+    'ocra_hook': 'OCR HOOK', 'ocra_chair': 'OCR CHAIR', 'ocra_fork': 'OCR FORK',
+    'ocra_forki': 'OCR INVERTED FORK', 'ocra_belt': 'OCR BELT BUCKLE', 'ocra_bowtie': 'OCR BOW TIE',
+    'micr_A': 'OCR BRANCH BANK IDENTIFICATION', 'micr_B': 'OCR AMOUNT OF CHECK',
+    'micr_C': 'OCR DASH', 'micr_D': 'OCR CUSTOMER ACCOUNT NUMBER',
+    'Тц': 'CYRILLIC CAPITAL LIGATURE TE TSE', 's1t': 'LATIN SMALL LIGATURE LONG S T',
+}
+# Ligature characters of the font tables stand for their letters: the grapheme "fi" is read
+# and written as the two letters, as the recognizer's word models expect.
+LETTER_LIGATURES = {chr(c) for c in range(0xFB00, 0xFB07)} - {'\ufb05'}
+# Readings that differ from the character a grapheme's text is.
+READINGS = {'s1t': 'st'}
+# Shapes whose names spell no character: letters with a stroke, hook or descender, Greek
+# capitals with the tonos before them, the Hebrew forms of punctuation, Armenian signs, and
+# letters with a vertical line above (no precomposed character: the letter and U+030D).
+SHAPE_READINGS = {
+    '01': '0', 'H|': 'Ħ', 'T|': 'Ŧ', 't|': 'ŧ', "'n": 'ŉ', 'o_': 'º', 'over': '‾', 'ocra_0': '0', 'ocrb_OU': 'O',
+    "'A": 'Ά', "'E": 'Έ', "'H": 'Ή', "'I": 'Ί', "'O": 'Ό', "'Y": 'Ύ', "'Omega": 'Ώ',
+    "O'": "O'", "G'1": 'Ģ', 'К-1': 'Ҟ', 'К-2': 'Ҝ', 'k-2': 'ҟ', 'Ч-1': 'Ҹ', 'г1-1': 'ғ',
+    'П,': 'Ԥ', 'X,': 'Ҳ', "Г'": 'Ґ', 'oe/': 'œ\u0301', '|||': '|||', 'g_O1:': 'ö',
+    'ГОтат': 'ГӨ',
+    'h_(': '(', 'h_)': ')', 'h_,': ',', 'h_.': '.', 'h_-': '\u05be',
+    'ar_:': '\u0589', 'ar_etern': '\u058d',
+    'I!': 'I\u030d', 'O!': 'O\u030d', 'U!': 'U\u030d', 'a1!': 'a\u030d', 'i!:': 'ï\u030d',
+}
+# Further readings of a grapheme: the slashed zero is read as a zero and as the letter Ø.
+READINGS_OF = {'01': ['Ø']}
+# Latin spellings under which some tables list a Cyrillic grapheme (the same shape at the same
+# place of the lists): further aliases of that grapheme.
+LATIN_SPELLINGS = {'Ха': ['Xa']}
+# Graphemes of one shape for a capital and its small letter.
+CASE_PAIRS = {'Атат': 'Әә', 'Отат': 'Өө'}
 
 
 def cp1251(s):
@@ -161,6 +218,8 @@ def decompose(ch):
     kind, suffix = MARKS[marks]
     if marks == (0x30C,) and d[0] in APOSTROPHE_CARON:
         kind, suffix = 65, "'"
+    if marks == (0x327,) and d[0] == 'g':  # the small g carries its cedilla above, turned
+        kind, suffix = 12, "'"
     return d[0], kind, suffix
 
 
@@ -194,7 +253,29 @@ def greek_name(ch):
     return base.capitalize() if m.group(1) == 'CAPITAL' else base
 
 
+OUTPUTS = ('catalog.txt', 'grid-accents.txt', 'letter-accents.txt', 'translations.txt')
+
+
 def main():
+    """Writes the files here; with --check, into a scratch folder, and fails when they differ
+    from the files here (a data file edited by hand, or a generator change not yet run)."""
+    if sys.argv[1:] == ['--check']:
+        import filecmp
+        import tempfile
+        with tempfile.TemporaryDirectory() as scratch:
+            build(scratch)
+            stale = [f for f in OUTPUTS
+                     if not filecmp.cmp(os.path.join(scratch, f), os.path.join(HERE, f), shallow=False)]
+        if stale:
+            print('not what make_graphemes.py makes: ' + ' '.join(stale), file=sys.stderr)
+            sys.exit(1)
+        return
+    if sys.argv[1:]:
+        sys.exit('usage: make_graphemes.py [--check]')
+    build(HERE)
+
+
+def build(out_dir):
     char_names = read_char_names()
     name_of_char = {}
     for name, ch in char_names.items():
@@ -220,6 +301,7 @@ def main():
                         continue
                 chars.add(ch)
     chars -= {'\ue000', '\ue001', '\ue002'}
+    chars -= LETTER_LIGATURES  # named by their letters ("fi"), see LETTER_LIGATURES
     # Fullwidth or compatibility forms are left to character graphemes.
     chars = {c for c in chars if ud.category(c) != 'Cn' and not ('\u02b0' <= c <= '\u036f')}
 
@@ -285,15 +367,25 @@ def main():
             a = char_name(m)
             if a and a not in taken and a not in aliases:
                 aliases.append(a)
+        aliases += [a for a in LATIN_SPELLINGS.get(name, []) if a not in taken]
         taken.update(aliases)
         rows[name] = (key, aliases, members)
 
     # The names the tables use that no character gave.
     def resolve(name):
+        if name in SYMBOLS:
+            return ud.lookup(SYMBOLS[name])
         if name in rows:
-            return rows[name][0]
+            r = rows[name]
+            reading = r[3] if len(r) > 3 else r[0]
+            return ud.normalize('NFKC', reading) if reading in LETTER_LIGATURES else reading
         if name in char_names:
             return char_names[name]
+        if '_' + name in char_names:  # Cyrillic and other letters named with an underscore
+            return char_names['_' + name]
+        m = re.fullmatch(r'j_U\+([0-9A-F]{4})', name)
+        if m:
+            return chr(int(m.group(1), 16))
         if name in FRACTIONS:
             return FRACTIONS[name]
         m = re.match(r'^[gG]_(.+)$', name)
@@ -323,20 +415,117 @@ def main():
             return name
         return None
 
+    mark_names = {l.split('\t')[0] for l in open(os.path.join(HERE, 'accent-marks.txt'), encoding='utf-8')
+             if l.strip() and not l.startswith('#')}
+
+    def single(name):
+        """The one character a grapheme name reads as, or None."""
+        r = SHAPE_READINGS.get(name) or resolve(name)
+        return r if r and len(r) == 1 else None
+
+    def shape_reading(name):
+        """Readings of names that spell no character: the shapes of SHAPE_READINGS, raised
+        forms and mirrored forms of a grapheme, and glued pairs or triples of graphemes."""
+        if name in SHAPE_READINGS:
+            return SHAPE_READINGS[name]
+        if name in mark_names or name in EXTRA_READINGS:
+            return None  # an accent mark is read only with its letter
+        for suffix in ('_up', 'rev'):
+            if name.endswith(suffix) and len(name) > len(suffix):
+                base = name[:-len(suffix)]
+                r = resolve(base) or shape_reading(base)
+                if not r and all(single(c) for c in base):
+                    r = ''.join(single(c) for c in base)
+                return r if r and len(r) <= 3 else None
+
+        def split(rest, parts):
+            if not rest:
+                return parts
+            if len(parts) == 3:
+                return None
+            for n in range(len(rest), 0, -1):
+                c = single(rest[:n]) if rest[:n] != name else None
+                if c:
+                    found = split(rest[n:], parts + [c])
+                    if found:
+                        return found
+            return None
+        parts = split(name, [])
+        return ''.join(parts) if parts and len(parts) > 1 else None
+
+    suffixes = sorted({v[1] for v in MARKS.values()}, key=len, reverse=True)
+    kinds_of_suffix = {}
+    for marks, (k, sfx) in MARKS.items():
+        kinds_of_suffix.setdefault(sfx, []).append(k)
+    # The letter accent table as the old translation table reads it: (base, kind) -> letter.
+    letter_of = {(b, k): ch for ch, (b, k, _) in decomp.items() if b not in decomp}
+
+    def accent_form(name):
+        """(base grapheme, kind, reading) when name is a grapheme of the catalog followed by an
+        accent suffix and the base's reading takes that accent on its last letter."""
+        b = name[:-2]
+        if name.endswith(':e') and b in rows and b not in accent_of:
+            # A small e above (kind 16), the old German form of the diaeresis of its letter.
+            r = rows[b]
+            reading = r[3] if len(r) > 3 else r[0]
+            if len(reading) == 1 and letter_of.get((reading, 8)):
+                return b, 16, letter_of[(reading, 8)]
+        for sfx in suffixes:
+            b = name[:-len(sfx)]
+            if not name.endswith(sfx) or not b or b not in rows or b in accent_of:
+                continue
+            r = rows[b]
+            reading = r[3] if len(r) > 3 else r[0]
+            if not reading or reading[-1] in decomp:
+                continue
+            for k in kinds_of_suffix[sfx]:
+                comp = letter_of.get((reading[-1], k))
+                if comp:
+                    return b, k, reading[:-1] + comp
+        return None
+
+    keys = set()  # every name, text and alias given so far (the keys of the text table)
+    for name, (text, aliases, members) in rows.items():
+        keys.add(name)
+        keys.add(text)
+        keys.update(aliases)
+    accent_of = {}
     for name in used:
         if name in taken:
             continue
-        readings = SPECIAL_TEXTS.get(name) or resolve(name)
-        text = SPECIAL_TEXTS.get(name) if name in ('UNKNOWN', 'SPACE') else None
-        text = text or (readings if name == 'j_CHO-6' else name)
-        if name in ('UNKNOWN', 'SPACE'):
-            text = name
+        form = None if name in SYMBOLS or name in CASE_PAIRS else accent_form(name)
+        if name in CASE_PAIRS:
+            readings = CASE_PAIRS[name][0]
+        elif form:
+            accent_of[name] = form[:2]
+            readings = form[2]
+        else:
+            readings = SPECIAL_TEXTS.get(name) or resolve(name) or shape_reading(name)
+        if readings and readings in LETTER_LIGATURES:
+            readings = ud.normalize('NFKC', readings)
+        # The catalog text: the one character a short name stands for ("TM" is "™"), the
+        # accented letter of an accented shape variant with its digit ("a1`" is "à1"), else
+        # the name itself; never a text that already names another grapheme.
+        text = name
+        if name not in ('UNKNOWN', 'SPACE', 'NewLine') and readings:
+            if form and re.search(r'\d$', form[0]) and len(readings) == 1:
+                candidate = readings + form[0][-1]
+            elif form or len(readings) == 1:
+                candidate = readings
+            else:
+                candidate = name
+            if candidate not in keys:
+                text = candidate
+        if name in READINGS:
+            readings = READINGS[name]
         aliases = [name]
         if name == '(c)':
             aliases.append('(C)')
         if name == 'ют':
             aliases.append('ЮТ')
         taken.update(aliases)
+        keys.update(aliases)
+        keys.add(text)
         rows[name] = (text, aliases, [], readings)
     rows = {n: (v + (None,))[:4] if len(v) == 3 else v for n, v in rows.items()}
 
@@ -366,10 +555,12 @@ def main():
     def u(text):
         return ' '.join('U+%04X' % ord(c) for c in text)
 
-    with open(path, 'w', encoding='utf-8') as out:
+    with open(os.path.join(out_dir, 'catalog.txt'), 'w', encoding='utf-8') as out:
         out.write('# Generated by make_graphemes.py; see README.md. id, name, text, aliases.\n')
         for name in sorted(rows, key=lambda n: ids[n]):
             text, aliases, _, _ = rows[name]
+            if name in ('UNKNOWN', 'SPACE', 'NewLine'):
+                text = name  # special graphemes are written by name; their readings differ
             out.write('%d\t%s\t%s\t%s\n' % (ids[name], name, u(text), ' '.join(aliases)))
 
     # Accent rows: an accented grapheme from its base grapheme.
@@ -377,53 +568,93 @@ def main():
     for name, (text, aliases, members, _) in rows.items():
         for m in members:
             grapheme_of[m] = name
-    with open(os.path.join(HERE, 'grid-accents.txt'), 'w', encoding='utf-8') as out:
+    grid_rows = []  # (accented, base, kind, extra) in file order
+    for name in sorted(rows, key=lambda n: ids[n]):
+        key = rows[name][0]
+        if key in decomp and len(rows[name][2]) > 0 and decomp[key][0] not in decomp:
+            # A letter whose base is itself accented (Ǿ from Ø) is left out: in the ring of the
+            # plain letter it would be read as the plain letter with the accent (Ó).
+            b, k, _ = decomp[key]
+            base = grapheme_of.get(shape_key(b))
+            if base and base != name:
+                grid_rows.append((name, base, k, 0))
+        elif name in accent_of:
+            # Accented forms of shape variants and ligatures; the extra word marks an accent
+            # over a letter inside a ligature.
+            base, k = accent_of[name]
+            grid_rows.append((name, base, k, 1 if name == 'fe/' else 0))
+    with open(os.path.join(out_dir, 'grid-accents.txt'), 'w', encoding='utf-8') as out:
         out.write('# Generated by make_graphemes.py; see README.md. accented, base, kind, extra.\n')
-        for name in sorted(rows, key=lambda n: ids[n]):
-            key = rows[name][0]
-            if key in decomp and len(rows[name][2]) > 0 and decomp[key][0] not in decomp:
-                b, k, _ = decomp[key]
-                base = grapheme_of.get(shape_key(b))
-                if base and base != name:
-                    out.write('%s\t%s\t%d\t0\n' % (name, base, k))
-    with open(os.path.join(HERE, 'letter-accents.txt'), 'w', encoding='utf-8') as out:
+        for row in grid_rows:
+            out.write('%s\t%s\t%d\t%d\n' % row)
+    with open(os.path.join(out_dir, 'letter-accents.txt'), 'w', encoding='utf-8') as out:
         out.write('# Generated by make_graphemes.py; see README.md. accented, base, kind, extra.\n')
         for ch in sorted(decomp):
             b, k, _ = decomp[ch]
             if b not in decomp:
                 out.write('U+%04X\tU+%04X\t%d\t0\n' % (ord(ch), ord(b), k))
 
-    # Translation rows: the readings of every grapheme that is not an accented form (those are
-    # made from their bases when the table is built).
-    accented = {n for n in rows if rows[n][0] in decomp and rows[n][2]
-                and decomp[rows[n][0]][1] != 65 and decomp[rows[n][0]][0] not in decomp}
-    with open(os.path.join(HERE, 'translations.txt'), 'w', encoding='utf-8') as out:
+    # Translation rows: the readings of each grapheme. An accented form gets its readings when
+    # the table is built, from a reading of its base that takes the accent; only when no
+    # reading of the base can (one marked not to expand, or of another letter) are its own
+    # readings written.
+    def own_texts(name, of_shape=True):
+        """The readings written for name; of_shape False leaves out those its shape gives,
+        which the table makes for an accented form from its base."""
+        text, aliases, members, readings = rows[name]
+        texts = []
+        if not of_shape:
+            pass
+        elif members:
+            keycat = ud.category(text)[0]
+            for m in members:
+                texts.append((m, 0 if ud.category(m)[0] == keycat else 0x31))
+        elif readings and 1 <= len(readings) <= 3:
+            texts.append((readings, 0))
+        for t in READINGS_OF.get(name, []):
+            texts.append((t, 0))
+        if name == '-':
+            texts.append(('\ue001', 0))
+        if name in EXTRA_READINGS:
+            texts.append((EXTRA_READINGS[name], 0))
+        if name in CASE_PAIRS:
+            texts.append((CASE_PAIRS[name][1], 0))
+        good = []
+        for t, flags in texts:
+            cats = {ud.category(c) for c in t}
+            if 'Lu' in cats and cats & {'Ll', 'Lt'} and cats <= {'Lu', 'Ll', 'Lt'}:
+                # A capital with small letters and nothing caseless has no lower-case variant,
+                # which the table's case pass refuses: such a reading is a name we could not
+                # resolve to its characters, and it is left out rather than guessed.
+                print('no reading for', name, file=sys.stderr)
+                continue
+            good.append((t, flags))
+        return good
+
+    kind_of = {n: k for n, _, k, _ in grid_rows}
+
+    def expands_to(base, kind):
+        """Whether a reading of base becomes a reading of its accented form of kind."""
+        if base in kind_of:
+            return False
+        for t, flags in own_texts(base):
+            last = t[-1]
+            if flags & 1 or last in decomp:
+                continue
+            if kind == 16:
+                if len(t) == 1 and letter_of.get((t, 8)):
+                    return True
+            elif letter_of.get((last, kind)):
+                return True
+        return False
+
+    generated = {n for n, b, k, _ in grid_rows if k != 65 and expands_to(b, k)}
+    with open(os.path.join(out_dir, 'translations.txt'), 'w', encoding='utf-8') as out:
         out.write('# Generated by make_graphemes.py; see README.md. grapheme, text, '
                   'geometry (top, body top, bottom, body bottom), flags.\n')
         for name in sorted(rows, key=lambda n: ids[n]):
-            if name in accented:
-                continue
-            text, aliases, members, readings = rows[name]
-            texts = []
-            if members:
-                keycat = ud.category(text)[0]
-                for m in members:
-                    flags = 0 if ud.category(m)[0] == keycat else 0x31
-                    texts.append((m, flags))
-            elif readings and 1 <= len(readings) <= 3:
-                texts.append((readings, 0))
-            if name == '-':
-                texts.append(('\ue001', 0))
-            if name in EXTRA_READINGS:
-                texts.append((EXTRA_READINGS[name], 0))
-            for t, flags in texts:
-                cats = {ud.category(c) for c in t}
-                if 'Lu' in cats and cats & {'Ll', 'Lt'} and cats <= {'Lu', 'Ll', 'Lt'}:
-                    continue  # mixed case without a caseless character: no lower-case variant fits
-                if t in decomp and decomp[t][1] != 65 and decomp[t][0] not in decomp:
-                    continue  # an accented reading of an unaccented shape
+            for t, flags in own_texts(name, name not in generated):
                 out.write('%s\t%s\t%s\t0x%X\n' % (name, u(t), geometry(t), flags))
-
 
 if __name__ == '__main__':
     main()

@@ -84,10 +84,15 @@ const SFontLockEntry& CFontLock::Verify(const std::string& fontPath,
 }
 
 std::vector<std::uint8_t> ReadFontFile(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) Mrw::GenerateCheck(ERR_RENDER_FONT_OPEN, U(path), U(std::strerror(errno)));
-    std::vector<std::uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    if (in.bad()) Mrw::GenerateCheck(ERR_RENDER_FONT_OPEN, U(path), u"read error");
+    std::FILE* f = std::fopen(path.c_str(), "rb");
+    if (!f) Mrw::GenerateCheck(ERR_RENDER_FONT_OPEN, U(path), U(std::strerror(errno)));
+    std::vector<std::uint8_t> bytes;
+    std::uint8_t buffer[1 << 16];
+    for (std::size_t n; (n = std::fread(buffer, 1, sizeof buffer, f)) > 0;)
+        bytes.insert(bytes.end(), buffer, buffer + n);
+    bool failed = std::ferror(f);
+    std::fclose(f);
+    if (failed) Mrw::GenerateCheck(ERR_RENDER_FONT_OPEN, U(path), u"read error");
     return bytes;
 }
 

@@ -1,23 +1,31 @@
-// What the renderer takes from the recognition module: grapheme ids of clusters, and the
-// module's gray binarizer. Each is built in when its library is part of the build; the
-// answers below say whether it was.
+// What the renderer takes from the recognition module and hands back in its types: grapheme
+// ids of clusters, the module's gray binarizer, and the images as the module holds them (a
+// run-length bilevel image, a gray image in the module's ink convention).
 #pragma once
 
 #include <string>
 
 #include "data/render/RenderTypes.h"
+#include "lumen/VidOvide/images/GrayImage.h"
+#include "lumen/VidOvide/images/RLEImage.h"
 
 namespace LumenRender {
 
-// Whether grapheme ids are looked up; when not, the truth carries no grapheme ids.
-bool GraphemesAvailable();
-// The grapheme of a cluster text; false when the catalog has none (or none is built in).
+// The grapheme of a cluster text (FindGraphemeByText); false when the catalog has none.
 bool FindClusterGrapheme(const std::u16string& text, int& id);
 
-// Whether the module's gray binarizer is built in.
-bool BinarizerAvailable();
-// Binarizes the whole gray image into bits (same size); an internal error when the binarizer
-// is not built in (callers ask BinarizerAvailable first).
-void BinarizeGrayPage(const SGrayImage& gray, SBitImage& bits);
+// Binarizes band [bandTop, bandBottom) of columns [left, right) of gray with the module's
+// binarizer, the rows [coreTop, coreBottom) being the core of the line, and sets the ink it
+// finds in bits (the same size as gray; nothing is cleared). Coordinates are clipped to the
+// image; an empty band does nothing. resolution is the page's dots per inch.
+void BinarizeGrayBand(const SGrayImage& gray, int resolution, int bandTop, int bandBottom,
+                      int coreTop, int coreBottom, int left, int right, SBitImage& bits);
+
+// The bilevel image as the module's run-length image (same pixels, 1 is black). Raises
+// ERR_RENDER_BAD_PARAMETER for an image wider or higher than run words can hold.
+CRLEImage ToRLEImage(const SBitImage& bits);
+// The gray image as the module's gray image (0 paper, 255 ink), with the resolution. The
+// module keeps the value 1 for excluded pixels, so ink 1 becomes 2.
+CGrayImage ToModuleGray(const SGrayImage& gray, int resolution);
 
 }  // namespace LumenRender

@@ -1,6 +1,11 @@
 // The renderer's layout against Pango and Cairo laying out and drawing the same text with the
-// same font file and size: pen positions, base line and ink agree within one pixel.
+// same font file and size: pen positions, base line and ink agree within one pixel. And the
+// line metrics against the figures the fonts themselves declare.
 #include <gtest/gtest.h>
+
+#include <ft2build.h>
+#include FT_FREETYPE_H
+#include FT_TRUETYPE_TABLES_H
 
 #include <cairo.h>
 #include <fontconfig/fontconfig.h>
@@ -19,7 +24,10 @@ struct SPangoLine {
     Mrw::CRect ink;            // of Cairo's drawing, relative to the layout top left
 };
 
+// The layout at the y resolution; an x resolution apart is Cairo's scale across, which turns
+// the layout's positions into the image's.
 SPangoLine PangoLayoutOf(const SRenderResult& ours, const std::string& utf8) {
+    const double sx = double(ours.truth.xDpi) / ours.truth.yDpi;
     const SPageTruth& t = ours.truth;
     FcConfig* config = FcConfigCreate();
     EXPECT_TRUE(FcConfigAppFontAddFile(config, reinterpret_cast<const FcChar8*>(t.fontPath.c_str())));
@@ -50,15 +58,16 @@ SPangoLine PangoLayoutOf(const SRenderResult& ours, const std::string& utf8) {
     for (const auto& c : ours.truth.blocks[0].lines[0].clusters) {
         PangoRectangle r;
         pango_layout_index_to_pos(layout, int(byte), &r);
-        out.penX.push_back(r.x / double(PANGO_SCALE));
+        out.penX.push_back(sx * r.x / double(PANGO_SCALE));
         byte += Mrw::CUnicodeString(std::u16string_view(c.text)).ToUtf8().size();
     }
     int w, h;
     pango_layout_get_pixel_size(layout, &w, &h);
-    w += 20;
+    w = int(w * sx) + 20;
     h += 20;
     cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_A8, w, h);
     cairo_t* cr = cairo_create(surface);
+    cairo_scale(cr, sx, 1);
     pango_cairo_show_layout(cr, layout);
     cairo_surface_flush(surface);
     const unsigned char* px = cairo_image_surface_get_data(surface);
@@ -79,21 +88,25 @@ TEST(PangoCompare, PenPositionsBaseLineAndInkAgreeWithinOnePixel) {
         const char* font;
         const char* text;
         double sizePt;
-        int dpi;
+        int xDpi, yDpi;
     } cases[] = {
-        {"/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf", "AVAST Wavy office, Typography 1234", 12, 300},
-        {"/usr/share/fonts/truetype/liberation2/LiberationSerif-Regular.ttf", "The lazy dog; To AVoid kerning", 10, 300},
-        {"/usr/share/fonts/truetype/liberation2/LiberationSerif-Italic.ttf", "Съешь же ещё этих мягких булок", 11, 200},
-        {"/usr/share/fonts/truetype/freefont/FreeSerif.ttf", "Ξεσκεπάζω την ψυχοφθόρα βδελυγμία", 14, 300},
-        {"/usr/share/fonts/opentype/urw-base35/NimbusMonoPS-Regular.otf", "typewriter text: 0O1lI", 12, 300},
-        {"/usr/share/texmf/fonts/opentype/public/tex-gyre/texgyretermes-regular.otf", "office fluffy affine", 12, 600},
+        {"/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf", "AVAST Wavy office, Typography 1234", 12, 300, 300},
+        {"/usr/share/fonts/truetype/liberation2/LiberationSerif-Regular.ttf", "The lazy dog; To AVoid kerning", 10, 300, 300},
+        {"/usr/share/fonts/truetype/liberation2/LiberationSerif-Italic.ttf", "Съешь же ещё этих мягких булок", 11, 200, 200},
+        {"/usr/share/fonts/truetype/freefont/FreeSerif.ttf", "Ξεσκεπάζω την ψυχοφθόρα βδελυγμία", 14, 300, 300},
+        {"/usr/share/fonts/opentype/urw-base35/NimbusMonoPS-Regular.otf", "typewriter text: 0O1lI", 12, 300, 300},
+        {"/usr/share/texmf/fonts/opentype/public/tex-gyre/texgyretermes-regular.otf", "office fluffy affine", 12, 600, 600},
+        // Fax resolutions, across and down apart.
+        {"/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf", "Fax: AVAST Wavy office 1234", 12, 204, 196},
+        {"/usr/share/fonts/truetype/liberation2/LiberationSerif-Regular.ttf", "Low fax, To AVoid kerning", 11, 204, 98},
     };
     for (const auto& c : cases) {
         SRenderRequest r;
         r.fontPath = c.font;
         r.text = c.text;
         r.font.sizePt = c.sizePt;
-        r.font.xDpi = r.font.yDpi = c.dpi;
+        r.font.xDpi = c.xDpi;
+        r.font.yDpi = c.yDpi;
         SRenderResult ours = Render(r);
         const SLineTruth& line = ours.truth.blocks[0].lines[0];
         SPangoLine pango = PangoLayoutOf(ours, c.text);
@@ -109,6 +122,42 @@ TEST(PangoCompare, PenPositionsBaseLineAndInkAgreeWithinOnePixel) {
         EXPECT_NEAR(ink.top, pango.ink.top, 1) << c.font;
         EXPECT_NEAR(ink.bottom, pango.ink.bottom, 1) << c.font;
     }
+}
+
+TEST(FontTables, XHeightAndCapHeightMatchTheFontsOwnFigures) {
+    // The truth measures the glyphs "x" and "H"; the OS/2 table of each font states its x-height
+    // and cap height in font units.
+    FT_Library lib;
+    ASSERT_EQ(FT_Init_FreeType(&lib), 0);
+    for (const char* font : {"/usr/share/fonts/truetype/liberation2/LiberationSerif-Regular.ttf",
+                             "/usr/share/fonts/truetype/liberation2/LiberationMono-Regular.ttf",
+                             "/usr/share/fonts/truetype/freefont/FreeSerif.ttf",
+                             "/usr/share/fonts/opentype/urw-base35/NimbusRoman-Regular.otf",
+                             "/usr/share/texmf/fonts/opentype/public/tex-gyre/texgyretermes-regular.otf"}) {
+        FT_Face face;
+        ASSERT_EQ(FT_New_Face(lib, font, 0, &face), 0) << font;
+        auto* os2 = static_cast<TT_OS2*>(FT_Get_Sfnt_Table(face, FT_SFNT_OS2));
+        ASSERT_TRUE(os2 && os2->version >= 2) << font;
+        for (int ydpi : {300, 196, 98}) {
+            SRenderRequest r;
+            r.fontPath = font;
+            r.text = "xH";
+            r.font.sizePt = 12;
+            r.font.xDpi = 204;
+            r.font.yDpi = ydpi;
+            SRenderResult out = Render(r);
+            const SLineTruth& line = out.truth.blocks[0].lines[0];
+            double em = 12.0 * ydpi / 72;
+            EXPECT_NEAR(line.xHeight, os2->sxHeight * em / face->units_per_EM, 1.0) << font << " " << ydpi;
+            EXPECT_NEAR(line.capHeight, os2->sCapHeight * em / face->units_per_EM, 1.0) << font << " " << ydpi;
+            // The ink of "x" and "H" stands on the base line and reaches those heights.
+            EXPECT_NEAR(line.clusters[0].ink.top, line.baseline - line.xHeight, 1) << font;
+            EXPECT_NEAR(line.clusters[1].ink.top, line.baseline - line.capHeight, 1) << font;
+            EXPECT_NEAR(line.box.bottom, line.baseline, 1) << font;
+        }
+        FT_Done_Face(face);
+    }
+    FT_Done_FreeType(lib);
 }
 
 }  // namespace

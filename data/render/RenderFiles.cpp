@@ -66,13 +66,11 @@ private:
     bool m_afterKey = false;
 };
 
-void Cluster(CJson& j, const SClusterTruth& c, bool graphemes) {
+void Cluster(CJson& j, const SClusterTruth& c) {
     j.Open('{');
     j.Key("text"); j.String(Utf8(c.text));
-    if (graphemes) {
-        j.Key("grapheme");
-        if (c.hasGrapheme) j.Int(c.grapheme); else j.Null();
-    }
+    j.Key("grapheme");
+    if (c.hasGrapheme) j.Int(c.grapheme); else j.Null();
     j.Key("pen");
     j.Open('[');
     j.Number(c.penX);
@@ -109,6 +107,7 @@ std::string EncodeTruthJson(const SPageTruth& t) {
     j.Key("format"); j.String("lumen-render-truth");
     j.Key("version"); j.Int(1);
     j.Key("text_type"); j.String(t.textType);
+    j.Key("text_type_code"); j.Int(t.textTypeCode);
     j.Key("seed"); j.Int((long long)(t.seed));
     j.Key("font");
     j.Open('{');
@@ -132,7 +131,6 @@ std::string EncodeTruthJson(const SPageTruth& t) {
     j.Key("width"); j.Int(t.width);
     j.Key("height"); j.Int(t.height);
     j.Close('}');
-    j.Key("graphemes_known"); j.Bool(t.graphemesKnown);
     j.Key("blocks");
     j.Open('[');
     for (const auto& b : t.blocks) {
@@ -142,7 +140,7 @@ std::string EncodeTruthJson(const SPageTruth& t) {
             j.Key("drop_cap");
             j.Open('{');
             j.Key("line_index"); j.Int(b.dropCap.lineIndex);
-            j.Key("cluster"); Cluster(j, b.dropCap.cluster, t.graphemesKnown);
+            j.Key("cluster"); Cluster(j, b.dropCap.cluster);
             j.Close('}');
         }
         j.Key("lines");
@@ -154,6 +152,9 @@ std::string EncodeTruthJson(const SPageTruth& t) {
             j.Key("top"); j.Int(l.top);
             j.Key("left"); j.Int(l.left);
             j.Key("right"); j.Int(l.right);
+            j.Key("band_top"); j.Int(l.bandTop);
+            j.Key("band_bottom"); j.Int(l.bandBottom);
+            j.Key("flags"); j.Int(l.flags);
             j.Key("x_height"); j.Int(l.xHeight);
             j.Key("cap_height"); j.Int(l.capHeight);
             j.Key("skew_degrees"); j.Number(l.skewDegrees);
@@ -161,7 +162,7 @@ std::string EncodeTruthJson(const SPageTruth& t) {
             j.Key("underline"); j.Box(l.underline);
             j.Key("clusters");
             j.Open('[');
-            for (const auto& c : l.clusters) Cluster(j, c, t.graphemesKnown);
+            for (const auto& c : l.clusters) Cluster(j, c);
             j.Close(']');
             j.Close('}');
         }

@@ -67,6 +67,7 @@ SGlyphMask RenderOutline(FT_Library library, FT_Outline* outline, std::int32_t x
     bitmap.pixel_mode = FT_PIXEL_MODE_GRAY;
     bitmap.num_grays = 256;
     if (FT_Outline_Get_Bitmap(library, outline, &bitmap)) MRW_INTERNAL_ERROR();
+    mask.ink = mask.InkBox();
     return mask;
 }
 
@@ -234,6 +235,27 @@ SShapedRun CRenderFont::Shape(std::u16string_view text) const {
 }
 
 SGlyphMask CRenderFont::RenderGlyph(unsigned glyph, std::int32_t x, std::int32_t y, double cosA,
+                                    double sinA) const {
+    if (sinA != 0 || cosA != 1) return RenderExact(glyph, x, y, cosA, sinA);
+    // An upright glyph is drawn at the sixteenth of a pixel across nearest its position (and
+    // exactly at its height), as a copy of the rendering of that glyph and phase moved by whole
+    // pixels.
+    std::int32_t qx = ((x + 2) >> 2) << 2;
+    std::int32_t ix = qx >> 6, iy = y >> 6;  // floor
+    std::uint64_t key = (std::uint64_t(glyph) << 10) | std::uint64_t(((qx & 63) >> 2) << 6) |
+                        std::uint64_t(y & 63);
+    auto it = m_glyphCache.find(key);
+    if (it == m_glyphCache.end())
+        it = m_glyphCache.emplace(key, RenderExact(glyph, qx & 63, y & 63, 1, 0)).first;
+    SGlyphMask mask = it->second;
+    if (!mask.box.IsRectEmpty()) {
+        mask.box.OffsetRect(ix, iy);
+        if (!mask.ink.IsRectEmpty()) mask.ink.OffsetRect(ix, iy);
+    }
+    return mask;
+}
+
+SGlyphMask CRenderFont::RenderExact(unsigned glyph, std::int32_t x, std::int32_t y, double cosA,
                                     double sinA) const {
     if (IsDotMatrix()) return RenderDots(glyph, x, y, cosA, sinA);
     FT_Face face = Face(m_face);

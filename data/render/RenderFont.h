@@ -6,6 +6,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
 #include "data/render/FontLock.h"
@@ -57,7 +58,8 @@ public:
     SShapedRun Shape(std::u16string_view text) const;
 
     // Renders a glyph with its origin at (x, y), in 1/64 pixel, turned clockwise by the angle
-    // whose cosine and sine are given (about the origin).
+    // whose cosine and sine are given (about the origin). An upright glyph goes to the sixteenth
+    // of a pixel across nearest x, and its renderings are kept for the life of the object.
     SGlyphMask RenderGlyph(unsigned glyph, std::int32_t x, std::int32_t y, double cosA, double sinA) const;
     // Renders the rectangle (x0, y0)-(x1, y1) given relative to the origin in 1/64 pixel
     // (y down), turned like a glyph.
@@ -88,6 +90,7 @@ private:
     void Open();
     std::int32_t GlyphTop(char16_t ch) const;
     SGlyphMask RenderDots(unsigned glyph, std::int32_t x, std::int32_t y, double cosA, double sinA) const;
+    SGlyphMask RenderExact(unsigned glyph, std::int32_t x, std::int32_t y, double cosA, double sinA) const;
 
     std::shared_ptr<SShared> m_shared;  // file bytes and the FreeType library, shared by sizes
     SFontLockEntry m_lockEntry;
@@ -99,6 +102,9 @@ private:
     std::int32_t m_ascender = 0, m_descender = 0, m_lineGap = 0, m_xHeight = 0, m_capHeight = 0;
     std::int32_t m_underlinePosition = 0, m_underlineThickness = 0;
     std::int32_t m_emboldenX = 0, m_emboldenY = 0;
+    // Upright renderings by glyph, phase across in sixteenths of a pixel and 1/64 phase down, the
+    // origin in pixel (0, 0).
+    mutable std::unordered_map<std::uint64_t, SGlyphMask> m_glyphCache;
 };
 
 }  // namespace LumenRender

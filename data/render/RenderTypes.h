@@ -33,6 +33,7 @@ constexpr int kInkThreshold = 128;
 struct SGlyphMask {
     Mrw::CRect box;                      // the rendered area, not yet tight
     std::vector<std::uint8_t> coverage;  // box.Width() * box.Height()
+    Mrw::CRect ink;                      // InkBox(), as the renderer found it once
     bool Ink(int x, int y) const {
         return x >= box.left && x < box.right && y >= box.top && y < box.bottom &&
                coverage[std::size_t(y - box.top) * box.Width() + (x - box.left)] >= kInkThreshold;
@@ -52,11 +53,17 @@ struct SClusterTruth {
     std::vector<int> masks;     // indices into SRenderResult::masks
 };
 
+// The measures of a line are those a host's layout hands the module for a text line: the base
+// B, the top U, the band UB..LB that holds the whole line, the ends L and R, and its flags.
 struct SLineTruth {
     Mrw::CRect box;        // tight box of the line's ink (glyphs and underline)
-    int baseline = 0;      // y of the base line at the line's start
-    int top = 0;           // y of the font's ascender line at the line's start
-    int left = 0, right = 0;  // pen start and end (x)
+    int baseline = 0;      // B: y of the base line at the line's start
+    int top = 0;           // U: y of the font's ascender line at the line's start
+    int left = 0, right = 0;  // L and R: pen start and end (x)
+    // UB and LB: the rows [bandTop, bandBottom) hold all of the line's ink and its ascender
+    // and descender lines, also when the line is turned.
+    int bandTop = 0, bandBottom = 0;
+    unsigned flags = 0;    // kLineEndsText when the text does not go on into the next line
     int xHeight = 0, capHeight = 0;
     double skewDegrees = 0;   // rotation of the line about its start, clockwise positive
     bool rightToLeft = false;
@@ -65,6 +72,10 @@ struct SLineTruth {
     int underlineMask = -1;
     std::vector<SClusterTruth> clusters;
 };
+
+// Line flag: the text of the line does not continue into the next line (the last line of a
+// paragraph, or of a line layout).
+constexpr unsigned kLineEndsText = 1;
 
 struct SDropCapTruth {
     SClusterTruth cluster;
@@ -90,9 +101,9 @@ struct SPageTruth {
     int xDpi = 0, yDpi = 0;
     int renderedYDpi = 0;  // differs from yDpi when rows were doubled
     std::string textType;
+    int textTypeCode = 0;  // the recognition parameters' code of the type (0 Normal, 1 Typewriter, ...)
     std::uint64_t seed = 0;
     bool ligatures = true;
-    bool graphemesKnown = false;  // whether grapheme ids were looked up at all
     int width = 0, height = 0;
     std::vector<SBlockTruth> blocks;
     std::vector<SMissingGrapheme> missingGraphemes;

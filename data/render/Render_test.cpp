@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -11,81 +12,14 @@
 #include <unistd.h>
 
 #include "data/render/RenderErrors.h"
+#include "data/render/RenderFixture_test.h"
 #include "data/render/RenderFiles.h"
 #include "data/render/TextTypes.h"
 #include "data/render/WordText.h"
+#include "lumen/VidOvide/graphemes/Grapheme.h"
 
 namespace LumenRender {
 namespace {
-
-std::string Sample(const std::string& name) {
-    std::ifstream in(std::string(LUMEN_RENDER_TESTDATA) + "/" + name + ".txt");
-    EXPECT_TRUE(in) << name;
-    std::string s;
-    std::getline(in, s);
-    return s;
-}
-
-SRenderRequest TypeRequest(const std::string& type, const std::string& text) {
-    SRenderRequest r;
-    ApplyTextType(type, r);
-    r.text = text;
-    r.font.sizePt = 11;
-    return r;
-}
-
-std::string ErrorId(const std::function<void()>& f) {
-    try {
-        f();
-    } catch (const Mrw::CErrorException& e) {
-        return e.Id().ToUtf8();
-    }
-    return "no error";
-}
-
-// The tight box of the ink of some masks, found pixel by pixel.
-Mrw::CRect TightBox(const SRenderResult& r, const std::vector<int>& masks) {
-    Mrw::CRect box;
-    for (int m : masks) {
-        const SGlyphMask& g = r.masks[m];
-        for (int y = g.box.top; y < g.box.bottom; ++y)
-            for (int x = g.box.left; x < g.box.right; ++x)
-                if (g.Ink(x, y)) box.UnionRect(box, Mrw::CRect(x, y, x + 1, y + 1));
-    }
-    return box;
-}
-
-void ExpectExactTruth(const SRenderResult& r, const std::string& what) {
-    SBitImage un{r.bits.width, r.bits.height, std::vector<std::uint8_t>(r.bits.bits.size(), 0)};
-    for (const auto& m : r.masks)
-        for (int y = m.box.top; y < m.box.bottom; ++y)
-            for (int x = m.box.left; x < m.box.right; ++x)
-                if (m.Ink(x, y)) un.bits[std::size_t(y) * un.width + x] = 1;
-    EXPECT_TRUE(un.bits == r.bits.bits) << what << ": the masks' union differs from the bilevel image";
-    int clusters = 0;
-    for (const auto& b : r.truth.blocks) {
-        if (b.hasDropCap) {
-            EXPECT_EQ(b.dropCap.cluster.ink, TightBox(r, b.dropCap.cluster.masks)) << what;
-        }
-        for (const auto& l : b.lines) {
-            Mrw::CRect lineBox;
-            for (const auto& c : l.clusters) {
-                EXPECT_EQ(c.ink, TightBox(r, c.masks)) << what << " cluster " << clusters;
-                if (!c.ink.IsRectEmpty()) {
-                    EXPECT_FALSE(c.masks.empty());
-                }
-                lineBox.UnionRect(lineBox, c.ink);
-                ++clusters;
-            }
-            if (l.hasUnderline) {
-                EXPECT_EQ(l.underline, TightBox(r, {l.underlineMask})) << what;
-                lineBox.UnionRect(lineBox, l.underline);
-            }
-            EXPECT_EQ(l.box, lineBox) << what;
-        }
-    }
-    EXPECT_GT(clusters, 0) << what;
-}
 
 TEST(Render, MaskUnionIsTheBilevelImageAndBoxesAreTight) {
     std::string latin = Sample("latin");
@@ -127,14 +61,6 @@ TEST(Render, MaskUnionIsTheBilevelImageAndBoxesAreTight) {
             EXPECT_TRUE(out.truth.blocks[0].hasDropCap);
         }
     }
-}
-
-std::u16string Joined(const SRenderResult& r) {
-    std::u16string s;
-    for (const auto& b : r.truth.blocks)
-        for (const auto& l : b.lines)
-            for (const auto& c : l.clusters) s += c.text;
-    return s;
 }
 
 TEST(Render, ClusterTextsJoinToTheTextInNfc) {
@@ -261,6 +187,201 @@ TEST(Render, BadInputGivesOneClearError) {
     int left = 0;
     for (const auto& e : fs::directory_iterator(dir)) left += e.path().filename().string().find("out") == 0;
     EXPECT_EQ(left, 0);
+    fs::remove_all(dir);
+}
+
+}  // namespace
+}  // namespace LumenRender
+
+namespace LumenRender {
+namespace {
+
+TEST(Render, EveryFontOfEveryTextTypeGivesExactTruth) {
+    // One line of each script a font covers; the truth names the type and its code.
+    for (const std::string& type : TextTypeNames())
+        for (int f = 0; f < TextTypeFontCount(type); ++f)
+            for (const std::string& script : TextTypeScripts(type, f)) {
+                SRenderRequest r = TypeRequest(type, ScriptSample(script), f);
+                r.font.sizePt = 8;
+                r.degradation.dropout = 0;
+                SRenderResult out = Render(r);
+                std::string what = type + " " + r.fontPath + " " + script;
+                ExpectExactTruth(out, what);
+                EXPECT_EQ(out.truth.textType, type);
+                EXPECT_EQ(out.truth.textTypeCode, TextTypeCode(type));
+                EXPECT_EQ(Joined(out), NormalizeText(r.text, what)) << what;
+            }
+    EXPECT_EQ(TextTypeCode("Typewriter"), 1);
+    EXPECT_EQ(TextTypeCode("Printer"), 2);
+    EXPECT_EQ(TextTypeCode("Gothic"), 10);
+    EXPECT_EQ(ErrorId([] { TextTypeCode("Index"); }), "ERR_RENDER_BAD_PARAMETER");
+    SRenderRequest r;
+    EXPECT_EQ(ErrorId([&] { ApplyTextType("Bold", r, TextTypeFontCount("Bold")); }), "ERR_RENDER_BAD_PARAMETER");
+}
+
+TEST(Render, EmboldeningMakesHeavierInk) {
+    auto inkOf = [](const SRenderResult& out) {
+        return std::count(out.bits.bits.begin(), out.bits.bits.end(), 1);
+    };
+    SRenderRequest r = TypeRequest("Bold", Sample("latin"));
+    long plain = inkOf(Render(r));
+    r.font.embolden = 0.025;
+    SRenderResult heavy = Render(r);
+    ExpectExactTruth(heavy, "emboldened");
+    EXPECT_GT(inkOf(heavy), plain * 6 / 5);
+}
+
+TEST(Render, ClustersOfLatinCyrillicAndGreekHaveGraphemes) {
+    for (const char* s : {"latin", "cyrillic", "greek", "ascii"}) {
+        SRenderRequest r = TypeRequest("Normal", Sample(s));
+        r.fontPath = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";  // ligatures "ffi", "fl"
+        SRenderResult out = Render(r);
+        EXPECT_TRUE(out.truth.missingGraphemes.empty()) << s;
+        for (const auto& c : out.truth.blocks[0].lines[0].clusters) {
+            ASSERT_TRUE(c.hasGrapheme) << s;
+            int id = 0;
+            // A text the catalog knows gives its own grapheme; the Greek letters that share a
+            // shape with a Latin one give that one's.
+            if (FindGraphemeByText(c.text.c_str(), id)) {
+                EXPECT_EQ(c.grapheme, id) << s;
+            }
+        }
+    }
+    // Latin "o", Cyrillic "о" and Greek "ο" are one shape, one grapheme.
+    SRenderRequest r = TypeRequest("Normal", "o \xD0\xBE \xCE\xBF");
+    SRenderResult out = Render(r);
+    const auto& cl = out.truth.blocks[0].lines[0].clusters;
+    ASSERT_EQ(cl.size(), 5u);
+    EXPECT_EQ(cl[0].grapheme, GetGraphemeByText(u"O"));
+    EXPECT_EQ(cl[2].grapheme, cl[0].grapheme);
+    EXPECT_EQ(cl[4].grapheme, cl[0].grapheme);
+    EXPECT_EQ(cl[1].grapheme, GetGraphemeByText(u"SPACE"));
+}
+
+TEST(Render, ClustersWithoutGraphemeAreReported) {
+    // The catalog has no Arabic letters: each letter is listed with its place, none dropped.
+    SRenderRequest r = TypeRequest("Fax", Sample("arabic"));
+    SRenderResult out = Render(r);
+    const auto& clusters = out.truth.blocks[0].lines[0].clusters;
+    std::size_t without = 0;
+    for (const auto& c : clusters) without += !c.hasGrapheme;
+    ASSERT_GT(without, 0u);
+    ASSERT_EQ(out.truth.missingGraphemes.size(), without);
+    for (const auto& m : out.truth.missingGraphemes) {
+        ASSERT_EQ(m.block, 0);
+        ASSERT_EQ(m.line, 0);
+        ASSERT_LT(std::size_t(m.cluster), clusters.size());
+        EXPECT_FALSE(clusters[m.cluster].hasGrapheme);
+        EXPECT_EQ(clusters[m.cluster].text, m.text);
+    }
+    EXPECT_NE(EncodeTruthJson(out.truth).find("\"clusters_without_grapheme\": [\n    {"), std::string::npos);
+}
+
+TEST(Render, LinesCarryTheMeasuresOfAHostLayout) {
+    // Two paragraphs over two columns, one of them turned: B, U, the band UB..LB, L, R and the
+    // flag of a line whose text does not go on.
+    SRenderRequest r = TypeRequest("Normal", MakeWordText({"alpha", "beta", "gamma", "delta", "Ypsilon"}, 5, 60, 35));
+    r.layout = ELayout::page;
+    r.page.width = 1500;
+    r.page.height = 700;
+    r.page.columns = 2;
+    r.page.columnGap = 60;
+    r.degradation.skewDegrees = 1.5;
+    r.seed = 3;
+    SRenderResult out = Render(r);
+    ExpectExactTruth(out, "page");
+    ASSERT_GE(out.truth.blocks.size(), 2u);
+    int ends = 0, lines = 0;
+    const SLineTruth* previous = nullptr;
+    for (const auto& b : out.truth.blocks)
+        for (std::size_t i = 0; i < b.lines.size(); ++i) {
+            const SLineTruth& l = b.lines[i];
+            ++lines;
+            ends += (l.flags & kLineEndsText) != 0;
+            EXPECT_EQ(l.flags & ~kLineEndsText, 0u);
+            EXPECT_GE(l.box.left, l.left - 2);  // a serif may reach a little left of the pen
+            EXPECT_LE(l.right, 1500 - r.page.marginRight);
+            EXPECT_NEAR(l.clusters.front().penX, l.left, 1.0);
+            EXPECT_NEAR(l.clusters.front().penY, l.baseline, 1.0);
+            if (previous && i > 0) {
+                EXPECT_GT(l.baseline, previous->baseline);
+            }
+            previous = &l;
+        }
+    // The 60 words make paragraphs of 35 and 25: each ends once, wherever its lines fall.
+    EXPECT_EQ(ends, 2);
+    EXPECT_GT(lines, 4);
+    const std::string json = EncodeTruthJson(out.truth);
+    for (const char* key : {"\"base_line\"", "\"top\"", "\"band_top\"", "\"band_bottom\"", "\"left\"", "\"right\"",
+                            "\"flags\""})
+        EXPECT_NE(json.find(key), std::string::npos) << key;
+}
+
+TEST(Render, XAndYResolutionsActApart) {
+    // At 204 x 196 the line is as wide as at 204 x 204 and as high as at 196 x 196.
+    auto line = [](int x, int y) {
+        SRenderRequest r = TypeRequest("Normal", Sample("latin"));
+        r.font.xDpi = x;
+        r.font.yDpi = y;
+        return Render(r);
+    };
+    SRenderResult apart = line(204, 196), wide = line(204, 204), high = line(196, 196);
+    const SLineTruth &a = apart.truth.blocks[0].lines[0], &w = wide.truth.blocks[0].lines[0],
+                     &h = high.truth.blocks[0].lines[0];
+    ASSERT_EQ(a.clusters.size(), w.clusters.size());
+    for (std::size_t i = 0; i < a.clusters.size(); ++i) {
+        EXPECT_DOUBLE_EQ(a.clusters[i].penX, w.clusters[i].penX) << i;
+        EXPECT_DOUBLE_EQ(a.clusters[i].advance, w.clusters[i].advance) << i;
+        // Coverage at an edge depends a little on the other axis: within a pixel.
+        EXPECT_NEAR(a.clusters[i].ink.left, w.clusters[i].ink.left, 1) << i;
+        EXPECT_NEAR(a.clusters[i].ink.right, w.clusters[i].ink.right, 1) << i;
+        EXPECT_NEAR(a.clusters[i].ink.Height(), h.clusters[i].ink.Height(), 1) << i;
+    }
+    EXPECT_EQ(a.right - a.left, w.right - w.left);
+    EXPECT_EQ(a.baseline - a.top, h.baseline - h.top);
+    EXPECT_EQ(a.xHeight, h.xHeight);
+    EXPECT_EQ(a.capHeight, h.capHeight);
+    EXPECT_EQ(apart.truth.xDpi, 204);
+    EXPECT_EQ(apart.truth.yDpi, 196);
+}
+
+}  // namespace
+}  // namespace LumenRender
+
+namespace LumenRender {
+namespace {
+
+std::string FileBytes(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    EXPECT_TRUE(in) << path;
+    return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+}
+
+TEST(Command, WordListPagesAreReproducibleFiles) {
+    // A page drawn from a word list with a seed, through the command: the same seed gives the
+    // same three files byte for byte, another seed other words.
+    namespace fs = std::filesystem;
+    fs::path dir = fs::temp_directory_path() / ("lumen_render_command_" + std::to_string(getpid()));
+    fs::create_directories(dir);
+    {
+        std::ofstream words(dir / "words.txt");
+        words << "alpha\nbeta\n\xD0\xB3\xD0\xB0\xD0\xBC\xD0\xBC\xD0\xB0\ndelta\n\xCE\xB5\xCF\x88\xCE\xB9\xCE\xBB\xCE\xBF\xCE\xBD\n";
+    }
+    auto run = [&](const std::string& seed, const std::string& out) {
+        std::string cmd = std::string(LUMEN_RENDER_COMMAND) + " --type Typewriter --words " +
+                          (dir / "words.txt").string() + " --count 120 --paragraph 40 --layout page --page 1600x1200" +
+                          " --columns 2 --column-gap 40 --noise 8 --seed " + seed + " --out " + (dir / out).string();
+        return std::system(cmd.c_str());
+    };
+    ASSERT_EQ(run("17", "a"), 0);
+    ASSERT_EQ(run("17", "b"), 0);
+    ASSERT_EQ(run("18", "c"), 0);
+    for (const char* ext : {".pgm", ".pbm", ".json"}) {
+        std::string a = FileBytes((dir / "a").string() + ext);
+        EXPECT_FALSE(a.empty()) << ext;
+        EXPECT_EQ(a, FileBytes((dir / "b").string() + ext)) << ext;
+        EXPECT_NE(a, FileBytes((dir / "c").string() + ext)) << ext;
+    }
     fs::remove_all(dir);
 }
 

@@ -43,6 +43,9 @@ public:
     void RenderLinePage(const std::u16string& text);
     void RenderPage(const std::u16string& text);
     void Compose();
+    // The bilevel image from the gray one by the module's binarizer, a band for every line and
+    // drop capital; pixels outside every band are paper.
+    void Binarize();
 
 private:
     struct SColumnCursor {
@@ -93,14 +96,14 @@ int CPageRenderer::AddMask(SGlyphMask mask) {
                 c.coverage[std::size_t(y - clip.top) * clip.Width() + (x - clip.left)] =
                     mask.coverage[std::size_t(y - mask.box.top) * mask.box.Width() + (x - mask.box.left)];
         mask = std::move(c);
+        mask.ink = mask.InkBox();
     }
-    if (mask.InkBox().IsRectEmpty()) return -1;
+    if (mask.ink.IsRectEmpty()) return -1;
     m_out.masks.push_back(std::move(mask));
     return int(m_out.masks.size()) - 1;
 }
 
 void CPageRenderer::SetGrapheme(SClusterTruth& c, int block, int line, int index) {
-    if (!GraphemesAvailable()) return;
     c.hasGrapheme = FindClusterGrapheme(c.text, c.grapheme);
     if (!c.hasGrapheme) m_out.truth.missingGraphemes.push_back({block, line, index, c.text});
 }
@@ -145,7 +148,7 @@ void CPageRenderer::RenderRun(const CRenderFont& font, const std::u16string& tex
         int m = AddMask(font.RenderGlyph(g.glyph, x, y, c, s));
         if (m >= 0) {
             cl.masks.push_back(m);
-            cl.ink.UnionRect(cl.ink, m_out.masks[m].InkBox());
+            cl.ink.UnionRect(cl.ink, m_out.masks[m].ink);
         }
         penX += g.xAdvance;
         penY += g.yAdvance;
@@ -158,7 +161,7 @@ void CPageRenderer::RenderRun(const CRenderFont& font, const std::u16string& tex
         if (m >= 0) {
             line.hasUnderline = true;
             line.underlineMask = m;
-            line.underline = m_out.masks[m].InkBox();
+            line.underline = m_out.masks[m].ink;
         }
     }
 }
@@ -191,6 +194,7 @@ void CPageRenderer::RenderLinePage(const std::u16string& text) {
     line.top = baseline - AscPx();
     line.left = ox;
     line.right = ox + widthPx;
+    line.flags = kLineEndsText;
     block.lines.push_back(std::move(line));
     m_out.truth.blocks.push_back(std::move(block));
     m_slots.push_back({Mrw::CRect(0, 0, W, H), 0});
@@ -339,6 +343,7 @@ void CPageRenderer::RenderPage(const std::u16string& text) {
             line.top = baseline - AscPx();
             line.left = ox;
             line.right = ox + widthPx;
+            if (w + n == words.size()) line.flags = kLineEndsText;
             m_out.truth.blocks[blockIndex].lines.push_back(std::move(line));
             m_slots.push_back({slot, blockIndex});
             ++lineNumber;
@@ -353,17 +358,21 @@ void CPageRenderer::Compose() {
     SGrayImage& gray = m_out.gray;
     SBitImage& bits = m_out.bits;
     bits = {gray.width, gray.height, std::vector<std::uint8_t>(gray.ink.size(), 0)};
+    // Coverages combine as independent inks: a + b - ab.
     for (const auto& m : m_out.masks) {
-        int w = m.box.Width();
-        for (int y = m.box.top; y < m.box.bottom; ++y)
-            for (int x = m.box.left; x < m.box.right; ++x) {
-                int a = m.coverage[std::size_t(y - m.box.top) * w + (x - m.box.left)];
-                if (!a) continue;
-                std::size_t i = std::size_t(y) * gray.width + x;
-                int b = gray.ink[i];
-                gray.ink[i] = std::uint8_t(a + b - (a * b + 127) / 255);
-                if (a >= kInkThreshold) bits.bits[i] = 1;
+        const int w = m.box.Width();
+        for (int y = m.box.top; y < m.box.bottom; ++y) {
+            const std::uint8_t* src = m.coverage.data() + std::size_t(y - m.box.top) * w;
+            std::uint8_t* g = gray.ink.data() + std::size_t(y) * gray.width + m.box.left;
+            std::uint8_t* t = bits.bits.data() + std::size_t(y) * gray.width + m.box.left;
+            // Branch-free so that it vectorizes; (p + (p >> 8)) >> 8 with p = ab + 128 is ab / 255
+            // rounded, exactly, for all 8-bit a and b.
+            for (int x = 0; x < w; ++x) {
+                const unsigned a = src[x], b = g[x], p = a * b + 128;
+                g[x] = std::uint8_t(a + b - ((p + (p >> 8)) >> 8));
+                t[x] = std::uint8_t(t[x] | (a >= unsigned(kInkThreshold)));
             }
+        }
     }
     // Truth boxes and metrics.
     int xh = int(std::lround(m_font.XHeight() / 64.0)), ch = int(std::lround(m_font.CapHeight() / 64.0));
@@ -379,6 +388,12 @@ void CPageRenderer::Compose() {
                 SetGrapheme(line.clusters[c], int(b), int(l), int(c));
             }
             line.box.UnionRect(line.box, line.underline);
+            line.bandTop = line.top;
+            line.bandBottom = line.baseline + DescPx();
+            if (!line.box.IsRectEmpty()) {
+                line.bandTop = std::min(line.bandTop, line.box.top);
+                line.bandBottom = std::max(line.bandBottom, line.box.bottom);
+            }
             block.box.UnionRect(block.box, line.box);
             ++lineNo;
         }
@@ -408,7 +423,7 @@ void CPageRenderer::Compose() {
         gray.ink[i] = NoisePixel(gray.ink[i], d, r);
     }
     if (m_request.binarize) {
-        BinarizeGrayPage(gray, bits);
+        Binarize();
     } else {
         for (std::size_t i = 0; i < gray.ink.size(); ++i) {
             int o = owner[i];
@@ -416,6 +431,29 @@ void CPageRenderer::Compose() {
         }
     }
     AddDropouts(gray, bits, d.dropout, pageRandom);
+}
+
+void CPageRenderer::Binarize() {
+    SBitImage& bits = m_out.bits;
+    std::fill(bits.bits.begin(), bits.bits.end(), 0);
+    int resolution = m_request.font.xDpi;
+    std::size_t slot = 0;
+    for (const auto& block : m_out.truth.blocks) {
+        if (block.hasDropCap && !block.dropCap.cluster.ink.IsRectEmpty()) {
+            const Mrw::CRect& r = block.dropCap.cluster.ink;
+            int margin = std::max(2, r.Height() / 8);
+            BinarizeGrayBand(m_out.gray, resolution, r.top - margin, r.bottom + margin, r.top, r.bottom,
+                             r.left - margin, r.right + margin, bits);
+        }
+        for (const auto& line : block.lines) {
+            if (slot >= m_slots.size()) MRW_INTERNAL_ERROR();
+            const Mrw::CRect& s = m_slots[slot++].slot;
+            int left = std::min(s.left, line.box.IsRectEmpty() ? s.left : line.box.left);
+            int right = std::max(s.right, line.box.IsRectEmpty() ? s.right : line.box.right);
+            BinarizeGrayBand(m_out.gray, resolution, line.bandTop, line.bandBottom, line.top, line.baseline,
+                             left, right, bits);
+        }
+    }
 }
 
 void DoubleRows(SRenderResult& out) {
@@ -439,6 +477,7 @@ void DoubleRows(SRenderResult& out) {
     for (auto& m : out.masks) {
         doubleImage(m.coverage, m.box.Width(), m.box.Height());
         rect(m.box);
+        rect(m.ink);
     }
     auto cluster = [&](SClusterTruth& c) {
         c.penY *= 2;
@@ -452,6 +491,8 @@ void DoubleRows(SRenderResult& out) {
             rect(l.underline);
             l.baseline *= 2;
             l.top *= 2;
+            l.bandTop *= 2;
+            l.bandBottom *= 2;
             l.xHeight *= 2;
             l.capHeight *= 2;
             for (auto& c : l.clusters) cluster(c);
@@ -497,16 +538,24 @@ std::u16string NormalizeText(const std::string& utf8, const std::string& source)
 SRenderResult Render(const SRenderRequest& request) {
     request.degradation.Check();
     std::u16string text = NormalizeText(request.text, "the text");
-    if (request.binarize && !BinarizerAvailable())
-        Mrw::GenerateCheck(ERR_RENDER_BAD_PARAMETER, u"binarize", u"the gray binarizer is not built in");
     CFontLock lock = CFontLock::Load(request.lockPath.empty() ? CFontLock::DefaultPath() : request.lockPath);
-    SFontOptions options = request.font;
+    // Doubled rows: the page is laid out and rendered at half the height, in half the rows,
+    // so that doubling gives the size and margins asked for.
+    SRenderRequest half = request;
     if (request.doubleRows) {
-        if (options.yDpi % 2)
+        if (request.font.yDpi % 2)
             Mrw::GenerateCheck(ERR_RENDER_BAD_PARAMETER, u"y resolution with doubled rows",
-                               U(std::to_string(options.yDpi)));
-        options.yDpi /= 2;
+                               U(std::to_string(request.font.yDpi)));
+        if (request.page.height % 2)
+            Mrw::GenerateCheck(ERR_RENDER_BAD_PARAMETER, u"page height with doubled rows",
+                               U(std::to_string(request.page.height)));
+        half.font.yDpi /= 2;
+        half.page.height /= 2;
+        half.page.marginTop /= 2;
+        half.page.marginBottom /= 2;
+        half.degradation.baselineJitter /= 2;
     }
+    const SFontOptions& options = half.font;
     CRenderFont font(request.fontPath, lock, options);
 
     SRenderResult out;
@@ -522,11 +571,11 @@ SRenderResult Render(const SRenderRequest& request) {
     t.yDpi = request.font.yDpi;
     t.renderedYDpi = options.yDpi;
     t.textType = request.textType;
+    t.textTypeCode = request.textTypeCode;
     t.seed = request.seed;
     t.ligatures = request.font.ligatures;
-    t.graphemesKnown = GraphemesAvailable();
 
-    CPageRenderer page(request, font, out);
+    CPageRenderer page(half, font, out);
     if (request.layout == ELayout::line)
         page.RenderLinePage(text);
     else

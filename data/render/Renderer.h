@@ -34,10 +34,13 @@ struct SRenderRequest {
     SPageLayout page;
     SDegradation degradation;
     bool underline = false;   // a drawn underline under every line, crossing the descenders
-    bool doubleRows = false;  // render at half of font.yDpi and double every row (low fax)
-    bool binarize = false;    // bilevel image from the module's gray binarizer
+    // Render at half of font.yDpi and double every row (low fax); page sizes, margins and the
+    // truth stay in the rows of font.yDpi, so the page height must be even.
+    bool doubleRows = false;
+    bool binarize = false;    // bilevel image from the module's gray binarizer, line by line
     std::uint64_t seed = 0;   // every random choice comes from it
     std::string textType;     // recorded in the truth
+    int textTypeCode = 0;     // recorded in the truth (see TextTypeCode)
 };
 
 // Renders the request. Raises ERR_RENDER_BAD_UTF8 for text that is not UTF-8, the font and

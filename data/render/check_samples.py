@@ -41,6 +41,8 @@ def main(command, schema_path, testdata, out_dir):
             args += ['--embolden', '0.02']
         if t in ('Normal', 'Italic'):
             args += ['--blur', '0.7', '--noise', '10', '--skew', '0.5', '--threshold-jitter', '10']
+        if t == 'FaxLow':
+            args += ['--binarize', '--noise', '8']
         run = subprocess.run(args, capture_output=True, text=True)
         if run.returncode != 0:
             print(f'{t}: lumen-render failed: {run.stderr.strip()}')

@@ -1,14 +1,15 @@
 // The module's configuration values.
 #include "lumen/engine/ConfigValues.h"
 
+#include "lumen/engine/StartupTable.h"
 #include "platform/Marrow/MemoryManager.h"
 
 #define LUMEN_SETUP_BOOL(object, section, name, value) \
-    constinit CStaticObject<Shim::CCacheSetup<bool>> object;
+    constinit CStaticObject<Mrw::CCacheSetup<bool>> object;
 #define LUMEN_SETUP_INT(object, section, name, value) \
-    constinit CStaticObject<Shim::CCacheSetup<int>> object;
+    constinit CStaticObject<Mrw::CCacheSetup<int>> object;
 #define LUMEN_SETUP_COLOR(object, section, name, value) \
-    constinit CStaticObject<Shim::CCacheSetupColor> object;
+    constinit CStaticObject<Mrw::CCacheSetupColor> object;
 #define LUMEN_SETUP_TEXT(object, section, name, value)
 #include "lumen/engine/ConfigValues.def"
 #undef LUMEN_SETUP_BOOL
@@ -19,9 +20,8 @@
 Mrw::CUnicodeString ReadNoStructSubstitutionPenaltyArcs() {
 #define LUMEN_SETUP_TEXT(object, section, name, value)              \
     Mrw::CMemoryManagerSwitcher defaultManager;                     \
-    Shim::CSetupBase setting(section, name, kLumenSetupType);        \
-    Mrw::CUnicodeString text = setting.GetString();                 \
-    return text.IsEmpty() ? Mrw::CUnicodeString(value) : text;
+    Mrw::CSetup<Mrw::CUnicodeString> setting(section, name, value, kLumenSetupType); \
+    return setting.Get();
 #define LUMEN_SETUP_BOOL(object, section, name, value)
 #define LUMEN_SETUP_INT LUMEN_SETUP_BOOL
 #define LUMEN_SETUP_COLOR LUMEN_SETUP_BOOL
@@ -56,3 +56,6 @@ void DestroyConfigValues() noexcept {
 #undef LUMEN_SETUP_COLOR
 #undef LUMEN_SETUP_TEXT
 }
+
+LUMEN_STARTUP_STEP(kConfigValuesStep, EStartupRank::ConfigValues, 1, "configuration values",
+                   BuildConfigValues, DestroyConfigValues);

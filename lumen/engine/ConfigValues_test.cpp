@@ -1,34 +1,55 @@
-// Defaults, caching and text forms of the configuration values.
+// Defaults and caching of the module's configuration values, over the object library's store.
 #include "lumen/engine/ConfigValues.h"
 
 #include <gtest/gtest.h>
+#include <stdlib.h>
 
+#include <filesystem>
+#include <fstream>
 #include <string>
+
+namespace fs = std::filesystem;
 
 namespace {
 
+// Each test gets its own store file, and every cache is emptied before and after it.
 class ConfigValuesTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        Shim::ClearSetupStore();
-        BuildConfigValues();
+        std::string pattern = (fs::temp_directory_path() / "lumen-config-XXXXXX").string();
+        m_dir = ::mkdtemp(pattern.data());
+        m_file = m_dir / "lumen.ini";
+        Mrw::SetConfigurationFile(Mrw::CUnicodeString::FromUtf8(m_file.string()));
     }
     void TearDown() override {
-        DestroyConfigValues();
-        Shim::ClearSetupStore();
+        Mrw::SetConfigurationFile(Mrw::CUnicodeString());
+        std::error_code ignored;
+        fs::remove_all(m_dir, ignored);
     }
+    // Replaces the store file through a new inode, as an editor or another process would.
+    void WriteStore(const std::string& text) {
+        fs::path temp = m_dir / "new.ini";
+        std::ofstream(temp, std::ios::binary) << text;
+        fs::rename(temp, m_file);
+    }
+
+    fs::path m_dir;
+    fs::path m_file;
 };
 
 TEST_F(ConfigValuesTest, EveryValueAnswersItsDefaultWithAnEmptyStore) {
     int checked = 0;
-#define LUMEN_SETUP_BOOL(object, section, name, value)                           \
-    EXPECT_EQ(object->Get(), value) << #object;                                  \
-    EXPECT_EQ(object->Section(), Mrw::CUnicodeString(section)) << #object;       \
-    EXPECT_EQ(object->Name(), Mrw::CUnicodeString(name)) << #object;             \
+#define LUMEN_SETUP_BOOL(object, section, name, value)                     \
+    EXPECT_FALSE(object->IsCached()) << #object;                           \
+    EXPECT_EQ(object->Get(), value) << #object;                            \
+    EXPECT_EQ(object->Section(), Mrw::CUnicodeString(section)) << #object; \
+    EXPECT_EQ(object->Name(), Mrw::CUnicodeString(name)) << #object;       \
+    EXPECT_EQ(object->SetupType(), kLumenSetupType) << #object;            \
     ++checked;
 #define LUMEN_SETUP_INT LUMEN_SETUP_BOOL
-#define LUMEN_SETUP_COLOR(object, section, name, value) \
-    EXPECT_EQ(object->Get(), static_cast<uint32_t>(value)) << #object;  \
+#define LUMEN_SETUP_COLOR(object, section, name, value)                    \
+    EXPECT_EQ(static_cast<uint32_t>(object->Get()), uint32_t{value}) << #object; \
+    EXPECT_EQ(object->Section(), Mrw::CUnicodeString(section)) << #object; \
     ++checked;
 #define LUMEN_SETUP_TEXT(object, section, name, value) \
     EXPECT_EQ(ReadNoStructSubstitutionPenaltyArcs(), Mrw::CUnicodeString(value));
@@ -37,69 +58,51 @@ TEST_F(ConfigValuesTest, EveryValueAnswersItsDefaultWithAnEmptyStore) {
 #undef LUMEN_SETUP_INT
 #undef LUMEN_SETUP_COLOR
 #undef LUMEN_SETUP_TEXT
-    EXPECT_GT(checked, 0);
+    EXPECT_EQ(checked, 69);  // and the local text value
     // A few defaults that other parts of the system rely on, spelled out.
     EXPECT_EQ(setupPredefinedThreshold->Get(), 128);
     EXPECT_EQ(setupMaxBadCacheMemorySize->Get(), 819200);
     EXPECT_EQ(setupInsertSymbolDlgX->Get(), INT32_MIN);
-    EXPECT_EQ(setupTrainingTrackerColor->Get(), 0x00C000u);
+    EXPECT_EQ(setupTrainingTrackerColor->Get(), 0x00C000);
     EXPECT_TRUE(setupDontUseSuspiciousMergeCompare->Get());
     EXPECT_FALSE(setupPatternsIsReportView->Get());
 }
 
 // A value is fetched once: later changes in the store are not seen by the same process.
 TEST_F(ConfigValuesTest, StoredValueIsReadOnceAndCached) {
-    Shim::SetSetupStoreText(u"Lumen\\Control", u"UseCache", u"0");
-    Shim::SetSetupStoreText(u"Lumen\\Cache", u"MaxCachePatternsCount", u"77");
-    Shim::SetSetupStoreText(u"Lumen\\Training", u"NotTrainedImageColor", u"0x123456");
+    WriteStore("[Lumen\\Control]\nUseCache=false\n[Lumen\\Cache]\nMaxCachePatternsCount=77\n"
+               "[Lumen\\Training]\nNotTrainedImageColor=0x123456\n"
+               "[Lumen\\Structural]\nNoStructSubstitutionPenaltyArcs=3,4\n");
     EXPECT_FALSE(setupUseCache->Get());
     EXPECT_EQ(setupMaxCachePatternsCount->Get(), 77);
-    EXPECT_EQ(setupNotTrainedImageColor->Get(), 0x123456u);
-
-    Shim::SetSetupStoreText(u"Lumen\\Control", u"UseCache", u"1");
-    Shim::SetSetupStoreText(u"Lumen\\Cache", u"MaxCachePatternsCount", u"5");
-    Shim::SetSetupStoreText(u"Lumen\\Training", u"NotTrainedImageColor", u"0");
-    EXPECT_FALSE(setupUseCache->Get());
-    EXPECT_EQ(setupMaxCachePatternsCount->Get(), 77);
-    EXPECT_EQ(setupNotTrainedImageColor->Get(), 0x123456u);
-
-    // The uncached text value is read afresh.
-    Shim::SetSetupStoreText(u"Lumen\\Structural", u"NoStructSubstitutionPenaltyArcs", u"3,4");
+    EXPECT_EQ(setupNotTrainedImageColor->Get(), 0x123456);
     EXPECT_EQ(ReadNoStructSubstitutionPenaltyArcs(), Mrw::CUnicodeString(u"3,4"));
-    Shim::SetSetupStoreText(u"Lumen\\Structural", u"NoStructSubstitutionPenaltyArcs", u"5");
+
+    WriteStore("[Lumen\\Control]\nUseCache=true\n[Lumen\\Cache]\nMaxCachePatternsCount=5\n"
+               "[Lumen\\Training]\nNotTrainedImageColor=0\n"
+               "[Lumen\\Structural]\nNoStructSubstitutionPenaltyArcs=5\n");
+    EXPECT_FALSE(setupUseCache->Get());
+    EXPECT_EQ(setupMaxCachePatternsCount->Get(), 77);
+    EXPECT_EQ(setupNotTrainedImageColor->Get(), 0x123456);
+    // The uncached text value is read afresh.
     EXPECT_EQ(ReadNoStructSubstitutionPenaltyArcs(), Mrw::CUnicodeString(u"5"));
 }
 
 TEST_F(ConfigValuesTest, SetCachesAndWritesTheText) {
     setupPatternsIsReportView->Set(true);
-    Shim::SetSetupStoreText(u"Lumen\\Training", u"PatternsIsReportView", u"0");
+    WriteStore("[Lumen\\Training]\nPatternsIsReportView=false\n");
     EXPECT_TRUE(setupPatternsIsReportView->Get());  // no new fetch
-    Shim::CSetup<bool> uncached(u"Lumen\\Training", u"PatternsIsReportView", false, 1);
-    uncached.Set(true);
-    EXPECT_EQ(uncached.GetString(), Mrw::CUnicodeString(u"1"));
+    // What Set stored, as an uncached reader of the same key finds it.
+    setupPatternsIsReportView->Set(true);
+    Mrw::CSetup<bool> uncached(u"Lumen\\Training", u"PatternsIsReportView", false, kLumenSetupType);
+    EXPECT_EQ(uncached.GetString(), Mrw::CUnicodeString(u"true"));
     EXPECT_TRUE(uncached.Get());
 }
 
-TEST(BoolSetupText, ParsesKnownFormsElseDefault) {
-    Shim::CSetup<bool> on(u"S", u"N", true, 1);
-    Shim::CSetup<bool> off(u"S", u"N", false, 1);
-    struct Case {
-        const char16_t* text;
-        int expected;  // -1: the default
-    } cases[] = {{u"1", 1}, {u" TRUE ", 1}, {u"yes", 1}, {u"On", 1}, {u"0", 0}, {u"false", 0},
-                 {u"NO", 0}, {u"off", 0}, {u"", -1}, {u"2", -1}, {u"truth", -1}, {u"\u00e9", -1}};
-    for (const auto& c : cases) {
-        EXPECT_EQ(on.TextToValue(c.text), c.expected < 0 ? true : c.expected == 1)
-            << Mrw::CUnicodeString(c.text).ToUtf8();
-        EXPECT_EQ(off.TextToValue(c.text), c.expected < 0 ? false : c.expected == 1)
-            << Mrw::CUnicodeString(c.text).ToUtf8();
-    }
-    EXPECT_EQ(on.DefaultText(), Mrw::CUnicodeString(u"1"));
-}
-
-TEST_F(ConfigValuesTest, UnparsableIntegerGivesTheDefault) {
-    Shim::SetSetupStoreText(u"Lumen\\Binarizer", u"PredefinedThreshold", u"12x");
+TEST_F(ConfigValuesTest, UnparsableTextGivesTheDefault) {
+    WriteStore("[Lumen\\Binarizer]\nPredefinedThreshold=12x\n[Lumen\\Control]\nUseSuperThin=maybe\n");
     EXPECT_EQ(setupPredefinedThreshold->Get(), 128);
+    EXPECT_TRUE(setupUseSuperThin->Get());
 }
 
 }  // namespace

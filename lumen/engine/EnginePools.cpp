@@ -1,6 +1,8 @@
 // Process-wide memory managers, block pools and their locks.
 #include "lumen/engine/EnginePools.h"
 
+#include "lumen/engine/StartupTable.h"
+
 constinit CStaticObject<Mrw::CStackManager> splSelectionStack;
 constinit CStaticObject<Mrw::CStackManager> rasterRecognizerStack;
 constinit CStaticObject<Mrw::CHeapManager> userPatternCacheHeap;
@@ -57,3 +59,8 @@ void DestroySplVariablePools() noexcept {
         g_splLocks[i].Destroy();
     }
 }
+
+LUMEN_STARTUP_STEP(kEnginePoolsStep, EStartupRank::MemoryPools, 1, "memory managers and pools",
+                   BuildEnginePools, DestroyEnginePools);
+LUMEN_STARTUP_STEP(kSplVariablePoolsStep, EStartupRank::SplVariablePools, 1,
+                   "structural-language pools", BuildSplVariablePools, DestroySplVariablePools);

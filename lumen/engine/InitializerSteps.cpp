@@ -1,6 +1,7 @@
 // The steps of the module and session initializer lists.
 #include "lumen/engine/InitializerSteps.h"
 
+#include "lumen/engine/StartupTable.h"
 #include "platform/Marrow/Exception.h"
 
 constinit CInitializerListEntry moduleSteps[11];
@@ -15,7 +16,30 @@ void RemoveFrom(CInitializerList& list, CInitializerListEntry& entry) {
         MRW_INTERNAL_ERROR();  // in neither chain
 }
 
+// The module step of an order, which the list has not run (or has undone).
+CInitializerListEntry& IdleModuleStep(int order) {
+    MRW_ASSERT(order >= 1 && order <= 11);
+    CInitializerListEntry& entry = moduleSteps[order - 1];
+    for (const CInitializerListEntry* e = GetModuleInitializerList().FirstDone(); e; e = e->next)
+        MRW_ASSERT(e != &entry);
+    return entry;
+}
+
 }  // namespace
+
+void FillModuleInitializerStep(int order, CInitializerListEntry::Function initialize,
+                               CInitializerListEntry::Function deinitialize) {
+    CInitializerListEntry& entry = IdleModuleStep(order);
+    MRW_ASSERT(entry.initialize == nullptr && entry.deinitialize == nullptr);
+    entry.initialize = initialize;
+    entry.deinitialize = deinitialize;
+}
+
+void ClearModuleInitializerStep(int order) {
+    CInitializerListEntry& entry = IdleModuleStep(order);
+    entry.initialize = nullptr;
+    entry.deinitialize = nullptr;
+}
 
 void AddInitializerSteps() {
     CInitializerList& module = GetModuleInitializerList();
@@ -40,3 +64,6 @@ void RemoveInitializerSteps() {
     for (auto& e : sessionSteps) RemoveFrom(GetSessionInitializerList(), e);
     for (auto& e : moduleSteps) RemoveFrom(GetModuleInitializerList(), e);
 }
+
+LUMEN_STARTUP_STEP(kInitializerStepsStep, EStartupRank::InitializerSteps, 1,
+                   "initializer list steps", AddInitializerSteps, RemoveInitializerSteps);

@@ -1,6 +1,8 @@
 // The module's message and error identifiers and their texts.
 #include "lumen/engine/MessageIds.h"
 
+#include "lumen/engine/StartupTable.h"
+
 #define LUMEN_MESSAGE(id, params, text) constinit CStaticObject<Mrw::CMessage> id;
 #define LUMEN_ERROR(id, params, text) constinit CStaticObject<Mrw::CError> id;
 #include "lumen/engine/MessageIds.def"
@@ -24,3 +26,6 @@ void DestroyMessageIds() noexcept {
 #undef LUMEN_MESSAGE
 #undef LUMEN_ERROR
 }
+
+LUMEN_STARTUP_STEP(kMessageIdsStep, EStartupRank::MessageIds, 1, "message identifiers",
+                   BuildMessageIds, DestroyMessageIds);

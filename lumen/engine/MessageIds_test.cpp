@@ -8,12 +8,6 @@
 
 namespace {
 
-class MessageIdsTest : public ::testing::Test {
-protected:
-    void SetUp() override { BuildMessageIds(); }
-    void TearDown() override { DestroyMessageIds(); }
-};
-
 // The highest %n in a text, and whether every place 1..n occurs.
 int ParameterPlaces(const std::u16string_view text, bool& complete) {
     bool seen[4] = {};
@@ -30,7 +24,7 @@ int ParameterPlaces(const std::u16string_view text, bool& complete) {
     return highest;
 }
 
-TEST_F(MessageIdsTest, KindPrefixAndParameterPlacesAgree) {
+TEST(MessageIds, KindPrefixAndParameterPlacesAgree) {
     auto check = [](const auto& object, const char* id, int params, bool isError) {
         const Mrw::CMessage& m = object;
         EXPECT_EQ(m.Id().ToUtf8(), id);
@@ -50,7 +44,7 @@ TEST_F(MessageIdsTest, KindPrefixAndParameterPlacesAgree) {
 #undef LUMEN_ERROR
 }
 
-TEST_F(MessageIdsTest, ParametersFillTheirPlaces) {
+TEST(MessageIds, ParametersFillTheirPlaces) {
     Mrw::CUnicodeString recover =
         MSG_LU_USER_PATTERN_CONFIRM_RECOVER->SubstParam(u"user.ptn", u"12", u"40");
     const std::u16string_view v = recover.View();
@@ -66,7 +60,7 @@ TEST_F(MessageIdsTest, ParametersFillTheirPlaces) {
               MSG_LU_USER_PATTERN_CONFIRM_DELETE->UnicodeStr());
 }
 
-TEST_F(MessageIdsTest, ErrorsReachTheCallerWithIdAndParameter) {
+TEST(MessageIds, ErrorsReachTheCallerWithIdAndParameter) {
     try {
         Mrw::GenerateCheck(ERR_LU_MB_INVALID_FILE, u"base.imb");
         FAIL();

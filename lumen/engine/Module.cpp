@@ -1,96 +1,105 @@
 // The module's handle, folder, initialisation and termination, and its load and unload entry.
 #include "lumen/engine/Module.h"
 
-#include <dlfcn.h>
+#include <sys/auxv.h>
 
 #include "lumen/engine/InitializerList.h"
-#include "lumen/engine/ModuleShim.h"
+#include "lumen/engine/EngineConstants.h"
+#include "lumen/engine/StartupTable.h"
+#include "lumen/engine/StaticObject.h"
 #include "platform/Marrow/Diagnostics.h"
 #include "platform/Marrow/Exception.h"
 #include "platform/Marrow/FileSystem.h"
+#include "platform/Marrow/Rational.h"
 
 namespace {
 
-constinit void* g_handle = nullptr;
-constinit bool g_attached = false;
+constinit Mrw::ModuleHandle g_handle = nullptr;
 
 Mrw::CUnicodeString CompanionPath(const char16_t* name) {
     return Mrw::FileSystem::Merge(GetModuleFolder(),
-                                  Mrw::CUnicodeString(name) + Mrw::CUnicodeString(kModuleExtension));
+                                  Mrw::CUnicodeString(name) + Mrw::GetModuleFileExtension());
 }
 
-void UndoLoad() noexcept {
-    Shim::UnregisterModule(g_handle);
-    GetModuleExitList().RunAll();
-    Shim::FreeLoadedModules();
+// ---- the static part's own steps ----
+
+constinit CStaticObject<Mrw::rational> g_inchesPerMetre;
+
+void AddResourceModule() { Mrw::AddResourceModule(GetModuleHandle()); }
+void RemoveResourceModule() { Mrw::RemoveResourceModule(GetModuleHandle()); }
+void CheckObjectLibraryVersion() {
+    if (Mrw::GetMarrowObjectsVersion() != 902) MRW_INTERNAL_ERROR();
 }
+void BuildInchesPerMetre() { g_inchesPerMetre.Construct(int64_t{3937}, int64_t{100}); }
+void DestroyInchesPerMetre() { g_inchesPerMetre.Destroy(); }
+
+LUMEN_STARTUP_STEP(kResourceModuleStep, EStartupRank::StaticPart, 1, "resource module",
+                   AddResourceModule, RemoveResourceModule);
+LUMEN_STARTUP_STEP(kVersionStep, EStartupRank::StaticPart, 2, "object library version",
+                   CheckObjectLibraryVersion, nullptr);
+LUMEN_STARTUP_STEP(kInchesPerMetreStep, EStartupRank::StaticPart, 3, "inches per metre",
+                   BuildInchesPerMetre, DestroyInchesPerMetre);
 
 }  // namespace
 
-void RecordModuleHandle(void* handle) {
+const Mrw::rational& InchesPerMetre() { return g_inchesPerMetre.Get(); }
+
+void RecordModuleHandle(Mrw::ModuleHandle handle) {
     MRW_ASSERT(handle != nullptr);
     MRW_ASSERT(g_handle == nullptr || g_handle == handle);
     g_handle = handle;
 }
 
-void* GetModuleHandle() {
+Mrw::ModuleHandle GetModuleHandle() {
     if (!g_handle) {
-        Dl_info info{};
-        if (dladdr(reinterpret_cast<void*>(&GetModuleHandle), &info) && info.dli_fbase)
-            g_handle = info.dli_fbase;
+        // The program headers of the main program lie inside its image.
+        g_handle = Mrw::GetModuleHandle(reinterpret_cast<const void*>(getauxval(AT_PHDR)));
     }
     MRW_ASSERT(g_handle != nullptr);
     return g_handle;
 }
 
-Mrw::CUnicodeString GetModuleFileName() {
-    Dl_info info{};
-    if (!dladdr(GetModuleHandle(), &info) || !info.dli_fname) MRW_INTERNAL_ERROR();
-    return Mrw::CUnicodeString::FromUtf8(info.dli_fname);
-}
+Mrw::CUnicodeString GetModuleFileName() { return Mrw::GetModuleFileName(GetModuleHandle()); }
 
 Mrw::CUnicodeString GetModuleFolder() {
     return Mrw::FileSystem::GetDrivePath(GetModuleFileName());
 }
 
 void ModuleInitialize() {
-    Shim::LoadModule(CompanionPath(kMorphologyModule));
-    Shim::LoadModule(CompanionPath(kRegExpModule));
-    if (!Shim::LoadDLL(CompanionPath(kSplModule))) Shim::LoadModule(CompanionPath(kSplRuntimeModule));
-    Shim::LoadModule(CompanionPath(kRecognizerModule));
+    Mrw::LoadModule(CompanionPath(kMorphologyModule));
+    Mrw::LoadModule(CompanionPath(kRegExpModule));
+    if (!Mrw::LoadDLL(CompanionPath(kSplModule))) Mrw::LoadModule(CompanionPath(kSplRuntimeModule));
+    Mrw::LoadModule(CompanionPath(kRecognizerModule));
     GetModuleInitializerList().DoInitialization();
 }
 
 void ModuleTerminate() { GetModuleInitializerList().DoDeinitialization(); }
 
-bool ModuleAttach(void* handle, const CStartupStep* table, size_t count) {
+bool ModuleAttach(Mrw::ModuleHandle handle) {
+    Mrw::BeginStaticPart();
+    bool built = false;
     try {
         RecordModuleHandle(handle);
-    } catch (const Mrw::CException& e) {
-        Mrw::Warning(e);
-        return false;
+        BuildStartupTable();
+        built = true;
+    } catch (...) {
+        Mrw::ReportStaticPartError();
     }
-    Shim::BeginStaticPart();
-    try {
-        RunStartupTable(table, count, GetModuleExitList());
-    } catch (const Mrw::CException& e) {
-        Mrw::Warning(e);
-        Shim::SetErrorFlag();
+    // Registrations of the table flag their errors instead of throwing.
+    bool ok = built && !Mrw::GetErrorFlag();
+    if (ok) {
+        Mrw::RegisterModule(handle, ModuleInitialize, ModuleTerminate);
+        ok = !Mrw::GetErrorFlag();
     }
-    Shim::RegisterModule(handle, ModuleInitialize, ModuleTerminate);
-    Shim::EndStaticPart();
-    if (Shim::GetErrorFlag()) {
-        UndoLoad();
-        return false;
-    }
-    g_attached = true;  // the entry's own attach body has nothing to do
-    return true;
+    if (!ok) DestroyStartupTable();
+    Mrw::EndStaticPart();
+    // The module's own attach body has nothing to do.
+    return ok;
 }
 
 void ModuleDetach() {
-    if (!g_attached) return;
-    g_attached = false;
-    Shim::BeginStaticPart();
-    UndoLoad();
-    Shim::EndStaticPart();
+    Mrw::BeginStaticPart();
+    Mrw::UnregisterModule(g_handle);
+    DestroyStartupTable();
+    Mrw::EndStaticPart();
 }

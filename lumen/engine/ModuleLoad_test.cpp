@@ -1,10 +1,21 @@
-// Loading liblumen.so into this process: start-up, companion modules, failure and unload.
+// Loading liblumen.so into a process: start-up, registration with the object library, the
+// companion modules at initialisation, failure and unload. Companion modules stay loaded for
+// the life of a process, so each case runs in a child process of its own.
 #include <dlfcn.h>
 #include <gtest/gtest.h>
+#include <unistd.h>
 
+#include <cstdio>
+#include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <string>
 #include <vector>
+
+#include "platform/Marrow/Diagnostics.h"
+#include "platform/Marrow/Exception.h"
+#include "platform/Marrow/Module.h"
+#include "platform/Marrow/ObjectFactory.h"
 
 namespace fs = std::filesystem;
 
@@ -18,79 +29,266 @@ bool IsLoaded(const fs::path& path) {
     return h != nullptr;
 }
 
-// Loads a module; answers its entry's result (1 loaded, 0 refused), or -1 when dlopen failed.
-int LoadModule(const fs::path& path, void*& handle) {
-    handle = dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
-    if (!handle) {
-        ADD_FAILURE() << dlerror();
-        return -1;
-    }
-    auto result = reinterpret_cast<int (*)()>(dlsym(handle, "LumenModuleEntryResult"));
-    if (!result) {
-        ADD_FAILURE() << "no entry result";
-        return -1;
-    }
-    return result();
+Mrw::CUnicodeString U(const fs::path& p) { return Mrw::CUnicodeString::FromUtf8(p.string()); }
+
+// In the child: reports a failed check and ends the child with code 1.
+void Check(bool ok, const std::string& what) {
+    if (ok) return;
+    std::fprintf(stderr, "check failed: %s\n", what.c_str());
+    std::fflush(stderr);
+    _exit(1);
 }
 
-const char* const kCompanions[] = {"Morphology.so", "RegExp.so", "Spl.so", "Splrt.so",
-                                   "Recognizer.so"};
+// Whether creating name raises the object library's error id; its first parameter in param.
+bool CreateFails(const char16_t* name, const char* id, std::string* param = nullptr) {
+    try {
+        Mrw::DoCreateObject(Mrw::CUnicodeString(name));
+    } catch (const Mrw::CErrorException& e) {
+        if (param) *param = e.Param(0).ToUtf8();
+        return e.Id().ToUtf8() == id;
+    }
+    return false;
+}
 
-// A folder with a copy of the module and the companions named.
+// A folder with a copy of the module and of the companions named; removed with the object.
 class ModuleFolder {
 public:
     explicit ModuleFolder(const std::vector<std::string>& companions) {
-        char tmpl[] = "/tmp/lumen-module-XXXXXX";
-        m_dir = mkdtemp(tmpl);
+        char pattern[] = "/tmp/lumen-module-XXXXXX";
+        m_dir = mkdtemp(pattern);
         fs::copy_file(kBin / "liblumen.so", m_dir / "liblumen.so");
         for (const auto& c : companions) fs::copy_file(kBin / c, m_dir / c);
     }
     ~ModuleFolder() { fs::remove_all(m_dir); }
-    const fs::path& Dir() const { return m_dir; }
+    fs::path operator/(const char* name) const { return m_dir / name; }
 
 private:
     fs::path m_dir;
 };
 
-TEST(ModuleLoad, StartsUpLoadsCompanionsAndUnloadsThem) {
-    void* h = nullptr;
-    ASSERT_EQ(LoadModule(kBin / "liblumen.so", h), 1);
-    EXPECT_TRUE(IsLoaded(kBin / "Morphology.so"));
-    EXPECT_TRUE(IsLoaded(kBin / "RegExp.so"));
-    EXPECT_TRUE(IsLoaded(kBin / "Spl.so"));
-    EXPECT_FALSE(IsLoaded(kBin / "Splrt.so"));  // Spl is there, so its run-time stand-in is not
-    EXPECT_TRUE(IsLoaded(kBin / "Recognizer.so"));
+const std::vector<std::string> kAllCompanions = {"Morphology.so", "RegExp.so", "Spl.so",
+                                                 "Splrt.so", "Recognizer.so"};
+
+// Loads the module of folder through the object library and initialises it by creating one
+// of its classes.
+void LoadAndInitialize(const ModuleFolder& folder) {
+    Mrw::ModuleHandle module = Mrw::LoadModule(U(folder / "liblumen.so"));
+    Check(module != nullptr, "module handle");
+    Check(!IsLoaded(folder / "Morphology.so"), "companions wait for the initialisation");
+    Check(static_cast<bool>(Mrw::DoCreateObject(u"TypographicRecognizerInfo")), "created");
+}
+
+// A function of the loaded module by its symbol: the module's objects are looked at from the
+// outside, through the module's own functions, as the host cannot include them.
+template <class F>
+F* ModuleFunction(void* module, const char* symbol) {
+    auto* f = reinterpret_cast<F*>(dlsym(module, symbol));
+    Check(f != nullptr, symbol);
+    return f;
+}
+
+// Opens the module of folder directly, as a host without the object library's loader does.
+void* OpenModule(const ModuleFolder& folder) {
+    void* h = dlopen((folder / "liblumen.so").c_str(), RTLD_NOW | RTLD_LOCAL);
+    Check(h != nullptr, "dlopen");
+    Check(ModuleFunction<int()>(h, "LumenModuleEntryResult")() == 1, "entry result 1");
+    return h;
+}
+
+void CloseModule(void* h, const ModuleFolder& folder) {
     dlclose(h);
-    EXPECT_FALSE(IsLoaded(kBin / "liblumen.so"));
-    for (const char* c : kCompanions) EXPECT_FALSE(IsLoaded(kBin / c)) << c;
+    Check(!IsLoaded(folder / "liblumen.so"), "unloaded");
+}
+
+// Records what the module reports instead of raising: errors of termination functions (as
+// warnings) and of exit functions (as traces).
+class CReportedFailures : public Mrw::IDiagnosticSink {
+public:
+    CReportedFailures() { Mrw::SetDiagnosticSink(this); }
+    ~CReportedFailures() override { Mrw::SetDiagnosticSink(nullptr); }
+    void OnWarning(const Mrw::CUnicodeString& text) override { m_text += text.ToUtf8() + "\n"; }
+    void OnTrace(const Mrw::CUnicodeString& text) override {
+        if (text.ToUtf8().find("failed") != std::string::npos) m_text += text.ToUtf8();
+    }
+    int OnQuestion(const Mrw::CUnicodeString&, const Mrw::CUnicodeString&, int,
+                   int answer) override {
+        return answer;
+    }
+    const std::string& Text() const { return m_text; }
+
+private:
+    std::string m_text;
+};
+
+// The units of the constants' name lists under data/constants, counted in the files.
+int ConstantUnitsInData() {
+    const char* source = std::getenv("LUMEN_SOURCE_DIR");
+    Check(source != nullptr, "LUMEN_SOURCE_DIR");
+    int units = 0;
+    for (const char* name : {"characters.txt", "units.txt", "tables.txt", "charclasses.txt"}) {
+        std::ifstream in(fs::path(source) / "data/constants" / name);
+        Check(in.good(), name);
+        for (std::string line; std::getline(in, line);) units += line.rfind("unit\t", 0) == 0;
+    }
+    return units;
+}
+
+// Loading builds every constant unit (a unit that fails would fail the load); initialising
+// creates the translation pool, the global translation table and the graphics-types cache;
+// unloading terminates the module and runs the exit list with no failure reported.
+TEST(ModuleLoad, StartUpBuildsTheConstantsAndInitialisationTheTranslationTables) {
+    EXPECT_EXIT(
+        {
+            ModuleFolder folder(kAllCompanions);
+            CReportedFailures reported;
+            void* h = OpenModule(folder);
+            auto builtUnits = ModuleFunction<int()>(h, "_ZN5Lumen18BuiltConstantUnitsEv");
+            auto poolExists = ModuleFunction<bool()>(h, "_Z21TranslationPoolExistsv");
+            // Answers a reference, that is its address.
+            auto globalTable = ModuleFunction<const void*()>(h, "_Z25GetGlobalTranslationTablev");
+            auto graphicsType = ModuleFunction<int(int16_t)>(h, "_ZN5Lumen15GetGraphicsTypeEs");
+            const int units = ConstantUnitsInData();
+            Check(units > 0 && builtUnits() == units,
+                  "every unit built: " + std::to_string(builtUnits()));
+
+            Check(!poolExists(), "no translation pool before the initialisation");
+            bool refused = false;
+            try {
+                graphicsType(-1);
+            } catch (const Mrw::CInternalError&) {
+                refused = true;
+            }
+            Check(refused, "no graphics-types cache before the initialisation");
+
+            Check(Mrw::InitializeModule(
+                      Mrw::GetModuleHandle(reinterpret_cast<const void*>(builtUnits))),
+                  "initialised");
+            Check(poolExists(), "translation pool");
+            Check(globalTable() != nullptr, "global translation table");
+            Check(graphicsType(-1) == 5, "graphics-types cache sized");
+
+            CloseModule(h, folder);
+            Check(reported.Text().empty(), "reported: " + reported.Text());
+            _exit(0);
+        },
+        testing::ExitedWithCode(0), "");
+}
+
+// The exit list that unloading runs destroys the constants, and they build again.
+TEST(ModuleLoad, ExitListDestroysTheConstants) {
+    EXPECT_EXIT(
+        {
+            ModuleFolder folder(kAllCompanions);
+            CReportedFailures reported;
+            void* h = OpenModule(folder);
+            auto builtUnits = ModuleFunction<int()>(h, "_ZN5Lumen18BuiltConstantUnitsEv");
+            const int units = builtUnits();
+            Check(units == ConstantUnitsInData(), "built");
+            ModuleFunction<void()>(h, "_Z19DestroyStartupTablev")();
+            Check(builtUnits() == 0, "destroyed: " + std::to_string(builtUnits()));
+            ModuleFunction<void()>(h, "_Z17BuildStartupTablev")();
+            Check(builtUnits() == units, "built again");
+            CloseModule(h, folder);
+            Check(reported.Text().empty(), "reported: " + reported.Text());
+            _exit(0);
+        },
+        testing::ExitedWithCode(0), "");
+}
+
+TEST(ModuleLoad, InitialisationLoadsTheCompanionsButNotTheRunTimeFallback) {
+    EXPECT_EXIT(
+        {
+            ModuleFolder folder(kAllCompanions);
+            LoadAndInitialize(folder);
+            for (const char* c : {"Morphology.so", "RegExp.so", "Spl.so", "Recognizer.so"})
+                Check(IsLoaded(folder / c), c);
+            Check(!IsLoaded(folder / "Splrt.so"), "Splrt.so stays unloaded while Spl.so loads");
+            // A session is set up (its initializer list runs) and torn down again.
+            Check(static_cast<bool>(Mrw::DoCreateObject(u"TypographicRecognizerSession")),
+                  "session");
+            // The companions registered their names with the factory.
+            for (const char16_t* name :
+                 {u"Morphology.Engine", u"RegExpCompiler", u"NondeterministicMachineState",
+                  u"Spl.Assembly", u"PredefinedLanguages"})
+                Check(static_cast<bool>(Mrw::DoCreateObject(Mrw::CUnicodeString(name))),
+                      Mrw::CUnicodeString(name).ToUtf8());
+            _exit(0);
+        },
+        testing::ExitedWithCode(0), "");
 }
 
 TEST(ModuleLoad, WithoutSplTheRunTimeModuleIsLoaded) {
-    ModuleFolder folder({"Morphology.so", "RegExp.so", "Splrt.so", "Recognizer.so"});
-    void* h = nullptr;
-    ASSERT_EQ(LoadModule(folder.Dir() / "liblumen.so", h), 1);
-    EXPECT_TRUE(IsLoaded(folder.Dir() / "Splrt.so"));
-    EXPECT_TRUE(IsLoaded(folder.Dir() / "Recognizer.so"));
-    EXPECT_FALSE(IsLoaded(kBin / "Spl.so"));  // companions come from the module's own folder
-    dlclose(h);
-    EXPECT_FALSE(IsLoaded(folder.Dir() / "Splrt.so"));
+    EXPECT_EXIT(
+        {
+            ModuleFolder folder({"Morphology.so", "RegExp.so", "Splrt.so", "Recognizer.so"});
+            LoadAndInitialize(folder);
+            Check(IsLoaded(folder / "Splrt.so"), "Splrt.so");
+            Check(IsLoaded(folder / "Recognizer.so"), "Recognizer.so");
+            Check(!IsLoaded(kBin / "Spl.so"), "companions come from the module's own folder");
+            Check(static_cast<bool>(Mrw::DoCreateObject(u"Spl.Assembly")), "Spl.Assembly");
+            _exit(0);
+        },
+        testing::ExitedWithCode(0), "");
 }
 
-TEST(ModuleLoad, MissingRequiredCompanionRefusesTheLoad) {
-    ModuleFolder folder({"Morphology.so", "RegExp.so", "Spl.so"});
-    void* h = nullptr;
-    EXPECT_EQ(LoadModule(folder.Dir() / "liblumen.so", h), 0);
-    // What the start-up loaded is undone.
-    EXPECT_FALSE(IsLoaded(folder.Dir() / "Morphology.so"));
-    EXPECT_FALSE(IsLoaded(folder.Dir() / "Spl.so"));
-    if (h) dlclose(h);
+TEST(ModuleLoad, MissingRequiredCompanionFailsTheInitialisation) {
+    EXPECT_EXIT(
+        {
+            ModuleFolder folder({"Morphology.so", "RegExp.so", "Spl.so"});
+            Mrw::LoadModule(U(folder / "liblumen.so"));
+            std::string path;
+            Check(CreateFails(u"TypographicRecognizerInfo", "ERR_CANT_LOAD_DLL", &path),
+                  "ERR_CANT_LOAD_DLL");
+            Check(path == (folder / "Recognizer.so").string(), "the missing path: " + path);
+            // The initialisation runs again at the next creation, and fails again.
+            Check(CreateFails(u"TypographicRecognizerInfo", "ERR_CANT_LOAD_DLL"), "again");
+            _exit(0);
+        },
+        testing::ExitedWithCode(0), "");
 }
 
-TEST(ModuleLoad, FailingStaticStepRefusesTheLoad) {
-    void* h = nullptr;
-    EXPECT_EQ(LoadModule(kBin / "liblumen_failing_static.so", h), 0);
-    for (const char* c : kCompanions) EXPECT_FALSE(IsLoaded(kBin / c)) << c;
-    if (h) dlclose(h);
+TEST(ModuleLoad, FailingStaticStepFailsTheLoad) {
+    EXPECT_EXIT(
+        {
+            const fs::path failing = kBin / "liblumen_failing_static.so";
+            Check(Mrw::LoadDLL(U(failing)) == nullptr, "LoadDLL answers null");
+            Check(!IsLoaded(failing), "the module is unloaded again");
+            try {
+                Mrw::LoadModule(U(failing));
+                Check(false, "LoadModule raises");
+            } catch (const Mrw::CErrorException& e) {
+                Check(e.Id().ToUtf8() == "ERR_CANT_LOAD_DLL", e.Id().ToUtf8());
+            }
+            // Loaded directly, the module's entry reports the failure too.
+            void* h = dlopen(failing.c_str(), RTLD_NOW | RTLD_LOCAL);
+            Check(h != nullptr, "dlopen");
+            auto result = reinterpret_cast<int (*)()>(dlsym(h, "LumenModuleEntryResult"));
+            Check(result && result() == 0, "entry result 0");
+            dlclose(h);
+            _exit(0);
+        },
+        testing::ExitedWithCode(0), "");
+}
+
+TEST(ModuleLoad, UnloadWithdrawsTheCreatableClasses) {
+    EXPECT_EXIT(
+        {
+            ModuleFolder folder(kAllCompanions);
+            void* h = dlopen((folder / "liblumen.so").c_str(), RTLD_NOW | RTLD_LOCAL);
+            Check(h != nullptr, "dlopen");
+            auto result = reinterpret_cast<int (*)()>(dlsym(h, "LumenModuleEntryResult"));
+            Check(result && result() == 1, "entry result 1");
+            Check(static_cast<bool>(Mrw::DoCreateObject(u"VersionGuard")), "VersionGuard");
+            Check(CreateFails(u"TrainingImage", "ERR_UNKNOWN_CLASS"), "not built yet");
+            dlclose(h);
+            Check(!IsLoaded(folder / "liblumen.so"), "unloaded");
+            for (const char16_t* name :
+                 {u"TypographicRecognizerSession", u"TypographicRecognizerInfo",
+                  u"RecognizerSetupClass", u"VersionGuard", u"VersionGuardControl"})
+                Check(CreateFails(name, "ERR_UNKNOWN_CLASS"), Mrw::CUnicodeString(name).ToUtf8());
+            _exit(0);
+        },
+        testing::ExitedWithCode(0), "");
 }
 
 }  // namespace

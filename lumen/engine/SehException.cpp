@@ -13,6 +13,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "lumen/engine/StartupTable.h"
 #include "platform/Marrow/Format.h"
 
 namespace {
@@ -77,7 +78,9 @@ thread_local bool t_stackKnown = false;
 
 constexpr int kSignals[] = {SIGSEGV, SIGBUS, SIGFPE, SIGILL};
 struct sigaction g_previous[NSIG];
-std::once_flag g_installed;
+// Whether our handlers are installed; changed only under g_installLock.
+std::atomic<bool> g_installed{false};
+std::mutex g_installLock;
 
 // An alternate signal stack for each thread that enters a guard, so that a stack overflow can
 // still be handled. It is kept for the life of the thread and not freed: a thread-local
@@ -209,12 +212,33 @@ void OnFault(int sig, siginfo_t* info, void* context) {
 }
 
 void InstallHandlers() {
+    if (g_installed.load(std::memory_order_acquire)) return;
+    std::lock_guard<std::mutex> lock(g_installLock);
+    if (g_installed.load(std::memory_order_relaxed)) return;
     struct sigaction action{};
     action.sa_sigaction = OnFault;
     action.sa_flags = SA_SIGINFO | SA_ONSTACK;
     sigemptyset(&action.sa_mask);
     for (int sig : kSignals) sigaction(sig, &action, &g_previous[sig]);
+    g_installed.store(true, std::memory_order_release);
 }
+
+// At unload the handlers that were there before ours come back, so that no handler points
+// into the unloaded module. A handler installed after ours is left alone.
+void RestoreHandlers() {
+    std::lock_guard<std::mutex> lock(g_installLock);
+    if (!g_installed.load(std::memory_order_relaxed)) return;
+    for (int sig : kSignals) {
+        struct sigaction current{};
+        if (sigaction(sig, nullptr, &current) == 0 && (current.sa_flags & SA_SIGINFO) &&
+            current.sa_sigaction == OnFault)
+            sigaction(sig, &g_previous[sig], nullptr);
+    }
+    g_installed.store(false, std::memory_order_release);
+}
+
+LUMEN_STARTUP_STEP(kFaultHandlersStep, EStartupRank::StaticPart, 0, "fault handlers", nullptr,
+                   RestoreHandlers);
 
 // Kept out of line so that the jump back lands in a frame that did not change.
 __attribute__((noinline)) void CallInFrame(GuardFrame* frame, void (*body)(void*), void* context) {
@@ -279,7 +303,7 @@ void ThrowSehException(const SehExceptionRecord& record) {
 namespace SehDetail {
 
 bool RunGuarded(void (*body)(void*), void* context, SehExceptionRecord& record) {
-    std::call_once(g_installed, InstallHandlers);
+    InstallHandlers();
     EnsureAltStack();
     FindStackLow();
     GuardFrame frame;
@@ -311,3 +335,9 @@ void CFaultGuard::MarkUnusable(const Mrw::CUnicodeString& text) {
     m_faultText = text;
     m_unusable.store(true, std::memory_order_release);
 }
+
+namespace {
+constinit CFaultGuard g_moduleFaultGuard;
+}  // namespace
+
+CFaultGuard& GetModuleFaultGuard() noexcept { return g_moduleFaultGuard; }

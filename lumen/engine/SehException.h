@@ -143,3 +143,9 @@ private:
     mutable std::mutex m_lock;
     Mrw::CUnicodeString m_faultText;
 };
+
+// The guard of the module's entry points: the recognition session's creation, its operations
+// and its teardown. One session exists at a time and a fault may leave any process-wide state
+// of the module broken (a lock held, a pool half updated), so after the first fault every
+// later entry call fails with that fault's text until the process ends.
+CFaultGuard& GetModuleFaultGuard() noexcept;

@@ -2,6 +2,7 @@
 #include "lumen/engine/SehException.h"
 
 #include <gtest/gtest.h>
+#include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -9,6 +10,8 @@
 #include <regex>
 #include <stdexcept>
 #include <string>
+
+#include "lumen/engine/StartupTable.h"
 
 // The sanitizer's own fault handlers would report the faults these tests make on purpose
 // before the guard sees them.
@@ -210,6 +213,30 @@ TEST(SehGuard, FaultOutsideAGuardStillEndsTheProcess) {
     EXPECT_FALSE(r.exited);
     EXPECT_EQ(r.status, SIGSEGV);
     EXPECT_EQ(r.output, "");
+}
+
+// Unloading takes our handlers out again, so that none points into an unloaded module; the
+// next guarded call puts them back.
+TEST(SehGuard, UnloadRestoresTheEarlierHandlers) {
+    auto r = InChild([] {
+        auto current = [] {
+            struct sigaction a{};
+            sigaction(SIGSEGV, nullptr, &a);
+            return reinterpret_cast<void*>(a.sa_sigaction);
+        };
+        DestroyStartupTable();  // handlers an earlier test installed go
+        void* before = current();
+        BuildStartupTable();
+        RunWithSehTranslation([] {});
+        void* ours = current();
+        DestroyStartupTable();
+        void* after = current();
+        std::string text = GuardedText([] { WriteNull(); });
+        if (ours == before || after != before) return std::string("handlers not restored");
+        return text.substr(0, 17);
+    });
+    EXPECT_TRUE(r.exited);
+    EXPECT_EQ(r.output, "Access violation.");
 }
 
 }  // namespace

@@ -68,7 +68,8 @@ TEST(LineExtractor, OverlappingBandsAreComplete) {
             const CLineEntry& e = entries[i];
             const CRLEImage& r = x.receiver.rasters[size_t(i)];
             ASSERT_EQ(r.GetHeight(), e.lowerBound - e.upperBound);
-            const std::vector<uint8_t> want = BilevelStream(page, Mrw::CRect(0, e.upperBound, 20, e.lowerBound));
+            const std::vector<uint8_t> want =
+                BilevelStream(page, Mrw::CRect(0, e.upperBound, 20, e.lowerBound));
             const auto* p = reinterpret_cast<const uint8_t*>(r.GetRunData());
             EXPECT_EQ(std::vector<uint8_t>(p, p + 4 * size_t(r.GetRunDataLength())), want) << i;
         }
@@ -147,14 +148,8 @@ TEST(LineExtractor, Hints) {
 
 class BlockRecognizerTest : public ::testing::Test {
 protected:
-    void SetUp() override {
-        Shim::ClearSetupStore();
-        BuildConfigValues();
-    }
-    void TearDown() override {
-        DestroyConfigValues();
-        Shim::ClearSetupStore();
-    }
+    // Values the tests set stay in a store of their own.
+    CPrivateConfigStore configStore;
 };
 
 class CCovering : public IRecognizerPageObject {
@@ -173,7 +168,9 @@ class CStyledBlock : public CBlock {
 public:
     using CBlock::CBlock;
     int GetStyleKind() const override { return kind; }
-    Mrw::CPtr<IRecognizerObjectList<IRecognizerPageObject>> GetCoveringObjects() const override { return covering; }
+    Mrw::CPtr<IRecognizerObjectList<IRecognizerPageObject>> GetCoveringObjects() const override {
+        return covering;
+    }
     int kind = 2;
     Mrw::CPtr<CList<IRecognizerPageObject>> covering{new CList<IRecognizerPageObject>};
 };
@@ -186,18 +183,17 @@ TEST_F(BlockRecognizerTest, CoveringObjectsBlankLinesBeyondAThird) {
         int kind, objectTop, objectBottom;
         bool blank;
     } cases[] = {
-        {2, 12, 18, false},  // widened to rows 10..20: exactly a third
-        {2, 12, 19, true},   // 11 rows
-        {3, 12, 28, false},  // 20 rows: kind 3 needs more than two thirds
-        {3, 12, 29, true},
-        {1, 0, 100, false},  // kind 1 ignores covering objects
+        {2, 12, 18, false},                      // widened to rows 10..20: exactly a third
+        {2, 12, 19, true},                       // 11 rows
+        {3, 12, 28, false},                      // 20 rows: kind 3 needs more than two thirds
+        {3, 12, 29, true},  {1, 0, 100, false},  // kind 1 ignores covering objects
     };
     for (const auto& c : cases) {
         Mrw::CPtr<CStyledBlock> block(new CStyledBlock(source, Mrw::CRect(0, 0, 200, 100)));
         block->kind = c.kind;
         block->AddLine(new CLine(10, 40, 5, 45));
-        block->covering->items.push_back(
-            Mrw::CPtr<IRecognizerPageObject>(new CCovering(Mrw::CRect(0, c.objectTop, 200, c.objectBottom), 1000)));
+        block->covering->items.push_back(Mrw::CPtr<IRecognizerPageObject>(
+            new CCovering(Mrw::CRect(0, c.objectTop, 200, c.objectBottom), 1000)));
         CBlockRecognizer recognizer(*params, *block, 0, 0, nullptr);
         EXPECT_EQ(recognizer.GetLineEntries()[0].blank, c.blank) << c.kind << " " << c.objectBottom;
         EXPECT_EQ(CBlockRecognizer::IsLineCovered(*block, 0), c.blank);
@@ -210,13 +206,14 @@ TEST_F(BlockRecognizerTest, ObjectsAboveAndBelowNarrowTheBand) {
     Mrw::CPtr<CStyledBlock> block(new CStyledBlock(source, Mrw::CRect(0, 0, 200, 100)));
     block->AddLine(new CLine(10, 40, 5, 45));
     // Widened to rows -2..14 and 36..52: four rows of overlap each, above and below the middle.
-    block->covering->items.push_back(Mrw::CPtr<IRecognizerPageObject>(new CCovering(Mrw::CRect(0, 0, 200, 12), 1000)));
+    block->covering->items.push_back(
+        Mrw::CPtr<IRecognizerPageObject>(new CCovering(Mrw::CRect(0, 0, 200, 12), 1000)));
     block->covering->items.push_back(
         Mrw::CPtr<IRecognizerPageObject>(new CCovering(Mrw::CRect(60, 38, 120, 50), 1000)));
     CBlockRecognizer recognizer(*params, *block, 0, 0, nullptr);
     const CLineEntry& e = recognizer.GetLineEntries()[0];
     EXPECT_FALSE(e.blank);
-    EXPECT_EQ(e.areaAbove, Mrw::CRect(0, 0, 200, 9));    // band rows, snapped to the block's edges
+    EXPECT_EQ(e.areaAbove, Mrw::CRect(0, 0, 200, 9));     // band rows, snapped to the block's edges
     EXPECT_EQ(e.areaBelow, Mrw::CRect(60, 31, 120, 40));  // far from the edges: its own columns
 }
 

@@ -1,5 +1,6 @@
-// The page driver as the session reaches it: installed at start-up as the session's driver
-// factory, with the session's parameters pool as the page's parameters.
+// The page driver as the session reaches it: installed by the start-up table as the session's
+// driver factory, with the session's parameters pool as the page's parameters.
+#include "lumen/engine/StartupTable.h"
 #include "lumen/page/PageRecognizer.h"
 #include "lumen/public/RecognitionDriver.h"
 #include "lumen/public/Session.h"
@@ -12,7 +13,9 @@ namespace {
 class CSessionPageParams : public IPageParams {
 public:
     explicit CSessionPageParams(CRecognizerSession& session) : m_session(session) {}
-    IRecognizerParams& GetParams(uint32_t handle) const override { return m_session.Pool().GetParams(handle); }
+    IRecognizerParams& GetParams(uint32_t handle) const override {
+        return m_session.Pool().GetParams(handle);
+    }
     bool SamePatterns(uint32_t a, uint32_t b) const override {
         if (a == b) return true;
         const IRecognizerParams& pa = GetParams(a);
@@ -33,7 +36,8 @@ private:
 class CSessionPageRecognizer : public IPageRecognizer {
 public:
     CSessionPageRecognizer(CRecognizerSession& session, const CPageRequest& request)
-        : m_params(session), m_driver(m_params, request.blocks, request.callback, request.hostManager) {}
+        : m_params(session),
+          m_driver(m_params, request.blocks, request.callback, request.hostManager) {}
     bool Run() override { return m_driver.Run(); }
 
 private:
@@ -54,16 +58,23 @@ public:
     }
 };
 
-CPageDriverFactory g_factory;
+constinit CPageDriverFactory g_factory;
 
-// Installs the factory when the module is loaded and withdraws it when it is unloaded.
-struct CInstallPageDriver {
-    CInstallPageDriver() noexcept { SetRecognitionDriverFactory(&g_factory); }
-    ~CInstallPageDriver() {
-        if (GetRecognitionDriverFactory() == &g_factory) SetRecognitionDriverFactory(nullptr);
-    }
-} g_install;
+void InstallPageDriver() {
+    SetRecognitionDriverFactory(&g_factory);
+}
+
+// Leaves a factory that a test put in place since.
+void WithdrawPageDriver() {
+    if (GetRecognitionDriverFactory() == &g_factory) SetRecognitionDriverFactory(nullptr);
+}
 
 }  // namespace
 
-IRecognitionDriverFactory& GetPageDriverFactory() noexcept { return g_factory; }
+IRecognitionDriverFactory& GetPageDriverFactory() noexcept {
+    return g_factory;
+}
+
+// Installed before the session becomes creatable, and withdrawn after it no longer is.
+LUMEN_STARTUP_STEP(kPageDriverStep, EStartupRank::CreatableClasses, 0, "page driver",
+                   InstallPageDriver, WithdrawPageDriver);

@@ -46,10 +46,9 @@ CPage Bars(std::initializer_list<std::pair<int, int>> rows) {
 class PageRecognizerTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        Shim::ClearSetupStore();
-        BuildConfigValues();
         RegisterClasses();
-        source = Mrw::CPtr<CImageSource>(new CImageSource(Bars({{10, 30}, {40, 60}, {110, 130}}), 300, 3));
+        source = Mrw::CPtr<CImageSource>(
+            new CImageSource(Bars({{10, 30}, {40, 60}, {110, 130}}), 300, 3));
         // Block 0: two lines; block 1: none; block 2: one line, read from the same page.
         a = Mrw::CPtr<CBlock>(new CBlock(source, Mrw::CRect(0, 0, 300, 100)));
         a->AddLine(new CLine(10, 30, 5, 35));
@@ -61,11 +60,8 @@ protected:
         blocks.Add(empty);
         blocks.Add(c);
     }
-    void TearDown() override {
-        DestroyConfigValues();
-        Shim::ClearSetupStore();
-    }
-
+    // Values the tests set stay in a store of their own.
+    CPrivateConfigStore configStore;
     CPageParams params;
     Mrw::CPtr<CImageSource> source;
     Mrw::CPtr<CBlock> a, empty, c;
@@ -153,7 +149,8 @@ TEST_F(PageRecognizerTest, GrayBlocksGiveTheSameLines) {
     CPageRecognizer driver(params, blocks, &callback, nullptr, &recognizer);
     EXPECT_TRUE(driver.Run());
     ASSERT_EQ(recognizer.rasters.size(), 3u);
-    for (const CRLEImage& r : recognizer.rasters) EXPECT_EQ(r.GetBlackBox(), Mrw::CRect(20, 5, 280, 25));
+    for (const CRLEImage& r : recognizer.rasters)
+        EXPECT_EQ(r.GetBlackBox(), Mrw::CRect(20, 5, 280, 25));
 }
 
 TEST_F(PageRecognizerTest, LowResolutionLinesAreDoubledAndReportedAtPageScale) {
@@ -194,7 +191,8 @@ TEST_F(PageRecognizerTest, OptionWordChangesFlushTheRecognizer) {
     }
     CParams p;
     p.flags = 0x8000000;
-    EXPECT_EQ(CPageRecognizer::TextRecognizerOptions(0xFFFFFFFFu, p, true), 0x800FCE17u | 0x36F000A0u);
+    EXPECT_EQ(CPageRecognizer::TextRecognizerOptions(0xFFFFFFFFu, p, true),
+              0x800FCE17u | 0x36F000A0u);
     EXPECT_EQ(CPageRecognizer::TextRecognizerOptions(0, p, false), 0x125000A0u);
     p.flags = 0x40000;
     EXPECT_EQ(CPageRecognizer::TextRecognizerOptions(0, p, false), 0x7FF000E0u | 0x3000u);
@@ -206,9 +204,12 @@ TEST_F(PageRecognizerTest, LinesOnlyModeWritesTheLayout) {
     CPageRecognizer driver(params, blocks, &callback, nullptr, &recognizer);
     EXPECT_TRUE(driver.Run());
     EXPECT_TRUE(recognizer.requests.empty());
-    EXPECT_EQ(LineWords(*a, 0), (std::vector<std::string>{"Line:U=10,B=30,H=20,UB=5,LB=35,L=0,R=32767"}));
-    EXPECT_EQ(LineWords(*a, 2), (std::vector<std::string>{"Line:U=70,B=90,H=20,UB=66,LB=95,L=12,R=250"}));
-    EXPECT_EQ(LineWords(*c, 0), (std::vector<std::string>{"Line:U=110,B=130,H=20,UB=105,LB=135,L=0,R=32767"}));
+    EXPECT_EQ(LineWords(*a, 0),
+              (std::vector<std::string>{"Line:U=10,B=30,H=20,UB=5,LB=35,L=0,R=32767"}));
+    EXPECT_EQ(LineWords(*a, 2),
+              (std::vector<std::string>{"Line:U=70,B=90,H=20,UB=66,LB=95,L=12,R=250"}));
+    EXPECT_EQ(LineWords(*c, 0),
+              (std::vector<std::string>{"Line:U=110,B=130,H=20,UB=105,LB=135,L=0,R=32767"}));
     auto* line = dynamic_cast<CTextLine*>(a->text->lines->items[2].Get());
     auto* word = dynamic_cast<CTextWord*>(line->words->items[0].Get());
     auto* variant = dynamic_cast<CWordVariant*>(word->variants->items[0].Get());
@@ -260,7 +261,8 @@ TEST(BlockLayoutOptimizer, LineScales) {
     const struct {
         int height, scale;
     } cases[] = {{14, 1}, {15, 0}, {59, 0}, {60, -1}, {119, -1}, {120, -2}, {1, 1}};
-    for (const auto& c : cases) EXPECT_EQ(CBlockLayoutOptimizer::LineScale(c.height, 0, 5), c.scale) << c.height;
+    for (const auto& c : cases)
+        EXPECT_EQ(CBlockLayoutOptimizer::LineScale(c.height, 0, 5), c.scale) << c.height;
     EXPECT_EQ(CBlockLayoutOptimizer::LineScale(14, 0, 0), 0);  // capped by the limit
 }
 

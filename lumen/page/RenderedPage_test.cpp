@@ -30,7 +30,8 @@ public:
 LumenRender::SRenderResult RenderPage() {
     LumenRender::SRenderRequest r;
     r.text =
-        "Printed pages carry lines of text that a recognizer reads one band at a time, from the top of "
+        "Printed pages carry lines of text that a recognizer reads one band at a time, from the "
+        "top of "
         "the block to its bottom.\n"
         "A second paragraph, shorter, ends the page.";
     r.fontPath = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
@@ -68,7 +69,8 @@ std::vector<Mrw::CRect> ProjectLines(const CPage& page) {
         Mrw::CRect box(page.width, top, 0, y);
         for (int row = top; row < y; ++row)
             for (int x = 0; x < page.width; ++x)
-                if (page.At(x, row)) box = Mrw::CRect(std::min(box.left, x), top, std::max(box.right, x + 1), y);
+                if (page.At(x, row))
+                    box = Mrw::CRect(std::min(box.left, x), top, std::max(box.right, x + 1), y);
         lines.push_back(box);
     }
     return lines;
@@ -84,8 +86,6 @@ void ExpectNear(const Mrw::CRect& got, const Mrw::CRect& want, size_t i) {
 class RenderedPageTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        Shim::ClearSetupStore();
-        BuildConfigValues();
         RegisterClasses();
         rendered = RenderPage();
         truth = TruthLines(rendered.truth);
@@ -95,20 +95,18 @@ protected:
         for (uint8_t b : rendered.bits.bits) bits.ink.push_back(b ? 255 : 0);
         gray.ink = rendered.gray.ink;
     }
-    void TearDown() override {
-        DestroyConfigValues();
-        Shim::ClearSetupStore();
-    }
     // One block over the whole page with the projected lines, bands 3 rows wider.
     Mrw::CPtr<CBlock> Block(const CPage& page, bool grayCapable) {
         Mrw::CPtr<CImageSource> source(new CImageSource(page, 300, 4093, grayCapable));
         Mrw::CPtr<CBlock> block(new CBlock(source, Mrw::CRect(0, 0, page.width, page.height)));
         for (const Mrw::CRect& r : ProjectLines(bits))
-            block->AddLine(new CLine(r.top, r.bottom, std::max(r.top - 3, 0), std::min(r.bottom + 3, page.height),
-                                     r.left, r.right));
+            block->AddLine(new CLine(r.top, r.bottom, std::max(r.top - 3, 0),
+                                     std::min(r.bottom + 3, page.height), r.left, r.right));
         return block;
     }
 
+    // Values the tests set stay in a store of their own.
+    CPrivateConfigStore configStore;
     LumenRender::SRenderResult rendered;
     std::vector<Mrw::CRect> truth;
     CPage bits, gray;
@@ -127,8 +125,8 @@ TEST_F(RenderedPageTest, LinesOnlyOutputNamesTheLinesDrawn) {
         const std::vector<std::string> words = LineWords(*block, int(i));
         ASSERT_EQ(words.size(), 1u);
         int u, b, h, ub, lb, l, r;
-        ASSERT_EQ(std::sscanf(words[0].c_str(), "Line:U=%d,B=%d,H=%d,UB=%d,LB=%d,L=%d,R=%d", &u, &b, &h, &ub, &lb,
-                              &l, &r),
+        ASSERT_EQ(std::sscanf(words[0].c_str(), "Line:U=%d,B=%d,H=%d,UB=%d,LB=%d,L=%d,R=%d", &u, &b,
+                              &h, &ub, &lb, &l, &r),
                   7)
             << words[0];
         EXPECT_EQ(h, b - u);
@@ -154,7 +152,8 @@ TEST_F(RenderedPageTest, LineImagesHoldTheInkOfTheirLines) {
             ink.OffsetRect(q.originX, q.originY);
             ExpectNear(ink, truth[i], i);
             // The progress rectangle is the line's band across the block.
-            EXPECT_NEAR(callback.reports[i].rect.top, std::max(truth[i].top - 3, 0), kTolerance) << i;
+            EXPECT_NEAR(callback.reports[i].rect.top, std::max(truth[i].top - 3, 0), kTolerance)
+                << i;
         }
     }
 }

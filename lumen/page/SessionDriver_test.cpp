@@ -1,42 +1,47 @@
-// The session's page request reaches the page driver installed at start-up.
+// The session's page request reaches the page driver. Both the session class and the driver
+// come from the start-up table, as in the module.
 #include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <filesystem>
 
 #include "lumen/engine/ConfigValues.h"
+#include "lumen/engine/StartupTable.h"
 #include "lumen/page/PageRecognizer.h"
 #include "lumen/page/TestHost.h"
 #include "lumen/public/RecognitionDriver.h"
-#include "lumen/public/RecognizerInfo.h"
+#include "platform/Marrow/Module.h"
 
 using namespace testhost;
 
 namespace {
 
+// A block of 100 x 60 with one line, a bar of rows 20 to 35 in the band 15 to 40.
+Mrw::CPtr<CBlock> OneLineBlock(uint32_t handle) {
+    CPage page;
+    page.width = 100;
+    page.height = 60;
+    page.ink.assign(size_t(page.width) * page.height, 0);
+    for (int y = 20; y < 35; ++y)
+        for (int x = 10; x < 90; ++x) page.ink[size_t(y) * page.width + x] = 255;
+    Mrw::CPtr<CBlock> block(new CBlock(Mrw::CPtr<CImageSource>(new CImageSource(page, 300, 5)),
+                                       Mrw::CRect(0, 0, 100, 60), handle));
+    block->AddLine(new CLine(20, 35, 15, 40));
+    return block;
+}
+
 class SessionDriverTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        Shim::ClearSetupStore();
-        BuildConfigValues();
-        RegisterPublicClasses();
         RegisterClasses();
         session = Mrw::DoCreateObject<IRecognizerSession>(u"TypographicRecognizerSession");
-        const uint32_t handle = session->AttachParams(Mrw::CPtr<IRecognizerParams>(new CParams));
-        CPage page;
-        page.width = 100;
-        page.height = 60;
-        page.ink.assign(size_t(page.width) * page.height, 0);
-        for (int y = 20; y < 35; ++y)
-            for (int x = 10; x < 90; ++x) page.ink[size_t(y) * page.width + x] = 255;
-        block = Mrw::CPtr<CBlock>(new CBlock(Mrw::CPtr<CImageSource>(new CImageSource(page, 300, 5)),
-                                             Mrw::CRect(0, 0, 100, 60), handle));
-        block->AddLine(new CLine(20, 35, 15, 40));
+        block = OneLineBlock(session->AttachParams(Mrw::CPtr<IRecognizerParams>(new CParams)));
         blocks.Add(block);
     }
-    void TearDown() override {
-        session = nullptr;
-        UnregisterPublicClasses();
-        DestroyConfigValues();
-        Shim::ClearSetupStore();
-    }
+    void TearDown() override { session = nullptr; }
+    // Values the tests set stay in a store of their own.
+    CPrivateConfigStore configStore;
     Mrw::CPtr<IRecognizerSession> session;
     Mrw::CPtr<CBlock> block;
     CRecognizerBlocks blocks;
@@ -58,7 +63,49 @@ TEST_F(SessionDriverTest, PageRequestRunsThroughTheDriver) {
 TEST_F(SessionDriverTest, LinesOnlyWordsOutliveTheCall) {
     setupLinesExtractionOnly->Set(true);
     EXPECT_EQ(session->RecognizePage(blocks, nullptr, 0), 0);
-    EXPECT_EQ(LineWords(*block, 0), (std::vector<std::string>{"Line:U=20,B=35,H=15,UB=15,LB=40,L=0,R=32767"}));
+    EXPECT_EQ(LineWords(*block, 0),
+              (std::vector<std::string>{"Line:U=20,B=35,H=15,UB=15,LB=40,L=0,R=32767"}));
+}
+
+// In the child: reports a failed check and ends the child with code 1.
+void Check(bool ok, const char* what) {
+    if (ok) return;
+    std::fprintf(stderr, "check failed: %s\n", what);
+    std::fflush(stderr);
+    _exit(1);
+}
+
+// The module as a host loads it: its session reaches the driver its own start-up table
+// installs. The module registers the same class names as this program's start-up table, so
+// the child that loads it takes that table down first. The module and its companions stay
+// loaded for the life of a process, hence the child.
+TEST(LoadedModule, PageRequestRunsThroughTheModulesDriver) {
+    EXPECT_EXIT(
+        {
+            DestroyStartupTable();
+            Check(GetRecognitionDriverFactory() == nullptr, "this program's driver is withdrawn");
+            RegisterClasses();
+            CPrivateConfigStore configStore;
+            Mrw::LoadModule(Mrw::CUnicodeString::FromUtf8(
+                (std::filesystem::path(LUMEN_BIN_DIR) / "liblumen.so").string()));
+            Mrw::CPtr<IRecognizerSession> session =
+                Mrw::DoCreateObject<IRecognizerSession>(u"TypographicRecognizerSession");
+            Check(static_cast<bool>(session), "session");
+            Mrw::CPtr<CBlock> block =
+                OneLineBlock(session->AttachParams(Mrw::CPtr<IRecognizerParams>(new CParams)));
+            CRecognizerBlocks blocks;
+            blocks.Add(block);
+            Mrw::CPtr<CCallback> callback(new CCallback);
+            Check(session->RecognizePage(blocks, callback.Get(), 0) == 0, "the page is completed");
+            Check(callback->reports.size() == 1 &&
+                      callback->reports[0].rect == Mrw::CRect(0, 15, 100, 40),
+                  "one progress report for the line");
+            Check(block->text->states == std::vector<int>{0, 1, 2}, "the block's result states");
+            // This program's hook stayed empty: the module's own driver ran the page.
+            Check(GetRecognitionDriverFactory() == nullptr, "the module's driver ran the page");
+            _exit(0);
+        },
+        testing::ExitedWithCode(0), "");
 }
 
 }  // namespace

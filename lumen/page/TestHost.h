@@ -1,12 +1,19 @@
 // A small host for the page folder's tests: blocks over an in-memory page, an image source
 // that streams it in chunks of a chosen size, result objects made by name, a progress
-// callback that records its reports and may stop the page. Test code only.
+// callback that records its reports and may stop the page, a configuration store of the
+// test's own. Test code only.
 #pragma once
+
+#include <errno.h>
+#include <stdlib.h>
 
 #include <algorithm>
 #include <cstring>
+#include <filesystem>
 #include <functional>
 #include <map>
+#include <string>
+#include <system_error>
 #include <vector>
 
 #include "lumen/page/BlockLayoutOptimizer.h"
@@ -15,6 +22,7 @@
 #include "lumen/public/RecognizerInterfaces.h"
 #include "platform/Marrow/Archive.h"
 #include "platform/Marrow/ObjectFactory.h"
+#include "platform/Marrow/Setup.h"
 
 namespace testhost {
 
@@ -33,8 +41,12 @@ public:
 // Rectangles with their bounding box; a cut is recorded and leaves the box.
 class CRegion : public IRecognizerRegion, public IRegion {
 public:
-    Mrw::CPtr<IRecognizerRegion> Clone() const override { return Mrw::CPtr<IRecognizerRegion>(new CRegion(*this)); }
-    void SetRect(int32_t l, int32_t t, int32_t r, int32_t b) override { rects = {Mrw::CRect(l, t, r, b)}; }
+    Mrw::CPtr<IRecognizerRegion> Clone() const override {
+        return Mrw::CPtr<IRecognizerRegion>(new CRegion(*this));
+    }
+    void SetRect(int32_t l, int32_t t, int32_t r, int32_t b) override {
+        rects = {Mrw::CRect(l, t, r, b)};
+    }
     void CutRect(const Mrw::CRect& rect) override { cuts.push_back(rect); }
     void AddRectangle(const Mrw::CRect& rect) override { rects.push_back(rect); }
     void AddRect(const Mrw::CRect& rect) override { rects.push_back(rect); }
@@ -65,7 +77,8 @@ public:
 
 class CLine : public IRecognizerBlockLine {
 public:
-    CLine(int32_t u, int32_t b, int32_t ub, int32_t lb, int32_t l = 0, int32_t r = 32767, uint32_t flags = 0)
+    CLine(int32_t u, int32_t b, int32_t ub, int32_t lb, int32_t l = 0, int32_t r = 32767,
+          uint32_t flags = 0)
         : m_u(u), m_b(b), m_ub(ub), m_lb(lb), m_l(l), m_r(r), m_flags(flags) {}
     uint32_t GetFlags() const override { return m_flags; }
     int32_t B() const override { return m_b; }
@@ -125,13 +138,15 @@ public:
     int GetHeight() const override { return page.height; }
     int GetResolution() const override { return resolution; }
     Mrw::CPoint GetPoint() const override { return {7, 9}; }
-    int Read(const IRecognizerRegion& region, IRecognizerImageCallback& callback, bool gray, int parameter,
-             uint32_t fill) override {
+    int Read(const IRecognizerRegion& region, IRecognizerImageCallback& callback, bool gray,
+             int parameter, uint32_t fill) override {
         lastParameter = parameter;
         lastFill = fill;
         ++reads;
         const Mrw::CRect r = region.GetRect();
-        std::vector<uint8_t> bytes = stream ? stream(r, gray) : gray ? GrayStream(page, r) : BilevelStream(page, r);
+        std::vector<uint8_t> bytes = stream ? stream(r, gray)
+                                     : gray ? GrayStream(page, r)
+                                            : BilevelStream(page, r);
         for (size_t i = 0; i < bytes.size(); i += size_t(chunk))
             callback.AddImageData(bytes.data() + i, int(std::min(bytes.size() - i, size_t(chunk))));
         return 42;
@@ -162,7 +177,9 @@ public:
     uint32_t GetFlags() const override { return flags; }
     void SetFlags(uint32_t, uint32_t f) override { flags = f; }
     Mrw::CPtr<IRecognizerCharacterList> GetCharacters() override { return characters; }
-    void SetMeasures(int32_t a, int32_t b, int32_t c, int32_t d) override { measures = {a, b, c, d}; }
+    void SetMeasures(int32_t a, int32_t b, int32_t c, int32_t d) override {
+        measures = {a, b, c, d};
+    }
     void SetBaseLine(int32_t b) override { baseLine = b; }
     void SetHeight(int32_t h, bool) override { height = h; }
     void SetPosition(int32_t, int32_t, int32_t) override {}
@@ -186,7 +203,9 @@ public:
 
 class CTextWord : public IRecognizerTextWord {
 public:
-    Mrw::CPtr<IRecognizerObjectList<IRecognizerTextWordVariant>> GetVariants() override { return variants; }
+    Mrw::CPtr<IRecognizerObjectList<IRecognizerTextWordVariant>> GetVariants() override {
+        return variants;
+    }
     Mrw::CPtr<CList<IRecognizerTextWordVariant>> variants{new CList<IRecognizerTextWordVariant>};
 };
 
@@ -215,10 +234,18 @@ public:
     Mrw::CPtr<IRecognizerImageSource> GetImageSource() const override { return source; }
     Mrw::CPtr<IRecognizerRegions> GetRegions() const override { return regions; }
     int GetReadParameter() const override { return 0; }
-    Mrw::CPtr<IRecognizerObjectList<IRecognizerBlockLine>> GetLines() const override { return lines; }
-    Mrw::CPtr<IRecognizerObjectList<IRecognizerDropCap>> GetDropCaps() const override { return dropCaps; }
-    Mrw::CPtr<IRecognizerObjectList<IRecognizerPageObject>> GetCoveringObjects() const override { return nullptr; }
-    Mrw::CPtr<IRecognizerObjectList<IRecognizerPageObject>> GetCuttingObjects() const override { return nullptr; }
+    Mrw::CPtr<IRecognizerObjectList<IRecognizerBlockLine>> GetLines() const override {
+        return lines;
+    }
+    Mrw::CPtr<IRecognizerObjectList<IRecognizerDropCap>> GetDropCaps() const override {
+        return dropCaps;
+    }
+    Mrw::CPtr<IRecognizerObjectList<IRecognizerPageObject>> GetCoveringObjects() const override {
+        return nullptr;
+    }
+    Mrw::CPtr<IRecognizerObjectList<IRecognizerPageObject>> GetCuttingObjects() const override {
+        return nullptr;
+    }
     Mrw::CPtr<IRecognizerBlockText> GetText() const override { return text; }
     int GetStyleKind() const override { return 1; }
     void AddLine(CLine* line) { lines->items.push_back(Mrw::CPtr<IRecognizerBlockLine>(line)); }
@@ -299,21 +326,49 @@ public:
     int stopAfter = -1;  // answers false at this report (1-based); -1 never
 };
 
+// Points the configuration store at an empty file of the holder's own for its lifetime, with
+// every cached value emptied when it starts and ends. A value a test sets is written to the
+// store, so without it the value would reach the store beside the binaries, later tests and
+// the tests running at the same time in other processes.
+class CPrivateConfigStore {
+public:
+    CPrivateConfigStore() {
+        std::string pattern =
+            (std::filesystem::temp_directory_path() / "lumen-page-config-XXXXXX").string();
+        if (!::mkdtemp(pattern.data()))
+            throw std::system_error(errno, std::generic_category(), "mkdtemp");
+        m_dir = pattern;
+        Mrw::SetConfigurationFile(Mrw::CUnicodeString::FromUtf8((m_dir / "lumen.ini").string()));
+    }
+    CPrivateConfigStore(const CPrivateConfigStore&) = delete;
+    CPrivateConfigStore& operator=(const CPrivateConfigStore&) = delete;
+    ~CPrivateConfigStore() {
+        Mrw::SetConfigurationFile(Mrw::CUnicodeString());
+        std::error_code ignored;
+        std::filesystem::remove_all(m_dir, ignored);
+    }
+
+private:
+    std::filesystem::path m_dir;
+};
+
 // Registers the creatable classes once per process.
 inline void RegisterClasses() {
     static const bool done = [] {
-        Mrw::RegisterCreateObjectFunction([] { return Mrw::CPtr<Mrw::IObject>(static_cast<IRegion*>(new CRegion)); },
-                                          typeid(CRegion), u"Region");
-        Mrw::RegisterCreateObjectFunction([] { return Mrw::CPtr<Mrw::IObject>(new CTextLine); }, typeid(CTextLine),
-                                          u"RecognizerTextLine");
-        Mrw::RegisterCreateObjectFunction([] { return Mrw::CPtr<Mrw::IObject>(new CTextWord); }, typeid(CTextWord),
-                                          u"RecognizerTextWord");
+        Mrw::RegisterCreateObjectFunction(
+            [] { return Mrw::CPtr<Mrw::IObject>(static_cast<IRegion*>(new CRegion)); },
+            typeid(CRegion), u"Region");
+        Mrw::RegisterCreateObjectFunction([] { return Mrw::CPtr<Mrw::IObject>(new CTextLine); },
+                                          typeid(CTextLine), u"RecognizerTextLine");
+        Mrw::RegisterCreateObjectFunction([] { return Mrw::CPtr<Mrw::IObject>(new CTextWord); },
+                                          typeid(CTextWord), u"RecognizerTextWord");
         Mrw::RegisterCreateObjectFunction([] { return Mrw::CPtr<Mrw::IObject>(new CWordVariant); },
                                           typeid(CWordVariant), u"RecognizerTextWordVariant");
-        Mrw::RegisterCreateObjectFunction([] { return Mrw::CPtr<Mrw::IObject>(new CParams); }, typeid(CParams),
-                                          u"PageTestParams");
-        Mrw::RegisterCreateObjectFunction([] { return Mrw::CPtr<Mrw::IObject>(new CContextParams); },
-                                          typeid(CContextParams), u"PageTestContextParams");
+        Mrw::RegisterCreateObjectFunction([] { return Mrw::CPtr<Mrw::IObject>(new CParams); },
+                                          typeid(CParams), u"PageTestParams");
+        Mrw::RegisterCreateObjectFunction(
+            [] { return Mrw::CPtr<Mrw::IObject>(new CContextParams); }, typeid(CContextParams),
+            u"PageTestContextParams");
         return true;
     }();
     (void)done;

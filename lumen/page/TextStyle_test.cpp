@@ -12,14 +12,8 @@ namespace {
 
 class TextStyleTest : public ::testing::Test {
 protected:
-    void SetUp() override {
-        Shim::ClearSetupStore();
-        BuildConfigValues();
-    }
-    void TearDown() override {
-        DestroyConfigValues();
-        Shim::ClearSetupStore();
-    }
+    // Values the tests set stay in a store of their own.
+    testhost::CPrivateConfigStore configStore;
     uint32_t Style(int code, int kind = 1, bool flag = false) {
         params->textType = code;
         return GetLineStyle(params.Get(), kind, flag);
@@ -32,9 +26,10 @@ TEST_F(TextStyleTest, NamesAndStyles) {
         int code;
         const char16_t* name;
         int64_t style;  // -1: none
-    } cases[] = {{0, u"Normal", 0},        {1, u"Typewriter", 0x40}, {2, u"Matrix", 0x20},   {3, u"Index", 0x400},
-                 {4, u"Handprinted", -1},  {5, u"OCR-A", 0x2000},    {6, u"OCR-B", 0x4000},  {7, u"E-13B", 0x8000},
-                 {8, u"CMC-7", 0x10000},   {10, u"Gothic", 0x20000}};
+    } cases[] = {{0, u"Normal", 0},       {1, u"Typewriter", 0x40}, {2, u"Matrix", 0x20},
+                 {3, u"Index", 0x400},    {4, u"Handprinted", -1},  {5, u"OCR-A", 0x2000},
+                 {6, u"OCR-B", 0x4000},   {7, u"E-13B", 0x8000},    {8, u"CMC-7", 0x10000},
+                 {10, u"Gothic", 0x20000}};
     for (const auto& c : cases) {
         EXPECT_EQ(Lumen::GetTextTypeName(c.code), Mrw::CUnicodeString(c.name));
         if (c.style < 0)

@@ -1,7 +1,7 @@
 // The parameters pool of a session.
 #include "lumen/public/ParamsPool.h"
 
-#include "lumen/public/EngineShim.h"
+#include "lumen/engine/MessageIds.h"
 #include "platform/Marrow/Archive.h"
 #include "platform/Marrow/Diagnostics.h"
 #include "platform/Marrow/FileSystem.h"
@@ -177,7 +177,7 @@ void CRecognizerParamsPool::LoadCache(CCacheEntry& entry) {
     }
     if (entry.cache->GetState() & 1) {
         const Mrw::CUnicodeString text =
-            LumenPublicShim::MsgUserPatternConfirmSaveConverted().SubstParam(entry.fileName);
+            MSG_LU_USER_PATTERN_CONFIRM_SAVE_CONVERTED->SubstParam(entry.fileName);
         constexpr int kYesNo = 4;
         if (Mrw::MessageBoxW(text, u"Lumen"_us, kYesNo, Mrw::IDNO) == Mrw::IDYES) {
             if (!entry.file.IsOpen()) entry.file.Open(entry.fileName, kCacheFileWriteFlags);

@@ -1,7 +1,12 @@
 // The patterns manager and the registry of pattern kinds.
 #include "lumen/public/PatternsManager.h"
 
-#include "lumen/public/EngineShim.h"
+#include <algorithm>
+
+#include "lumen/engine/ConfigValues.h"
+#include "lumen/engine/EnginePools.h"
+#include "lumen/engine/InitializerSteps.h"
+#include "lumen/engine/StartupTable.h"
 #include "lumen/public/FrameTools.h"
 #include "platform/Marrow/Diagnostics.h"
 #include "platform/Marrow/FileSystem.h"
@@ -47,6 +52,18 @@ CPatternsKindRecord* g_kinds = nullptr;
 int FindRowByName(std::u16string_view name) {
     for (int i = 0; i < kPatternSubtypeCount; ++i)
         if (name == kSubtypeRows[i].name) return i;
+    return -1;
+}
+
+// Subtype names as the text types list them ("GOTHIC" for the row "Gothic").
+int FindRowByNameNoCase(std::u16string_view name) {
+    auto lower = [](char16_t c) { return c >= u'A' && c <= u'Z' ? static_cast<char16_t>(c + 32) : c; };
+    for (int i = 0; i < kPatternSubtypeCount; ++i) {
+        const std::u16string_view row(kSubtypeRows[i].name);
+        if (row.size() == name.size() &&
+            std::equal(row.begin(), row.end(), name.begin(), [&](char16_t a, char16_t b) { return lower(a) == lower(b); }))
+            return i;
+    }
     return -1;
 }
 
@@ -96,7 +113,7 @@ const char16_t* SubstitutePatternSubtype(const Mrw::CUnicodeString& kind, const 
     const std::u16string_view requested(subtype);
     for (const Substitution& s : kSubstitutions)
         if (kind.View() == s.kind && requested == s.requested) return s.used;
-    if (requested == u"Typewriter" && LumenPublicShim::MapTypewriterToNormal()) return u"Normal";
+    if (requested == u"Typewriter" && setupMapTypewriterToNormal->Get()) return u"Normal";
     return subtype;
 }
 
@@ -135,6 +152,22 @@ CRecognizerPatternsManager& CRecognizerPatternsManager::Instance() {
     return manager;
 }
 
+Mrw::CHeapManager& CRecognizerPatternsManager::Heap() { return patternsManagerHeap.Get(); }
+
+std::size_t CRecognizerPatternsManager::HeapBytes() const noexcept {
+    return patternsManagerHeap.IsBuilt() ? patternsManagerHeap.Get().ReservedBytes() : 0;
+}
+
+namespace {
+// Step 8 of the module initializer list empties the manager at module termination.
+void EmptyPatternsManager() { CRecognizerPatternsManager::Instance().Empty(); }
+void FillPatternsManagerStep() { moduleSteps[7].deinitialize = &EmptyPatternsManager; }
+void ClearPatternsManagerStep() { moduleSteps[7].deinitialize = nullptr; }
+}  // namespace
+
+LUMEN_STARTUP_STEP(kPatternsManagerStep, EStartupRank::InitializerSteps, 0, "patterns manager step",
+                   FillPatternsManagerStep, ClearPatternsManagerStep);
+
 Mrw::CUnicodeString CRecognizerPatternsManager::GetPatternsFolder() {
     if (!m_folderKnown) {
         m_folder = GetSharedFolder(u"StandardPatterns"_us, Mrw::CUnicodeString());
@@ -172,18 +205,18 @@ bool CRecognizerPatternsManager::IsLoaded(uint32_t flags, const Mrw::CUnicodeStr
     return false;
 }
 
-Mrw::CPtr<IPatternSet> CRecognizerPatternsManager::GetPatterns(uint32_t flags, const Mrw::CUnicodeString& kind) {
-    const CPatternsKindRecord* record = FindPatternsKind(kind);
-    MRW_ASSERT(record != nullptr);
-    const char16_t* used = SubstitutePatternSubtype(kind, GetPatternSubtypeName(FindPatternSubtypeRow(flags)));
-    if (!used) return nullptr;
+Mrw::CPtr<IPatternSet> CRecognizerPatternsManager::Load(const CPatternsKindRecord& record,
+                                                        const char16_t* used,
+                                                        const CContextGraphemeSet* graphemes,
+                                                        const CPatternThresholds* thresholds) {
     const int row = FindRowByName(used);
     MRW_ASSERT(row >= 0);
-    Slot& slot = KindOf(kind).slots[row];
+    Slot& slot = KindOf(record.name).slots[row];
     if (slot.set) return slot.set;
     if (slot.missing) return nullptr;
-    const Mrw::CUnicodeString path = GetPatternFilePath(kind);
+    const Mrw::CUnicodeString path = GetPatternFilePath(record.name);
     if (!Mrw::FileSystem::Exists(path)) {
+        // Until the pattern bases are installed, recognition goes on without the classifier.
         slot.missing = true;
         Mrw::Warning(Mrw::CErrorException(
             Mrw::ERR_CANT_OPEN_FILE.Id(),
@@ -191,32 +224,109 @@ Mrw::CPtr<IPatternSet> CRecognizerPatternsManager::GetPatterns(uint32_t flags, c
             u"The pattern file is missing."_us, {}));
         return nullptr;
     }
-    slot.set = record->create(used, path, (flags & kPatternFlagPart) ? nullptr : &m_graphemes);
+    // The set outlives the request (and its heap) that first asks for it.
+    Mrw::CMemoryManagerSwitcher switcher(&Heap());
+    slot.set = record.create(used, path, graphemes, thresholds);
     MRW_ASSERT(slot.set);
     return slot.set;
 }
 
+Mrw::CPtr<IPatternSet> CRecognizerPatternsManager::GetPatterns(uint32_t flags, const Mrw::CUnicodeString& kind,
+                                                               const CPatternThresholds* thresholds) {
+    const CPatternsKindRecord* record = FindPatternsKind(kind);
+    MRW_ASSERT(record != nullptr);
+    const char16_t* used = SubstitutePatternSubtype(kind, GetPatternSubtypeName(FindPatternSubtypeRow(flags)));
+    if (!used) return nullptr;
+    return Load(*record, used, (flags & kPatternFlagPart) ? nullptr : &m_graphemes, thresholds);
+}
+
+Mrw::CPtr<CRecognizerPatternsProxy> CRecognizerPatternsManager::GetProxy(const Mrw::CUnicodeString& kind,
+                                                                         const Mrw::CUnicodeString& subtype,
+                                                                         const CContextGraphemeSet* list) {
+    MRW_ASSERT(FindPatternsKind(kind) != nullptr);
+    for (CRecognizerPatternsProxy* p : m_proxies) {
+        if (p->m_kind != kind || p->m_subtype != subtype || p->m_hasList != (list != nullptr)) continue;
+        if (list && !(p->m_list == *list)) continue;
+        return Mrw::CPtr<CRecognizerPatternsProxy>(p);
+    }
+    m_proxies.reserve(m_proxies.size() + 1);
+    Mrw::CMemoryManagerSwitcher switcher(&Heap());
+    return Mrw::CPtr<CRecognizerPatternsProxy>(new CRecognizerPatternsProxy(kind, subtype, list));
+}
+
 void CRecognizerPatternsManager::Update(const CContextGraphemeSet& graphemes) {
     m_graphemes = graphemes;
-    for (Kind& k : m_kinds)
-        for (Slot& s : k.slots)
+    Mrw::CMemoryManagerSwitcher switcher(&Heap());
+    // By index: a set may ask the manager for more sets while it updates.
+    for (std::size_t i = 0; i < m_kinds.size(); ++i)
+        for (Slot& s : m_kinds[i].slots)
             if (s.set) s.set->Update(m_graphemes);
 }
 
 void CRecognizerPatternsManager::Reload(const IRecognizerParams& params) {
+    Mrw::CMemoryManagerSwitcher switcher(&Heap());
+    std::vector<const IPatternSet*> reloaded;
     for (const Mrw::CUnicodeString& subtype : GetPatternSubtypes(params.GetTextTypeCode(), params.GetStyleFlags())) {
-        const int row = FindRowByName(subtype.View());
-        if (row < 0) continue;
-        for (Kind& k : m_kinds) {
-            Slot& s = k.slots[row];
+        const int requested = FindRowByNameNoCase(subtype.View());
+        if (requested < 0) continue;
+        for (std::size_t i = 0; i < m_kinds.size(); ++i) {
+            Kind& k = m_kinds[i];
+            const char16_t* used = SubstitutePatternSubtype(k.name, kSubtypeRows[requested].name);
+            if (!used) continue;
+            Slot& s = k.slots[FindRowByName(used)];
             s.missing = false;
-            if (s.set) s.set->Reload();
+            if (!s.set || std::find(reloaded.begin(), reloaded.end(), s.set.Get()) != reloaded.end()) continue;
+            s.set->Reload();
+            reloaded.push_back(s.set.Get());
         }
     }
 }
 
 void CRecognizerPatternsManager::Empty() {
-    for (Kind& k : m_kinds)
-        for (Slot& s : k.slots) s = Slot{};
-    m_graphemes = CContextGraphemeSet();
+    {
+        // Releasing a set releases the proxies it holds of its companions.
+        Mrw::CMemoryManagerSwitcher switcher(&Heap());
+        for (Kind& k : m_kinds)
+            for (Slot& s : k.slots) s = Slot{};
+        m_graphemes = CContextGraphemeSet();
+    }
+    // A proxy held from outside lives on the heap: the heap stays until it goes.
+    MRW_ASSERT(m_proxies.empty());
+    Heap().Destroy();
+}
+
+// ---- CRecognizerPatternsProxy
+
+CRecognizerPatternsProxy::CRecognizerPatternsProxy(const Mrw::CUnicodeString& kind,
+                                                   const Mrw::CUnicodeString& subtype,
+                                                   const CContextGraphemeSet* list)
+    : m_kind(kind), m_subtype(subtype), m_hasList(list != nullptr) {
+    if (list) m_list = *list;
+    // Room was reserved by the manager, so this cannot throw.
+    CRecognizerPatternsManager::Instance().m_proxies.push_back(this);
+}
+
+CRecognizerPatternsProxy::~CRecognizerPatternsProxy() {
+    auto& proxies = CRecognizerPatternsManager::Instance().m_proxies;
+    proxies.erase(std::remove(proxies.begin(), proxies.end(), this), proxies.end());
+}
+
+Mrw::CPtr<IPatternSet> CRecognizerPatternsProxy::GetPatterns() {
+    CRecognizerPatternsManager& manager = CRecognizerPatternsManager::Instance();
+    const CPatternsKindRecord* record = FindPatternsKind(m_kind);
+    MRW_ASSERT(record != nullptr);
+    const int row = FindRowByNameNoCase(m_subtype.View());
+    MRW_ASSERT(row >= 0);
+    const char16_t* used = SubstitutePatternSubtype(m_kind, kSubtypeRows[row].name);
+    MRW_ASSERT(used != nullptr);
+    const CContextGraphemeSet* graphemes = m_hasList ? &m_list
+                                           : row == 0 ? nullptr
+                                                      : &manager.m_graphemes;
+    Mrw::CPtr<IPatternSet> set = manager.Load(*record, used, graphemes, nullptr);
+    MRW_ASSERT(set);
+    return set;
+}
+
+Mrw::CPtr<CRecognizerPatternsProxy> CRecognizerPatternsProxy::CreateRestrictedCopy(const CContextGraphemeSet*) {
+    MRW_INTERNAL_ERROR();
 }

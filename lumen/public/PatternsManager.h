@@ -3,11 +3,13 @@
 #pragma once
 
 #include <cstdint>
+#include <deque>
 #include <vector>
 
 #include "lumen/public/RecognizerContext.h"
 #include "lumen/public/RecognizerInterfaces.h"
 #include "platform/Marrow/Array.h"
+#include "platform/Marrow/HeapManager.h"
 #include "platform/Marrow/Object.h"
 #include "platform/Marrow/UnicodeString.h"
 
@@ -22,11 +24,21 @@ public:
     virtual void Reload() = 0;
 };
 
-// Makes the set of a kind: (subtype name, file path, grapheme set or null). Errors of
-// loading pass to the caller.
+// Fixed thresholds that a request hands to the loader of a set: the session asks for the
+// "Omnifont" sets of "Normal" and "Bold" with 77, 26 and 62 and a fourth field 0.
+struct CPatternThresholds {
+    int32_t values[3] = {};
+    int32_t extra = 0;
+};
+inline constexpr CPatternThresholds kOmnifontSessionThresholds{{77, 26, 62}, 0};
+
+// Makes the set of a kind: (subtype name, file path, grapheme set or null, thresholds or
+// null). Called with the patterns manager's own heap current, so that the set outlives the
+// request that first asked for it. Errors of loading pass to the caller.
 using CreatePatternsFunction = Mrw::CPtr<IPatternSet> (*)(const Mrw::CUnicodeString& subtype,
                                                           const Mrw::CUnicodeString& path,
-                                                          const CContextGraphemeSet* graphemes);
+                                                          const CContextGraphemeSet* graphemes,
+                                                          const CPatternThresholds* thresholds);
 
 // A pattern kind as a pattern base registers it: a static record linked into the
 // process-wide list, newest first.
@@ -61,7 +73,39 @@ const char16_t* SubstitutePatternSubtype(const Mrw::CUnicodeString& kind, const 
 // and gives "Part" alone.
 std::vector<Mrw::CUnicodeString> GetPatternSubtypes(int textType, uint32_t styleFlags);
 
-// The process-wide manager. Used from the one live session's thread; no lock of its own.
+class CRecognizerPatternsManager;
+
+// A counted view of the patterns manager for one kind and subtype, held by whoever needs
+// that set (a pattern base holding its companions). Made under the manager's heap; it must
+// be released before the manager is emptied. Used from the session's thread.
+class CRecognizerPatternsProxy : public Mrw::IObject, public Mrw::CAllocatedOn<Mrw::CurrentManager> {
+public:
+    ~CRecognizerPatternsProxy() override;
+
+    const Mrw::CUnicodeString& GetKind() const noexcept { return m_kind; }
+    const Mrw::CUnicodeString& GetSubtype() const noexcept { return m_subtype; }
+    const CContextGraphemeSet* GetList() const noexcept { return m_hasList ? &m_list : nullptr; }
+
+    // The set of the proxy's kind and subtype, loaded on first use. A kind without patterns
+    // of that subtype, or a set whose file is missing, is an internal error.
+    Mrw::CPtr<IPatternSet> GetPatterns();
+    // Proxies make no restricted copies: an internal error, and no proxy.
+    Mrw::CPtr<CRecognizerPatternsProxy> CreateRestrictedCopy(const CContextGraphemeSet* list);
+
+private:
+    friend class CRecognizerPatternsManager;
+    CRecognizerPatternsProxy(const Mrw::CUnicodeString& kind, const Mrw::CUnicodeString& subtype,
+                             const CContextGraphemeSet* list);
+
+    Mrw::CUnicodeString m_kind;
+    Mrw::CUnicodeString m_subtype;
+    CContextGraphemeSet m_list;
+    bool m_hasList = false;
+};
+
+// The process-wide manager. Sets and proxies live on the manager's own heap, whatever
+// manager is current when they are first asked for. Used from the one live session's thread;
+// no lock of its own.
 class CRecognizerPatternsManager {
 public:
     static CRecognizerPatternsManager& Instance();
@@ -80,18 +124,33 @@ public:
     // no patterns of that subtype, or when its file is missing: that is reported once with
     // Warning (ERR_CANT_OPEN_FILE) and recognition goes on without the set. An unregistered
     // kind is an internal error; errors of loading pass on.
-    Mrw::CPtr<IPatternSet> GetPatterns(uint32_t flags, const Mrw::CUnicodeString& kind);
+    // The thresholds, when given, go to the loader with the request that loads the set.
+    Mrw::CPtr<IPatternSet> GetPatterns(uint32_t flags, const Mrw::CUnicodeString& kind,
+                                       const CPatternThresholds* thresholds = nullptr);
+    // The proxy of a kind and a subtype name with an optional restricting list: an existing
+    // one with equal kind, subtype and list is shared, else a new one is made. An
+    // unregistered kind is an internal error.
+    Mrw::CPtr<CRecognizerPatternsProxy> GetProxy(const Mrw::CUnicodeString& kind,
+                                                 const Mrw::CUnicodeString& subtype,
+                                                 const CContextGraphemeSet* list = nullptr);
+    int ProxyCount() const noexcept { return static_cast<int>(m_proxies.size()); }
     // Whether the set is loaded.
     bool IsLoaded(uint32_t flags, const Mrw::CUnicodeString& kind) const;
 
     // Keeps the union of the live contexts' graphemes and brings the loaded sets up to date.
     void Update(const CContextGraphemeSet& graphemes);
-    // Reloads the loaded sets of every subtype of the parameters' text type.
+    // Reloads the loaded sets of every subtype of the parameters' text type (through the
+    // kind's substitutions, each set once; subtype names compare without regard to case).
     void Reload(const IRecognizerParams& params);
-    // Releases every set (module termination).
+    // Releases every set (and the proxies the sets hold), then the manager's heap (module
+    // termination). Sets handed out must have been released before. A proxy still alive
+    // afterwards is an internal error; the heap is then kept, so that the proxy stays valid.
     void Empty();
+    // Bytes the manager's heap holds.
+    std::size_t HeapBytes() const noexcept;
 
 private:
+    friend class CRecognizerPatternsProxy;
     struct Slot {
         Mrw::CPtr<IPatternSet> set;
         bool missing = false;  // the file was missing and reported
@@ -101,8 +160,17 @@ private:
         Slot slots[kPatternSubtypeCount];
     };
     Kind& KindOf(const Mrw::CUnicodeString& name);
+    // The set of kind for a subtype name as the kind uses it (after substitution), or null.
+    Mrw::CPtr<IPatternSet> Load(const CPatternsKindRecord& record, const char16_t* used,
+                                const CContextGraphemeSet* graphemes,
+                                const CPatternThresholds* thresholds);
 
-    std::vector<Kind> m_kinds;
+    // The process-wide heap that the module's start-up builds for the manager; the sets and
+    // proxies live on it. Not built is an internal error.
+    static Mrw::CHeapManager& Heap();
+    // A deque, so that a slot stays put while a loader asks the manager for further sets.
+    std::deque<Kind> m_kinds;
+    std::vector<CRecognizerPatternsProxy*> m_proxies;
     CContextGraphemeSet m_graphemes;
     Mrw::CUnicodeString m_folder;
     bool m_folderKnown = false;

@@ -6,6 +6,8 @@
 #include <filesystem>
 #include <fstream>
 
+#include "lumen/engine/InitializerSteps.h"
+#include "lumen/engine/StartupTable.h"
 #include "platform/Marrow/Diagnostics.h"
 
 using Mrw::operator""_us;
@@ -47,64 +49,245 @@ TEST(PatternSubtypes, ByTextType) {
 namespace {
 
 struct FakeSet : IPatternSet {
+    // A set's own memory, taken from whatever manager is current when it loads.
+    void* body = Mrw::Allocate(256);
+    ~FakeSet() override { Mrw::Free(body); }
     Mrw::CUnicodeString subtype;
     int reloads = 0;
+    int updates = 0;
     Mrw::CPtr<Mrw::IObject> GetBody() override { return nullptr; }
-    void Update(const CContextGraphemeSet&) override {}
+    void Update(const CContextGraphemeSet&) override { ++updates; }
     void Reload() override { ++reloads; }
 };
-int g_created = 0;
-Mrw::CUnicodeString g_lastSubtype;
+
+// What the loader was asked, request by request.
+struct LoadRequest {
+    Mrw::CUnicodeString subtype;
+    bool hadGraphemes = false;
+    bool hadThresholds = false;
+    Mrw::IMemoryManager* manager = nullptr;
+};
+std::vector<LoadRequest> g_loads;
+
 Mrw::CPtr<IPatternSet> CreateFake(const Mrw::CUnicodeString& subtype, const Mrw::CUnicodeString&,
-                                  const CContextGraphemeSet*) {
-    ++g_created;
-    g_lastSubtype = subtype;
+                                  const CContextGraphemeSet* graphemes, const CPatternThresholds* thresholds) {
+    g_loads.push_back({subtype, graphemes != nullptr, thresholds != nullptr, Mrw::GetCurrentMemoryManager()});
     auto* set = new FakeSet;
     set->subtype = subtype;
     return Mrw::CPtr<IPatternSet>(set);
 }
 
 struct WarningCounter : Mrw::IDiagnosticSink {
-    int warnings = 0;
-    void OnWarning(const Mrw::CUnicodeString&) override { ++warnings; }
+    std::vector<Mrw::CUnicodeString> warnings;
+    void OnWarning(const Mrw::CUnicodeString& text) override { warnings.push_back(text); }
     void OnTrace(const Mrw::CUnicodeString&) override {}
     int OnQuestion(const Mrw::CUnicodeString&, const Mrw::CUnicodeString&, int, int d) override { return d; }
 };
 
+struct ReloadParams : IRecognizerParams {
+    int textType = 0;
+    uint32_t style = 0;
+    uint32_t GetFlags() const override { return 0; }
+    uint32_t GetStyleFlags() const override { return style; }
+    int GetTextTypeCode() const override { return textType; }
+    Mrw::CUnicodeString GetName() const override { return {}; }
+    bool HasOption(uint32_t) const override { return false; }
+    Mrw::CPtr<IRecognizerContextParams> GetContextParams() const override { return nullptr; }
+    Mrw::CUnicodeString GetUserPatternsFileName() const override { return {}; }
+    void Prepare() override {}
+};
+
+// Registers two kinds over a folder that holds the files of the kinds named.
+class PatternsManagerTest : public testing::Test {
+protected:
+    void SetUp() override {
+        dir = std::filesystem::temp_directory_path() / ("lumen_patterns_" + std::to_string(getpid()));
+        std::filesystem::create_directories(dir);
+        RegisterPatternsKind(u"Raster"_us, raster, u"pts"_us, &CreateFake);
+        RegisterPatternsKind(u"Structural"_us, structural, u"str"_us, &CreateFake);
+        manager.SetPatternsFolder(Mrw::CUnicodeString::FromUtf8(dir.string()));
+        std::ofstream(dir / "Raster.pts") << "x";
+        g_loads.clear();
+    }
+    void TearDown() override {
+        manager.Empty();
+        UnregisterPatternsKind(raster);
+        UnregisterPatternsKind(structural);
+        std::filesystem::remove_all(dir);
+    }
+    std::filesystem::path dir;
+    CPatternsKindRecord raster, structural;
+    CRecognizerPatternsManager& manager = CRecognizerPatternsManager::Instance();
+};
+
 }  // namespace
 
-TEST(PatternsManager, LoadsOnceSharesSubstitutesAndReportsMissingFiles) {
-    auto dir = std::filesystem::temp_directory_path() / ("lumen_patterns_" + std::to_string(getpid()));
-    std::filesystem::create_directories(dir);
-    CPatternsKindRecord raster, structural;
-    RegisterPatternsKind(u"Raster"_us, raster, u"pts"_us, &CreateFake);
-    RegisterPatternsKind(u"Structural"_us, structural, u"str"_us, &CreateFake);
+TEST_F(PatternsManagerTest, LoadsOnceSharesSubstitutesAndReportsMissingFiles) {
     EXPECT_THROW(RegisterPatternsKind(u"Raster"_us, raster, u"pts"_us, &CreateFake), Mrw::CInternalError);
-    auto& manager = CRecognizerPatternsManager::Instance();
-    manager.SetPatternsFolder(Mrw::CUnicodeString::FromUtf8(dir.string()));
-    std::ofstream(dir / "Raster.pts") << "x";
     EXPECT_EQ(manager.GetPatternFilePath(u"Raster"_us).ToUtf8(), (dir / "Raster.pts").string());
-
-    g_created = 0;
-    auto bold = manager.GetPatterns(0x2, u"Raster"_us);  // "Bold" loads "Normal"
-    ASSERT_TRUE(bold);
-    EXPECT_EQ(g_lastSubtype, u"Normal"_us);
-    EXPECT_EQ(manager.GetPatterns(0x0, u"Raster"_us), bold);
-    EXPECT_EQ(g_created, 1);
+    {
+        auto bold = manager.GetPatterns(0x2, u"Raster"_us);  // "Bold" loads "Normal"
+        ASSERT_TRUE(bold);
+        EXPECT_EQ(manager.GetPatterns(0x0, u"Raster"_us), bold);
+        ASSERT_EQ(g_loads.size(), 1u);
+        EXPECT_EQ(g_loads[0].subtype, u"Normal"_us);
+        EXPECT_TRUE(g_loads[0].hadGraphemes);
+        EXPECT_FALSE(g_loads[0].hadThresholds);
+        // "Part" sets are made without the manager's graphemes.
+        ASSERT_TRUE(manager.GetPatterns(kPatternFlagPart, u"Raster"_us));
+        EXPECT_FALSE(g_loads.back().hadGraphemes);
+    }
 
     WarningCounter sink;
     Mrw::SetDiagnosticSink(&sink);
-    EXPECT_FALSE(manager.GetPatterns(0x0, u"Structural"_us));  // no Structural.str
+    EXPECT_FALSE(manager.GetPatterns(0x0, u"Structural"_us));  // no Structur.str
     EXPECT_FALSE(manager.GetPatterns(0x0, u"Structural"_us));
     EXPECT_FALSE(manager.GetPatterns(kPatternFlagPart, u"Structural"_us));  // no "Part" set at all
     Mrw::SetDiagnosticSink(nullptr);
-    EXPECT_EQ(sink.warnings, 1);
+    ASSERT_EQ(sink.warnings.size(), 1u);
+    EXPECT_NE(sink.warnings[0].Find(u"Structur.str"), -1) << sink.warnings[0].ToUtf8();
     EXPECT_THROW(manager.GetPatterns(0, u"Contour"_us), Mrw::CInternalError);
 
     manager.Empty();
     EXPECT_FALSE(manager.IsLoaded(0, u"Raster"_us));
-    UnregisterPatternsKind(raster);
-    UnregisterPatternsKind(structural);
-    EXPECT_THROW(UnregisterPatternsKind(raster), Mrw::CInternalError);
-    std::filesystem::remove_all(dir);
+    EXPECT_EQ(manager.HeapBytes(), 0u);
+}
+
+TEST_F(PatternsManagerTest, SetsLiveOnTheManagersHeapNotTheRequests) {
+    Mrw::CHeapManager request;
+    {
+        Mrw::CMemoryManagerSwitcher switcher(&request);
+        manager.GetPatterns(0x0, u"Raster"_us);
+    }
+    ASSERT_EQ(g_loads.size(), 1u);
+    EXPECT_NE(g_loads[0].manager, &request);
+    EXPECT_NE(g_loads[0].manager, Mrw::GetDefaultMemoryManager());
+    request.Destroy();  // the request's heap goes; the set stays usable
+    EXPECT_TRUE(manager.IsLoaded(0, u"Raster"_us));
+    EXPECT_GT(manager.HeapBytes(), 0u);
+    CPatternThresholds thresholds = kOmnifontSessionThresholds;
+    manager.GetPatterns(0x2, u"Structural"_us, &thresholds);  // missing file: no load at all
+    std::ofstream(dir / "Structur.str") << "x";  // eight characters of the kind name
+    manager.Reload(ReloadParams());
+    EXPECT_TRUE(manager.GetPatterns(0x2, u"Structural"_us, &thresholds));
+    EXPECT_TRUE(g_loads.back().hadThresholds);
+    EXPECT_EQ(g_loads.back().subtype, u"Bold"_us);
+}
+
+TEST_F(PatternsManagerTest, ReloadTouchesEachLoadedSetOfTheTextTypeOnce) {
+    std::ofstream(dir / "Structur.str") << "x";
+    auto normal = manager.GetPatterns(0x0, u"Raster"_us);
+    auto gothic = manager.GetPatterns(0x00020000, u"Structural"_us);
+    auto index = manager.GetPatterns(0x400, u"Structural"_us);
+    ReloadParams params;
+    params.style = 0x1000;  // adds "GOTHIC", which names the row "Gothic"
+    manager.Reload(params);
+    // "Bold", "Normal" and "Underline" all read the one "Normal" raster set.
+    EXPECT_EQ(static_cast<FakeSet&>(*normal).reloads, 1);
+    EXPECT_EQ(static_cast<FakeSet&>(*gothic).reloads, 1);
+    EXPECT_EQ(static_cast<FakeSet&>(*index).reloads, 0);
+    params.textType = 3;
+    manager.Reload(params);
+    EXPECT_EQ(static_cast<FakeSet&>(*index).reloads, 1);
+    EXPECT_EQ(static_cast<FakeSet&>(*normal).reloads, 1);
+
+    CContextGraphemeSet graphemes;
+    graphemes.Add(65);
+    manager.Update(graphemes);
+    EXPECT_EQ(static_cast<FakeSet&>(*gothic).updates, 1);
+}
+
+TEST_F(PatternsManagerTest, ProxiesAreSharedByKindSubtypeAndList) {
+    CContextGraphemeSet list;
+    list.Add(70);
+    {
+        auto a = manager.GetProxy(u"Raster"_us, u"Normal"_us);
+        auto b = manager.GetProxy(u"Raster"_us, u"Normal"_us);
+        auto restricted = manager.GetProxy(u"Raster"_us, u"Normal"_us, &list);
+        CContextGraphemeSet same;
+        same.Add(70);
+        EXPECT_EQ(a, b);
+        EXPECT_NE(a, restricted);
+        EXPECT_EQ(manager.GetProxy(u"Raster"_us, u"Normal"_us, &same), restricted);
+        EXPECT_EQ(manager.ProxyCount(), 2);
+        EXPECT_TRUE(g_loads.empty());  // nothing loads until asked
+        auto set = a->GetPatterns();
+        EXPECT_EQ(restricted->GetPatterns(), set);
+        EXPECT_EQ(static_cast<FakeSet&>(*set).subtype, u"Normal"_us);
+        // "Bold" raster patterns are the "Normal" ones.
+        EXPECT_EQ(manager.GetProxy(u"Raster"_us, u"Bold"_us)->GetPatterns(), set);
+        EXPECT_THROW(a->CreateRestrictedCopy(&list), Mrw::CInternalError);
+        // No set behind the proxy is an internal error: a missing file, a kind without the subtype.
+        EXPECT_THROW(manager.GetProxy(u"Structural"_us, u"Normal"_us)->GetPatterns(), Mrw::CInternalError);
+        EXPECT_THROW(manager.GetProxy(u"Structural"_us, u"Part"_us)->GetPatterns(), Mrw::CInternalError);
+        EXPECT_THROW(manager.GetProxy(u"Omnifont"_us, u"Normal"_us), Mrw::CInternalError);
+        set = nullptr;
+        // A proxy still held is an internal error of the emptying; the heap stays for it.
+        EXPECT_THROW(manager.Empty(), Mrw::CInternalError);
+        EXPECT_FALSE(manager.IsLoaded(0, u"Raster"_us));
+        EXPECT_GT(manager.HeapBytes(), 0u);
+        EXPECT_EQ(a->GetKind(), u"Raster"_us);
+    }
+    EXPECT_EQ(manager.ProxyCount(), 0);
+}
+
+namespace {
+// A base that holds its companions as the omnifont base does: a "Part" set of its own kind
+// and a raster set through proxies, and a set it asked for directly while loading.
+struct CompanionSet : FakeSet {
+    Mrw::CPtr<CRecognizerPatternsProxy> part, raster;
+    Mrw::CPtr<IPatternSet> direct;
+};
+Mrw::CPtr<IPatternSet> CreateWithCompanions(const Mrw::CUnicodeString& subtype, const Mrw::CUnicodeString&,
+                                            const CContextGraphemeSet*, const CPatternThresholds*) {
+    auto& manager = CRecognizerPatternsManager::Instance();
+    Mrw::CPtr<CompanionSet> set(new CompanionSet);
+    set->subtype = subtype;
+    if (subtype != u"Part"_us) {
+        set->part = manager.GetProxy(u"Omnifont"_us, u"Part"_us);
+        set->raster = manager.GetProxy(u"Raster"_us, subtype);
+        set->direct = manager.GetPatterns(0x0, u"Raster"_us);  // a kind the manager has not seen yet
+    }
+    return set;
+}
+}  // namespace
+
+TEST_F(PatternsManagerTest, LoadersMayAskForTheirCompanionsAndEmptyingReleasesThem) {
+    CPatternsKindRecord omnifont;
+    RegisterPatternsKind(u"Omnifont"_us, omnifont, u"pat"_us, &CreateWithCompanions);
+    std::ofstream(dir / "Omnifont.pat") << "x";
+    {
+        auto set = manager.GetPatterns(0x2, u"Omnifont"_us);
+        auto& bold = static_cast<CompanionSet&>(*set);
+        EXPECT_EQ(bold.subtype, u"Bold"_us);
+        EXPECT_EQ(bold.part->GetPatterns(), manager.GetPatterns(kPatternFlagPart, u"Omnifont"_us));
+        EXPECT_EQ(bold.raster->GetPatterns(), bold.direct);  // "Bold" raster patterns are "Normal"
+        EXPECT_TRUE(manager.IsLoaded(0x2, u"Omnifont"_us));
+        EXPECT_EQ(manager.ProxyCount(), 2);
+    }
+    manager.Empty();
+    EXPECT_EQ(manager.ProxyCount(), 0);
+    EXPECT_EQ(manager.HeapBytes(), 0u);
+    UnregisterPatternsKind(omnifont);
+}
+
+TEST_F(PatternsManagerTest, ModuleStepEightEmptiesTheManager) {
+    const std::vector<const CStartupStep*> steps = CollectStartupSteps();
+    int ours = -1, lists = -1;
+    for (int i = 0; i < static_cast<int>(steps.size()); ++i) {
+        if (std::string_view(steps[i]->name) == "patterns manager step") ours = i;
+        if (std::string_view(steps[i]->name) == "initializer list steps") lists = i;
+    }
+    ASSERT_GE(ours, 0);
+    EXPECT_LT(ours, lists);  // the step is filled in before the lists take it
+    steps[ours]->initialize();
+    ASSERT_NE(moduleSteps[7].deinitialize, nullptr);
+    EXPECT_EQ(moduleSteps[7].initialize, nullptr);
+    ASSERT_TRUE(manager.GetPatterns(0, u"Raster"_us));
+    EXPECT_GT(manager.HeapBytes(), 0u);
+    moduleSteps[7].deinitialize();
+    EXPECT_FALSE(manager.IsLoaded(0, u"Raster"_us));
+    EXPECT_EQ(manager.HeapBytes(), 0u);
+    steps[ours]->exit();
+    EXPECT_EQ(moduleSteps[7].deinitialize, nullptr);
 }

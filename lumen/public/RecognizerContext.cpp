@@ -22,6 +22,16 @@ bool CContextGraphemeSet::IsEmpty() const noexcept {
     return std::all_of(m_words.begin(), m_words.end(), [](uint64_t w) { return w == 0; });
 }
 
+bool operator==(const CContextGraphemeSet& a, const CContextGraphemeSet& b) noexcept {
+    const std::size_t n = std::max(a.m_words.size(), b.m_words.size());
+    for (std::size_t i = 0; i < n; ++i) {
+        const uint64_t x = i < a.m_words.size() ? a.m_words[i] : 0;
+        const uint64_t y = i < b.m_words.size() ? b.m_words[i] : 0;
+        if (x != y) return false;
+    }
+    return true;
+}
+
 CContextGraphemeSet& CContextGraphemeSet::operator|=(const CContextGraphemeSet& other) {
     if (m_words.size() < other.m_words.size()) m_words.resize(other.m_words.size(), 0);
     for (std::size_t i = 0; i < other.m_words.size(); ++i) m_words[i] |= other.m_words[i];

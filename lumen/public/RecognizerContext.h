@@ -19,6 +19,8 @@ public:
     void Add(int grapheme);
     bool Has(int grapheme) const noexcept;
     bool IsEmpty() const noexcept;
+    // Equal when they hold the same identifiers.
+    friend bool operator==(const CContextGraphemeSet& a, const CContextGraphemeSet& b) noexcept;
     CContextGraphemeSet& operator|=(const CContextGraphemeSet& other);
 
 private:

@@ -1,7 +1,10 @@
 // The working half of a recognition session.
 #include "lumen/public/Session.h"
 
-#include "lumen/public/EngineShim.h"
+#include <atomic>
+
+#include "lumen/engine/InitializerList.h"
+#include "lumen/engine/SehException.h"
 #include "lumen/public/PatternsManager.h"
 #include "lumen/public/RecognitionDriver.h"
 #include "platform/Marrow/HeapManager.h"
@@ -9,21 +12,32 @@
 using Mrw::operator""_us;
 
 namespace {
-CRecognizerSession* g_current = nullptr;
+// Taken with an exchange, so that two host threads creating sessions at once cannot both win.
+std::atomic<CRecognizerSession*> g_current{nullptr};
+ISessionTrainingHooks* g_training = nullptr;
 }  // namespace
 
-CRecognizerSession* CRecognizerSession::Current() noexcept { return g_current; }
+void SetSessionTrainingHooks(ISessionTrainingHooks* hooks) noexcept { g_training = hooks; }
+
+CRecognizerSession* CRecognizerSession::Current() noexcept { return g_current.load(); }
+
+void CRecognizerSession::Forget(CRecognizerSession* session) noexcept {
+    g_current.compare_exchange_strong(session, nullptr);
+}
 
 CRecognizerSession::CRecognizerSession() : m_pool(*this), m_stack(65536) {
-    MRW_ASSERT(g_current == nullptr);
-    g_current = this;
+    CRecognizerSession* none = nullptr;
+    const bool onlySession = g_current.compare_exchange_strong(none, this);
+    MRW_ASSERT(onlySession);
 }
 
 CRecognizerSession::~CRecognizerSession() {
-    if (g_current == this) g_current = nullptr;
+    CRecognizerSession* self = this;
+    g_current.compare_exchange_strong(self, nullptr);
     m_stack.FreeAll();
     m_pool.ClearAll();
     CloseTraining();
+    if (g_training) g_training->ReleaseTrainingObjects(*this);
 }
 
 void CRecognizerSession::CloseTraining() noexcept {
@@ -31,8 +45,15 @@ void CRecognizerSession::CloseTraining() noexcept {
         m_trainingPending = 0;
         m_trainingParent = 0;
     } else if (m_trainingState != 0 && m_trainingState != 1) {
+        if (g_training) g_training->CloseTrainingObjects(*this);
         m_trainingState = 0;
     }
+}
+
+IRecognizerParams* CRecognizerSession::GetCurrentParams() const {
+    if (m_currentParams == 0) return nullptr;
+    const int slot = static_cast<int>(m_currentParams - 1);
+    return m_pool.Peek(slot) ? &m_pool.GetParams(m_currentParams) : nullptr;
 }
 
 uint32_t CRecognizerSession::AttachParams(const Mrw::CPtr<IRecognizerParams>& params) {
@@ -66,14 +87,17 @@ void CRecognizerSession::SelectParams(uint32_t handle, int count) {
     m_currentParams = handle;
     context.SetRequestCount(count);
     if (count == 3) {
-        // The omnifont sets of "Normal" and "Bold"; the base's own thresholds are set by the
-        // omnifont patterns when they load.
+        // The omnifont sets of "Normal" and "Bold", loaded with the fixed thresholds of
+        // these requests. Until the omnifont base is linked in there is nothing to load.
         CRecognizerPatternsManager& manager = CRecognizerPatternsManager::Instance();
         if (FindPatternsKind(u"Omnifont"_us)) {
-            manager.GetPatterns(0x0, u"Omnifont"_us);
-            manager.GetPatterns(0x2, u"Omnifont"_us);
+            manager.GetPatterns(0x0, u"Omnifont"_us, &kOmnifontSessionThresholds);
+            manager.GetPatterns(0x2, u"Omnifont"_us, &kOmnifontSessionThresholds);
         }
     }
+    if (g_training)
+        g_training->OnParametersAttached(*this, m_pool.GetParams(handle),
+                                         m_pool.GetCache(handle, false) != nullptr, m_trainingValue);
 }
 
 uint8_t CRecognizerSession::RecognizePage(const CRecognizerBlocks& blocks,
@@ -155,5 +179,5 @@ void CRecognizerSession::ReloadPatterns() {
 void CRecognizerSession::Shutdown() {
     m_pool.ClearAll();
     CloseTraining();
-    LumenPublicShim::RunWithSehTranslation([] { LumenPublicShim::SessionDoDeinitialization(); });
+    RunWithSehTranslation([] { GetSessionInitializerList().DoDeinitialization(); });
 }

@@ -8,6 +8,27 @@
 #include "platform/Marrow/MemoryManager.h"
 #include "platform/Marrow/StackManager.h"
 
+class CRecognizerSession;
+
+// What the training manager does at the session's steps. The training folder installs its
+// own; without one the session keeps only the training state. Called on the session's
+// thread.
+class ISessionTrainingHooks {
+public:
+    virtual ~ISessionTrainingHooks() = default;
+    // A request selected parameters: they, whether they have a user pattern cache for normal
+    // lines, and the value the last page request stored. Errors pass to the request.
+    virtual void OnParametersAttached(CRecognizerSession& session, IRecognizerParams& params,
+                                      bool hasCache, uint32_t trainingValue) = 0;
+    // At shutdown, while training objects are open (a state other than 0, 1 and 3): close
+    // them. The session sets the state to 0 afterwards.
+    virtual void CloseTrainingObjects(CRecognizerSession& session) noexcept = 0;
+    // The session goes: release whatever is kept for it.
+    virtual void ReleaseTrainingObjects(CRecognizerSession& session) noexcept = 0;
+};
+// Installs the hooks (null: none). Not owned; set at start-up or by tests.
+void SetSessionTrainingHooks(ISessionTrainingHooks* hooks) noexcept;
+
 // One session exists at a time in the process. Calls come one at a time on the caller's
 // thread, through the session guard, with the guard's heap current.
 class CRecognizerSession : public Mrw::CAllocatedOn<Mrw::CurrentManager>, public IParamsPoolOwner {
@@ -20,6 +41,9 @@ public:
 
     // The live session, or null.
     static CRecognizerSession* Current() noexcept;
+    // Stops counting session as the live one without running its destructor: after a
+    // hardware fault its state is not trusted, so it is left to its heap.
+    static void Forget(CRecognizerSession* session) noexcept;
 
     // Text type 4 raises ERR_CANT_LOAD_DLL with "LumenHP.dll" and gives no handle.
     uint32_t AttachParams(const Mrw::CPtr<IRecognizerParams>& params);
@@ -46,9 +70,13 @@ public:
 
     CRecognizerParamsPool& Pool() noexcept { return m_pool; }
     uint32_t GetCurrentParamsHandle() const noexcept { return m_currentParams; }
+    // The parameters of the request in progress, or null before any was selected or once
+    // they are released.
+    IRecognizerParams* GetCurrentParams() const;
     uint32_t GetTrainingValue() const noexcept { return m_trainingValue; }
     // Makes handle current for a request with the language count (the page driver does this
-    // for each block).
+    // for each block): tells its context the count, loads the omnifont sets that three
+    // languages need, and hands the parameters to the training manager.
     void SelectParams(uint32_t handle, int count);
 
 private:

@@ -1,21 +1,25 @@
 // The public recognition session object.
 #include "lumen/public/SessionGuard.h"
 
-#include "lumen/public/EngineShim.h"
+#include "lumen/engine/InitializerList.h"
+#include "lumen/engine/SehException.h"
 #include "platform/Marrow/Diagnostics.h"
 
 using Mrw::operator""_us;
 
 CRecognizerSessionGuard::CRecognizerSessionGuard() {
+    Mrw::IMemoryManager* const caller = Mrw::GetCurrentMemoryManager();
     try {
-        LumenPublicShim::RunWithSehTranslation([this] {
+        GetModuleFaultGuard().Run([this] {
             m_heap.Create();
             Mrw::CMemoryManagerSwitcher switcher(&m_heap);
             MRW_ASSERT(m_session == nullptr);
             m_session.reset(new CRecognizerSession);
-            LumenPublicShim::SessionDoInitialization();
+            GetSessionInitializerList().DoInitialization();
         });
     } catch (...) {
+        // A fault skipped the switcher's restore.
+        Mrw::SetCurrentMemoryManager(caller);
         Teardown();
         throw;
     }
@@ -23,29 +27,58 @@ CRecognizerSessionGuard::CRecognizerSessionGuard() {
 
 CRecognizerSessionGuard::~CRecognizerSessionGuard() { Teardown(); }
 
+namespace {
+void WarnOfTeardown(const std::exception_ptr& error) noexcept {
+    try {
+        std::rethrow_exception(error);
+    } catch (const Mrw::CException& e) {
+        Mrw::Warning(e);
+    } catch (...) {
+        Mrw::Warning(u"The recognition session could not be shut down cleanly."_us);
+    }
+}
+}  // namespace
+
 void CRecognizerSessionGuard::Teardown() noexcept {
-    if (m_session) {
-        Mrw::CMemoryManagerSwitcher switcher(&m_heap);
+    Mrw::IMemoryManager* const caller = Mrw::GetCurrentMemoryManager();
+    // Each step runs only while no fault has happened, in the session or in an earlier step.
+    auto step = [&](auto&& body) {
+        if (!m_session || GetModuleFaultGuard().IsUnusable()) return;
         try {
-            LumenPublicShim::RunWithSehTranslation([this] { m_session->Shutdown(); });
-        } catch (const Mrw::CException& e) {
-            Mrw::Warning(e);
+            GetModuleFaultGuard().Run([&] {
+                Mrw::CMemoryManagerSwitcher switcher(&m_heap);
+                body();
+            });
         } catch (...) {
-            Mrw::Warning(u"The recognition session could not be shut down cleanly."_us);
+            Mrw::SetCurrentMemoryManager(caller);
+            WarnOfTeardown(std::current_exception());
         }
-        m_session.reset();
+    };
+    CRecognizerSession* const session = m_session.get();
+    step([this] { m_session->Shutdown(); });
+    step([this] { m_session.reset(); });
+    if (GetModuleFaultGuard().IsUnusable()) {
+        // Nothing of the session is walked or written back; its memory goes with the heap.
+        m_session.release();
+        CRecognizerSession::Forget(session);
     }
     m_heap.Destroy();
 }
 
 template <class F>
 decltype(auto) CRecognizerSessionGuard::Forward(F&& body) {
-    return LumenPublicShim::RunWithSehTranslation([&]() -> decltype(auto) {
-        Mrw::IMemoryManager* host = Mrw::GetCurrentMemoryManager();
-        Mrw::CMemoryManagerSwitcher switcher(&m_heap);
-        MRW_ASSERT(m_session != nullptr);
-        return body(*m_session, host);
-    });
+    Mrw::IMemoryManager* const host = Mrw::GetCurrentMemoryManager();
+    try {
+        return GetModuleFaultGuard().Run([&]() -> decltype(auto) {
+            Mrw::CMemoryManagerSwitcher switcher(&m_heap);
+            MRW_ASSERT(m_session != nullptr);
+            return body(*m_session, host);
+        });
+    } catch (const CSehException&) {
+        // The faulting call was left without its destructors: its switches are undone here.
+        Mrw::SetCurrentMemoryManager(host);
+        throw;
+    }
 }
 
 uint32_t CRecognizerSessionGuard::AttachParams(const Mrw::CPtr<IRecognizerParams>& params) {

@@ -7,17 +7,33 @@
 #include <fstream>
 
 #include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
+#include <functional>
+
+#include "lumen/engine/SehException.h"
+#include "lumen/public/PatternsManager.h"
 #include "lumen/public/RecognitionDriver.h"
 #include "lumen/public/RecognizerInfo.h"
 #include "lumen/public/Tips.h"
 #include "lumen/public/VersionGuard.h"
+#include "platform/Marrow/Diagnostics.h"
 #include "platform/Marrow/ObjectFactory.h"
 #include "platform/Marrow/Setup.h"
 
 using Mrw::operator""_us;
 
+// The sanitizer's own fault handlers would report the fault one test makes on purpose before
+// the session guard sees it.
+extern "C" const char* __asan_default_options() {
+    return "handle_segv=0:handle_sigbus=0:handle_sigfpe=0:handle_sigill=0";
+}
+
 namespace {
+
+int* volatile g_null = nullptr;
+__attribute__((noipa, no_sanitize("address", "undefined"))) void WriteNull() { *g_null = 1; }
 
 class FakeContextParams : public IRecognizerContextParams {
 public:
@@ -99,6 +115,7 @@ struct Variants : ICharacterRecognitionVariants {
 struct FakeDriver : IRecognitionDriverFactory {
     bool answer = true;
     bool fail = false;
+    bool fault = false;
     Mrw::IMemoryManager* ranOn = nullptr;
     Mrw::CArray<CCharacterVariant> variants;
     struct Page : IPageRecognizer {
@@ -108,6 +125,7 @@ struct FakeDriver : IRecognitionDriverFactory {
             d.ranOn = Mrw::GetCurrentMemoryManager();
             Mrw::Allocate(100);  // left for the call's heap to release
             if (d.fail) Mrw::GenerateCheck(Mrw::ERR_FILE_IO, u"page"_us, u"driver failed"_us);
+            if (d.fault) WriteNull();
             return d.answer;
         }
     };
@@ -148,7 +166,10 @@ protected:
         guard = dynamic_cast<CRecognizerSessionGuard*>(session.Get());
         ASSERT_NE(guard, nullptr);
     }
-    void TearDown() override { SetRecognitionDriverFactory(nullptr); }
+    void TearDown() override {
+        SetRecognitionDriverFactory(nullptr);
+        SetSessionTrainingHooks(nullptr);
+    }
     CRecognizerParamsPool& Pool() { return guard->GetSession()->Pool(); }
 
     Mrw::CPtr<IRecognizerSession> session;
@@ -187,6 +208,7 @@ TEST_F(SessionTest, PoolSharesHandlesByValue) {
 
 TEST_F(SessionTest, CachesByTextTypeAndRefusals) {
     const uint32_t index = session->AttachParams(Params(TEXT_TYPE_INDEX));
+    EXPECT_NO_THROW(Pool().GetContext(index));
     EXPECT_EQ(Pool().GetCache(index, false), nullptr);
     EXPECT_EQ(Pool().GetCache(index, true), nullptr);
     const uint32_t normal = session->AttachParams(Params(TEXT_TYPE_NORMAL));
@@ -420,4 +442,336 @@ TEST(RecognizerInfo, GraphemeTextsAndBadIdentifiers) {
     SetGraphemeRepresentationsFunction(nullptr);
     Mrw::CUnicodeSet sets[3];
     EXPECT_THROW(info.GetRecognizableCharacters(nullptr, sets), Mrw::CInternalError);
+}
+
+namespace {
+
+// A cache that reads and writes the file's text, and can act as a file of an older version
+// (converted on load) or fail while it is written.
+struct ScriptedCache : IUserPatternCache {
+    static inline bool convertOnLoad = false;
+    static inline bool failOnStore = false;
+    static inline int loads = 0;
+    std::string text;
+    uint32_t state = 0;
+    uint32_t GetState() const override { return state; }
+    void ClearModified() override { state &= ~1u; }
+    bool HasPatterns() const override { return !text.empty(); }
+    bool HasUsedPatternOfTextType(int) const override { return false; }
+    void Serialize(Mrw::CArchive& a) override {
+        if (a.IsStoring()) {
+            if (failOnStore) Mrw::GenerateCheck(Mrw::ERR_FILE_IO, u"cache"_us, u"disk full"_us);
+            a.Write(text.data(), text.size());
+            a.Write("!", 1);  // half a file, had the failure come later
+            return;
+        }
+        ++loads;
+        text.resize(static_cast<size_t>(a.GetBytesLeft()));
+        a.Read(text.data(), text.size());
+        if (convertOnLoad) state |= 1;
+    }
+};
+
+struct Answer : Mrw::IDiagnosticSink {
+    int answer;
+    std::vector<Mrw::CUnicodeString> questions;
+    explicit Answer(int a) : answer(a) {}
+    void OnWarning(const Mrw::CUnicodeString&) override {}
+    void OnTrace(const Mrw::CUnicodeString&) override {}
+    int OnQuestion(const Mrw::CUnicodeString& text, const Mrw::CUnicodeString&, int, int) override {
+        questions.push_back(text);
+        return answer;
+    }
+};
+
+size_t FilesIn(const std::filesystem::path& dir) {
+    return static_cast<size_t>(std::distance(std::filesystem::directory_iterator(dir), {}));
+}
+
+}  // namespace
+
+TEST_F(SessionTest, UserPatternFilesConvertedEmptyAndFailingWrites) {
+    SetCreateUserPatternCacheFunction([] { return Mrw::CPtr<IUserPatternCache>(new ScriptedCache); });
+    auto dir = std::filesystem::temp_directory_path() / ("lumen_cache_" + std::to_string(getpid()));
+    std::filesystem::create_directories(dir);
+    auto path = dir / "user.pat";
+    auto p = Params();
+    p->userFile = Mrw::CUnicodeString::FromUtf8(path.string());
+
+    // A file of length 0 gives an empty cache without reading.
+    std::ofstream(path, std::ios::binary).flush();
+    ScriptedCache::loads = 0;
+    uint32_t h = session->AttachParams(p);
+    EXPECT_EQ(ScriptedCache::loads, 0);
+    EXPECT_FALSE(Pool().GetCache(h, false)->HasPatterns());
+    session->ReleaseParams(h, false);
+
+    // A converted file: the user is asked, with the file's name; yes writes it back at once.
+    struct Case {
+        int answer;
+        std::string after;
+    } cases[] = {{Mrw::IDNO, "old"}, {Mrw::IDYES, "old!"}};
+    for (const Case& c : cases) {
+        std::ofstream(path, std::ios::binary) << "old";
+        ScriptedCache::convertOnLoad = true;
+        Answer sink(c.answer);
+        Mrw::SetDiagnosticSink(&sink);
+        h = session->AttachParams(p);
+        Mrw::SetDiagnosticSink(nullptr);
+        ScriptedCache::convertOnLoad = false;
+        ASSERT_EQ(sink.questions.size(), 1u);
+        EXPECT_NE(sink.questions[0].Find(p->userFile.View()), -1) << sink.questions[0].ToUtf8();
+        EXPECT_EQ(ReadFile(path), c.after);
+        EXPECT_EQ(Pool().GetCache(h, false)->GetState() & 1, c.answer == Mrw::IDYES ? 0u : 1u);
+        session->ReleaseParams(h, false);  // never opened for writing: nothing more is written
+        EXPECT_EQ(ReadFile(path), c.after);
+    }
+
+    // A write that fails leaves the trained patterns whole and no stray file beside them; the
+    // error reaches the caller and the entry is gone all the same.
+    std::ofstream(path, std::ios::binary) << "trained";
+    h = session->AttachParams(p);
+    guard->GetSession()->SetTrainingState(2);
+    auto* cache = static_cast<ScriptedCache*>(Pool().GetCache(h, false));
+    guard->GetSession()->SetTrainingState(0);
+    cache->text = "retrained";
+    cache->state |= 1;
+    ScriptedCache::failOnStore = true;
+    EXPECT_THROW(session->ReleaseParams(h, false), Mrw::CErrorException);
+    ScriptedCache::failOnStore = false;
+    EXPECT_EQ(ReadFile(path), "trained");
+    EXPECT_EQ(FilesIn(dir), 1u);
+    EXPECT_EQ(Pool().CollectParams().GetSize(), 0);
+    EXPECT_EQ(Pool().Caches().Peek(0), nullptr);
+
+    SetCreateUserPatternCacheFunction(nullptr);
+    std::filesystem::remove_all(dir);
+}
+
+namespace {
+std::vector<CPatternThresholds> g_omnifontLoads;
+std::vector<Mrw::CUnicodeString> g_omnifontSubtypes;
+struct NoSet : IPatternSet {
+    Mrw::CPtr<Mrw::IObject> GetBody() override { return nullptr; }
+    void Update(const CContextGraphemeSet&) override {}
+    void Reload() override {}
+};
+Mrw::CPtr<IPatternSet> CreateOmnifont(const Mrw::CUnicodeString& subtype, const Mrw::CUnicodeString&,
+                                      const CContextGraphemeSet*, const CPatternThresholds* thresholds) {
+    g_omnifontLoads.push_back(thresholds ? *thresholds : CPatternThresholds{});
+    g_omnifontSubtypes.push_back(subtype);
+    return Mrw::CPtr<IPatternSet>(new NoSet);
+}
+}  // namespace
+
+TEST_F(SessionTest, ThreeLanguagesLoadTheOmnifontSetsWithTheirThresholds) {
+    auto dir = std::filesystem::temp_directory_path() / ("lumen_omnifont_" + std::to_string(getpid()));
+    std::filesystem::create_directories(dir);
+    std::ofstream(dir / "Omnifont.pat") << "x";
+    CPatternsKindRecord omnifont;
+    RegisterPatternsKind(u"Omnifont"_us, omnifont, u"pat"_us, &CreateOmnifont);
+    CRecognizerPatternsManager::Instance().SetPatternsFolder(Mrw::CUnicodeString::FromUtf8(dir.string()));
+    g_omnifontLoads.clear();
+    g_omnifontSubtypes.clear();
+
+    Image image;
+    Mrw::CPtr<Variants> result(new Variants);
+    auto two = Params(0, 1);
+    two->context->languages = 2;
+    session->RecognizeCharacter(&image, result.Get(), 0, 0, session->AttachParams(two), 0, 0);
+    EXPECT_TRUE(g_omnifontLoads.empty());
+    auto three = Params(0, 2);
+    three->context->languages = 3;
+    const uint32_t h = session->AttachParams(three);
+    session->RecognizeCharacter(&image, result.Get(), 0, 0, h, 0, 0);
+    session->RecognizeCharacter(&image, result.Get(), 0, 0, h, 0, 0);  // loaded once
+    ASSERT_EQ(g_omnifontLoads.size(), 2u);
+    EXPECT_EQ(g_omnifontSubtypes, (std::vector<Mrw::CUnicodeString>{u"Normal"_us, u"Bold"_us}));
+    for (const CPatternThresholds& t : g_omnifontLoads) {
+        EXPECT_EQ(std::vector<int32_t>(t.values, t.values + 3), (std::vector<int32_t>{77, 26, 62}));
+        EXPECT_EQ(t.extra, 0);
+    }
+    EXPECT_EQ(static_cast<CRecognizerContextStandIn&>(Pool().GetContext(h)).RequestCount(), 3);
+
+    CRecognizerPatternsManager::Instance().Empty();
+    UnregisterPatternsKind(omnifont);
+    std::filesystem::remove_all(dir);
+}
+
+namespace {
+struct TrainingLog : ISessionTrainingHooks {
+    struct Attached {
+        IRecognizerParams* params;
+        bool hasCache;
+        uint32_t value;
+    };
+    std::vector<Attached> attached;
+    int closed = 0;
+    int released = 0;
+    void OnParametersAttached(CRecognizerSession&, IRecognizerParams& p, bool hasCache, uint32_t value) override {
+        attached.push_back({&p, hasCache, value});
+    }
+    void CloseTrainingObjects(CRecognizerSession&) noexcept override { ++closed; }
+    void ReleaseTrainingObjects(CRecognizerSession&) noexcept override { ++released; }
+};
+}  // namespace
+
+TEST_F(SessionTest, TrainingManagerGetsTheSelectedParametersAndClosesAtShutdown) {
+    TrainingLog log;
+    SetSessionTrainingHooks(&log);
+    CRecognizerSession& s = *guard->GetSession();
+    EXPECT_EQ(s.GetCurrentParams(), nullptr);
+    auto normal = Params(TEXT_TYPE_NORMAL);
+    auto index = Params(TEXT_TYPE_INDEX);
+    const uint32_t hn = session->AttachParams(normal);
+    const uint32_t hi = session->AttachParams(index);
+    CRecognizerBlocks none;
+    session->RecognizePage(none, nullptr, 42);  // the value the training manager is handed
+    Image image;
+    Mrw::CPtr<Variants> result(new Variants);
+    session->RecognizeCharacter(&image, result.Get(), 0, 0, hn, 0, 0);
+    session->RecognizeCharacter(&image, result.Get(), 0, 0, hi, 0, 0);
+    ASSERT_EQ(log.attached.size(), 2u);
+    EXPECT_EQ(log.attached[0].params, normal.Get());
+    EXPECT_TRUE(log.attached[0].hasCache);
+    EXPECT_EQ(log.attached[0].value, 42u);
+    EXPECT_EQ(log.attached[1].params, index.Get());
+    EXPECT_FALSE(log.attached[1].hasCache);  // text type 3 has no user pattern caches
+    EXPECT_EQ(s.GetCurrentParams(), index.Get());
+    EXPECT_FALSE(session->ReleaseParams(hi, false));
+    EXPECT_EQ(s.GetCurrentParams(), nullptr);
+
+    // State 3 keeps its training objects; another open state has them closed.
+    for (int state : {3, 5}) {
+        guard->GetSession()->SetTrainingState(state);
+        guard->GetSession()->Shutdown();
+        EXPECT_EQ(guard->GetSession()->GetTrainingState(), state == 3 ? 3 : 0);
+    }
+    EXPECT_EQ(log.closed, 1);
+    EXPECT_EQ(log.released, 0);
+    session = nullptr;  // the last reference: the session goes
+    EXPECT_EQ(log.released, 1);
+    SetSessionTrainingHooks(nullptr);
+}
+
+namespace {
+// Runs body in a child process and answers what it returned; empty when the child died.
+std::string InChild(const std::function<std::string()>& body) {
+    int fds[2];
+    if (pipe(fds) != 0) return {};
+    const pid_t pid = fork();
+    if (pid == 0) {
+        close(fds[0]);
+        const std::string out = body();
+        (void)!write(fds[1], out.data(), out.size());
+        _exit(0);
+    }
+    close(fds[1]);
+    std::string out;
+    char buf[4096];
+    for (ssize_t n; (n = read(fds[0], buf, sizeof buf)) > 0;) out.append(buf, static_cast<size_t>(n));
+    close(fds[0]);
+    int status = 0;
+    waitpid(pid, &status, 0);
+    return WIFEXITED(status) ? out : std::string();
+}
+}  // namespace
+
+// The fault is made in a child process: the call it abandons leaves its memory behind.
+TEST_F(SessionTest, HardwareFaultInThePageDriverReachesTheHostAndStopsTheSession) {
+    FakeDriver driver;
+    SetRecognitionDriverFactory(&driver);
+    auto path = WriteFile("faulted.pat", "old patterns");
+    const std::string out = InChild([&] {
+        std::string log;
+        auto p = Params();
+        p->userFile = Mrw::CUnicodeString::FromUtf8(path.string());
+        const uint32_t h = session->AttachParams(p);
+        guard->GetSession()->SetTrainingState(2);  // the file is open for writing
+        static_cast<CUserPatternCacheStandIn*>(Pool().GetCache(h, false))->SetBytes({'b', 'a', 'd'});
+        guard->GetSession()->SetTrainingState(0);
+
+        Mrw::IMemoryManager* before = Mrw::GetCurrentMemoryManager();
+        Mrw::CUnicodeString first;
+        driver.fault = true;
+        try {
+            session->RecognizePage(CRecognizerBlocks(), nullptr, 0);
+            log += "no fault;";
+        } catch (const CSehException& e) {
+            first = e.GetMessageText();
+            log += first.ToUtf8().rfind("Access violation.", 0) == 0 ? "access violation;" : first.ToUtf8() + ";";
+        }
+        log += Mrw::GetCurrentMemoryManager() == before ? "restored;" : "not restored;";
+        driver.fault = false;
+        try {
+            session->ReleaseParams(h, false);
+            log += "ran;";
+        } catch (const CSehException& e) {
+            log += e.GetMessageText() == first ? "same fault;" : "other fault;";
+        }
+        session = nullptr;
+        log += CRecognizerSession::Current() ? "still current;" : "gone;";
+        log += ReadFile(path) == "old patterns" ? "file kept;" : "file rewritten;";
+        try {
+            Mrw::DoCreateObject(u"TypographicRecognizerSession"_us);
+            log += "new session";
+        } catch (const CSehException& e) {
+            log += e.GetMessageText() == first ? "no new session" : "other fault";
+        }
+        return log;
+    });
+    std::filesystem::remove(path);
+    EXPECT_EQ(out, "access violation;restored;same fault;gone;file kept;no new session");
+}
+
+namespace {
+struct CharacterContext : CRecognizerContextStandIn {
+    void AddCharacterSets(Mrw::CUnicodeSet (&sets)[3]) const override {
+        sets[0].Add(u"abc"_us);
+        sets[1].Add(u"0123"_us);
+        sets[2].Add(u"-"_us);
+    }
+};
+struct PredefinedLanguages : Mrw::IObject {
+    static inline int made = 0;
+    static inline int alive = 0;
+    PredefinedLanguages() { ++made, ++alive; }
+    ~PredefinedLanguages() override { --alive; }
+};
+int g_trigramSetups = 0;
+}  // namespace
+
+TEST(RecognizerInfo, RecognizableCharactersAndSetUp) {
+    Mrw::RegisterCreateObjectFunction(&Make<FakeParams>, typeid(FakeParams), u"FakeParams"_us);
+    Mrw::RegisterCreateObjectFunction(&Make<FakeContextParams>, typeid(FakeContextParams), u"FakeContextParams"_us);
+    SetCreateRecognizerContextFunction(
+        [](const CBlob&, int) -> std::unique_ptr<IRecognizerContext> { return std::make_unique<CharacterContext>(); });
+    Mrw::CUnicodeSet excluded;
+    excluded.Add(u"b3"_us);
+    SetExcludedRecognizableCharacters(&excluded);
+    CRecognizerInfoImpl info;
+    Mrw::CUnicodeSet sets[3];
+    sets[2].Add(u'z');  // cleared first
+    info.GetRecognizableCharacters(Params(), sets);
+    EXPECT_TRUE(sets[0].Has(u'a') && sets[0].Has(u'c') && !sets[0].Has(u'b'));
+    EXPECT_TRUE(sets[1].Has(u'2') && !sets[1].Has(u'3'));
+    EXPECT_TRUE(sets[2].Has(u'-') && !sets[2].Has(u'z'));
+    SetExcludedRecognizableCharacters(nullptr);
+    SetCreateRecognizerContextFunction(nullptr);
+    Mrw::UnregisterCreateObjectFunction(typeid(FakeParams));
+    Mrw::UnregisterCreateObjectFunction(typeid(FakeContextParams));
+
+    // Set-up makes the predefined languages of the companion module, lets them go, and sets
+    // up the trigram tables; without the companion the factory's error reaches the host.
+    CRecognizerSetupImpl setup;
+    EXPECT_THROW(setup.Setup(), Mrw::CErrorException);
+    Mrw::RegisterCreateObjectFunction(&Make<PredefinedLanguages>, typeid(PredefinedLanguages),
+                                      u"PredefinedLanguages"_us);
+    SetTrigramSetupFunction([] { ++g_trigramSetups; });
+    setup.Setup();
+    EXPECT_EQ(PredefinedLanguages::made, 1);
+    EXPECT_EQ(PredefinedLanguages::alive, 0);
+    EXPECT_EQ(g_trigramSetups, 1);
+    SetTrigramSetupFunction(nullptr);
+    Mrw::UnregisterCreateObjectFunction(typeid(PredefinedLanguages));
 }

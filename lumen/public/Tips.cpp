@@ -1,7 +1,7 @@
 // Tips to the host.
 #include "lumen/public/Tips.h"
 
-#include "lumen/public/EngineShim.h"
+#include "lumen/engine/ConfigValues.h"
 
 void CTipSender::Send(int code, int blockIndex, const Mrw::CUnicodeString& text) {
     const CTipBlock& block = m_blocks[blockIndex];
@@ -15,7 +15,7 @@ void CTipSender::Send(int code, int blockIndex, const Mrw::CUnicodeString& text)
         }
     }
     if (!m_callback) return;
-    if (LumenPublicShim::DisableRecognizerTips()) return;
+    if (setupDisableRecognizerTips->Get()) return;
     Mrw::CMemoryManagerSwitcher switcher(m_manager);
     m_callback->OnTip(code, blockIndex, text);
 }

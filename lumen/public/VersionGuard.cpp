@@ -3,7 +3,7 @@
 
 #include <atomic>
 
-#include "lumen/public/EngineShim.h"
+#include "lumen/engine/MessageIds.h"
 #include "platform/Marrow/Format.h"
 
 namespace {
@@ -75,6 +75,6 @@ void CVersionGuard::Serialize(Mrw::CArchive& archive) {
     }
     m_ranges = std::move(ranges);
     if (IsVersionCheckOn() && !Admits())
-        Mrw::GenerateCheck(LumenPublicShim::ErrObjectProtectedAgainstVersion(),
+        Mrw::GenerateCheck(ERR_LU_OBJECT_PROTECTED_AGAINST_VERSION.Get(),
                            Mrw::Format(u"%d.%d.%d.%d", 8, 0, 0, 1126));
 }

@@ -19,14 +19,14 @@ const char kUsage[] =
     "usage: lumen-render [options] --out PREFIX\n"
     "  writes PREFIX.pgm (gray), PREFIX.pbm (bilevel) and PREFIX.json (truth)\n"
     "text:    --text UTF8 | --text-file FILE | --words FILE --count N [--paragraph N]\n"
-    "font:    --type NAME (see --list-types) | --font FILE; --lock FILE; --size PT;\n"
+    "font:    --type NAME (see --list-types) [--type-font N] | --font FILE; --lock FILE; --size PT;\n"
     "         --dpi N | --xdpi N --ydpi N; --no-liga; --no-kern; --embolden EM; --dot-size F\n"
     "layout:  --layout line|page; --page WxH (pixels); --margin N | --margins L,T,R,B;\n"
     "         --columns N; --column-gap N; --line-spacing F; --drop-cap LINES;\n"
     "         --underline; --double-rows\n"
     "degrade: --seed N; --blur S; --threshold-jitter L; --noise S; --salt-pepper P;\n"
     "         --skew DEG; --baseline-jitter PX; --dropout P; --binarize\n"
-    "other:   --list-types; --list-scripts TYPE\n";
+    "other:   --list-types; --list-fonts TYPE; --list-scripts TYPE [--type-font N first]\n";
 
 struct CUsageError {
     std::string text;
@@ -62,8 +62,8 @@ std::vector<int> IntList(const std::string& option, const std::string& text, cha
 int Run(int argc, char** argv) {
     LumenRender::SRenderRequest r;
     std::string out, typeName, font, wordsFile;
-    int count = -1, paragraph = 0;
-    bool haveText = false, xdpiSet = false, ydpiSet = false;
+    int count = -1, paragraph = 0, typeFont = 0;
+    bool haveText = false, xdpiSet = false, ydpiSet = false, emboldenSet = false;
     for (int i = 1; i < argc; ++i) {
         std::string a = argv[i];
         auto value = [&]() -> std::string {
@@ -76,10 +76,21 @@ int Run(int argc, char** argv) {
         } else if (a == "--list-types") {
             for (const auto& n : LumenRender::TextTypeNames()) std::cout << n << "\n";
             return 0;
-        } else if (a == "--list-scripts") {
-            for (const auto& s : LumenRender::TextTypeScripts(value())) std::cout << s << "\n";
+        } else if (a == "--list-fonts") {
+            std::string name = value();
+            for (int f = 0; f < LumenRender::TextTypeFontCount(name); ++f) {
+                LumenRender::SRenderRequest preset;
+                LumenRender::ApplyTextType(name, preset, f);
+                std::cout << f << " " << preset.fontPath;
+                if (preset.font.embolden > 0) std::cout << " embolden " << preset.font.embolden;
+                std::cout << "\n";
+            }
             return 0;
-        } else if (a == "--text") { r.text = value(); haveText = true; }
+        } else if (a == "--list-scripts") {
+            for (const auto& s : LumenRender::TextTypeScripts(value(), typeFont)) std::cout << s << "\n";
+            return 0;
+        } else if (a == "--type-font") typeFont = Number<int>(a, value());
+        else if (a == "--text") { r.text = value(); haveText = true; }
         else if (a == "--text-file") { r.text = ReadFile(value()); haveText = true;
             while (!r.text.empty() && (r.text.back() == '\n' || r.text.back() == '\r')) r.text.pop_back(); }
         else if (a == "--words") wordsFile = value();
@@ -94,7 +105,7 @@ int Run(int argc, char** argv) {
         else if (a == "--ydpi") { r.font.yDpi = Number<int>(a, value()); ydpiSet = true; }
         else if (a == "--no-liga") r.font.ligatures = false;
         else if (a == "--no-kern") r.font.kerning = false;
-        else if (a == "--embolden") r.font.embolden = Number<double>(a, value());
+        else if (a == "--embolden") { r.font.embolden = Number<double>(a, value()); emboldenSet = true; }
         else if (a == "--dot-size") r.font.dotSize = Number<double>(a, value());
         else if (a == "--layout") {
             std::string v = value();
@@ -134,9 +145,11 @@ int Run(int argc, char** argv) {
     if (!typeName.empty()) {
         // The type's preset first; options given explicitly win over it.
         LumenRender::SRenderRequest preset = r;
-        LumenRender::ApplyTextType(typeName, preset);
+        LumenRender::ApplyTextType(typeName, preset, typeFont);
         r.textType = preset.textType;
+        r.textTypeCode = preset.textTypeCode;
         r.fontPath = preset.fontPath;
+        if (!emboldenSet) r.font.embolden = preset.font.embolden;
         if (!xdpiSet) r.font.xDpi = preset.font.xDpi;
         if (!ydpiSet) r.font.yDpi = preset.font.yDpi;
         r.doubleRows = r.doubleRows || preset.doubleRows;

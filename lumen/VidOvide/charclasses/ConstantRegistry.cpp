@@ -1,13 +1,30 @@
 // The store of the start-up constants and the shared helpers of their builders.
 #include "lumen/VidOvide/charclasses/ConstantRegistry.h"
 
+#include "lumen/VidOvide/graphemes/GraphemeSet.h"
 #include "platform/Marrow/CodePage.h"
 
 namespace Lumen {
 
 namespace {
 
-Mrw::CUnicodeString U(std::string_view utf8) { return Mrw::CUnicodeString::FromUtf8(utf8); }
+Mrw::CUnicodeString U(std::string_view utf8) {
+    return Mrw::CUnicodeString::FromUtf8(utf8);
+}
+
+// One registration with the grapheme-set page pool, given back when the value goes.
+struct SGraphemePoolUser {
+    SGraphemePoolUser() { CGraphemeSet::InitAllocator(); }
+    ~SGraphemePoolUser() { CGraphemeSet::ReleaseAllocator(); }
+    SGraphemePoolUser(const SGraphemePoolUser&) = delete;
+    SGraphemePoolUser& operator=(const SGraphemePoolUser&) = delete;
+};
+
+bool NeedsGraphemePool(const SNameListUnit& unit) {
+    for (const SNameListRecord& record : unit.records)
+        if (IsGraphemeKind(record.kind)) return true;
+    return false;
+}
 
 }  // namespace
 
@@ -31,14 +48,15 @@ void BadRecord(const SNameListRecord& record, const char* what) {
 }
 
 const std::string& OnlyField(const SNameListRecord& record) {
-    if (record.fields.size() != 1 || !record.entries.empty()) BadRecord(record, "expected one field");
+    if (record.fields.size() != 1 || !record.entries.empty())
+        BadRecord(record, "expected one field");
     return record.fields[0];
 }
 
 void CheckTable(const SNameListRecord& record, size_t minFields, size_t maxFields) {
     int count = -1;
-    if (record.fields.size() != 1 ||
-        !Mrw::CString(record.fields[0].c_str()).Value(count) || count < 0)
+    if (record.fields.size() != 1 || !Mrw::CString(record.fields[0].c_str()).Value(count) ||
+        count < 0)
         BadRecord(record, "a table needs its entry count");
     if (static_cast<size_t>(count) != record.entries.size())
         BadRecord(record, "the entry lines differ from the table's count");
@@ -49,20 +67,43 @@ void CheckTable(const SNameListRecord& record, size_t minFields, size_t maxField
 
 CConstantRegistry::CConstantRegistry() = default;
 
-CConstantRegistry::~CConstantRegistry() { Clear(); }
+CConstantRegistry::~CConstantRegistry() {
+    Clear();
+}
 
 void CConstantRegistry::BuildUnit(const SNameListUnit& unit) {
     const TConstantBuilders& builders = ConstantBuilders();
+    const size_t before = m_entries.size();
+    try {
+        BuildRecords(unit, builders);
+    } catch (...) {
+        // A unit is built whole or not at all: what it built so far goes, last first.
+        while (m_entries.size() > before) {
+            if (!m_entries.back()->kind.empty()) m_index.erase(m_entries.back()->name);
+            m_entries.pop_back();
+        }
+        throw;
+    }
+}
+
+void CConstantRegistry::BuildRecords(const SNameListUnit& unit, const TConstantBuilders& builders) {
+    if (NeedsGraphemePool(unit)) {
+        auto user = std::make_shared<SGraphemePoolUser>();
+        m_entries.push_back(std::make_unique<SEntry>(
+            SEntry{"", "", unit.label, {user, &typeid(SGraphemePoolUser)}}));
+    }
     for (const SNameListRecord& record : unit.records) {
         auto builder = builders.find(record.kind);
         if (builder == builders.end()) BadRecord(record, "unknown kind of constant");
-        std::string key = record.name.empty()
-                              ? NamelessKey(record.kind, record.fields.empty() ? "" : record.fields[0])
-                              : record.name;
+        std::string key =
+            record.name.empty()
+                ? NamelessKey(record.kind, record.fields.empty() ? "" : record.fields[0])
+                : record.name;
         if (Has(key)) BadRecord(record, "a constant of this name is built already");
         SValue value = builder->second(*this, record);
         MRW_ASSERT(value.value && value.type);
-        auto entry = std::make_unique<SEntry>(SEntry{key, record.kind, unit.label, std::move(value)});
+        auto entry =
+            std::make_unique<SEntry>(SEntry{key, record.kind, unit.label, std::move(value)});
         m_index.emplace(key, entry.get());
         m_entries.push_back(std::move(entry));
     }
@@ -78,8 +119,16 @@ const void* CConstantRegistry::Find(std::string_view name, const std::type_info&
     if (it == m_index.end())
         Mrw::GenerateInternalError(0, u"a constant that is not built", U(name), __FILE__, __LINE__);
     if (*it->second->value.type != type)
-        Mrw::GenerateInternalError(0, u"a constant read as another type", U(name), __FILE__, __LINE__);
+        Mrw::GenerateInternalError(0, u"a constant read as another type", U(name), __FILE__,
+                                   __LINE__);
     return it->second->value.value.get();
+}
+
+CConstantRegistry::SValue CConstantRegistry::ValueOf(std::string_view name) const {
+    auto it = m_index.find(name);
+    if (it == m_index.end())
+        Mrw::GenerateInternalError(0, u"a constant that is not built", U(name), __FILE__, __LINE__);
+    return it->second->value;
 }
 
 std::string CConstantRegistry::KindOf(std::string_view name) const {
@@ -94,7 +143,8 @@ std::string CConstantRegistry::UnitOf(std::string_view name) const {
 
 std::vector<std::string> CConstantRegistry::Names() const {
     std::vector<std::string> names;
-    for (const auto& entry : m_entries) names.push_back(entry->name);
+    for (const auto& entry : m_entries)
+        if (!entry->kind.empty()) names.push_back(entry->name);
     return names;
 }
 

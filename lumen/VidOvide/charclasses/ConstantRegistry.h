@@ -36,7 +36,10 @@ public:
     CConstantRegistry(const CConstantRegistry&) = delete;
     CConstantRegistry& operator=(const CConstantRegistry&) = delete;
 
-    // Builds the constants of one unit in line order.
+    // Builds the constants of one unit in line order. A unit with constants of the grapheme
+    // vocabulary first registers as a user of the grapheme-set page pool, and unregisters when
+    // its constants are destroyed. When a build fails, the constants the unit built so far are
+    // destroyed again (last first) before the error propagates.
     void BuildUnit(const SNameListUnit& unit);
     // Destroys every constant, the last built first.
     void Clear() noexcept;
@@ -64,6 +67,8 @@ public:
         std::shared_ptr<void> value;
         const std::type_info* type = nullptr;
     };
+    // The value and type of a named constant whatever its type; not built is an internal error.
+    SValue ValueOf(std::string_view name) const;
     using TBuilder = std::function<SValue(CConstantRegistry&, const SNameListRecord&)>;
 
     template <class T>
@@ -74,10 +79,12 @@ public:
 
 private:
     struct SEntry {
-        std::string name, kind, unit;
+        std::string name, kind, unit;  // an empty kind: the pool registration of a unit
         SValue value;
     };
     const void* Find(std::string_view name, const std::type_info& type) const;
+    void BuildRecords(const SNameListUnit& unit,
+                      const std::map<std::string, TBuilder, std::less<>>& builders);
 
     std::vector<std::unique_ptr<SEntry>> m_entries;
     std::map<std::string, SEntry*, std::less<>> m_index;
@@ -90,6 +97,9 @@ const TConstantBuilders& ConstantBuilders();
 void AddCharacterKinds(TConstantBuilders& builders);
 // The kinds of the grapheme vocabulary.
 void AddGraphemeKinds(TConstantBuilders& builders);
+
+// Whether the constants of a kind hold grapheme sets (and so need the grapheme-set pool).
+bool IsGraphemeKind(std::string_view kind);
 
 // The key of a nameless constant: its kind and its list.
 std::string NamelessKey(std::string_view kind, std::string_view list);

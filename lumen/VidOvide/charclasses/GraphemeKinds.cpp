@@ -1,8 +1,288 @@
-// Builders of the constants in the grapheme vocabulary and of language-id sets.
+// Builders of the constants in the grapheme vocabulary, of language-id sets and of the tables
+// searched by language.
 #include "lumen/VidOvide/charclasses/ConstantRegistry.h"
+
+#include <charconv>
+
+#include "lumen/VidOvide/charclasses/GraphemeClasses.h"
+#include "lumen/VidOvide/charclasses/WordTables.h"
+#include "lumen/VidOvide/graphemes/AccentTables.h"
+#include "lumen/VidOvide/graphemes/Grapheme.h"
+#include "lumen/VidOvide/graphemes/GraphemeSet.h"
+#include "lumen/VidOvide/graphemes/LanguageIdSet.h"
+#include "platform/LangInfo/UnicodeLangInfo.h"
 
 namespace Lumen {
 
-void AddGraphemeKinds(TConstantBuilders&) {}
+namespace {
+
+using SValue = CConstantRegistry::SValue;
+
+int32_t Grapheme(const std::string& name) {
+    return GetGraphemeByName(ToNameList(name).Ptr());
+}
+
+CGraphemeSet GraphemeSet(const std::string& list) {
+    CGraphemeSet set;
+    set.FromString(ToNameList(list).Ptr());
+    return set;
+}
+
+CLanguageIdSet Languages(const std::string& list) {
+    CLanguageIdSet set;
+    set.SetFromNames(ToNameList(list).Ptr());
+    return set;
+}
+
+// Operands from left to right: the first is copied, each further one united into the running
+// result. A list operand is parsed into a temporary whose pages go back to the pool at once.
+// A named operand must be built already: a later one is an internal error of the store, and an
+// unbuilt set an internal error of the union itself.
+SValue BuildGraphemeUnion(CConstantRegistry& registry, const SNameListRecord& record) {
+    if (record.fields.size() < 2 || !record.entries.empty())
+        BadRecord(record, "a union needs two or more operands");
+    CGraphemeSet result;
+    bool first = true;
+    for (const std::string& op : record.fields) {
+        if (op.size() < 2 || (op[0] != '=' && op[0] != ':'))
+            BadRecord(record, "an operand must be '=Name' or ':list'");
+        CGraphemeSet temporary;
+        const CGraphemeSet* operand = &temporary;
+        if (op[0] == '=')
+            operand = &registry.Get<CGraphemeSet>(op.substr(1));
+        else
+            temporary = GraphemeSet(op.substr(1));
+        if (first)
+            result = *operand;
+        else
+            result.Unite(*operand);
+        first = false;
+    }
+    return CConstantRegistry::Make(std::move(result));
+}
+
+SValue BuildClasses(CConstantRegistry&, const SNameListRecord& record) {
+    CheckTable(record, 1, 1);
+    if (record.entries.empty()) BadRecord(record, "a class table needs a class");
+    std::vector<std::vector<int>> classes;
+    for (const SNameListLine& entry : record.entries)
+        classes.push_back(GraphemeListFromString(ToNameList(entry.fields[0]).Ptr()));
+    return CConstantRegistry::Make(CGraphemeClasses(classes));
+}
+
+SValue BuildLanguageTable(CConstantRegistry& registry, const SNameListRecord& record) {
+    CheckTable(record, 2, 5);
+    std::vector<CLanguageTable::SRow> rows;
+    for (const SNameListLine& entry : record.entries) {
+        CLanguageTable::SRow row{Languages(entry.fields[0]), {}};
+        if (entry.fields.size() == 2 && entry.fields[1] == "empty") {
+            rows.push_back(std::move(row));
+            continue;
+        }
+        for (size_t i = 1; i < entry.fields.size(); ++i) {
+            const std::string& f = entry.fields[i];
+            if (f.size() < 2 || f[0] != '=')
+                BadRecord(record, "a row's list must be '=Name' or empty");
+            CConstantRegistry::SValue list = registry.ValueOf(f.substr(1));
+            row.lists.push_back({list.value.get(), list.type});
+        }
+        rows.push_back(std::move(row));
+    }
+    return CConstantRegistry::Make(CLanguageTable(std::move(rows)));
+}
+
+SValue BuildLetterWords(CConstantRegistry&, const SNameListRecord& record) {
+    CheckTable(record, 2, 2);
+    CLetterWords words;
+    for (const SNameListLine& entry : record.entries) {
+        const std::string& w = entry.fields[0];
+        if (w.size() < 2 || w[0] != ':') BadRecord(record, "a letter word must be ':list'");
+        words.push_back({UnicodeLangInfo::MakeStringFromNames(ToNameList(w.substr(1)).Ptr()),
+                         Languages(entry.fields[1])});
+    }
+    return CConstantRegistry::Make(std::move(words));
+}
+
+SValue BuildReadings(CConstantRegistry&, const SNameListRecord& record) {
+    CheckTable(record, 2, 2);
+    CGraphemeReadings readings;
+    for (const SNameListLine& entry : record.entries)
+        readings.push_back({Grapheme(entry.fields[0]),
+                            UnicodeLangInfo::MakeSetFromNames(ToNameList(entry.fields[1]).Ptr())});
+    return CConstantRegistry::Make(std::move(readings));
+}
+
+// An operand field "=Name": the name.
+std::string OperandName(const SNameListRecord& record, const std::string& field) {
+    if (field.size() < 2 || field[0] != '=') BadRecord(record, "an operand must be '=Name'");
+    return field.substr(1);
+}
+
+int IdField(const SNameListRecord& record, const std::string& field) {
+    int value = -1;
+    auto r = std::from_chars(field.data(), field.data() + field.size(), value);
+    if (r.ec != std::errc() || r.ptr != field.data() + field.size() || value < 0 ||
+        value >= GraphemeIdsCount)
+        BadRecord(record, "a grapheme id must be a number 0..131071");
+    return value;
+}
+
+// Every defined grapheme of the ids first..last.
+SValue BuildDefinedGraphemes(CConstantRegistry&, const SNameListRecord& record) {
+    if (record.fields.size() != 2 || !record.entries.empty())
+        BadRecord(record, "expected the first and last id");
+    const int first = IdField(record, record.fields[0]), last = IdField(record, record.fields[1]);
+    CGraphemeSet set;
+    set.Clear();
+    for (int id = first; id <= last; ++id)
+        if (IsDefinedGrapheme(id)) set.Add(id);
+    return CConstantRegistry::Make(std::move(set));
+}
+
+// Every defined grapheme whose text is one character of a character set; with named, each id
+// first passed through ToNamedGrapheme (the group that "@CJK" names).
+SValue BuildCharacterGraphemes(CConstantRegistry& registry, const SNameListRecord& record,
+                               bool named) {
+    const Mrw::CUnicodeSet& characters =
+        registry.Get<Mrw::CUnicodeSet>(OperandName(record, OnlyField(record)));
+    CGraphemeSet set;
+    set.Clear();
+    for (int id = 0; id < GraphemeIdsCount; ++id) {
+        if (!IsDefinedGrapheme(id)) continue;
+        Mrw::CUnicodeString text = GetGraphemeText(id);
+        if (text.Length() == 1 && characters.Has(text[0]))
+            set.Add(named ? ToNamedGrapheme(id) : id);
+    }
+    return CConstantRegistry::Make(std::move(set));
+}
+
+// Every defined grapheme whose name begins with one of the fields.
+SValue BuildNamePrefixes(CConstantRegistry&, const SNameListRecord& record) {
+    if (record.fields.empty() || !record.entries.empty())
+        BadRecord(record, "expected one or more prefixes");
+    std::vector<Mrw::CUnicodeString> prefixes;
+    for (const std::string& f : record.fields) prefixes.push_back(Mrw::CUnicodeString::FromUtf8(f));
+    CGraphemeSet set;
+    set.Clear();
+    for (int id = 0; id < GraphemeIdsCount; ++id) {
+        if (!IsDefinedGrapheme(id)) continue;
+        Mrw::CUnicodeString name = GetGraphemeName(id);
+        for (const Mrw::CUnicodeString& prefix : prefixes)
+            if (name.View().starts_with(prefix.View())) {
+                set.Add(id);
+                break;
+            }
+    }
+    return CConstantRegistry::Make(std::move(set));
+}
+
+// The accented graphemes of the grid accent table, in ascending order, each with its base,
+// kind (1..64) and flags word.
+template <class F>
+void ForEachAccented(F visit) {
+    const CGridAccentTable& table = GetAccentTable();
+    for (int id = 0; id < table.Size(); ++id) {
+        const CGridAccentTable::CEntry& e = table[id];
+        if (IsDefinedGrapheme(id) && (IsAccentAbove(e.kind) || IsAccentBelow(e.kind))) visit(id, e);
+    }
+}
+
+// Widens grapheme sets built before it with the accented forms of their members. Fields: the
+// list of the sets that take an accented form of a member, the vertical strokes, the i-comma
+// set, the bowl set and the dot-and-bar set. The value is the number of graphemes added.
+SValue BuildAccentExtension(CConstantRegistry& registry, const SNameListRecord& record) {
+    if (record.fields.size() != 5 || !record.entries.empty())
+        BadRecord(record, "expected five operands");
+    std::vector<std::string> names;
+    for (const std::string& f : record.fields) names.push_back(OperandName(record, f));
+    std::vector<CGraphemeSet*> sets;
+    for (const std::string& name : registry.Get<CConstantList>(names[0]))
+        sets.push_back(&registry.GetMutable<CGraphemeSet>(name));
+    const CGraphemeSet& strokes = registry.Get<CGraphemeSet>(names[1]);
+    CGraphemeSet& iComma = registry.GetMutable<CGraphemeSet>(names[2]);
+    CGraphemeSet& bowls = registry.GetMutable<CGraphemeSet>(names[3]);
+    CGraphemeSet& dotsAndBars = registry.GetMutable<CGraphemeSet>(names[4]);
+    int added = 0;
+    auto add = [&added](CGraphemeSet& set, int id) {
+        if (!set.Has(id)) {
+            set.Add(id);
+            ++added;
+        }
+    };
+    ForEachAccented([&](int id, const CGridAccentTable::CEntry& e) {
+        for (CGraphemeSet* set : sets)
+            if (set->Has(e.base)) add(*set, id);
+        if (IsAccentAbove(e.kind) && strokes.Has(e.base)) add(iComma, id);
+        if (e.kind == 59 || e.kind == 60 || e.kind == 61 || (e.extra & 1) != 0)
+            add(bowls, id);
+        else
+            add(dotsAndBars, id);
+    });
+    return CConstantRegistry::Make(added);
+}
+
+// Widens the tall and descender sets: a mark above makes a grapheme tall, and a descender when
+// its base has one; a mark below makes it a descender, and tall when its base is tall.
+SValue BuildHeightExtension(CConstantRegistry& registry, const SNameListRecord& record) {
+    if (record.fields.size() != 2 || !record.entries.empty())
+        BadRecord(record, "expected two operands");
+    CGraphemeSet& tall = registry.GetMutable<CGraphemeSet>(OperandName(record, record.fields[0]));
+    CGraphemeSet& descenders =
+        registry.GetMutable<CGraphemeSet>(OperandName(record, record.fields[1]));
+    int added = 0;
+    auto add = [&added](CGraphemeSet& set, int id) {
+        if (!set.Has(id)) {
+            set.Add(id);
+            ++added;
+        }
+    };
+    ForEachAccented([&](int id, const CGridAccentTable::CEntry& e) {
+        if (IsAccentAbove(e.kind)) {
+            add(tall, id);
+            if (descenders.Has(e.base)) add(descenders, id);
+        } else {
+            add(descenders, id);
+            if (tall.Has(e.base)) add(tall, id);
+        }
+    });
+    return CConstantRegistry::Make(added);
+}
+
+}  // namespace
+
+void AddGraphemeKinds(TConstantBuilders& b) {
+    b["grapheme"] = [](CConstantRegistry&, const SNameListRecord& r) {
+        return CConstantRegistry::Make(Grapheme(OnlyField(r)));
+    };
+    b["graphemes"] = [](CConstantRegistry&, const SNameListRecord& r) {
+        return CConstantRegistry::Make(GraphemeSet(OnlyField(r)));
+    };
+    b["languages"] = [](CConstantRegistry&, const SNameListRecord& r) {
+        return CConstantRegistry::Make(Languages(OnlyField(r)));
+    };
+    b["graphemeunion"] = BuildGraphemeUnion;
+    b["classes"] = BuildClasses;
+    b["languagetable"] = BuildLanguageTable;
+    b["letterwords"] = BuildLetterWords;
+    b["readings"] = BuildReadings;
+    b["definedgraphemes"] = BuildDefinedGraphemes;
+    b["cjkgraphemes"] = [](CConstantRegistry& c, const SNameListRecord& r) {
+        return BuildCharacterGraphemes(c, r, false);
+    };
+    b["cjkgroup"] = [](CConstantRegistry& c, const SNameListRecord& r) {
+        return BuildCharacterGraphemes(c, r, true);
+    };
+    b["nameprefixes"] = BuildNamePrefixes;
+    b["accentextension"] = BuildAccentExtension;
+    b["heightextension"] = BuildHeightExtension;
+}
+
+bool IsGraphemeKind(std::string_view kind) {
+    for (std::string_view k :
+         {"grapheme", "graphemes", "graphemeunion", "classes", "readings", "cjkgraphemes",
+          "cjkgroup", "definedgraphemes", "nameprefixes", "accentextension", "heightextension"})
+        if (kind == k) return true;
+    return false;
+}
 
 }  // namespace Lumen

@@ -4,6 +4,8 @@
 #include <algorithm>
 
 #include "lumen/VidOvide/charclasses/StartupConstants.h"
+#include "lumen/VidOvide/graphemes/Grapheme.h"
+#include "lumen/VidOvide/graphemes/TranslationTable.h"
 #include "platform/LangInfo/UnicodeLangInfo.h"
 #include "platform/Marrow/Exception.h"
 
@@ -47,6 +49,37 @@ bool AllAllowed(const Mrw::CUnicodeString& text, const Mrw::CUnicodeSet& allowed
 
 }  // namespace
 
+SGridToNameSources GridToNameTableSources(
+    std::function<int(int, const std::vector<int16_t>&)> penalty) {
+    SGridToNameSources sources;
+    sources.isDefined = [](int grid) { return IsDefinedGrapheme(grid); };
+    sources.translations = [](int grid) {
+        std::vector<SGridToNameSources::STranslation> list;
+        const CTranslationTable::CEntry& entry = GetGlobalTranslationTable().Get(grid);
+        for (int i = 0; i < entry.count; ++i) {
+            const CTranslation& t = *entry.translations[i];
+            list.push_back({Mrw::CUnicodeString(t.Text(), t.Length()), t.Flags()});
+        }
+        return list;
+    };
+    sources.graphemesOf = [](char16_t c) {
+        CGraphemeSet set;
+        CollectGraphemesWithCharacters(GetGlobalTranslationTable(), set,
+                                       Mrw::CUnicodeSet(Mrw::CUnicodeString(&c, 1)));
+        std::vector<int> graphemes;
+        for (int id = set.GetFirst(); id >= 0; id = set.GetNext(id)) graphemes.push_back(id);
+        return graphemes;
+    };
+    if (penalty)
+        sources.penalty = std::move(penalty);
+    else
+        sources.penalty = [](int, const std::vector<int16_t>&) -> int {
+            Mrw::GenerateInternalError(0, u"a geometric reference without a geometry description",
+                                       u"", __FILE__, __LINE__);
+        };
+    return sources;
+}
+
 void CGridToNameConverter::SetAllowedCharacters(const Mrw::CUnicodeSet& allowed) {
     m_allowed = allowed - ModuleConstants().Get<Mrw::CUnicodeSet>("ServiceCharacters");
 }
@@ -57,7 +90,8 @@ Mrw::CUnicodeString ConvertGridToName(int grid, const CGridToNameConverter& conv
     const Mrw::CUnicodeString* best = nullptr;
     std::vector<SGridToNameSources::STranslation> translations = sources.translations(grid);
     for (const auto& t : translations) {
-        if ((t.flags & 3) != 0 || (t.flags & 8) == 0 || !AllAllowed(t.text, converter.AllowedCharacters()))
+        if ((t.flags & 3) != 0 || (t.flags & 8) == 0 ||
+            !AllAllowed(t.text, converter.AllowedCharacters()))
             continue;
         if (!best) {
             best = &t.text;

@@ -28,6 +28,12 @@ struct SGridToNameSources {
     std::function<int(int grid, const std::vector<int16_t>& reference)> penalty;
 };
 
+// The sources read from the module's grapheme catalog and global translation table (which must
+// exist whenever the converter runs). penalty is the context stage's geometry description; it
+// may be null, and a reference list is then an internal error when a penalty is needed.
+SGridToNameSources GridToNameTableSources(
+    std::function<int(int grid, const std::vector<int16_t>& reference)> penalty = nullptr);
+
 class CGridToNameConverter {
 public:
     enum TCase { PC_None = 0, PC_Lower = 1, PC_Upper = 2, PC_Title = 3 };

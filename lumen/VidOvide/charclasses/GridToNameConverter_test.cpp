@@ -4,6 +4,9 @@
 #include <gtest/gtest.h>
 
 #include "lumen/VidOvide/charclasses/StartupConstants.h"
+#include "lumen/VidOvide/graphemes/Grapheme.h"
+#include "lumen/VidOvide/graphemes/GraphemeSet.h"
+#include "lumen/VidOvide/graphemes/TranslationTable.h"
 #include "platform/LangInfo/UnicodeLangInfo.h"
 #include "platform/Marrow/Exception.h"
 
@@ -19,7 +22,9 @@ protected:
         sources.translations = [this](int) { return translations; };
         // "o" sits well on the reference, "O" badly, everything else in between.
         sources.graphemesOf = [](char16_t c) { return std::vector<int>{c}; };
-        sources.penalty = [](int g, const std::vector<int16_t>&) { return g == 'o' ? 1 : g == 'O' ? 50 : 10; };
+        sources.penalty = [](int g, const std::vector<int16_t>&) {
+            return g == 'o' ? 1 : g == 'O' ? 50 : 10;
+        };
         Mrw::CUnicodeSet all;
         all.AddRange(1, 0xFFFD);
         converter.SetAllowedCharacters(all);
@@ -56,6 +61,43 @@ TEST_F(GridToNameTest, LowercaseBreaksTheLastTieAndServiceCharactersAreNeverAllo
     EXPECT_FALSE(converter.AllowedCharacters().Has(UnicodeLangInfo::GetCharacter("UNKNOWN")));
     EXPECT_FALSE(converter.AllowedCharacters().Has(u' '));
     EXPECT_THROW(ConvertGridToName(8, converter, sources), Mrw::CInternalError);
+}
+
+// The module's own tables: grapheme "O" reads as Latin, Greek and Cyrillic O and o and as the
+// digit zero (a translation that the converter never offers).
+class GridToNameTablesTest : public GridToNameTest {
+protected:
+    static void SetUpTestSuite() {
+        CGraphemeSet::InitAllocator();
+        CreateTranslationPool();
+        CreateGlobalTranslationTable();
+    }
+    static void TearDownTestSuite() {
+        DestroyGlobalTranslationTable();
+        DestroyTranslationPool();
+        CGraphemeSet::ReleaseAllocator();
+    }
+};
+
+TEST_F(GridToNameTablesTest, LetterOFromTheGlobalTable) {
+    const int o = GetGraphemeByName("O");
+    SGridToNameSources tables = GridToNameTableSources();
+    EXPECT_EQ(ConvertGridToName(o, converter, tables), Mrw::CUnicodeString(u"o"));
+    converter.SetPreferredCase(CGridToNameConverter::PC_Upper);
+    EXPECT_EQ(ConvertGridToName(o, converter, tables), Mrw::CUnicodeString(u"O"));
+    converter.SetPreferredCase(CGridToNameConverter::PC_None);
+    converter.SetAllowedCharacters(Mrw::CUnicodeSet(Mrw::CUnicodeString(u"\u041E\u043E0")));
+    EXPECT_EQ(ConvertGridToName(o, converter, tables), Mrw::CUnicodeString(u"\u043E"));
+    converter.SetAllowedCharacters(Mrw::CUnicodeSet(Mrw::CUnicodeString(u"0")));
+    EXPECT_TRUE(ConvertGridToName(o, converter, tables).IsEmpty());
+    EXPECT_THROW(ConvertGridToName(0, converter, tables), Mrw::CInternalError);
+    // A reference list needs the geometry description.
+    converter.SetAllowedCharacters(Mrw::CUnicodeSet(Mrw::CUnicodeString(u"Oo")));
+    converter.SetReference({1});
+    EXPECT_THROW(ConvertGridToName(o, converter, tables), Mrw::CInternalError);
+    SGridToNameSources withGeometry = GridToNameTableSources(
+        [](int g, const std::vector<int16_t>&) { return g == GetGraphemeByName("O") ? 5 : 1; });
+    EXPECT_EQ(ConvertGridToName(o, converter, withGeometry), Mrw::CUnicodeString(u"o"));
 }
 
 }  // namespace

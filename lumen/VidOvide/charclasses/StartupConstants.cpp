@@ -37,7 +37,13 @@ void BuildConstantUnit(int index) {
 }
 
 void BuildStartupConstants() {
-    while (g_built < static_cast<int>(ConstantUnits().size())) BuildConstantUnit(g_built);
+    try {
+        while (g_built < static_cast<int>(ConstantUnits().size())) BuildConstantUnit(g_built);
+    } catch (...) {
+        // The start-up table runs no exit of a failed step, so the units built so far go here.
+        DestroyStartupConstants();
+        throw;
+    }
 }
 
 void DestroyStartupConstants() noexcept {
@@ -45,6 +51,8 @@ void DestroyStartupConstants() noexcept {
     g_built = 0;
 }
 
-int BuiltConstantUnits() { return g_built; }
+int BuiltConstantUnits() {
+    return g_built;
+}
 
 }  // namespace Lumen

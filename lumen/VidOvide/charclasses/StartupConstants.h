@@ -18,7 +18,9 @@ CConstantRegistry& ModuleConstants();
 // Builds unit index of ConstantUnits(). Building a unit twice, or out of order, is an internal
 // error (a later unit may read the constants of an earlier one).
 void BuildConstantUnit(int index);
-// Builds every unit not built yet, in order.
+// Builds every unit not built yet, in order. When one fails, every constant is destroyed again
+// before the error propagates. With DestroyStartupConstants, the step of the module's start-up
+// table that builds the constants.
 void BuildStartupConstants();
 // Destroys every constant, the last built first; afterwards they can be built again.
 void DestroyStartupConstants() noexcept;

@@ -29,4 +29,17 @@ bool CPunctuationNeighbours::Accepts(char16_t c, char16_t d) const {
     return row->neighbours.Has(m_bullet) && m_bullets && m_bullets->Has(d);
 }
 
+const CLanguageTable::SRow* CLanguageTable::FindRow(int language) const {
+    for (const SRow& row : m_rows)
+        if (row.languages.Has(language)) return &row;
+    return nullptr;
+}
+
+const void* CLanguageTable::Checked(const SList& list, const std::type_info& type) {
+    if (*list.type != type)
+        Mrw::GenerateInternalError(0, u"a language table's list read as another type", u"",
+                                   __FILE__, __LINE__);
+    return list.value;
+}
+
 }  // namespace Lumen

@@ -4,8 +4,11 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
+#include <typeinfo>
 #include <vector>
 
+#include "lumen/VidOvide/graphemes/LanguageIdSet.h"
 #include "platform/Marrow/UnicodeSet.h"
 #include "platform/Marrow/UnicodeString.h"
 
@@ -16,9 +19,9 @@ using CWordList = std::vector<Mrw::CUnicodeString>;
 
 // Bits of SNumberSuffix::flags.
 enum : uint32_t {
-    SUFFIX_HYPHEN_ACCEPTED = 1,      // a hyphen between the number and the suffix is accepted
+    SUFFIX_HYPHEN_ACCEPTED = 1,        // a hyphen between the number and the suffix is accepted
     SUFFIX_BASELINE_NEEDS_HYPHEN = 2,  // written on the base line, it must be joined by a hyphen
-    SUFFIX_NEEDS_PERIOD = 4,         // the suffix must be followed by a period
+    SUFFIX_NEEDS_PERIOD = 4,           // the suffix must be followed by a period
     SUFFIX_APOSTROPHE_ACCEPTED = 8,  // an apostrophe between the number and the suffix is accepted
     SUFFIX_MAY_BE_RAISED = 16,       // may stand raised directly after the number, without hyphen
 };
@@ -88,5 +91,55 @@ using CCharacterSetArray = std::vector<Mrw::CUnicodeSet>;
 
 // The names of other constants, in order (a table of constants that some unit walks).
 using CConstantList = std::vector<std::string>;
+
+// Rows of a language-id set and the lists that serve its languages. A reader takes the first
+// row whose set holds its language, even when that row has no list: a language of such a row
+// gets nothing and does not fall through to a later row. The lists are other constants, held
+// by pointer; they must outlive the table (they are built before it and destroyed after it).
+class CLanguageTable {
+public:
+    struct SList {
+        const void* value;
+        const std::type_info* type;
+    };
+    struct SRow {
+        CLanguageIdSet languages;
+        std::vector<SList> lists;
+    };
+    explicit CLanguageTable(std::vector<SRow> rows) : m_rows(std::move(rows)) {}
+
+    // The first row whose set holds language; null when none does.
+    const SRow* FindRow(int language) const;
+    // The lists of that row, each read as T; a list of another type is an internal error. Empty
+    // when no row holds the language or the row has no list.
+    template <class T>
+    std::vector<const T*> ListsFor(int language) const {
+        std::vector<const T*> lists;
+        if (const SRow* row = FindRow(language))
+            for (const SList& list : row->lists)
+                lists.push_back(static_cast<const T*>(Checked(list, typeid(T))));
+        return lists;
+    }
+    const std::vector<SRow>& Rows() const { return m_rows; }
+
+private:
+    static const void* Checked(const SList& list, const std::type_info& type);
+    std::vector<SRow> m_rows;
+};
+
+// One-letter words and the languages in which each is a word, in table order.
+struct SLetterWord {
+    Mrw::CUnicodeString word;
+    CLanguageIdSet languages;
+};
+using CLetterWords = std::vector<SLetterWord>;
+
+// Graphemes and the characters each may be read as: a filter keeps, of an element whose
+// grapheme is a row's grapheme, only the characters of that row.
+struct SGraphemeReading {
+    int32_t grapheme;
+    Mrw::CUnicodeSet characters;
+};
+using CGraphemeReadings = std::vector<SGraphemeReading>;
 
 }  // namespace Lumen

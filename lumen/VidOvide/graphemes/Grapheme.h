@@ -19,6 +19,14 @@ inline constexpr int LastUserGrapheme = 0x43FF;
 
 bool IsDefinedGrapheme(int id) noexcept;
 
+// The set of defined graphemes, for code that asks it by the names the pattern and image
+// subsystems give it: one membership test over the constant table.
+struct CDefinedGraphemeTable {
+    bool Has(int id) const noexcept { return IsDefinedGrapheme(id); }
+};
+inline constexpr CDefinedGraphemeTable ValidGraphemeSet{};
+inline constexpr CDefinedGraphemeTable KnownGraphemeTable{};
+
 // 8-bit (Windows-1251) names: the aliases of the catalog, then "G+" and hexadecimal digits of a
 // defined id. False when neither; id is then untouched (a "G+" form stores what it parsed).
 bool FindGraphemeByName(const char* name, int& id);

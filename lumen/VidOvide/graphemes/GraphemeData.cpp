@@ -18,7 +18,8 @@ std::vector<std::vector<std::string_view>> SplitDataLines(std::string_view text)
         std::string_view line = text.substr(0, end);
         text = end == std::string_view::npos ? std::string_view() : text.substr(end + 1);
         if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
-        if (line.empty() || line.front() == '#') continue;
+        // A comment starts with '#'; "#" and a tab is a row for the grapheme named "#".
+        if (line.empty() || (line.front() == '#' && line.substr(0, 2) != "#\t")) continue;
         std::vector<std::string_view> fields;
         while (true) {
             size_t tab = line.find('\t');

@@ -24,8 +24,9 @@ inline std::string_view View(const unsigned char* data, std::size_t size) {
     return {reinterpret_cast<const char*>(data), size};
 }
 
-// The tab-separated fields of every line of a data file, skipping blank lines and lines that
-// start with '#'. The views point into text.
+// The tab-separated fields of every line of a data file, skipping blank lines and comments:
+// lines that start with '#' other than "#" and a tab (a row of the name "#"). The views point
+// into text.
 std::vector<std::vector<std::string_view>> SplitDataLines(std::string_view text);
 
 // "U+XXXX U+YYYY" as UTF-16 text; false on anything else (empty, junk, a value above U+FFFF).

@@ -44,6 +44,10 @@ public:
     int GetNext(int id) const noexcept;
     bool HasNamedGraphemeMember() const;
     bool IsEmpty() const noexcept { return GetFirst() < 0; }
+    // The names the pattern and image subsystems use: a grid set admits its members, and is
+    // unrestricted when it holds every defined grapheme.
+    bool Admits(int id) const noexcept { return Has(id); }
+    bool IsUnrestricted() const { return IsAll(); }
     bool IsBuilt() const noexcept { return m_built; }
 
     void Assign(const CGraphemeSet& source);
@@ -88,6 +92,9 @@ private:
     uint32_t m_pages[PagesCount];
     bool m_built = false;
 };
+
+// The grapheme set under the name the pattern and image subsystems give it.
+using CGridSet = CGraphemeSet;
 
 // The graphemes of an 8-bit list of names in order, repetitions kept. Group names are not
 // recognised; null text or an unknown name is an internal error.

@@ -77,7 +77,15 @@ TEST(GraphemeSet, Groups) {
         EXPECT_TRUE(s.IsAll());
         EXPECT_EQ(static_cast<int>(Members(s).size()), all);
         EXPECT_EQ(s.ToString(), u"@ALL");
+        const CGridSet& grid = s;  // the same set under the name of the pattern subsystems
+        EXPECT_TRUE(grid.IsUnrestricted());
+        EXPECT_TRUE(grid.Admits(FirstUserGrapheme));
     }
+    CGraphemeSet some = Parse("a b");
+    EXPECT_FALSE(some.IsUnrestricted());
+    EXPECT_FALSE(some.Admits(GetGraphemeByName("c")));
+    EXPECT_TRUE(ValidGraphemeSet.Has(FirstUserGrapheme) && KnownGraphemeTable.Has(85504));
+    EXPECT_FALSE(ValidGraphemeSet.Has(0) || KnownGraphemeTable.Has(GraphemeIdsCount));
     EXPECT_THROW(Parse("all"), Mrw::CInternalError);  // without "@" it is a grapheme name
 
     CGraphemeSet cjk = Parse("@cjk");

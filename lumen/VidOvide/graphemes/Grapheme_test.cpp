@@ -55,6 +55,25 @@ TEST(GraphemeCodes, NamesAliasesAndTexts) {
     EXPECT_NE(GetGraphemeByName("a"), GetGraphemeByName("A"));  // names are case-sensitive
 }
 
+// Short names stand for one character, which is the grapheme's text; names of several
+// characters are their own text; both find the grapheme.
+TEST(GraphemeCodes, TextsOfShortNamesAndVariants) {
+    const struct {
+        const char* name;
+        const char16_t* text;
+    } cases[] = {
+        {"!=", u"≠"},     {"Fr", u"₣"},     {"Pts", u"₧"},   {"j_U+5516", u"唖"}, {"a1`", u"à1"},
+        {"fe/", u"fé"},   {"1of2", u"½"},   {"ff", u"ff"},   {"fi", u"fi"},       {"a1", u"a1"},
+        {"SPACE", u"SPACE"}, {"Tn", u"Tn"},  // Ћ is the text of the grapheme named by itself
+    };
+    for (const auto& c : cases) {
+        int id = Named(c.name);
+        EXPECT_EQ(GetGraphemeText(id), c.text) << c.name;
+        EXPECT_EQ(GetGraphemeByText(c.text), id) << c.name;
+        EXPECT_EQ(GetGraphemeByText(Mrw::CUnicodeString::FromUtf8(c.name)), id) << c.name;
+    }
+}
+
 TEST(GraphemeCodes, CharacterGraphemesOfNamedCharacters) {
     const int cho = FirstCharacterGrapheme + 0x4E01;  // 丁 is the text of "j_CHO-6"
     EXPECT_EQ(GetGraphemeText(cho), u"G+14E01");

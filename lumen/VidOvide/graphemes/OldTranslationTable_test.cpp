@@ -91,6 +91,21 @@ TEST(OldTranslationTable, BadRowsAreInternalErrors) {
         EXPECT_THROW(Build(rows), Mrw::CInternalError) << rows;
 }
 
+// A letter whose base is itself accented (Ǿ, from Ø) has no place in the accent rings: in the ring
+// of "O" it would be read as Ó. It stands as a shape of its own, read as its own letter.
+TEST(OldTranslationTable, DoublyAccentedShapesReadTheirOwnLetter) {
+    const COldTranslationTable& t = GetOldTranslationTable();
+    const CGridAccentTable& grid = GetAccentTable();
+    for (const char* name : {"O1/", "o1/"}) {
+        const int g = GetGraphemeByName(name);
+        EXPECT_EQ(grid[g].kind, 0) << name;
+        EXPECT_EQ(grid[g].next, g) << name;
+    }
+    EXPECT_NE(FindRow(t, GetGraphemeByName("O1/"), u"Ǿ"), nullptr);
+    EXPECT_NE(FindRow(t, GetGraphemeByName("o1/"), u"ǿ"), nullptr);
+    EXPECT_EQ(FindRow(t, GetGraphemeByName("O1/"), u"Ó"), nullptr);
+}
+
 // Lumen's own rows build, every upper-case reading has ICU's lower case as a reading of the same
 // grapheme, and every accented form of a base reading is ICU's composition.
 TEST(OldTranslationTable, OwnRowsAgainstIcu) {

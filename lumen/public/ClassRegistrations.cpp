@@ -1,0 +1,68 @@
+// The creatable classes of the module, registered with the object factory by the start-up
+// table and withdrawn at unload, last first.
+#include <cstddef>
+#include <typeinfo>
+
+#include "lumen/engine/StartupTable.h"
+#include "lumen/engine/StaticObject.h"
+#include "lumen/public/RecognizerInfo.h"
+#include "lumen/public/SessionGuard.h"
+#include "lumen/public/VersionGuard.h"
+#include "platform/Marrow/ObjectFactory.h"
+
+namespace {
+
+template <class T>
+Mrw::CPtr<Mrw::IObject> Create() {
+    return Mrw::CPtr<Mrw::IObject>(new T);
+}
+
+struct CClassEntry {
+    const char16_t* name;
+    Mrw::CreateObjectFunction create;  // null: the class belongs to a part not built yet
+    const std::type_info* type;
+};
+
+// In the order of registration.
+const CClassEntry kClasses[] = {
+    {u"TypographicRecognizerInfo", &Create<CRecognizerInfoImpl>, &typeid(CRecognizerInfoImpl)},
+    {u"TypographicRecognizerSession", &CreateRecognizerSessionGuard,
+     &typeid(CRecognizerSessionGuard)},
+    {u"RecognizerSetupClass", &Create<CRecognizerSetupImpl>, &typeid(CRecognizerSetupImpl)},
+    {u"SimilarImagesFinder", nullptr, nullptr},  // line fragmentation
+    {u"TrainingImage", nullptr, nullptr},        // training
+    {u"VersionGuard", &Create<CVersionGuard>, &typeid(CVersionGuard)},
+    {u"VersionGuardControl", &Create<CVersionGuardControl>, &typeid(CVersionGuardControl)},
+    {u"UserPattern", nullptr, nullptr},  // the user pattern cache, with line fragmentation
+};
+constexpr size_t kClassCount = sizeof kClasses / sizeof kClasses[0];
+
+// The registered names, kept for the life of the registration.
+constinit CStaticObject<Mrw::CUnicodeString> g_names[kClassCount];
+
+void UnregisterClasses() {
+    for (size_t i = kClassCount; i-- > 0;) {
+        if (!g_names[i].IsBuilt()) continue;
+        Mrw::UnregisterCreateObjectFunction(*kClasses[i].type);
+        g_names[i].Destroy();
+    }
+}
+
+void RegisterClasses() {
+    try {
+        for (size_t i = 0; i < kClassCount; ++i) {
+            const CClassEntry& entry = kClasses[i];
+            if (!entry.create) continue;
+            Mrw::CUnicodeString& name = g_names[i].Construct(entry.name);
+            Mrw::RegisterCreateObjectFunction(entry.create, *entry.type, name);
+        }
+    } catch (...) {
+        UnregisterClasses();
+        throw;
+    }
+}
+
+LUMEN_STARTUP_STEP(kCreatableClassesStep, EStartupRank::CreatableClasses, 1, "creatable classes",
+                   RegisterClasses, UnregisterClasses);
+
+}  // namespace
