@@ -4,6 +4,9 @@
 #include <leptonica/allheaders.h>
 #include <sys/wait.h>
 
+#include <csignal>
+#include <random>
+
 #include <array>
 #include <cstdio>
 #include <cstdlib>
@@ -154,6 +157,24 @@ TEST_F(CommandTest, LinesOnlyLeavesTheUserConfigurationAlone) {
     WriteAll(dir / "user.ini", "[Lumen\\Control]\nLinesExtractionOnly = yes\n");
     EXPECT_EQ(run("-q " + page), reference);
     EXPECT_EQ(Files(), std::vector<std::string>{"user.ini"});
+}
+
+// A run ended by a signal removes its temporary files: the output's and the configuration's.
+TEST_F(CommandTest, SignalLeavesNoTemporaryFile) {
+    // A page of noise large enough to be still at work when the signal comes.
+    Pix* noise = pixCreate(8000, 8000, 1);
+    std::mt19937 random(3);
+    l_uint32* data = pixGetData(noise);
+    for (std::size_t i = 0, n = std::size_t(pixGetWpl(noise)) * 8000; i < n; ++i) data[i] = random();
+    ASSERT_EQ(pixWrite((dir / "noise.tif").c_str(), noise, IFF_TIFF_G4), 0);
+    pixDestroy(&noise);
+    const std::string command = "TMPDIR=" + dir.string() + " " + kLumen + " -q -L " + (dir / "noise.tif").string() +
+                                " " + (dir / "out.txt").string() + " 2>/dev/null & pid=$!; sleep 0.3; kill -TERM $pid;" +
+                                " wait $pid; exit $?";
+    const int raw = std::system(("sh -c '" + command + "'").c_str());
+    ASSERT_TRUE(WIFEXITED(raw));
+    EXPECT_EQ(WEXITSTATUS(raw), 128 + SIGTERM);  // ended by the signal, not finished
+    EXPECT_EQ(Files(), std::vector<std::string>{"noise.tif"});
 }
 
 TEST_F(CommandTest, OptionsHelpVersionAndUsageErrors) {

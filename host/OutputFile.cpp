@@ -2,7 +2,6 @@
 #include "host/OutputFile.h"
 
 #include <cerrno>
-#include <csignal>
 #include <cstring>
 
 #include <fcntl.h>
@@ -12,19 +11,6 @@
 #include "host/HostError.h"
 
 namespace {
-
-// The temporary file a signal must remove; written before the handlers go in.
-char g_tempPath[4096];
-volatile std::sig_atomic_t g_armed = 0;
-struct sigaction g_previous[3];
-const int kSignals[3] = {SIGINT, SIGTERM, SIGHUP};
-
-extern "C" void RemoveTemporaryAndDie(int signal) {
-    if (g_armed) unlink(g_tempPath);
-    // Let the signal end the process the way it would have.
-    std::signal(signal, SIG_DFL);
-    raise(signal);
-}
 
 [[noreturn]] void Fail(const std::string& path, const std::string& what) {
     throw CHostError(path + ": " + what);
@@ -45,16 +31,11 @@ COutputFile::COutputFile(std::string path) : m_path(std::move(path)) {
     const std::size_t slash = m_path.rfind('/');
     const std::string name = slash == std::string::npos ? m_path : m_path.substr(slash + 1);
     std::string temp = Folder(m_path) + "/." + name + ".XXXXXX";
-    if (temp.size() >= sizeof g_tempPath) Fail(m_path, "the file name is too long");
+    if (temp.size() >= CRemoveOnSignal::MaxPath) Fail(m_path, "the file name is too long");
     m_fd = mkstemp(temp.data());
     if (m_fd < 0) Fail(m_path, std::string("cannot be written: ") + std::strerror(errno));
     m_temp = temp;
-    std::memcpy(g_tempPath, m_temp.c_str(), m_temp.size() + 1);
-    g_armed = 1;
-    struct sigaction action {};
-    action.sa_handler = RemoveTemporaryAndDie;
-    sigemptyset(&action.sa_mask);
-    for (int i = 0; i < 3; ++i) sigaction(kSignals[i], &action, &g_previous[i]);
+    m_cleanup.emplace(m_temp);
 }
 
 COutputFile::~COutputFile() { Discard(); }
@@ -68,10 +49,7 @@ void COutputFile::Discard() noexcept {
         unlink(m_temp.c_str());
         m_temp.clear();
     }
-    if (g_armed) {
-        g_armed = 0;
-        for (int i = 0; i < 3; ++i) sigaction(kSignals[i], &g_previous[i], nullptr);
-    }
+    m_cleanup.reset();
 }
 
 void COutputFile::Commit(std::string_view bytes) {

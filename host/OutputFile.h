@@ -2,15 +2,18 @@
 // end, so that a failed or interrupted run leaves the old file or none, never a part.
 #pragma once
 
+#include <optional>
 #include <string>
 #include <string_view>
+
+#include "host/SignalCleanup.h"
 
 class COutputFile {
 public:
     // Creates the temporary file in the folder of path at once, so that an output that
     // cannot be written is reported before any work. Raises CHostError when path is a folder
     // or the folder is not writable. While the object lives, SIGINT, SIGTERM and SIGHUP
-    // remove the temporary file before the process ends. One object at a time.
+    // remove the temporary file before the process ends (CRemoveOnSignal).
     explicit COutputFile(std::string path);
     COutputFile(const COutputFile&) = delete;
     COutputFile& operator=(const COutputFile&) = delete;
@@ -30,4 +33,5 @@ private:
     std::string m_path;
     std::string m_temp;
     int m_fd = -1;
+    std::optional<CRemoveOnSignal> m_cleanup;
 };

@@ -14,6 +14,7 @@
 #include "host/HostImageSource.h"
 #include "host/HostParams.h"
 #include "host/HostTextResults.h"
+#include "host/SignalCleanup.h"
 #include "platform/LangInfo/LangInfo.h"
 #include "platform/Marrow/IniFile.h"
 #include "platform/Marrow/ObjectFactory.h"
@@ -50,6 +51,7 @@ public:
             unlink(m_path.c_str());
             throw CHostError("cannot write the temporary configuration file " + m_path);
         }
+        m_cleanup.emplace(m_path);
         Mrw::SetConfigurationFile(Mrw::CUnicodeString::FromUtf8(m_path));
     }
     ~CTemporaryConfiguration() {
@@ -73,6 +75,7 @@ private:
 
     std::string m_path;
     Mrw::CUnicodeString m_previous;
+    std::optional<CRemoveOnSignal> m_cleanup;
 };
 
 class CProgress : public IRecognizerProgressCallback {
