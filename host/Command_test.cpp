@@ -139,7 +139,8 @@ TEST_F(CommandTest, LinesOnlyLeavesTheUserConfigurationAlone) {
     const std::string page = (kPages / "page.tif").string();
     const std::string reference = Run("-q -L " + page).out;
     ASSERT_NE(reference.find("Line:U="), std::string::npos);
-    const std::string user = "\xEF\xBB\xBF; mine\n[Lumen\\Logs]\nSomething = 1\n";
+    // The option wins over the user's own value of the same name.
+    const std::string user = "\xEF\xBB\xBF; mine\n[Lumen\\Control]\nLinesExtractionOnly = false\n";
     WriteAll(dir / "user.ini", user);
     // The temporary configuration goes to TMPDIR, so the check of dir below finds one left.
     const std::string env = "LUMEN_CONFIG=" + (dir / "user.ini").string() + " TMPDIR=" + dir.string() + " ";

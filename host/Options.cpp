@@ -57,7 +57,11 @@ std::string UsageText() {
            "                           else 300)\n"
            "  -q, --quiet              no progress reports\n"
            "  -h, --help               this text\n"
-           "  -V, --version            the version\n";
+           "  -V, --version            the version\n"
+           "\n"
+           "A failed run leaves an OUTPUT file as it was, never a part of one. Progress goes to standard\n"
+           "error when that is a terminal. Exit status: 0 done; 1 the image, an option or the output could\n"
+           "not be used; 2 the recognizer did not finish the page (what it found is written).\n";
 }
 
 SCommandLine ParseCommandLine(int argc, char** argv) {
