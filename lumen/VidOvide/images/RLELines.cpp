@@ -173,42 +173,38 @@ inline uint32_t* ReducePair(const uint32_t*& a, const uint32_t*& b, uint32_t* ds
     for (;;) {
         int sa = RLEStart(*a), sb = RLEStart(*b);
         if (sa == RLE_END_START && sb == RLE_END_START) break;
+        // The other line's latest run started no later, so a run meets that line exactly
+        // in [start, min(end, the other's latest end)).
         int gs, ge;
-        int laS = -1, laE = -1, lbS = -1, lbE = -1;  // last run of each line in the group
+        int laE = -1, lbE = -1;  // end of the last run of each line in the group
         if (sa <= sb) {
-            gs = laS = sa;
+            gs = sa;
             ge = laE = RLEEnd(*a++);
         } else {
-            gs = lbS = sb;
+            gs = sb;
             ge = lbE = RLEEnd(*b++);
         }
         int iLo = INT_MAX, iHi = -1;
         for (;;) {
             sa = RLEStart(*a);
             sb = RLEStart(*b);
+            int s, e, other;
             if (sa <= sb) {
                 if (sa > ge) break;
-                const int e = RLEEnd(*a++);
-                const int is = std::max(sa, lbS), ie = std::min(e, lbE);
-                if (is < ie) {
-                    iLo = std::min(iLo, is);
-                    iHi = std::max(iHi, ie);
-                }
-                laS = sa;
-                laE = e;
-                ge = std::max(ge, e);
+                s = sa;
+                e = laE = RLEEnd(*a++);
+                other = lbE;
             } else {
                 if (sb > ge) break;
-                const int e = RLEEnd(*b++);
-                const int is = std::max(sb, laS), ie = std::min(e, laE);
-                if (is < ie) {
-                    iLo = std::min(iLo, is);
-                    iHi = std::max(iHi, ie);
-                }
-                lbS = sb;
-                lbE = e;
-                ge = std::max(ge, e);
+                s = sb;
+                e = lbE = RLEEnd(*b++);
+                other = laE;
             }
+            if (other > s) {
+                iLo = std::min(iLo, s);
+                iHi = std::max(iHi, std::min(e, other));
+            }
+            ge = std::max(ge, e);
         }
         int lo = (gs + 1) >> 1, hi = ge >> 1;
         if (iHi >= 0) {
