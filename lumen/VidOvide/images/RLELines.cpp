@@ -164,17 +164,51 @@ uint32_t* UniteRLELines(const uint32_t* a, const uint32_t* b, uint32_t* dst) {
 // both lines, or both columns are black in at least one. So the output is the union of the
 // halved union runs [(s + 1) / 2, e / 2) and the halved intersection runs [s / 2, (e + 1) / 2).
 // One merge pass forms the groups of overlapping or touching runs (the union runs) and, inside
-// each, the extent of the intersections.
+// each, the extent of the intersections. A group spans [gs, ge] and the next starts after ge,
+// so the output of one group ends at most at (ge + 1) / 2 and the next one's starts there or
+// later: successive outputs never overlap, at most touch.
 namespace {
 
+// Appends [lo, hi) to the output line; the last run written ends at lastHi (-1 for none).
+inline void AppendTouching(uint32_t*& dst, int& lastHi, int lo, int hi) {
+    if (lo == lastHi)
+        dst[-1] = (dst[-1] & 0xFFFFu) | (uint32_t(hi) << 16);
+    else
+        *dst++ = MakeRLERun(lo, hi);
+    lastHi = hi;
+}
+
 // Leaves a and b at their terminators.
-inline uint32_t* ReducePair(const uint32_t*& a, const uint32_t*& b, uint32_t* dst) {
-    uint32_t* last = nullptr;
+inline uint32_t* ReducePair(const uint32_t*& aLine, const uint32_t*& bLine, uint32_t* dst) {
+    const uint32_t* a = aLine;  // locals, so that the pointers stay in registers
+    const uint32_t* b = bLine;
+    int lastHi = -1;
     for (;;) {
         int sa = RLEStart(*a), sb = RLEStart(*b);
         if (sa == RLE_END_START && sb == RLE_END_START) break;
-        // The other line's latest run started no later, so a run meets that line exactly
-        // in [start, min(end, the other's latest end)).
+        // The common group on text pages, a stroke crossing both lines: one run of each that
+        // meet or touch, and the next runs of both lines start after them. A terminator never
+        // takes this path: its start, 0x7FFF, is above every real end.
+        {
+            const int ea = RLEEnd(*a), eb = RLEEnd(*b);
+            if (sa <= eb && sb <= ea) {
+                const int ge = std::max(ea, eb);
+                if (RLEStart(a[1]) > ge && RLEStart(b[1]) > ge) {
+                    int lo = (std::min(sa, sb) + 1) >> 1, hi = ge >> 1;
+                    const int is = std::max(sa, sb), ie = std::min(ea, eb);
+                    if (is < ie) {
+                        lo = std::min(lo, is >> 1);
+                        hi = std::max(hi, (ie + 1) >> 1);
+                    }
+                    ++a;
+                    ++b;
+                    if (lo < hi) AppendTouching(dst, lastHi, lo, hi);
+                    continue;
+                }
+            }
+        }
+        // The general group. Runs are taken in order of start, so the other line's latest run
+        // started no later: a run meets that line exactly in [start, min(end, its latest end)).
         int gs, ge;
         int laE = -1, lbE = -1;  // end of the last run of each line in the group
         if (sa <= sb) {
@@ -211,9 +245,11 @@ inline uint32_t* ReducePair(const uint32_t*& a, const uint32_t*& b, uint32_t* ds
             lo = std::min(lo, iLo >> 1);
             hi = std::max(hi, (iHi + 1) >> 1);
         }
-        if (lo < hi) AppendJoined(dst, last, lo, hi);
+        if (lo < hi) AppendTouching(dst, lastHi, lo, hi);
     }
     *dst++ = RLE_LINE_END;
+    aLine = a;
+    bLine = b;
     return dst;
 }
 
