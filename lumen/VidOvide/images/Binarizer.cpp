@@ -287,7 +287,7 @@ void CBinarizer::Run(bool secondPass) {
 }
 
 void CBinarizer::CleanSpots() {
-    const CRunImage bilevel = BinarizeGrayImage(m_image, m_normal, 0);
+    const CRLEImage bilevel = BinarizeGrayImage(m_image, m_normal, 0);
     const int size = FindDominantAreaSize(bilevel, m_params, m_image->resolution);
     if (size <= 0) return;
     CGrayTextureExtractor extractor(m_image, m_params, m_normal, size);
@@ -300,4 +300,15 @@ void CBinarizer::CleanSpots() {
         extractor.MarkSpots(h, h);
     }
     m_image = extractor.GetCleanedImage();
+}
+
+CBandImages BinarizeBand(bool independentStrips, CGrayImage& image, const CBinarizationParams& params) {
+    CBinarizer binarizer(independentStrips, image, params);
+    binarizer.Run(false);
+    const int side = independentStrips ? 0 : 10;
+    CBandImages out;
+    out.normal = BinarizeGrayImage(image, binarizer.GetNormalThresholds(), 0);
+    out.light = BinarizeGrayImage(image, binarizer.GetLightThresholds(), side);
+    out.dark = BinarizeGrayImage(image, binarizer.GetDarkThresholds(), -side);
+    return out;
 }
