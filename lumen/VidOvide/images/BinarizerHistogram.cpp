@@ -22,16 +22,31 @@ constexpr int8_t kT3[64] = {-1, 0, -1, 0, 0, 0, -1, -1, 0, 0, 0, 0, 0, 0, 0, 0, 
                             0, 1, 1, 1, 0, 1, 0, 0, 0, 1, -3, 0, 0, 0, 1, 0, 1, 1, -3, 0, 0, 0,
                             1, 1, 0, 1, 0, 0, 0, 0, 0, 0, 0, 0, -1, -1, 0, 0, 0, -1, 0, -1};
 
-inline void Pair(int32_t* sim, int32_t* grad, int32_t* sign, int a, int b, int t) {
-    const int d = b - a;
-    if (std::abs(d) <= t) {
-        ++sim[a];
-        ++sim[b];
+// A cell of four equal levels (code 0) adds nothing: its corners' contributions cancel.
+static_assert(kT0[0] + kT1[0] + kT2[0] + kT3[0] == 0);
+
+// Every pixel pairs with its right and its lower neighbour. Each pair (a, b) of levels adds
+// to the similar counts of both when they differ by at most t, d = b - a to the gradient sum
+// above a and -d above b, and the sign of d (+1 for 0) likewise; so the pairs are counted by
+// levels first and their contributions added per level pair afterwards.
+void AddPairs(const int32_t* pairs, int t, int32_t* sim, int32_t* grad, int32_t* sign) {
+    for (int a = 0; a < 64; ++a) {
+        const int32_t* row = pairs + 64 * a;
+        for (int b = 0; b < 64; ++b) {
+            const int32_t n = row[b];
+            if (n == 0) continue;
+            const int d = b - a;
+            if (std::abs(d) <= t) {
+                sim[a] += n;
+                sim[b] += n;
+            }
+            grad[a + 1] += n * d;
+            grad[b + 1] -= n * d;
+            const int32_t sg = d < 0 ? -n : n;
+            sign[a + 1] += sg;
+            sign[b + 1] -= sg;
+        }
     }
-    grad[a + 1] += d;
-    grad[b + 1] -= d;
-    sign[a + 1] += d < 0 ? -1 : 1;
-    sign[b + 1] += d < 0 ? 1 : -1;
 }
 
 }  // namespace
@@ -106,15 +121,19 @@ void CBinarizerHistogram::Accumulate(const uint8_t* rows, int n) {
         int32_t* G = GradientSums(k);
         int32_t* Sg = SignSums(k);
         int32_t* Tp = TopologyCounts(k);
+        // pairs[64 a + b]: pairs of the pixel's level a with a neighbour's level b. Every
+        // pixel counted has exactly two, so its level count is half its row of pairs.
+        int32_t pairs[64 * 64] = {};
         for (int r = 0; r < n - 1; ++r) {
             const uint8_t* top = rows + size_t(r) * stride;
             const uint8_t* bottom = top + stride;
             for (int c = x1 - 2; c >= x0; --c) {
                 const int p = bottom[c + 1] >> 2, q = bottom[c] >> 2;
                 const int u = top[c + 1] >> 2, w = top[c] >> 2;
-                ++L[p];
-                Pair(Sm, G, Sg, p, q, t);
-                Pair(Sm, G, Sg, p, u, t);
+                ++pairs[64 * p + q];
+                ++pairs[64 * p + u];
+                // All four equal: the corner contributions cancel.
+                if (p == q && p == u && p == w) continue;
                 const int code = (q < p) | (u < p) << 1 | (w < p) << 2 | (q < u) << 3 |
                                  (q < w) << 4 | (w < u) << 5;
                 Tp[p + 1] += kT0[code];
@@ -123,6 +142,12 @@ void CBinarizerHistogram::Accumulate(const uint8_t* rows, int n) {
                 Tp[w + 1] += kT3[code];
             }
         }
+        for (int a = 0; a < 64; ++a) {
+            int32_t both = 0;
+            for (int b = 0; b < 64; ++b) both += pairs[64 * a + b];
+            L[a] += both / 2;
+        }
+        AddPairs(pairs, t, Sm, G, Sg);
         for (int i = 2; i <= 64; ++i) {
             G[i] += G[i - 1];
             Sg[i] += Sg[i - 1];
