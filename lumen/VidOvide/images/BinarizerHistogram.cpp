@@ -22,9 +22,6 @@ constexpr int8_t kT3[64] = {-1, 0, -1, 0, 0, 0, -1, -1, 0, 0, 0, 0, 0, 0, 0, 0, 
                             0, 1, 1, 1, 0, 1, 0, 0, 0, 1, -3, 0, 0, 0, 1, 0, 1, 1, -3, 0, 0, 0,
                             1, 1, 0, 1, 0, 0, 0, 0, 0, 0, 0, 0, -1, -1, 0, 0, 0, -1, 0, -1};
 
-// A cell of four equal levels (code 0) adds nothing: its corners' contributions cancel.
-static_assert(kT0[0] + kT1[0] + kT2[0] + kT3[0] == 0);
-
 // Every pixel pairs with its right and its lower neighbour. Each pair (a, b) of levels adds
 // to the similar counts of both when they differ by at most t, d = b - a to the gradient sum
 // above a and -d above b, and the sign of d (+1 for 0) likewise; so the pairs are counted by
@@ -122,8 +119,11 @@ void CBinarizerHistogram::Accumulate(const uint8_t* rows, int n) {
         int32_t* Sg = SignSums(k);
         int32_t* Tp = TopologyCounts(k);
         // pairs[64 a + b]: pairs of the pixel's level a with a neighbour's level b. Every
-        // pixel counted has exactly two, so its level count is half its row of pairs.
+        // pixel counted has exactly two, so its level count is half its row of pairs. The
+        // four corners of a cell add to counters of their own (summed afterwards), so that
+        // neighbouring cells of one level do not wait on each other's additions.
         int32_t pairs[64 * 64] = {};
+        int32_t corner[4][65] = {};
         for (int r = 0; r < n - 1; ++r) {
             const uint8_t* top = rows + size_t(r) * stride;
             const uint8_t* bottom = top + stride;
@@ -132,16 +132,15 @@ void CBinarizerHistogram::Accumulate(const uint8_t* rows, int n) {
                 const int u = top[c + 1] >> 2, w = top[c] >> 2;
                 ++pairs[64 * p + q];
                 ++pairs[64 * p + u];
-                // All four equal: the corner contributions cancel.
-                if (p == q && p == u && p == w) continue;
                 const int code = (q < p) | (u < p) << 1 | (w < p) << 2 | (q < u) << 3 |
                                  (q < w) << 4 | (w < u) << 5;
-                Tp[p + 1] += kT0[code];
-                Tp[q + 1] += kT1[code];
-                Tp[u + 1] += kT2[code];
-                Tp[w + 1] += kT3[code];
+                corner[0][p + 1] += kT0[code];
+                corner[1][q + 1] += kT1[code];
+                corner[2][u + 1] += kT2[code];
+                corner[3][w + 1] += kT3[code];
             }
         }
+        for (int i = 1; i <= 64; ++i) Tp[i] += corner[0][i] + corner[1][i] + corner[2][i] + corner[3][i];
         for (int a = 0; a < 64; ++a) {
             int32_t both = 0;
             for (int b = 0; b < 64; ++b) both += pairs[64 * a + b];

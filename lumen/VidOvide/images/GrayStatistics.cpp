@@ -10,8 +10,6 @@
 
 using Mrw::operator""_us;
 
-int GrayBucket(int value) noexcept { return value == kExcludedPixel ? 64 : value / 4; }
-
 int BucketValue(int bucket) noexcept {
     if (bucket == 0) return 0;
     if (bucket == 63) return 255;
@@ -102,16 +100,20 @@ int CalculateColumnStatistics(const CGrayImage& image, const CBinarizationParams
     CSlidingMaximum tracker(40 * units);
 
     for (int x = 0; x < width; ++x) {
-        int h[65] = {};
+        // Two histograms, for even and odd rows, so that a run of one gray level does not
+        // make every addition wait for the one before.
+        int hh[2][65] = {};
         int64_t s = 0;
         int coreMarkers = 0;
         for (int y = 0; y < H; ++y) {
             const int p = img.Row(y)[x];
             const int weight = (y >= cs && y < ce) ? 1 : 3;
-            h[GrayBucket(p)] += weight;
+            hh[y & 1][GrayBucket(p)] += weight;
             s += int64_t(weight) * p;
             if (weight == 1 && p == kExcludedPixel) ++coreMarkers;
         }
+        int h[65];
+        for (int i = 0; i < 65; ++i) h[i] = hh[0][i] + hh[1][i];
         const int w = 3 * H - 2 * coreH;
         const int n = w - h[64];
         int q = 255;
