@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <cstring>
 
 using Mrw::operator""_us;
 
@@ -44,6 +45,60 @@ void AddPairs(const int32_t* pairs, int t, int32_t* sim, int32_t* grad, int32_t*
             sign[b + 1] -= sg;
         }
     }
+}
+
+}  // namespace
+
+namespace {
+
+typedef uint8_t Pixels16 __attribute__((vector_size(16)));
+
+// The excluded pixels of rows [0, n) of columns [x0, x1), and the least and greatest level
+// (value / 4) of rows [0, n - 1); sixteen pixels a step, then one by one.
+int32_t ScanStrip(const uint8_t* rows, int stride, int x0, int x1, int n, int& lmin, int& lmax) {
+    int32_t ones = 0;
+    Pixels16 low, high = {};
+    std::memset(&low, 0xFF, sizeof low);
+    int scalarLow = 255, scalarHigh = 0;
+    const Pixels16 marker = {kExcludedPixel, kExcludedPixel, kExcludedPixel, kExcludedPixel,
+                             kExcludedPixel, kExcludedPixel, kExcludedPixel, kExcludedPixel,
+                             kExcludedPixel, kExcludedPixel, kExcludedPixel, kExcludedPixel,
+                             kExcludedPixel, kExcludedPixel, kExcludedPixel, kExcludedPixel};
+    for (int r = 0; r < n; ++r) {
+        const uint8_t* row = rows + size_t(r) * stride;
+        const bool levels = r < n - 1;
+        int x = x0;
+        while (x + 16 <= x1) {
+            // Byte counters: at most 255 steps before they are added up.
+            Pixels16 count = {};
+            for (int steps = 0; steps < 255 && x + 16 <= x1; ++steps, x += 16) {
+                Pixels16 v;
+                std::memcpy(&v, row + x, sizeof v);
+                count -= reinterpret_cast<Pixels16>(v == marker);  // a match is all ones, -1
+                if (levels) {
+                    low = v < low ? v : low;
+                    high = v > high ? v : high;
+                }
+            }
+            for (int i = 0; i < 16; ++i) ones += count[i];
+        }
+        for (; x < x1; ++x) {
+            ones += row[x] == kExcludedPixel;
+            if (levels) {
+                scalarLow = std::min<int>(scalarLow, row[x]);
+                scalarHigh = std::max<int>(scalarHigh, row[x]);
+            }
+        }
+    }
+    for (int i = 0; i < 16; ++i) {
+        scalarLow = std::min<int>(scalarLow, low[i]);
+        scalarHigh = std::max<int>(scalarHigh, high[i]);
+    }
+    if (scalarLow <= scalarHigh) {
+        lmin = scalarLow >> 2;
+        lmax = scalarHigh >> 2;
+    }
+    return ones;
 }
 
 }  // namespace
@@ -100,18 +155,9 @@ void CBinarizerHistogram::Accumulate(const uint8_t* rows, int n) {
     for (int k = 0; k < m_count; ++k) {
         const int x0 = single ? m_first : m_start + k * m_stripWidth;
         const int x1 = single ? m_last : x0 + m_stripWidth;
-        int32_t ones = 0;
-        for (int r = 0; r < n; ++r)
-            for (int x = x0; x < x1; ++x) ones += rows[size_t(r) * stride + x] == kExcludedPixel;
-        m_ones[size_t(k)] += ones;
-        if (x1 - x0 < 2 || n < 2) continue;
         int lmin = 63, lmax = 0;
-        for (int r = 0; r < n - 1; ++r)
-            for (int x = x0; x < x1; ++x) {
-                const int l = rows[size_t(r) * stride + x] >> 2;
-                lmin = std::min(lmin, l);
-                lmax = std::max(lmax, l);
-            }
+        m_ones[size_t(k)] += ScanStrip(rows, stride, x0, x1, n, lmin, lmax);
+        if (x1 - x0 < 2 || n < 2) continue;
         const int t = lmax - lmin < 32 ? 3 : 4;
         int32_t* L = LevelCounts(k);
         int32_t* Sm = SimilarCounts(k);
