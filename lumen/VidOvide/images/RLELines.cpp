@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <climits>
 #include <cstddef>
+#include <cstring>
 #include <vector>
 
 const uint32_t g_EmptyRLELine[1] = {RLE_LINE_END};
@@ -259,10 +260,29 @@ uint32_t* ReduceRLELinePair(const uint32_t* a, const uint32_t* b, uint32_t* dst)
     return ReducePair(a, b, dst);
 }
 
+namespace {
+
+// The position after a line that another line follows, two words a step: the word after the
+// terminator belongs to the next line, so the reads stay inside the lines. A 32-bit lane of x
+// is zero exactly when that word is the terminator; the test below is exact for the low lane,
+// and for the high one whenever the low one is not zero.
+inline const uint32_t* SkipLineBeforeAnother(const uint32_t* p) {
+    constexpr uint64_t kEnds = uint64_t(RLE_LINE_END) << 32 | RLE_LINE_END;
+    for (;; p += 2) {
+        uint64_t two;
+        std::memcpy(&two, p, sizeof two);
+        const uint64_t x = two ^ kEnds;
+        if (((x - 0x0000000100000001ull) & ~x & 0x8000000080000000ull) != 0)
+            return uint32_t(x) == 0 ? p + 1 : p + 2;
+    }
+}
+
+}  // namespace
+
 uint32_t* ReduceRLELinePairs(const uint32_t* src, uint32_t* dst, int pairs) {
     for (; pairs > 0; --pairs) {
         const uint32_t* a = src;
-        const uint32_t* b = SkipRLELines(src, 1);
+        const uint32_t* b = SkipLineBeforeAnother(src);
         dst = ReducePair(a, b, dst);
         src = b + 1;
     }
