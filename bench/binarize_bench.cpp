@@ -41,7 +41,7 @@ void BM_LumenBinarizer(benchmark::State& state) {
             p[1] = top + 30, p[0] = top + 120, p[2] = top + 150, p[11] = 0, p[12] = page->width;
             CBinarizer b(false, band, p);
             b.Run();
-            ink += BinarizeGrayImage(band, b.GetNormalThresholds(), 0).BlackPixelCount();
+            ink += BinarizeGrayImage(band, b.GetNormalThresholds(), 0).GetBlackPixelCount();
         }
         benchmark::DoNotOptimize(ink);
     }

@@ -57,10 +57,11 @@ void BinarizeGrayBand(const SGrayImage& gray, int resolution, int bandTop, int b
     p[12] = right;
     CBinarizer binarizer(false, band, p);
     binarizer.Run();
-    const CRunImage runs = BinarizeGrayImage(original, binarizer.GetNormalThresholds(), 0);
-    for (int y = 0; y < h; ++y)
-        for (const CRun* r = runs.Line(y); !(*r == kLineEnd); ++r) {
-            int x0 = std::max<int>(r->start, left), x1 = std::min<int>(r->end, right);
+    const CRLEImage runs = BinarizeGrayImage(original, binarizer.GetNormalThresholds(), 0);
+    const std::uint32_t* word = runs.GetRunData();
+    for (int y = 0; y < h; ++y, ++word)
+        for (; *word != RLE_LINE_END; ++word) {
+            int x0 = std::max(RLEStart(*word), left), x1 = std::min(RLEEnd(*word), right);
             if (x1 > x0)
                 std::fill_n(bits.bits.begin() + std::size_t(bandTop + y) * w + x0, x1 - x0, 1);
         }

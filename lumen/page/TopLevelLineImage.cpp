@@ -13,16 +13,6 @@ namespace {
 
 constexpr const char* kSource = "Lumen/TopLevelLineImage";
 
-CRLEImage ToRLEImage(const CRunImage& runs) {
-    std::vector<uint32_t> words;
-    words.reserve(runs.runs.size());
-    for (int y = 0; y < runs.height; ++y) {
-        for (const CRun* r = runs.Line(y); !(*r == kLineEnd); ++r) words.push_back(MakeRLERun(r->start, r->end));
-        words.push_back(RLE_LINE_END);
-    }
-    return CRLEImage::FromRunWords(runs.width, runs.height, words.data(), words.size());
-}
-
 void DoubleRect(Mrw::CRect& r) {
     if (r.IsRectEmpty()) return;
     r = Mrw::CRect(2 * r.left, 2 * r.top, 2 * r.right, 2 * r.bottom);
@@ -107,9 +97,9 @@ CTopLevelLineImage::CTopLevelLineImage(const CGrayImage& band, const CLineGeomet
     CBinarizer binarizer(grayFlag, work, params);
     binarizer.Run();
     const int offset = grayFlag ? 0 : 10;
-    m_versions[0] = ToRLEImage(BinarizeGrayImage(work, binarizer.GetNormalThresholds(), 0));
-    m_versions[1] = ToRLEImage(BinarizeGrayImage(work, binarizer.GetLightThresholds(), offset));
-    m_versions[2] = ToRLEImage(BinarizeGrayImage(work, binarizer.GetDarkThresholds(), -offset));
+    m_versions[0] = BinarizeGrayImage(work, binarizer.GetNormalThresholds(), 0);
+    m_versions[1] = BinarizeGrayImage(work, binarizer.GetLightThresholds(), offset);
+    m_versions[2] = BinarizeGrayImage(work, binarizer.GetDarkThresholds(), -offset);
     m_raster = m_versions[0];
     Finish(band->height, 0);
 }

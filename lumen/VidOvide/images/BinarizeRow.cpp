@@ -1,65 +1,24 @@
-// Gray rows to bilevel runs by comparing every pixel with the threshold of its column.
+// Gray rows to bilevel run lines by comparing every pixel with the threshold of its column.
 #include "lumen/VidOvide/images/BinarizeRow.h"
 
 #include <algorithm>
+#include <cstring>
+#include <vector>
 
 using Mrw::operator""_us;
 
-int64_t CRunImage::BlackPixelCount() const {
-    int64_t n = 0;
-    for (const CRun& r : runs)
-        if (!(r == kLineEnd)) n += r.end - r.start;
-    return n;
-}
-
-CRun* BinarizeRow(CRun* out, const uint8_t* pixels, const uint8_t* thresholds, int width, int offset) {
-    bool open = false;
-    for (int x = 0; x < width; ++x) {
-        const bool ink = int(pixels[x]) >= int(thresholds[x]) + offset;
-        if (ink != open) {
-            if (ink)
-                out->start = int16_t(x);
-            else
-                (out++)->end = int16_t(x);
-            open = ink;
-        }
-    }
-    if (open) (out++)->end = int16_t(width);
-    return out;
-}
-
-CRunImage BinarizeGrayImage(const CGrayImage& image, const CThresholds& thresholds, int offset) {
-    const CGrayImageBody& img = *image;
-    if (img.width > 32767) Mrw::GenerateCheck(ERR_LU_BAD_GRAY_IMAGE, u"image wider than 32767"_us);
-    if (thresholds->Size() < uint32_t(img.width))
-        Mrw::GenerateCheck(ERR_LU_BAD_GRAY_IMAGE, u"threshold array shorter than the image"_us);
-    CRunImage result;
-    result.width = img.width;
-    result.height = img.height;
-    std::vector<CRun> buffer(size_t((img.width + 1) / 2 + 1));
-    result.runs.push_back(kLineEnd);
-    result.lineStart.reserve(size_t(img.height));
-    for (int y = 0; y < img.height; ++y) {
-        CRun* end = BinarizeRow(buffer.data(), img.Row(y), thresholds->Data(), img.width, offset);
-        result.lineStart.push_back(uint32_t(result.runs.size()));
-        result.runs.insert(result.runs.end(), buffer.data(), end);
-        result.runs.push_back(kLineEnd);
-    }
-    return result;
-}
-
 namespace {
 
-// Tests pixels [x0, x1) and appends their runs, continuing an open run ending at x0.
-CRun* Scan(CRun* out, bool& open, const uint8_t* thresholds, const uint8_t* pixels, int x0, int x1,
-           int offset) {
+// Tests pixels [x0, x1) and appends their runs; an open run (started at start) goes on.
+uint32_t* Scan(uint32_t* out, bool& open, int& start, const uint8_t* thresholds,
+               const uint8_t* pixels, int x0, int x1, int offset) {
     for (int x = x0; x < x1; ++x) {
         const bool ink = int(pixels[x]) >= int(thresholds[x]) + offset;
         if (ink != open) {
             if (ink)
-                out->start = int16_t(x);
+                start = x;
             else
-                (out++)->end = int16_t(x);
+                *out++ = MakeRLERun(start, x);
             open = ink;
         }
     }
@@ -68,35 +27,71 @@ CRun* Scan(CRun* out, bool& open, const uint8_t* thresholds, const uint8_t* pixe
 
 }  // namespace
 
-CRun* BinarizeRowInMask(CRun* out, const CRun*& mask, const uint8_t* thresholds,
-                        const uint8_t* pixels, int endX, int offset) {
-    for (; !(*mask == kLineEnd) && mask->start < endX; ++mask) {
+uint32_t* BinarizeRow(uint32_t* out, const uint8_t* pixels, const uint8_t* thresholds, int width, int offset) {
+    bool open = false;
+    int start = 0;
+    out = Scan(out, open, start, thresholds, pixels, 0, width, offset);
+    if (open) *out++ = MakeRLERun(start, width);
+    return out;
+}
+
+CRLEImage BinarizeGrayImage(const CGrayImage& image, const CThresholds& thresholds, int offset) {
+    const CGrayImageBody& img = *image;
+    if (img.width > RLE_MAX_SIZE || img.height > RLE_MAX_SIZE)
+        Mrw::GenerateCheck(ERR_LU_BAD_GRAY_IMAGE, u"image larger than 32766 pixels"_us);
+    if (thresholds->Size() < uint32_t(img.width))
+        Mrw::GenerateCheck(ERR_LU_BAD_GRAY_IMAGE, u"threshold array shorter than the image"_us);
+    // The lines go to a working buffer first, so that the body gets exactly the words used.
+    const size_t rowRoom = size_t((img.width + 1) / 2 + 1);
+    std::vector<uint32_t> words(rowRoom * 4);
+    size_t used = 0;
+    for (int y = 0; y < img.height; ++y) {
+        if (words.size() - used < rowRoom) words.resize(std::max(words.size() * 2, used + rowRoom));
+        uint32_t* line = words.data() + used;
+        uint32_t* end = BinarizeRow(line, img.Row(y), thresholds->Data(), img.width, offset);
+        *end++ = RLE_LINE_END;
+        used = size_t(end - words.data());
+    }
+    CRLEImageData* data = CRLEImageData::Create(int(used));
+    CRLEImage result(data);
+    std::memcpy(data->Words(), words.data(), used * sizeof(uint32_t));
+    data->SetSize(img.width, img.height);
+    return result;
+}
+
+uint32_t* BinarizeRowInMask(uint32_t* out, const uint32_t*& mask, const uint8_t* thresholds,
+                            const uint8_t* pixels, int endX, int offset) {
+    for (; *mask != RLE_LINE_END && RLEStart(*mask) < endX; ++mask) {
+        const int ms = RLEStart(*mask), me = RLEEnd(*mask);
         bool open = false;
-        out = Scan(out, open, thresholds, pixels, mask->start, mask->end, offset);
-        if (open) (out++)->end = mask->end;
+        int start = 0;
+        out = Scan(out, open, start, thresholds, pixels, ms, me, offset);
+        if (open) *out++ = MakeRLERun(start, me);
     }
     return out;
 }
 
-CRun* BinarizeRowInMaskWithForced(CRun* out, const CRun*& forced, const CRun*& mask,
-                                  const uint8_t* thresholds, const uint8_t* pixels, int endX,
-                                  int offset) {
-    for (; !(*mask == kLineEnd) && mask->start < endX; ++mask) {
+uint32_t* BinarizeRowInMaskWithForced(uint32_t* out, const uint32_t*& forced, const uint32_t*& mask,
+                                      const uint8_t* thresholds, const uint8_t* pixels, int endX,
+                                      int offset) {
+    for (; *mask != RLE_LINE_END && RLEStart(*mask) < endX; ++mask) {
+        const int ms = RLEStart(*mask), me = RLEEnd(*mask);
         bool open = false;
-        int x = mask->start;
-        for (; !(*forced == kLineEnd) && forced->start < mask->end; ++forced) {
-            const int fs = std::max<int>(forced->start, x), fe = std::min<int>(forced->end, mask->end);
+        int start = 0;
+        int x = ms;
+        for (; *forced != RLE_LINE_END && RLEStart(*forced) < me; ++forced) {
+            const int fs = std::max(RLEStart(*forced), x), fe = std::min(RLEEnd(*forced), me);
             if (fe <= x) continue;
-            out = Scan(out, open, thresholds, pixels, x, fs, offset);
+            out = Scan(out, open, start, thresholds, pixels, x, fs, offset);
             if (!open) {
-                out->start = int16_t(fs);
+                start = fs;
                 open = true;
             }
             x = fe;
-            if (forced->end > mask->end) break;  // the forced run goes on into the next mask run
+            if (RLEEnd(*forced) > me) break;  // the forced run goes on into the next mask run
         }
-        out = Scan(out, open, thresholds, pixels, x, mask->end, offset);
-        if (open) (out++)->end = mask->end;
+        out = Scan(out, open, start, thresholds, pixels, x, me, offset);
+        if (open) *out++ = MakeRLERun(start, me);
     }
     return out;
 }

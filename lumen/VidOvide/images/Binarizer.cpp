@@ -205,38 +205,63 @@ int64_t Sum(const CThresholdsBody& P, int width) {
     return s;
 }
 
-inline uint8_t Median3(uint8_t a, uint8_t b, uint8_t c) {
-    return std::max(std::min(a, b), std::min(std::max(a, b), c));
+// Sixteen pixels in one vector; the same code serves single pixels (T = uint8_t).
+typedef uint8_t Pixels16 __attribute__((vector_size(16)));
+
+template <class T>
+inline T Min(T a, T b) {
+    return a < b ? a : b;
+}
+template <class T>
+inline T Max(T a, T b) {
+    return a < b ? b : a;
+}
+template <class T>
+inline T Median3(T a, T b, T c) {
+    return Max(Min(a, b), Min(Max(a, b), c));
+}
+
+// The median of the nine pixels around x, x + 1 ... (one or sixteen of them), from the rows
+// above (a), at (b) and below (c): each column's sorted triple, then the median of the largest
+// low, the middle middle and the smallest high.
+template <class T>
+inline T MedianOfNine(const uint8_t* a, const uint8_t* b, const uint8_t* c, int x) {
+    auto load = [](const uint8_t* p) {
+        T v;
+        std::memcpy(&v, p, sizeof v);
+        return v;
+    };
+    T lo[3], mid[3], hi[3];
+    for (int k = 0; k < 3; ++k) {
+        const T u = load(a + x - 1 + k), v = load(b + x - 1 + k), w = load(c + x - 1 + k);
+        const T l = Min(u, v), h = Max(u, v);
+        lo[k] = Min(l, w);
+        hi[k] = Max(h, w);
+        mid[k] = Max(l, Min(h, w));
+    }
+    const T maxLo = Max(Max(lo[0], lo[1]), lo[2]);
+    const T minHi = Min(Min(hi[0], hi[1]), hi[2]);
+    return Median3(maxLo, Median3(mid[0], mid[1], mid[2]), minHi);
 }
 
 // Replaces every interior pixel by the median of its 3 x 3 neighbourhood in the image as it
 // was before (a column filter that reads the previous column from a saved copy sees the same
-// values); the border columns and rows stay. The median of nine is taken from the columns'
-// sorted triples: the median of the largest low, the middle middle and the smallest high.
+// values); the border columns and rows stay. Sixteen pixels a step, the rest one by one.
 void MedianFilter(CGrayImageBody& img) {
     const int W = img.width, H = img.height;
     if (W < 3 || H < 3) return;
     const std::vector<uint8_t> src(img.Data(), img.Data() + img.DataSize());
-    std::vector<uint8_t> lo(static_cast<size_t>(W)), mid(static_cast<size_t>(W)), hi(static_cast<size_t>(W));
     for (int y = 1; y <= H - 2; ++y) {
         const uint8_t* a = src.data() + size_t(y - 1) * W;
         const uint8_t* b = a + W;
         const uint8_t* c = b + W;
-        for (int x = 0; x < W; ++x) {
-            const uint8_t l = std::min(a[x], b[x]), h = std::max(a[x], b[x]);
-            lo[size_t(x)] = std::min(l, c[x]);
-            hi[size_t(x)] = std::max(h, c[x]);
-            mid[size_t(x)] = std::max(l, std::min(h, c[x]));
-        }
         uint8_t* out = img.Row(y);
-        const uint8_t* L = lo.data();
-        const uint8_t* M = mid.data();
-        const uint8_t* U = hi.data();
-        for (int x = 1; x <= W - 2; ++x) {
-            const uint8_t maxLo = std::max(std::max(L[x - 1], L[x]), L[x + 1]);
-            const uint8_t minHi = std::min(std::min(U[x - 1], U[x]), U[x + 1]);
-            out[x] = Median3(maxLo, Median3(M[x - 1], M[x], M[x + 1]), minHi);
+        int x = 1;
+        for (; x + 16 <= W - 1; x += 16) {
+            const Pixels16 m = MedianOfNine<Pixels16>(a, b, c, x);
+            std::memcpy(out + x, &m, sizeof m);
         }
+        for (; x <= W - 2; ++x) out[x] = MedianOfNine<uint8_t>(a, b, c, x);
     }
 }
 
@@ -287,7 +312,7 @@ void CBinarizer::Run(bool secondPass) {
 }
 
 void CBinarizer::CleanSpots() {
-    const CRunImage bilevel = BinarizeGrayImage(m_image, m_normal, 0);
+    const CRLEImage bilevel = BinarizeGrayImage(m_image, m_normal, 0);
     const int size = FindDominantAreaSize(bilevel, m_params, m_image->resolution);
     if (size <= 0) return;
     CGrayTextureExtractor extractor(m_image, m_params, m_normal, size);
@@ -300,4 +325,15 @@ void CBinarizer::CleanSpots() {
         extractor.MarkSpots(h, h);
     }
     m_image = extractor.GetCleanedImage();
+}
+
+CBandImages BinarizeBand(bool independentStrips, CGrayImage& image, const CBinarizationParams& params) {
+    CBinarizer binarizer(independentStrips, image, params);
+    binarizer.Run(false);
+    const int side = independentStrips ? 0 : 10;
+    CBandImages out;
+    out.normal = BinarizeGrayImage(image, binarizer.GetNormalThresholds(), 0);
+    out.light = BinarizeGrayImage(image, binarizer.GetLightThresholds(), side);
+    out.dark = BinarizeGrayImage(image, binarizer.GetDarkThresholds(), -side);
+    return out;
 }

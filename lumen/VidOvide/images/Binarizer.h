@@ -6,6 +6,7 @@
 
 #include "lumen/VidOvide/images/BinarizationParams.h"
 #include "lumen/VidOvide/images/GrayImage.h"
+#include "lumen/VidOvide/images/RLEImage.h"
 
 struct CBinarizerRow;
 
@@ -58,6 +59,19 @@ private:
     std::vector<int> m_starts, m_ends;
     CThresholds m_light, m_dark, m_normal;
 };
+
+// The three bilevel images of a gray band.
+struct CBandImages {
+    CRLEImage normal, light, dark;
+};
+
+// A whole binarization of a band: runs a binarizer on the image (which may end up holding a
+// filtered or cleaned body, as with Run), then thresholds that image with the normal array at
+// offset 0 and, with linked strips, the light array at +10 and the dark array at -10 (at 0
+// with independent strips). With linked strips the light image's ink therefore lies within
+// the normal image's, and that within the dark image's. Errors as CBinarizer and
+// BinarizeGrayImage.
+CBandImages BinarizeBand(bool independentStrips, CGrayImage& image, const CBinarizationParams& params);
 
 // The two neighbourhood filters run before the second pass: 3 x 3 medians of every interior
 // column, the border columns and rows staying.

@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <cstring>
 
 using Mrw::operator""_us;
 
@@ -22,16 +23,82 @@ constexpr int8_t kT3[64] = {-1, 0, -1, 0, 0, 0, -1, -1, 0, 0, 0, 0, 0, 0, 0, 0, 
                             0, 1, 1, 1, 0, 1, 0, 0, 0, 1, -3, 0, 0, 0, 1, 0, 1, 1, -3, 0, 0, 0,
                             1, 1, 0, 1, 0, 0, 0, 0, 0, 0, 0, 0, -1, -1, 0, 0, 0, -1, 0, -1};
 
-inline void Pair(int32_t* sim, int32_t* grad, int32_t* sign, int a, int b, int t) {
-    const int d = b - a;
-    if (std::abs(d) <= t) {
-        ++sim[a];
-        ++sim[b];
+// Every pixel pairs with its right and its lower neighbour. Each pair (a, b) of levels adds
+// to the similar counts of both when they differ by at most t, d = b - a to the gradient sum
+// above a and -d above b, and the sign of d (+1 for 0) likewise; so the pairs are counted by
+// levels first and their contributions added per level pair afterwards.
+void AddPairs(const int32_t* pairs, int t, int32_t* sim, int32_t* grad, int32_t* sign) {
+    for (int a = 0; a < 64; ++a) {
+        const int32_t* row = pairs + 64 * a;
+        for (int b = 0; b < 64; ++b) {
+            const int32_t n = row[b];
+            if (n == 0) continue;
+            const int d = b - a;
+            if (std::abs(d) <= t) {
+                sim[a] += n;
+                sim[b] += n;
+            }
+            grad[a + 1] += n * d;
+            grad[b + 1] -= n * d;
+            const int32_t sg = d < 0 ? -n : n;
+            sign[a + 1] += sg;
+            sign[b + 1] -= sg;
+        }
     }
-    grad[a + 1] += d;
-    grad[b + 1] -= d;
-    sign[a + 1] += d < 0 ? -1 : 1;
-    sign[b + 1] += d < 0 ? 1 : -1;
+}
+
+}  // namespace
+
+namespace {
+
+typedef uint8_t Pixels16 __attribute__((vector_size(16)));
+
+// The excluded pixels of rows [0, n) of columns [x0, x1), and the least and greatest level
+// (value / 4) of rows [0, n - 1); sixteen pixels a step, then one by one.
+int32_t ScanStrip(const uint8_t* rows, int stride, int x0, int x1, int n, int& lmin, int& lmax) {
+    int32_t ones = 0;
+    Pixels16 low, high = {};
+    std::memset(&low, 0xFF, sizeof low);
+    int scalarLow = 255, scalarHigh = 0;
+    const Pixels16 marker = {kExcludedPixel, kExcludedPixel, kExcludedPixel, kExcludedPixel,
+                             kExcludedPixel, kExcludedPixel, kExcludedPixel, kExcludedPixel,
+                             kExcludedPixel, kExcludedPixel, kExcludedPixel, kExcludedPixel,
+                             kExcludedPixel, kExcludedPixel, kExcludedPixel, kExcludedPixel};
+    for (int r = 0; r < n; ++r) {
+        const uint8_t* row = rows + size_t(r) * stride;
+        const bool levels = r < n - 1;
+        int x = x0;
+        while (x + 16 <= x1) {
+            // Byte counters: at most 255 steps before they are added up.
+            Pixels16 count = {};
+            for (int steps = 0; steps < 255 && x + 16 <= x1; ++steps, x += 16) {
+                Pixels16 v;
+                std::memcpy(&v, row + x, sizeof v);
+                count -= reinterpret_cast<Pixels16>(v == marker);  // a match is all ones, -1
+                if (levels) {
+                    low = v < low ? v : low;
+                    high = v > high ? v : high;
+                }
+            }
+            for (int i = 0; i < 16; ++i) ones += count[i];
+        }
+        for (; x < x1; ++x) {
+            ones += row[x] == kExcludedPixel;
+            if (levels) {
+                scalarLow = std::min<int>(scalarLow, row[x]);
+                scalarHigh = std::max<int>(scalarHigh, row[x]);
+            }
+        }
+    }
+    for (int i = 0; i < 16; ++i) {
+        scalarLow = std::min<int>(scalarLow, low[i]);
+        scalarHigh = std::max<int>(scalarHigh, high[i]);
+    }
+    if (scalarLow <= scalarHigh) {
+        lmin = scalarLow >> 2;
+        lmax = scalarHigh >> 2;
+    }
+    return ones;
 }
 
 }  // namespace
@@ -88,41 +155,44 @@ void CBinarizerHistogram::Accumulate(const uint8_t* rows, int n) {
     for (int k = 0; k < m_count; ++k) {
         const int x0 = single ? m_first : m_start + k * m_stripWidth;
         const int x1 = single ? m_last : x0 + m_stripWidth;
-        int32_t ones = 0;
-        for (int r = 0; r < n; ++r)
-            for (int x = x0; x < x1; ++x) ones += rows[size_t(r) * stride + x] == kExcludedPixel;
-        m_ones[size_t(k)] += ones;
-        if (x1 - x0 < 2 || n < 2) continue;
         int lmin = 63, lmax = 0;
-        for (int r = 0; r < n - 1; ++r)
-            for (int x = x0; x < x1; ++x) {
-                const int l = rows[size_t(r) * stride + x] >> 2;
-                lmin = std::min(lmin, l);
-                lmax = std::max(lmax, l);
-            }
+        m_ones[size_t(k)] += ScanStrip(rows, stride, x0, x1, n, lmin, lmax);
+        if (x1 - x0 < 2 || n < 2) continue;
         const int t = lmax - lmin < 32 ? 3 : 4;
         int32_t* L = LevelCounts(k);
         int32_t* Sm = SimilarCounts(k);
         int32_t* G = GradientSums(k);
         int32_t* Sg = SignSums(k);
         int32_t* Tp = TopologyCounts(k);
+        // pairs[64 a + b]: pairs of the pixel's level a with a neighbour's level b. Every
+        // pixel counted has exactly two, so its level count is half its row of pairs. The
+        // four corners of a cell add to counters of their own (summed afterwards), so that
+        // neighbouring cells of one level do not wait on each other's additions.
+        int32_t pairs[64 * 64] = {};
+        int32_t corner[4][65] = {};
         for (int r = 0; r < n - 1; ++r) {
             const uint8_t* top = rows + size_t(r) * stride;
             const uint8_t* bottom = top + stride;
             for (int c = x1 - 2; c >= x0; --c) {
                 const int p = bottom[c + 1] >> 2, q = bottom[c] >> 2;
                 const int u = top[c + 1] >> 2, w = top[c] >> 2;
-                ++L[p];
-                Pair(Sm, G, Sg, p, q, t);
-                Pair(Sm, G, Sg, p, u, t);
+                ++pairs[64 * p + q];
+                ++pairs[64 * p + u];
                 const int code = (q < p) | (u < p) << 1 | (w < p) << 2 | (q < u) << 3 |
                                  (q < w) << 4 | (w < u) << 5;
-                Tp[p + 1] += kT0[code];
-                Tp[q + 1] += kT1[code];
-                Tp[u + 1] += kT2[code];
-                Tp[w + 1] += kT3[code];
+                corner[0][p + 1] += kT0[code];
+                corner[1][q + 1] += kT1[code];
+                corner[2][u + 1] += kT2[code];
+                corner[3][w + 1] += kT3[code];
             }
         }
+        for (int i = 1; i <= 64; ++i) Tp[i] += corner[0][i] + corner[1][i] + corner[2][i] + corner[3][i];
+        for (int a = 0; a < 64; ++a) {
+            int32_t both = 0;
+            for (int b = 0; b < 64; ++b) both += pairs[64 * a + b];
+            L[a] += both / 2;
+        }
+        AddPairs(pairs, t, Sm, G, Sg);
         for (int i = 2; i <= 64; ++i) {
             G[i] += G[i - 1];
             Sg[i] += Sg[i - 1];

@@ -191,13 +191,14 @@ TEST(Binarizer, TextBandsAgreeWithLeptonica) {
         const CGrayImage original = band.image;
         CBinarizer b(false, band.image, band.params);
         b.Run();
-        const CRunImage ours = BinarizeGrayImage(original, b.GetNormalThresholds(), 0);
+        const CRLEImage ours = BinarizeGrayImage(original, b.GetNormalThresholds(), 0);
         const CLeptonica lept = LeptonicaInk(original);
         const int w = original->width, h = original->height;
         std::vector<uint8_t> mine(size_t(w) * h, 0);
-        for (int y = 0; y < h; ++y)
-            for (const CRun* r = ours.Line(y); !(*r == kLineEnd); ++r)
-                std::fill(mine.begin() + y * w + r->start, mine.begin() + y * w + r->end, 1);
+        const uint32_t* line = ours.GetRunData();
+        for (int y = 0; y < h; ++y, ++line)
+            for (; *line != RLE_LINE_END; ++line)
+                std::fill(mine.begin() + y * w + RLEStart(*line), mine.begin() + y * w + RLEEnd(*line), 1);
         // Content: glyph pixels grown by 3 in every direction.
         std::vector<uint8_t> content(size_t(w) * h, 0);
         for (int y = 0; y < h; ++y)
@@ -228,6 +229,37 @@ TEST(Binarizer, TextBandsAgreeWithLeptonica) {
         EXPECT_GE(100 * bothSauvola, 25 * inkSauvola) << c.text << " sauvola " << inkSauvola << " both " << bothSauvola;
         EXPECT_EQ(outside, 0) << c.text;
     }
+}
+
+// The three images of a band: every ink pixel of the light image is ink in the normal one,
+// every one of the normal image in the dark one, and the dark image, thresholded 10 lower,
+// holds more ink than the light one, 10 higher.
+TEST(Binarizer, BandImagesNestLightInNormalInDark) {
+    CTextBand band = RenderTextBand("Nested light, normal and dark", 1200, 150, 300, 44, 230, 20, 60, 6, 4);
+    const CBandImages images = BinarizeBand(false, band.image, band.params);
+    for (const CRLEImage* im : {&images.normal, &images.light, &images.dark}) {
+        ASSERT_TRUE(im->IsValid());
+        ASSERT_EQ(im->GetWidth(), 1200);
+        ASSERT_EQ(im->GetHeight(), 150);
+    }
+    const int lightInk = images.light.GetBlackPixelCount(), normalInk = images.normal.GetBlackPixelCount();
+    const int darkInk = images.dark.GetBlackPixelCount();
+    ASSERT_GT(lightInk, 0);
+    EXPECT_LT(lightInk, darkInk);
+    std::vector<uint32_t> both(size_t(1200) + 4);
+    const uint32_t* l = images.light.GetRunData();
+    const uint32_t* n = images.normal.GetRunData();
+    const uint32_t* d = images.dark.GetRunData();
+    int64_t lightInNormal = 0, normalInDark = 0;
+    for (int y = 0; y < 150; ++y) {
+        uint32_t* end = IntersectRLELines(l, n, both.data());
+        for (const uint32_t* p = both.data(); p + 1 < end; ++p) lightInNormal += RLEEnd(*p) - RLEStart(*p);
+        end = IntersectRLELines(n, d, both.data());
+        for (const uint32_t* p = both.data(); p + 1 < end; ++p) normalInDark += RLEEnd(*p) - RLEStart(*p);
+        l = SkipRLELines(l, 1), n = SkipRLELines(n, 1), d = SkipRLELines(d, 1);
+    }
+    EXPECT_EQ(lightInNormal, lightInk);
+    EXPECT_EQ(normalInDark, normalInk);
 }
 
 }  // namespace

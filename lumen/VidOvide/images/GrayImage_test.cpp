@@ -97,8 +97,8 @@ TEST(GrayStatistics, SingleGrayColumnsAndNoCore) {
 }
 
 // The runs of a row by the definition: ink where value >= threshold + offset.
-std::vector<CRun> NaiveRuns(const uint8_t* p, const uint8_t* t, int w, int offset) {
-    std::vector<CRun> runs;
+std::vector<uint32_t> NaiveRuns(const uint8_t* p, const uint8_t* t, int w, int offset) {
+    std::vector<uint32_t> runs;
     for (int x = 0; x < w;) {
         if (int(p[x]) < int(t[x]) + offset) {
             ++x;
@@ -106,7 +106,7 @@ std::vector<CRun> NaiveRuns(const uint8_t* p, const uint8_t* t, int w, int offse
         }
         int e = x;
         while (e < w && int(p[e]) >= int(t[e]) + offset) ++e;
-        runs.push_back({int16_t(x), int16_t(e)});
+        runs.push_back(MakeRLERun(x, e));
         x = e;
     }
     return runs;
@@ -119,45 +119,66 @@ TEST(BinarizeRow, MatchesPerPixelDefinition) {
             std::vector<uint8_t> p(static_cast<size_t>(w)), t(static_cast<size_t>(w));
             for (auto& v : p) v = uint8_t(rng());
             for (auto& v : t) v = uint8_t(rng());
-            std::vector<CRun> out(size_t((w + 1) / 2 + 1));
-            CRun* end = BinarizeRow(out.data(), p.data(), t.data(), w, offset);
-            EXPECT_EQ(std::vector<CRun>(out.data(), end), NaiveRuns(p.data(), t.data(), w, offset))
+            std::vector<uint32_t> out(size_t((w + 1) / 2));
+            uint32_t* end = BinarizeRow(out.data(), p.data(), t.data(), w, offset);
+            EXPECT_EQ(std::vector<uint32_t>(out.data(), end), NaiveRuns(p.data(), t.data(), w, offset))
                 << w << " " << offset;
         }
 }
 
+// The whole-image form gives a valid run-length image of the gray image's size, row by row
+// the per-pixel runs.
 TEST(BinarizeRow, WholeImageAndEdgeRows) {
     CGrayImage img = Filled(9, 2, 100);
     img->Row(1)[4] = 0;
     CThresholds t = CThresholds::Create(9);
     std::fill(t->Data(), t->Data() + 9, 100);
-    CRunImage r = BinarizeGrayImage(img, t, 0);
-    EXPECT_EQ(r.runs.front(), kLineEnd);
-    EXPECT_EQ(r.Line(0)[0], (CRun{0, 9}));
-    EXPECT_EQ(r.Line(0)[1], kLineEnd);
-    EXPECT_EQ(r.Line(1)[0], (CRun{0, 4}));
-    EXPECT_EQ(r.Line(1)[1], (CRun{5, 9}));
-    EXPECT_EQ(BinarizeGrayImage(Filled(9, 2, 255), t, 156).BlackPixelCount(), 0);
+    const CRLEImage r = BinarizeGrayImage(img, t, 0);
+    ASSERT_TRUE(r.IsValid());
+    EXPECT_EQ(r.GetWidth(), 9);
+    EXPECT_EQ(r.GetHeight(), 2);
+    const uint32_t want[] = {MakeRLERun(0, 9), RLE_LINE_END, MakeRLERun(0, 4), MakeRLERun(5, 9), RLE_LINE_END};
+    ASSERT_EQ(r.GetRunDataLength(), 5);
+    EXPECT_TRUE(std::equal(std::begin(want), std::end(want), r.GetRunData()));
+    EXPECT_EQ(BinarizeGrayImage(Filled(9, 2, 255), t, 156).GetBlackPixelCount(), 0);
     EXPECT_THROW(BinarizeGrayImage(img, CThresholds::Create(3), 0), Mrw::CErrorException);
+    EXPECT_THROW(BinarizeGrayImage(Filled(RLE_MAX_SIZE + 1, 1, 0), CThresholds::Create(RLE_MAX_SIZE + 1), 0),
+                 Mrw::CErrorException);
+
+    std::mt19937 rng(3);
+    CGrayImage noisy = Filled(301, 40, 0);
+    CThresholds levels = CThresholds::Create(301);
+    for (uint32_t i = 0; i < noisy->DataSize(); ++i) noisy->Data()[i] = uint8_t(rng());
+    for (int x = 0; x < 301; ++x) levels->Data()[x] = uint8_t(rng());
+    const CRLEImage big = BinarizeGrayImage(noisy, levels, -10);
+    ASSERT_TRUE(big.IsValid());
+    EXPECT_EQ(big.GetRunDataLength(), big.GetCapacity());  // the body holds exactly the words used
+    const uint32_t* line = big.GetRunData();
+    for (int y = 0; y < 40; ++y) {
+        std::vector<uint32_t> got;
+        for (; *line != RLE_LINE_END; ++line) got.push_back(*line);
+        ++line;
+        ASSERT_EQ(got, NaiveRuns(noisy->Row(y), levels->Data(), 301, -10)) << "row " << y;
+    }
 }
 
 TEST(BinarizeRow, MaskedForms) {
     const uint8_t p[12] = {200, 200, 200, 200, 0, 0, 200, 200, 200, 0, 200, 200};
     const uint8_t t[12] = {100, 100, 100, 100, 100, 100, 100, 100, 100, 100, 100, 100};
-    const CRun mask[] = {{1, 3}, {5, 8}, {10, 12}, kLineEnd};
-    CRun out[8];
-    const CRun* m = mask;
-    CRun* end = BinarizeRowInMask(out, m, t, p, 10, 0);
+    const uint32_t mask[] = {MakeRLERun(1, 3), MakeRLERun(5, 8), MakeRLERun(10, 12), RLE_LINE_END};
+    uint32_t out[8];
+    const uint32_t* m = mask;
+    uint32_t* end = BinarizeRowInMask(out, m, t, p, 10, 0);
     ASSERT_EQ(end - out, 2);  // the mask run at 10 starts at the end x
-    EXPECT_EQ(out[0], (CRun{1, 3}));  // stops at the mask run's end
-    EXPECT_EQ(out[1], (CRun{6, 8}));
+    EXPECT_EQ(out[0], MakeRLERun(1, 3));  // stops at the mask run's end
+    EXPECT_EQ(out[1], MakeRLERun(6, 8));
     EXPECT_EQ(m, mask + 2);
-    const CRun forced[] = {{4, 6}, kLineEnd};
-    const CRun* f = forced;
+    const uint32_t forced[] = {MakeRLERun(4, 6), RLE_LINE_END};
+    const uint32_t* f = forced;
     m = mask;
     end = BinarizeRowInMaskWithForced(out, f, m, t, p, 12, 0);
     ASSERT_EQ(end - out, 3);
-    EXPECT_EQ(out[1], (CRun{5, 8}));  // forced ink joins the tested run
+    EXPECT_EQ(out[1], MakeRLERun(5, 8));  // forced ink joins the tested run
 }
 
 TEST(StripClusters, SingleHumpAndInsertRules) {

@@ -10,8 +10,6 @@
 
 using Mrw::operator""_us;
 
-int GrayBucket(int value) noexcept { return value == kExcludedPixel ? 64 : value / 4; }
-
 int BucketValue(int bucket) noexcept {
     if (bucket == 0) return 0;
     if (bucket == 63) return 255;
@@ -75,15 +73,20 @@ void CSlidingMaximum::Push(uint8_t v) noexcept {
 
 namespace {
 
-// Mean square of the ink above the background b over rows [y0, y1) of column x, weight 1.
-int RowContrast(const CGrayImageBody& img, int x, int b, int y0, int y1) {
-    if (y1 <= y0) return 0;
-    int64_t sum = 0;
+constexpr int kBlock = 8;
+
+// For the nb columns from x0: the square root of the mean square of the ink above each
+// column's background b[j] over rows [y0, y1), weight 1; 0 without rows.
+void RowContrasts(const CGrayImageBody& img, int x0, int nb, const int* b, int y0, int y1, int* out) {
+    int64_t sum[kBlock] = {};
     for (int y = y0; y < y1; ++y) {
-        int d = img.Row(y)[x] - b;
-        if (d > 0) sum += d * d;
+        const uint8_t* row = img.Row(y) + x0;
+        for (int j = 0; j < nb; ++j) {
+            const int d = row[j] - b[j];
+            if (d > 0) sum[j] += d * d;
+        }
     }
-    return SquareRootSearch(ReciprocalMean(sum, y1 - y0));
+    for (int j = 0; j < nb; ++j) out[j] = y1 > y0 ? SquareRootSearch(ReciprocalMean(sum[j], y1 - y0)) : 0;
 }
 
 }  // namespace
@@ -101,43 +104,58 @@ int CalculateColumnStatistics(const CGrayImage& image, const CBinarizationParams
     const int units = (img.resolution + 31) / 32;
     CSlidingMaximum tracker(40 * units);
 
-    for (int x = 0; x < width; ++x) {
-        int h[65] = {};
-        int64_t s = 0;
-        int coreMarkers = 0;
+    // Columns are taken kBlock at a time: each row then gives kBlock adjacent pixels, and the
+    // blocks' histograms are independent counters.
+    for (int x0 = 0; x0 < width; x0 += kBlock) {
+        const int nb = std::min(kBlock, width - x0);
+        int h[kBlock][65] = {};
+        int64_t s[kBlock] = {};
+        int coreMarkers[kBlock] = {};
         for (int y = 0; y < H; ++y) {
-            const int p = img.Row(y)[x];
-            const int weight = (y >= cs && y < ce) ? 1 : 3;
-            h[GrayBucket(p)] += weight;
-            s += int64_t(weight) * p;
-            if (weight == 1 && p == kExcludedPixel) ++coreMarkers;
+            const uint8_t* row = img.Row(y) + x0;
+            const bool core = y >= cs && y < ce;
+            const int weight = core ? 1 : 3;
+            for (int j = 0; j < nb; ++j) {
+                const int p = row[j];
+                h[j][GrayBucket(p)] += weight;
+                s[j] += weight * p;
+                coreMarkers[j] += core && p == kExcludedPixel;
+            }
         }
-        const int w = 3 * H - 2 * coreH;
-        const int n = w - h[64];
-        int q = 255;
-        // A column (nearly) all excluded has no background of its own.
-        if (2 * coreMarkers <= coreH && n > 0) {
-            int64_t mean = ReciprocalMean(s, n);
-            if (mean == 1) mean = 2;
-            const int qlo = std::min(std::max((w - coreH) / 2, 0), n);
-            const int qhi = std::min(w - coreH / 2, n);
-            int b = 0, acc = h[0];
-            while (acc < qlo && b < 63) acc += h[++b];
-            const int g1 = BucketValue(b);
-            while (acc < qhi && b < 63) acc += h[++b];
-            const int g2 = BucketValue(b);
-            q = static_cast<int>(std::min<int64_t>(std::max<int64_t>(mean, (g1 + g2) / 2), 255));
+        int q[kBlock];
+        for (int j = 0; j < nb; ++j) {
+            const int w = 3 * H - 2 * coreH;
+            const int n = w - h[j][64];
+            q[j] = 255;
+            // A column (nearly) all excluded has no background of its own.
+            if (2 * coreMarkers[j] <= coreH && n > 0) {
+                int64_t mean = ReciprocalMean(s[j], n);
+                if (mean == 1) mean = 2;
+                const int qlo = std::min(std::max((w - coreH) / 2, 0), n);
+                const int qhi = std::min(w - coreH / 2, n);
+                int b = 0, acc = h[j][0];
+                while (acc < qlo && b < 63) acc += h[j][++b];
+                const int g1 = BucketValue(b);
+                while (acc < qhi && b < 63) acc += h[j][++b];
+                const int g2 = BucketValue(b);
+                q[j] = static_cast<int>(std::min<int64_t>(std::max<int64_t>(mean, (g1 + g2) / 2), 255));
+            }
+            Q[x0 + j] = static_cast<uint8_t>(q[j]);
         }
-        Q[x] = static_cast<uint8_t>(q);
-
-        int64_t sq = 0;
+        int64_t sq[kBlock] = {};
         for (int y = a0; y < a1; ++y) {
-            const int d = img.Row(y)[x] - q;
-            if (d > 0) sq += int64_t(d * d) * ((y >= cs && y < ce) ? 2 : 1);
+            const uint8_t* row = img.Row(y) + x0;
+            const int weight = (y >= cs && y < ce) ? 2 : 1;
+            for (int j = 0; j < nb; ++j) {
+                const int d = row[j] - q[j];
+                if (d > 0) sq[j] += int64_t(d * d) * weight;
+            }
         }
         const int k = (a1 - a0) + (ce - cs);
-        P[x] = static_cast<uint8_t>(k > 0 ? SquareRootSearch(ReciprocalMean(sq, k)) : 0);
-        tracker.Push(P[x]);
+        for (int j = 0; j < nb; ++j) {
+            P[x0 + j] = static_cast<uint8_t>(k > 0 ? SquareRootSearch(ReciprocalMean(sq[j], k)) : 0);
+            tracker.Push(P[x0 + j]);
+        }
     }
 
     int m = tracker.SmallestExpired();
@@ -146,14 +164,19 @@ int CalculateColumnStatistics(const CGrayImage& image, const CBinarizationParams
     const int r = (3 * tracker.LargestEver() + m) / 4;
 
     const int t0 = (2 * ce + cs) / 3, u1 = std::min(2 * ce - cs, rows.lower);
-    for (int x = 0; x < width; ++x) {
-        const int b = Q[x];
-        const int t = RowContrast(img, x, b, t0, a1);
-        const int u = RowContrast(img, x, b, a1, u1);
-        if (t < u && 2 * P[x] < u && r < 5 * u)
-            P[x] = 255;
-        else
-            P[x] = static_cast<uint8_t>(std::max<int>(P[x], std::min(r, t)));
+    for (int x0 = 0; x0 < width; x0 += kBlock) {
+        const int nb = std::min(kBlock, width - x0);
+        int b[kBlock], t[kBlock], u[kBlock];
+        for (int j = 0; j < nb; ++j) b[j] = Q[x0 + j];
+        RowContrasts(img, x0, nb, b, t0, a1, t);
+        RowContrasts(img, x0, nb, b, a1, u1, u);
+        for (int j = 0; j < nb; ++j) {
+            uint8_t& p = P[x0 + j];
+            if (t[j] < u[j] && 2 * p < u[j] && r < 5 * u[j])
+                p = 255;
+            else
+                p = static_cast<uint8_t>(std::max<int>(p, std::min(r, t[j])));
+        }
     }
 
     const int stripWidth = 8 * units;

@@ -10,7 +10,7 @@
 struct CStripDesc;
 
 // Bucket of a gray value: value / 4, with the excluded marker in bucket 64.
-int GrayBucket(int value) noexcept;
+inline int GrayBucket(int value) noexcept { return value == kExcludedPixel ? 64 : value / 4; }
 // The value that stands for a bucket: 0, 4b + 2, 255 for bucket 63, 1 for bucket 64.
 int BucketValue(int bucket) noexcept;
 // The largest lo in 0..255 found by the bisection lo = 0, hi = 256 (mid squared below t).

@@ -127,10 +127,10 @@ int Find(std::vector<int>& parent, int a) {
 
 }  // namespace
 
-int FindDominantAreaSize(const CRunImage& band, const CBinarizationParams& params, int resolution) {
+int FindDominantAreaSize(const CRLEImage& band, const CBinarizationParams& params, int resolution) {
     if (resolution < 1) Mrw::GenerateCheck(ERR_LU_BAD_GRAY_IMAGE, u"resolution below 1"_us);
     const int s = Mrw::rational(int64_t(resolution) * 3, 300).round_half_away();
-    const int H = band.height, W = band.width;
+    const int H = band.GetHeight(), W = band.GetWidth();
     const CBandRows rows = GetBandRows(params, H);
     const int coreH = rows.CoreHeight();
     if (s < 2 || coreH < 14 * resolution / 300) return 0;
@@ -139,26 +139,32 @@ int FindDominantAreaSize(const CRunImage& band, const CBinarizationParams& param
     // (corners included) in the line above.
     std::vector<int> parent;
     std::vector<CArea> areas;
-    std::vector<std::pair<CRun, int>> above, current;
+    struct LabelledRun {
+        int start, end, id;
+    };
+    std::vector<LabelledRun> above, current;
     above.reserve(2048);
     current.reserve(2048);
+    const uint32_t* line = band.GetRunData();
     for (int y = 0; y < H; ++y) {
         current.clear();
         size_t j = 0;
-        for (const CRun* r = band.Line(y); !(*r == kLineEnd); ++r) {
+        for (; *line != RLE_LINE_END; ++line) {
+            const int rs = RLEStart(*line), re = RLEEnd(*line);
             int id = int(areas.size());
             parent.push_back(id);
             areas.emplace_back();
-            while (j < above.size() && above[j].first.end < r->start) ++j;
-            for (size_t k = j; k < above.size() && above[k].first.start <= r->end; ++k) {
-                const int a = Find(parent, above[k].second), b = Find(parent, id);
+            while (j < above.size() && above[j].end < rs) ++j;
+            for (size_t k = j; k < above.size() && above[k].start <= re; ++k) {
+                const int a = Find(parent, above[k].id), b = Find(parent, id);
                 if (a != b) parent[size_t(std::max(a, b))] = std::min(a, b);
             }
             CArea& area = areas[size_t(id)];
-            area.left = r->start, area.right = r->end, area.top = y, area.bottom = y + 1;
-            area.pixels = r->end - r->start;
-            current.push_back({*r, id});
+            area.left = rs, area.right = re, area.top = y, area.bottom = y + 1;
+            area.pixels = re - rs;
+            current.push_back({rs, re, id});
         }
+        ++line;  // the terminator
         std::swap(above, current);
     }
     for (size_t i = 0; i < areas.size(); ++i) {

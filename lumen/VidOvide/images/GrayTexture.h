@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "lumen/VidOvide/images/BinarizationParams.h"
-#include "lumen/VidOvide/images/BinarizeRow.h"
+#include "lumen/VidOvide/images/RLEImage.h"
 #include "lumen/VidOvide/images/GrayImage.h"
 
 // Finds small isolated spots of ink above the column levels on a grid of cells and builds a
@@ -38,4 +38,4 @@ private:
 
 // The dominant size of the connected areas (8-connected) of the binarized band, or 0 when no
 // size dominates. ERR_LU_BAD_GRAY_IMAGE for a resolution below 1.
-int FindDominantAreaSize(const CRunImage& band, const CBinarizationParams& params, int resolution);
+int FindDominantAreaSize(const CRLEImage& band, const CBinarizationParams& params, int resolution);

@@ -3,7 +3,11 @@
 
 #include <gtest/gtest.h>
 
+#include "lumen/VidOvide/images/BinarizerHistogram.h"
 #include "lumen/VidOvide/images/HistogramRow.h"
+
+#include <cstdlib>
+#include <random>
 
 namespace {
 
@@ -83,6 +87,52 @@ TEST(HistogramRow, StripGeometryAndConstantGray) {
     EXPECT_EQ(narrow.StripCount(), 0);
     EXPECT_EQ(narrow.Ones(0), 1);
     EXPECT_EQ(narrow.LevelCounts(0)[level], 0);
+}
+
+// The binarizer's strip statistics count pixel pairs by levels first; a plain per-pixel sum
+// of every pair's contributions must give the same level, similar, gradient and sign counts.
+TEST(BinarizerHistogram, PairStatisticsMatchPerPixelSums) {
+    std::mt19937 rng(11);
+    for (auto [w, h, range] : {std::tuple{50, 30, 256}, std::tuple{200, 41, 100}, std::tuple{333, 7, 40}}) {
+        CGrayImage img = CGrayImage::Create(w, h, 300);
+        for (uint32_t i = 0; i < img->DataSize(); ++i) img->Data()[i] = uint8_t(int(rng() % unsigned(range)));
+        for (int y = 0; y < h; ++y)  // flat patches, where all four pixels of a cell agree
+            for (int x = 0; x < w / 4; ++x) img->Row(y)[x] = 120;
+        CBinarizerHistogram hist(img, 0, w);
+        hist.Reset();
+        hist.Accumulate(img->Data(), h);
+        const int W = hist.StripWidth(), n = hist.StripCount();
+        const int first = w >= W ? (w % W) / 2 : 0;
+        for (int k = 0; k < n; ++k) {
+            const int x0 = w < W ? 0 : first + k * W, x1 = w < W ? w : x0 + W;
+            int lmin = 63, lmax = 0;
+            for (int y = 0; y < h - 1; ++y)
+                for (int x = x0; x < x1; ++x) {
+                    lmin = std::min(lmin, img->Row(y)[x] >> 2);
+                    lmax = std::max(lmax, img->Row(y)[x] >> 2);
+                }
+            const int t = lmax - lmin < 32 ? 3 : 4;
+            std::vector<int32_t> L(64), S(64), G(65), Sg(65);
+            auto pair = [&](int a, int b) {
+                const int d = b - a;
+                if (std::abs(d) <= t) ++S[size_t(a)], ++S[size_t(b)];
+                G[size_t(a) + 1] += d, G[size_t(b) + 1] -= d;
+                Sg[size_t(a) + 1] += d < 0 ? -1 : 1, Sg[size_t(b) + 1] -= d < 0 ? -1 : 1;
+            };
+            for (int y = 1; y < h; ++y)
+                for (int x = x0; x + 1 < x1; ++x) {
+                    const int p = img->Row(y)[x + 1] >> 2;
+                    ++L[size_t(p)];
+                    pair(p, img->Row(y)[x] >> 2);
+                    pair(p, img->Row(y - 1)[x + 1] >> 2);
+                }
+            for (int i = 2; i <= 64; ++i) G[size_t(i)] += G[size_t(i) - 1], Sg[size_t(i)] += Sg[size_t(i) - 1];
+            EXPECT_EQ(std::vector<int32_t>(hist.LevelCounts(k), hist.LevelCounts(k) + 64), L) << w << " strip " << k;
+            EXPECT_EQ(std::vector<int32_t>(hist.SimilarCounts(k), hist.SimilarCounts(k) + 64), S) << w;
+            EXPECT_EQ(std::vector<int32_t>(hist.GradientSums(k), hist.GradientSums(k) + 65), G) << w;
+            EXPECT_EQ(std::vector<int32_t>(hist.SignSums(k), hist.SignSums(k) + 65), Sg) << w;
+        }
+    }
 }
 
 }  // namespace

@@ -130,9 +130,11 @@ public:
     // top = empty lines removed above, left = columns removed at the left; an image without
     // black pixels becomes empty (top = height, left = 2147483647).
     void TrimToBlackBounds(int& top, int& left);
-    // Moves line y left by the rounding (halves towards zero) of
+    // Moves line y left by the exact rounding (halves towards zero) of
     // (y + firstLine) * numerator / denominator, then trims to the black columns; left is the
-    // columns removed, lineShifts (when not null, height entries) each line's shift.
+    // columns removed, lineShifts (when not null, height entries) each line's shift. A zero
+    // denominator is the division-by-zero error; firstLine < 0, a width reaching 32767, or a
+    // left or shift outside the int range is an internal error.
     void Shear(int numerator, int denominator, int& left, int* lineShifts, int firstLine);
     void StretchWidthInPlace(int newWidth);
     void StretchHeightInPlace(int newHeight);

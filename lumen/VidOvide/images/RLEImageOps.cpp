@@ -10,6 +10,7 @@
 
 #include "lumen/VidOvide/images/BitRow.h"
 #include "lumen/VidOvide/images/RLEImageStretcher.h"
+#include "platform/Marrow/Rational.h"
 
 namespace {
 
@@ -25,10 +26,12 @@ CRLEImage Finish(CRLEImageData* data, int width, int height, const uint32_t* end
     return CRLEImage(data);
 }
 
-// round((y * numerator) / denominator), exact halves towards zero; denominator > 0.
+// The integer nearest to num / den, exact halves towards zero (5/2 gives 2, -5/2 gives -2);
+// den > 0. Exact for every num: the remainder is compared with den - |r| instead of doubled.
 int64_t RoundHalfTowardZero(int64_t num, int64_t den) {
-    int64_t q = num / den, r = num % den;
-    if (2 * (r < 0 ? -r : r) > den) q += num < 0 ? -1 : 1;
+    const int64_t q = num / den, r = num % den;
+    const int64_t magnitude = r < 0 ? -r : r;
+    if (magnitude > den - magnitude) return num < 0 ? q - 1 : q + 1;
     return q;
 }
 
@@ -127,16 +130,15 @@ void CRLEImage::MirrorHorizontally() {
 
 void CRLEImage::Shear(int numerator, int denominator, int& left, int* lineShifts, int firstLine) {
     MRW_ASSERT(firstLine >= 0);
-    MRW_ASSERT(denominator != 0);
+    // The slope as a fraction in lowest terms with a positive denominator (a zero one is the
+    // division-by-zero error). Each line's shift is then (y + firstLine) * num / den rounded:
+    // |y + firstLine| < 2^31 + 2^15 and |num| <= 2^31, so the product is exact in 64 bits.
     int64_t num = numerator, den = denominator;
-    if (den < 0) {
-        num = -num;
-        den = -den;
-    }
+    Mrw::rational::reduce(num, den);
     Detach();
     const int h = GetHeight();
     uint32_t* words = m_data->Words();
-    auto shiftOf = [&](int y) { return RoundHalfTowardZero(int64_t(y + firstLine) * num, den); };
+    auto shiftOf = [&](int y) { return RoundHalfTowardZero((int64_t(y) + firstLine) * num, den); };
     int64_t minX = INT64_MAX, maxX = INT64_MIN;
     const uint32_t* p = words;
     for (int y = 0; y < h; ++y) {
@@ -154,13 +156,19 @@ void CRLEImage::Shear(int numerator, int denominator, int& left, int* lineShifts
         maxX = 1;
     }
     MRW_ASSERT(maxX - minX < 32767);
+    // A black line's shift keeps its runs inside the new width; an empty line's may not fit an
+    // int when the slope is steep, and then it cannot be reported.
+    MRW_ASSERT(minX >= INT_MIN && minX <= INT_MAX);
     m_data->SetSize(int(maxX - minX), h);
     left = int(minX);
     uint32_t* line = words;
     for (int y = 0; y < h; ++y) {
-        const int dx = int(-(shiftOf(y) + minX));
-        if (lineShifts) lineShifts[y] = dx;
-        line = ShiftRLELines(line, line, dx, 1);
+        const int64_t dx = -(shiftOf(y) + minX);
+        if (lineShifts) {
+            MRW_ASSERT(dx >= INT_MIN && dx <= INT_MAX);
+            lineShifts[y] = int(dx);
+        }
+        line = *line == RLE_LINE_END ? line + 1 : ShiftRLELines(line, line, int(dx), 1);
     }
 }
 

@@ -364,17 +364,6 @@ TEST(RLEImageOps, EdgeCases) {
                                  RLE_LINE_END};
     ASSERT_EQ(t.GetRunDataLength(), 6);
     EXPECT_TRUE(std::equal(std::begin(expected), std::end(expected), t.GetRunData()));
-    // Shear by 1/2 from line 0: shifts 0, 0, 1, 1, 2, 2 (halves towards zero); by -1/2 line 3 is -1.
-    Pixels column(3, 6);
-    for (int y = 0; y < 6; ++y) column.set(2, y);
-    for (auto [num, shifts] : {std::pair{1, std::vector<int>{0, 0, 1, 1, 2, 2}},
-                               std::pair{-1, std::vector<int>{0, 0, -1, -1, -2, -2}}}) {
-        CRLEImage sheared = Encode(column);
-        int left;
-        std::vector<int> dx(6);
-        sheared.Shear(num, 2, left, dx.data(), 0);
-        for (int y = 0; y < 6; ++y) EXPECT_EQ(dx[y], -(shifts[y] + left)) << num << " line " << y;
-    }
     // Trimming.
     CRLEImage blank = Encode(Pixels(6, 4));
     int top, leftCol;
@@ -408,6 +397,79 @@ TEST(RLEImageOps, EdgeCases) {
     EXPECT_THROW(img.DilateDown(-1), Mrw::CInternalError);
     EXPECT_THROW(img.Stretch(0, 3), Mrw::CInternalError);
     EXPECT_THROW(CRLEImage().HalveSize(), Mrw::CInternalError);
+}
+
+// Shears of a one-column image, whose shifts are read back as s(y) = -(dx(y) + left), worked
+// out with exact fractions: halves go towards zero, signs and common factors of the slope do
+// not matter, and (y + firstLine) * numerator stays exact beyond the int range.
+TEST(RLEImageOps, ShearShiftsAreExactRoundings) {
+    constexpr int M = INT_MAX;
+    struct Case {
+        int num, den, first;
+        std::vector<int64_t> shifts;
+    };
+    const Case cases[] = {
+        {1, 2, 0, {0, 0, 1, 1, 2, 2}},  // R(0.5) = 0, R(1.5) = 1, R(2.5) = 2
+        {-1, 2, 0, {0, 0, -1, -1, -2, -2}},
+        {1, -2, 0, {0, 0, -1, -1, -2, -2}},
+        {2, 4, 0, {0, 0, 1, 1, 2, 2}},
+        {3, 2, 1, {1, 3, 4, 6, 7, 9}},
+        {1, 2, M, {1073741823, 1073741824, 1073741824, 1073741825, 1073741825, 1073741826}},
+        {-1, 2, M, {-1073741823, -1073741824, -1073741824, -1073741825, -1073741825, -1073741826}},
+        // (2^30 - 1) * M / (M - 1) is 2^30 - 1 and an exact half; one line further the
+        // fraction passes the half by 1 / (M - 1).
+        {M, M - 1, (1 << 30) - 1, {1073741823, 1073741825, 1073741826, 1073741827, 1073741828, 1073741829}},
+        // INT_MIN / INT_MIN is 1; y + firstLine passes INT_MAX and left is INT_MIN.
+        {INT_MIN, INT_MIN, M - 2, {M - 2, M - 1, M, int64_t(M) + 1, int64_t(M) + 2, int64_t(M) + 3}},
+    };
+    Pixels column(3, 6);
+    for (int y = 0; y < 6; ++y) column.set(2, y);
+    for (const Case& c : cases) {
+        CRLEImage sheared = Encode(column);
+        int left;
+        std::vector<int> dx(6);
+        sheared.Shear(c.num, c.den, left, dx.data(), c.first);
+        const int64_t lo = *std::min_element(c.shifts.begin(), c.shifts.end());
+        const int64_t hi = *std::max_element(c.shifts.begin(), c.shifts.end());
+        EXPECT_EQ(left, 2 - hi) << c.num << "/" << c.den << " from " << c.first;
+        EXPECT_EQ(sheared.GetWidth(), hi - lo + 1);
+        for (int y = 0; y < 6; ++y) {
+            EXPECT_EQ(-(int64_t(dx[y]) + left), c.shifts[y]) << c.num << "/" << c.den << " line " << y;
+            const uint32_t* line = SkipRLELines(sheared.GetRunData(), y);
+            EXPECT_EQ(line[0], MakeRLERun(2 + dx[y], 3 + dx[y]));
+        }
+    }
+
+    // No black pixel: width 1, left 0, every line still reports its shift.
+    CRLEImage blank = Encode(Pixels(4, 3));
+    int left;
+    std::vector<int> dx(3);
+    blank.Shear(-3, 2, left, dx.data(), 0);
+    EXPECT_EQ(blank.GetWidth(), 1);
+    EXPECT_EQ(left, 0);
+    EXPECT_EQ(dx, (std::vector<int>{0, 1, 3}));
+
+    // Errors: a zero denominator, a negative first line, a width reaching 32767, and an empty
+    // line whose shift does not fit an int (without lineShifts that line is simply left).
+    Pixels two(1, 2);
+    two.set(0, 0);
+    two.set(0, 1);
+    CRLEImage a = Encode(two);
+    EXPECT_THROW(a.Shear(1, 0, left, nullptr, 0), Mrw::CErrorException);
+    EXPECT_THROW(a.Shear(1, 2, left, nullptr, -1), Mrw::CInternalError);
+    EXPECT_THROW(a.Shear(32766, 1, left, nullptr, 0), Mrw::CInternalError);
+    CRLEImage b = Encode(two);
+    b.Shear(32765, 1, left, nullptr, 0);
+    EXPECT_EQ(b.GetWidth(), 32766);
+    EXPECT_EQ(left, -32765);
+    Pixels top(1, 2);
+    top.set(0, 0);
+    CRLEImage steep = Encode(top);
+    EXPECT_THROW(steep.Shear(M, 1, left, dx.data(), M), Mrw::CInternalError);
+    steep = Encode(top);
+    steep.Shear(M, 1, left, nullptr, 0);
+    EXPECT_EQ(steep.GetWidth(), 1);
+    EXPECT_EQ(left, 0);
 }
 
 TEST(RLEImageOps, StretchHeightTables) {

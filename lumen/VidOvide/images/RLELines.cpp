@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <climits>
 #include <cstddef>
+#include <cstring>
 #include <vector>
 
 const uint32_t g_EmptyRLELine[1] = {RLE_LINE_END};
@@ -164,60 +165,92 @@ uint32_t* UniteRLELines(const uint32_t* a, const uint32_t* b, uint32_t* dst) {
 // both lines, or both columns are black in at least one. So the output is the union of the
 // halved union runs [(s + 1) / 2, e / 2) and the halved intersection runs [s / 2, (e + 1) / 2).
 // One merge pass forms the groups of overlapping or touching runs (the union runs) and, inside
-// each, the extent of the intersections.
+// each, the extent of the intersections. A group spans [gs, ge] and the next starts after ge,
+// so the output of one group ends at most at (ge + 1) / 2 and the next one's starts there or
+// later: successive outputs never overlap, at most touch.
 namespace {
 
+// Appends [lo, hi) to the output line; the last run written ends at lastHi (-1 for none).
+inline void AppendTouching(uint32_t*& dst, int& lastHi, int lo, int hi) {
+    if (lo == lastHi)
+        dst[-1] = (dst[-1] & 0xFFFFu) | (uint32_t(hi) << 16);
+    else
+        *dst++ = MakeRLERun(lo, hi);
+    lastHi = hi;
+}
+
 // Leaves a and b at their terminators.
-inline uint32_t* ReducePair(const uint32_t*& a, const uint32_t*& b, uint32_t* dst) {
-    uint32_t* last = nullptr;
+inline uint32_t* ReducePair(const uint32_t*& aLine, const uint32_t*& bLine, uint32_t* dst) {
+    const uint32_t* a = aLine;  // locals, so that the pointers stay in registers
+    const uint32_t* b = bLine;
+    int lastHi = -1;
     for (;;) {
         int sa = RLEStart(*a), sb = RLEStart(*b);
         if (sa == RLE_END_START && sb == RLE_END_START) break;
+        // The common group on text pages, a stroke crossing both lines: one run of each that
+        // meet or touch, and the next runs of both lines start after them. A terminator never
+        // takes this path: its start, 0x7FFF, is above every real end.
+        {
+            const int ea = RLEEnd(*a), eb = RLEEnd(*b);
+            if (sa <= eb && sb <= ea) {
+                const int ge = std::max(ea, eb);
+                if (RLEStart(a[1]) > ge && RLEStart(b[1]) > ge) {
+                    int lo = (std::min(sa, sb) + 1) >> 1, hi = ge >> 1;
+                    const int is = std::max(sa, sb), ie = std::min(ea, eb);
+                    if (is < ie) {
+                        lo = std::min(lo, is >> 1);
+                        hi = std::max(hi, (ie + 1) >> 1);
+                    }
+                    ++a;
+                    ++b;
+                    if (lo < hi) AppendTouching(dst, lastHi, lo, hi);
+                    continue;
+                }
+            }
+        }
+        // The general group. Runs are taken in order of start, so the other line's latest run
+        // started no later: a run meets that line exactly in [start, min(end, its latest end)).
         int gs, ge;
-        int laS = -1, laE = -1, lbS = -1, lbE = -1;  // last run of each line in the group
+        int laE = -1, lbE = -1;  // end of the last run of each line in the group
         if (sa <= sb) {
-            gs = laS = sa;
+            gs = sa;
             ge = laE = RLEEnd(*a++);
         } else {
-            gs = lbS = sb;
+            gs = sb;
             ge = lbE = RLEEnd(*b++);
         }
         int iLo = INT_MAX, iHi = -1;
         for (;;) {
             sa = RLEStart(*a);
             sb = RLEStart(*b);
+            int s, e, other;
             if (sa <= sb) {
                 if (sa > ge) break;
-                const int e = RLEEnd(*a++);
-                const int is = std::max(sa, lbS), ie = std::min(e, lbE);
-                if (is < ie) {
-                    iLo = std::min(iLo, is);
-                    iHi = std::max(iHi, ie);
-                }
-                laS = sa;
-                laE = e;
-                ge = std::max(ge, e);
+                s = sa;
+                e = laE = RLEEnd(*a++);
+                other = lbE;
             } else {
                 if (sb > ge) break;
-                const int e = RLEEnd(*b++);
-                const int is = std::max(sb, laS), ie = std::min(e, laE);
-                if (is < ie) {
-                    iLo = std::min(iLo, is);
-                    iHi = std::max(iHi, ie);
-                }
-                lbS = sb;
-                lbE = e;
-                ge = std::max(ge, e);
+                s = sb;
+                e = lbE = RLEEnd(*b++);
+                other = laE;
             }
+            if (other > s) {
+                iLo = std::min(iLo, s);
+                iHi = std::max(iHi, std::min(e, other));
+            }
+            ge = std::max(ge, e);
         }
         int lo = (gs + 1) >> 1, hi = ge >> 1;
         if (iHi >= 0) {
             lo = std::min(lo, iLo >> 1);
             hi = std::max(hi, (iHi + 1) >> 1);
         }
-        if (lo < hi) AppendJoined(dst, last, lo, hi);
+        if (lo < hi) AppendTouching(dst, lastHi, lo, hi);
     }
     *dst++ = RLE_LINE_END;
+    aLine = a;
+    bLine = b;
     return dst;
 }
 
@@ -227,10 +260,29 @@ uint32_t* ReduceRLELinePair(const uint32_t* a, const uint32_t* b, uint32_t* dst)
     return ReducePair(a, b, dst);
 }
 
+namespace {
+
+// The position after a line that another line follows, two words a step: the word after the
+// terminator belongs to the next line, so the reads stay inside the lines. A 32-bit lane of x
+// is zero exactly when that word is the terminator; the test below is exact for the low lane,
+// and for the high one whenever the low one is not zero.
+inline const uint32_t* SkipLineBeforeAnother(const uint32_t* p) {
+    constexpr uint64_t kEnds = uint64_t(RLE_LINE_END) << 32 | RLE_LINE_END;
+    for (;; p += 2) {
+        uint64_t two;
+        std::memcpy(&two, p, sizeof two);
+        const uint64_t x = two ^ kEnds;
+        if (((x - 0x0000000100000001ull) & ~x & 0x8000000080000000ull) != 0)
+            return uint32_t(x) == 0 ? p + 1 : p + 2;
+    }
+}
+
+}  // namespace
+
 uint32_t* ReduceRLELinePairs(const uint32_t* src, uint32_t* dst, int pairs) {
     for (; pairs > 0; --pairs) {
         const uint32_t* a = src;
-        const uint32_t* b = SkipRLELines(src, 1);
+        const uint32_t* b = SkipLineBeforeAnother(src);
         dst = ReducePair(a, b, dst);
         src = b + 1;
     }
