@@ -17,5 +17,5 @@ status=0
 "$build/bin/lumen" --quiet --lines-only --format=hocr "$page" "$build/page.html" || [ $? -eq 2 ]
 echo
 echo "hOCR with line and word boxes in page coordinates: $build/page.html"
-echo "Recognition (no --lines-only) comes with the line classifiers of later issues."
+echo "Lumen does not recognize characters yet: without --lines-only no words come out."
 exit "$status"
