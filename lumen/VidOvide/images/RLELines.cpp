@@ -301,6 +301,12 @@ inline const uint32_t* SkipLineBeforeAnother(const uint32_t* p) {
 
 uint32_t* ReduceRLELinePairs(const uint32_t* src, uint32_t* dst, int pairs) {
     for (; pairs > 0; --pairs) {
+        // An empty pair, as in margins and between text lines.
+        if (src[0] == RLE_LINE_END && src[1] == RLE_LINE_END) {
+            *dst++ = RLE_LINE_END;
+            src += 2;
+            continue;
+        }
         const uint32_t* a = src;
         const uint32_t* b = SkipLineBeforeAnother(src);
         dst = ReducePair(a, b, dst);
