@@ -1,7 +1,10 @@
 // Hot run-image conversions and operations on a 300 dpi page, timed beside Leptonica.
 //
 // The page is text rendered by the netpbm tool pbmtext, enlarged three times to the stroke
-// size of 10-point type at 300 dpi and tiled over a letter page (2550 x 3300 pixels).
+// size of 10-point type at 300 dpi and tiled over a letter page (2550 x 3300 pixels). The
+// enlargement repeats every line three times, so two line pairs in three are equal; the halving
+// is timed also on the page with every odd line moved one pixel right, where no pair repeats a
+// line, as on a scan.
 #include <benchmark/benchmark.h>
 #include <leptonica/allheaders.h>
 
@@ -47,40 +50,48 @@ std::vector<uint8_t> RunTool(const std::string& command, int& w, int& h) {
     return std::vector<uint8_t>(data.begin() + long(pos), data.end());
 }
 
+Page MakePage(bool shiftOddLines) {
+    Page p;
+    int tw, th;
+    const auto text = RunTool(
+        "printf 'Run-length bilevel images hold every page, line and fragment of the text.\\n"
+        "The quick brown fox jumps over the lazy dog 0123456789 (AEIOU) [aeiou]\\n' | "
+        "pbmtext -builtin bdf",
+        tw, th);
+    const int trow = (tw + 7) / 8;
+    auto textPixel = [&](int x, int y) { return (text[size_t(y) * trow + x / 8] >> (7 - x % 8)) & 1; };
+    p.bits.assign(size_t(p.rowBytes) * kPageHeight, 0);
+    const int margin = 150, scale = 3;
+    for (int y = margin; y < kPageHeight - margin; ++y)
+        for (int x = margin; x < kPageWidth - margin; ++x) {
+            const int dx = shiftOddLines ? y % 2 : 0;
+            const int sx = (x - dx - margin) / scale % tw, sy = (y - margin) / scale % th;
+            if (textPixel(sx, sy)) p.bits[size_t(y) * p.rowBytes + x / 8] |= uint8_t(0x80 >> (x % 8));
+        }
+    std::vector<uint32_t> words(size_t(kPageHeight) * ((kPageWidth + 3) / 2));
+    uint32_t* end = BitsToRLELines(p.bits.data(), kPageWidth, words.data(), true, 1, kPageHeight);
+    p.image = CRLEImage::FromRunWords(kPageWidth, kPageHeight, words.data(), size_t(end - words.data()));
+    p.pix = pixCreate(kPageWidth, kPageHeight, 1);
+    l_uint32* data = pixGetData(p.pix);
+    const int wpl = pixGetWpl(p.pix);
+    for (int y = 0; y < kPageHeight; ++y)
+        for (int x = 0; x < kPageWidth; ++x)
+            if ((p.bits[size_t(y) * p.rowBytes + x / 8] >> (7 - x % 8)) & 1) SET_DATA_BIT(data + y * wpl, x);
+    return p;
+}
+
 const Page& GetPage() {
-    static Page page = [] {
-        Page p;
-        int tw, th;
-        const auto text = RunTool(
-            "printf 'Run-length bilevel images hold every page, line and fragment of the text.\\n"
-            "The quick brown fox jumps over the lazy dog 0123456789 (AEIOU) [aeiou]\\n' | "
-            "pbmtext -builtin bdf",
-            tw, th);
-        const int trow = (tw + 7) / 8;
-        auto textPixel = [&](int x, int y) { return (text[size_t(y) * trow + x / 8] >> (7 - x % 8)) & 1; };
-        p.bits.assign(size_t(p.rowBytes) * kPageHeight, 0);
-        const int margin = 150, scale = 3;
-        for (int y = margin; y < kPageHeight - margin; ++y)
-            for (int x = margin; x < kPageWidth - margin; ++x) {
-                const int sx = (x - margin) / scale % tw, sy = (y - margin) / scale % th;
-                if (textPixel(sx, sy)) p.bits[size_t(y) * p.rowBytes + x / 8] |= uint8_t(0x80 >> (x % 8));
-            }
-        std::vector<uint32_t> words(size_t(kPageHeight) * ((kPageWidth + 3) / 2));
-        uint32_t* end = BitsToRLELines(p.bits.data(), kPageWidth, words.data(), true, 1, kPageHeight);
-        p.image = CRLEImage::FromRunWords(kPageWidth, kPageHeight, words.data(), size_t(end - words.data()));
-        p.pix = pixCreate(kPageWidth, kPageHeight, 1);
-        l_uint32* data = pixGetData(p.pix);
-        const int wpl = pixGetWpl(p.pix);
-        for (int y = 0; y < kPageHeight; ++y)
-            for (int x = 0; x < kPageWidth; ++x)
-                if ((p.bits[size_t(y) * p.rowBytes + x / 8] >> (7 - x % 8)) & 1) SET_DATA_BIT(data + y * wpl, x);
-        return p;
-    }();
+    static const Page page = MakePage(false);
     return page;
 }
 
-void Counters(benchmark::State& state) {
-    state.counters["runs"] = double(GetPage().image.GetRunDataLength() - kPageHeight);
+const Page& GetShiftedPage() {
+    static const Page page = MakePage(true);
+    return page;
+}
+
+void Counters(benchmark::State& state, const Page& p = GetPage()) {
+    state.counters["runs"] = double(p.image.GetRunDataLength() - kPageHeight);
     state.SetItemsProcessed(int64_t(state.iterations()) * kPageWidth * kPageHeight);
 }
 
@@ -161,24 +172,35 @@ void BM_Transpose_Leptonica(benchmark::State& state) {
     Counters(state);
 }
 
-void BM_Halve_Lumen(benchmark::State& state) {
-    const Page& p = GetPage();
+void HalveLumen(benchmark::State& state, const Page& p) {
     for (auto _ : state) {
         CRLEImage h = p.image.HalveSize();
         benchmark::DoNotOptimize(h.GetData());
     }
-    Counters(state);
+    Counters(state, p);
 }
 
 // Rank 2 of each 2 x 2 block: the same rule as the halving.
-void BM_Halve_Leptonica(benchmark::State& state) {
-    const Page& p = GetPage();
+void HalveLeptonica(benchmark::State& state, const Page& p) {
     for (auto _ : state) {
         PIX* h = pixReduceRankBinary2(p.pix, 2, nullptr);
         benchmark::DoNotOptimize(h);
         pixDestroy(&h);
     }
-    Counters(state);
+    Counters(state, p);
+}
+
+void BM_Halve_Lumen(benchmark::State& state) {
+    HalveLumen(state, GetPage());
+}
+void BM_Halve_Leptonica(benchmark::State& state) {
+    HalveLeptonica(state, GetPage());
+}
+void BM_HalveShifted_Lumen(benchmark::State& state) {
+    HalveLumen(state, GetShiftedPage());
+}
+void BM_HalveShifted_Leptonica(benchmark::State& state) {
+    HalveLeptonica(state, GetShiftedPage());
 }
 
 BENCHMARK(BM_BitsToRuns_Lumen)->Unit(benchmark::kMicrosecond);
@@ -189,5 +211,7 @@ BENCHMARK(BM_Transpose_Lumen)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_Transpose_Leptonica)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_Halve_Lumen)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_Halve_Leptonica)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_HalveShifted_Lumen)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_HalveShifted_Leptonica)->Unit(benchmark::kMicrosecond);
 
 }  // namespace

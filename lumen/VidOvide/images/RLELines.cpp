@@ -185,8 +185,28 @@ inline uint32_t* ReducePair(const uint32_t*& aLine, const uint32_t*& bLine, uint
     const uint32_t* b = bLine;
     int lastHi = -1;
     for (;;) {
+        // Equal runs in both lines, as where a pair repeats one line (a page enlarged from a
+        // lower resolution) or a stroke edge runs straight down: the group is that run alone, since
+        // the next runs of both lines start after its end, and its output is [s / 2, (e + 1) / 2).
+        // The end half is formed in place; the start, signed, apart.
+        if (*a == *b) {
+            uint32_t w = *a;
+            if (w == RLE_LINE_END) break;
+            do {
+                const int lo = RLEStart(w) >> 1;
+                const uint32_t h = (((w + 0x10000u) >> 1) & 0x7FFF0000u) | uint16_t(lo);
+                if (lo == lastHi)
+                    dst[-1] = (dst[-1] & 0xFFFFu) | (h & 0xFFFF0000u);
+                else
+                    *dst++ = h;
+                lastHi = int(h >> 16);
+                w = *++a;
+                ++b;
+            } while (w == *b && w != RLE_LINE_END);
+            continue;
+        }
+        // Here the lines are not both at their terminators.
         int sa = RLEStart(*a), sb = RLEStart(*b);
-        if (sa == RLE_END_START && sb == RLE_END_START) break;
         // The common group on text pages, a stroke crossing both lines: one run of each that
         // meet or touch, and the next runs of both lines start after them. A terminator never
         // takes this path: its start, 0x7FFF, is above every real end.
@@ -281,6 +301,12 @@ inline const uint32_t* SkipLineBeforeAnother(const uint32_t* p) {
 
 uint32_t* ReduceRLELinePairs(const uint32_t* src, uint32_t* dst, int pairs) {
     for (; pairs > 0; --pairs) {
+        // An empty pair, as in margins and between text lines.
+        if (src[0] == RLE_LINE_END && src[1] == RLE_LINE_END) {
+            *dst++ = RLE_LINE_END;
+            src += 2;
+            continue;
+        }
         const uint32_t* a = src;
         const uint32_t* b = SkipLineBeforeAnother(src);
         dst = ReducePair(a, b, dst);

@@ -25,6 +25,21 @@ Runs Read(const uint32_t* p) {
     return r;
 }
 
+// The runs of the first w pixels (non-zero black).
+Runs RunsOf(const std::vector<uint8_t>& px, int w) {
+    Runs r;
+    for (int x = 0; x < w;) {
+        if (!px[x]) {
+            ++x;
+            continue;
+        }
+        const int s = x;
+        while (x < w && px[x]) ++x;
+        r.emplace_back(s, x);
+    }
+    return r;
+}
+
 // Applies a one-line primitive both into a fresh buffer and, where allowed, in place.
 template <class F>
 Runs Apply(const Runs& in, F f, bool inPlace) {
@@ -133,19 +148,7 @@ TEST(RLELines, MergesMatchPixels) {
             for (int x = 0; x < width; ++x) px[x] = black(rng);
             return px;
         };
-        auto toLine = [&](const std::vector<uint8_t>& px, int w) {
-            Runs r;
-            for (int x = 0; x < w;) {
-                if (!px[x]) {
-                    ++x;
-                    continue;
-                }
-                int s = x;
-                while (x < w && px[x]) ++x;
-                r.emplace_back(s, x);
-            }
-            return r;
-        };
+        auto toLine = RunsOf;
         const auto pa = random(), pb = random();
         const auto la = Line(toLine(pa, width)), lb = Line(toLine(pb, width));
         std::vector<uint8_t> both(width + 2), either(width + 2), half(width + 2);
@@ -173,6 +176,49 @@ TEST(RLELines, MergesMatchPixels) {
         ASSERT_EQ(runs, expectRuns);
         ASSERT_EQ(pixels, expectPixels);
         ASSERT_EQ(CountRLEPixelsInColumns(la.data(), 1, left, right), expectPixels);
+    }
+}
+
+// Halving line pairs that share most of their runs: the second line of each pair is the
+// first with a few pixels flipped (none for an equal pair), so runs equal in both lines
+// alternate with groups that differ, at the ends and in the middle of the lines.
+TEST(RLELines, HalvingNearlyEqualLines) {
+    std::mt19937 rng(29);
+    for (int iter = 0; iter < 1500; ++iter) {
+        const int width = 1 + iter % 64, hw = (width + 1) / 2, pairs = 1 + iter % 3;
+        std::vector<uint32_t> lines;
+        std::vector<uint32_t> singles;
+        for (int p = 0; p < pairs; ++p) {
+            std::vector<uint8_t> a(size_t(width) + 1), b;
+            std::bernoulli_distribution black(0.3 + 0.1 * (iter % 5));
+            for (int x = 0; x < width; ++x) a[x] = black(rng);
+            b = a;
+            for (int k = int(rng() % 4); k > 0; --k) b[rng() % width] ^= 1;
+            std::vector<uint8_t> half(hw);
+            for (int x = 0; x < hw; ++x)
+                half[x] = a[2 * x] + a[2 * x + 1] + b[2 * x] + b[2 * x + 1] >= 2;
+            for (const auto* row : {&a, &b}) {
+                const auto line = Line(RunsOf(*row, width));
+                lines.insert(lines.end(), line.begin(), line.end());
+            }
+            const Runs want = RunsOf(half, hw);
+            // One pair alone, through the single-pair primitive.
+            std::vector<uint32_t> out(2 * size_t(width) + 4);
+            const auto la = Line(RunsOf(a, width)), lb = Line(RunsOf(b, width));
+            ReduceRLELinePair(la.data(), lb.data(), out.data());
+            ASSERT_EQ(Read(out.data()), want) << "width " << width << " pair " << p;
+            const auto w = Line(want);
+            singles.insert(singles.end(), w.begin(), w.end());
+        }
+        // All pairs in one pass, from a copy of exactly their size, so that a sanitized build
+        // sees any read past the last line.
+        const std::vector<uint32_t> exact(lines);
+        std::vector<uint32_t> out(lines.size() + 4, RLE_GUARD_WORD);
+        const uint32_t* end = ReduceRLELinePairs(exact.data(), out.data(), pairs);
+        const size_t written = size_t(end - out.data());
+        ASSERT_EQ(std::vector<uint32_t>(out.begin(), out.begin() + long(written)), singles)
+            << "width " << width;
+        ASSERT_EQ(out[written], RLE_GUARD_WORD);
     }
 }
 
