@@ -39,9 +39,13 @@ void BM_LumenRenderPage(benchmark::State& state) {
     r.page.height = kHeight;
     r.page.marginLeft = r.page.marginRight = r.page.marginTop = r.page.marginBottom = kMargin;
     long long glyphs = GlyphCount(r.text);
+    // One result for every page, as a host rendering many pages keeps it: its image storage is
+    // reused, every pixel, mask and truth record is made anew each page.
+    LumenRender::SRenderResult out;
     for (auto _ : state) {
-        LumenRender::SRenderResult out = LumenRender::Render(r);
+        LumenRender::Render(r, out);
         benchmark::DoNotOptimize(out.bits.bits.data());
+        benchmark::DoNotOptimize(out.gray.ink.data());
     }
     state.counters["glyphs/s"] = benchmark::Counter(double(glyphs), benchmark::Counter::kIsIterationInvariantRate);
 }

@@ -12,6 +12,7 @@
 #include <cmath>
 #include <memory>
 
+#include "data/render/Compose.h"
 #include "data/render/ModuleBridge.h"
 #include "data/render/RenderErrors.h"
 
@@ -72,6 +73,13 @@ private:
     void RenderRun(const CRenderFont& font, const std::u16string& text, const SShapedRun& run,
                    std::int32_t ox, std::int32_t oy, double angleDeg, CRenderRandom& random,
                    bool underline, SLineTruth& line);
+    // Both images W x H and paper, in the storage the result already has.
+    void ResetImages(int W, int H) {
+        m_out.gray.width = m_out.bits.width = W;
+        m_out.gray.height = m_out.bits.height = H;
+        m_out.gray.ink.assign(std::size_t(W) * H, 0);
+        m_out.bits.bits.assign(std::size_t(W) * H, 0);
+    }
     int AddMask(SGlyphMask mask);
     void SetGrapheme(SClusterTruth& c, int block, int line, int index);
     std::int32_t Width(const std::u16string& text) const { return m_font.Shape(text).width; }
@@ -184,7 +192,7 @@ void CPageRenderer::RenderLinePage(const std::u16string& text) {
     if (W < needW || H < needH)
         Mrw::GenerateCheck(ERR_RENDER_NO_FIT, u"the line",
                            U("a page of " + std::to_string(W) + " x " + std::to_string(H) + " pixels"));
-    m_out.gray = {W, H, std::vector<std::uint8_t>(std::size_t(W) * H, 0)};
+    ResetImages(W, H);
     int baseline = p.marginTop + AscPx() + (s < 0 ? extra : 0);
     int ox = run.rightToLeft && p.width ? W - p.marginRight - widthPx : p.marginLeft;
     SBlockTruth block;
@@ -216,7 +224,7 @@ void CPageRenderer::RenderPage(const std::u16string& text) {
     if (colWidth <= 0 || rows == 0)
         Mrw::GenerateCheck(ERR_RENDER_NO_FIT, u"one line", U("a page of " + std::to_string(W) + " x " +
                                                               std::to_string(H) + " pixels with its margins"));
-    m_out.gray = {W, H, std::vector<std::uint8_t>(std::size_t(W) * H, 0)};
+    ResetImages(W, H);
     std::int32_t space = Width(u" ");
     double em = m_request.font.sizePt * m_request.font.xDpi / 72;
 
@@ -357,7 +365,6 @@ void CPageRenderer::RenderPage(const std::u16string& text) {
 void CPageRenderer::Compose() {
     SGrayImage& gray = m_out.gray;
     SBitImage& bits = m_out.bits;
-    bits = {gray.width, gray.height, std::vector<std::uint8_t>(gray.ink.size(), 0)};
     // Coverages combine as independent inks: a + b - ab.
     for (const auto& m : m_out.masks) {
         const int w = m.box.Width();
@@ -365,13 +372,7 @@ void CPageRenderer::Compose() {
             const std::uint8_t* src = m.coverage.data() + std::size_t(y - m.box.top) * w;
             std::uint8_t* g = gray.ink.data() + std::size_t(y) * gray.width + m.box.left;
             std::uint8_t* t = bits.bits.data() + std::size_t(y) * gray.width + m.box.left;
-            // Branch-free so that it vectorizes; (p + (p >> 8)) >> 8 with p = ab + 128 is ab / 255
-            // rounded, exactly, for all 8-bit a and b.
-            for (int x = 0; x < w; ++x) {
-                const unsigned a = src[x], b = g[x], p = a * b + 128;
-                g[x] = std::uint8_t(a + b - ((p + (p >> 8)) >> 8));
-                t[x] = std::uint8_t(t[x] | (a >= unsigned(kInkThreshold)));
-            }
+            ComposeRow(src, g, t, w);
         }
     }
     // Truth boxes and metrics.
@@ -457,12 +458,14 @@ void CPageRenderer::Binarize() {
 }
 
 void DoubleRows(SRenderResult& out) {
+    // In place, from the last row up: rows 2y and 2y + 1 lie at or after row y.
     auto doubleImage = [](std::vector<std::uint8_t>& px, int width, int height) {
-        std::vector<std::uint8_t> d(px.size() * 2);
-        for (int y = 0; y < height; ++y)
-            for (int k = 0; k < 2; ++k)
-                std::copy_n(px.begin() + std::size_t(y) * width, width, d.begin() + std::size_t(2 * y + k) * width);
-        px = std::move(d);
+        px.resize(px.size() * 2);
+        for (int y = height - 1; y >= 0; --y) {
+            auto row = px.begin() + std::size_t(y) * width;
+            std::copy_n(row, width, px.begin() + std::size_t(2 * y + 1) * width);
+            if (y > 0) std::copy_n(row, width, px.begin() + std::size_t(2 * y) * width);
+        }
     };
     doubleImage(out.gray.ink, out.gray.width, out.gray.height);
     doubleImage(out.bits.bits, out.bits.width, out.bits.height);
@@ -536,6 +539,12 @@ std::u16string NormalizeText(const std::string& utf8, const std::string& source)
 }
 
 SRenderResult Render(const SRenderRequest& request) {
+    SRenderResult out;
+    Render(request, out);
+    return out;
+}
+
+void Render(const SRenderRequest& request, SRenderResult& out) {
     request.degradation.Check();
     std::u16string text = NormalizeText(request.text, "the text");
     CFontLock lock = CFontLock::Load(request.lockPath.empty() ? CFontLock::DefaultPath() : request.lockPath);
@@ -558,7 +567,8 @@ SRenderResult Render(const SRenderRequest& request) {
     const SFontOptions& options = half.font;
     CRenderFont font(request.fontPath, lock, options);
 
-    SRenderResult out;
+    out.masks.clear();
+    out.truth = SPageTruth();
     SPageTruth& t = out.truth;
     t.fontPath = request.fontPath;
     t.fontPackage = font.LockEntry().package;
@@ -584,7 +594,6 @@ SRenderResult Render(const SRenderRequest& request) {
     if (request.doubleRows) DoubleRows(out);
     t.width = out.gray.width;
     t.height = out.gray.height;
-    return out;
 }
 
 }  // namespace LumenRender

@@ -48,6 +48,10 @@ struct SRenderRequest {
 // text, ERR_RENDER_NO_FIT when the text does not fit the page, and ERR_RENDER_BAD_PARAMETER
 // for a layout or degradation value out of range. Thread-safe for distinct requests.
 SRenderResult Render(const SRenderRequest& request);
+// The same into out, whose storage (images and masks) is kept and reused: a caller rendering
+// page after page into one result allocates and faults in its page images once. Every field of
+// out is replaced; after an error out holds no valid page.
+void Render(const SRenderRequest& request, SRenderResult& out);
 
 // The text in NFC as UTF-16; raises ERR_RENDER_BAD_UTF8 (naming source) when it is not UTF-8.
 std::u16string NormalizeText(const std::string& utf8, const std::string& source);
