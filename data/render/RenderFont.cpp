@@ -35,6 +35,9 @@ hb_font_t* HbFont(void* p) { return static_cast<hb_font_t*>(p); }
 // The largest em, in pixels, that a request may ask for; it bounds every glyph mask.
 constexpr double kMaxEmPixels = 2000;
 
+// Glyph renderings kept at most; then the cache starts afresh.
+constexpr std::size_t kMaxCachedGlyphs = 1 << 16;
+
 // Renders an outline (y up, 1/64 pixel, relative to the origin) at (x, y) of the image (y
 // down), turned clockwise by the angle; the outline is changed.
 SGlyphMask RenderOutline(FT_Library library, FT_Outline* outline, std::int32_t x, std::int32_t y,
@@ -245,8 +248,11 @@ SGlyphMask CRenderFont::RenderGlyph(unsigned glyph, std::int32_t x, std::int32_t
     std::uint64_t key = (std::uint64_t(glyph) << 10) | std::uint64_t(((qx & 63) >> 2) << 6) |
                         std::uint64_t(y & 63);
     auto it = m_glyphCache.find(key);
-    if (it == m_glyphCache.end())
+    if (it == m_glyphCache.end()) {
+        // Bounded for a font kept over many pages (every phase of every glyph would be a lot).
+        if (m_glyphCache.size() >= kMaxCachedGlyphs) m_glyphCache.clear();
         it = m_glyphCache.emplace(key, RenderExact(glyph, qx & 63, y & 63, 1, 0)).first;
+    }
     SGlyphMask mask = it->second;
     if (!mask.box.IsRectEmpty()) {
         mask.box.OffsetRect(ix, iy);

@@ -366,15 +366,7 @@ void CPageRenderer::Compose() {
     SGrayImage& gray = m_out.gray;
     SBitImage& bits = m_out.bits;
     // Coverages combine as independent inks: a + b - ab.
-    for (const auto& m : m_out.masks) {
-        const int w = m.box.Width();
-        for (int y = m.box.top; y < m.box.bottom; ++y) {
-            const std::uint8_t* src = m.coverage.data() + std::size_t(y - m.box.top) * w;
-            std::uint8_t* g = gray.ink.data() + std::size_t(y) * gray.width + m.box.left;
-            std::uint8_t* t = bits.bits.data() + std::size_t(y) * gray.width + m.box.left;
-            ComposeRow(src, g, t, w);
-        }
-    }
+    for (const auto& m : m_out.masks) ComposeMask(m, gray, bits);
     // Truth boxes and metrics.
     int xh = int(std::lround(m_font.XHeight() / 64.0)), ch = int(std::lround(m_font.CapHeight() / 64.0));
     int lineNo = 0;
@@ -538,16 +530,52 @@ std::u16string NormalizeText(const std::string& utf8, const std::string& source)
     return std::u16string(out.getBuffer(), std::size_t(out.length()));
 }
 
+struct CRenderer::SFonts {
+    struct SEntry {
+        std::string path, lockPath;
+        SFontOptions options;
+        std::unique_ptr<CRenderFont> font;
+    };
+    std::vector<SEntry> entries;
+
+    static bool Same(const SFontOptions& a, const SFontOptions& b) {
+        return a.sizePt == b.sizePt && a.xDpi == b.xDpi && a.yDpi == b.yDpi && a.ligatures == b.ligatures &&
+               a.kerning == b.kerning && a.embolden == b.embolden && a.dotSize == b.dotSize;
+    }
+    const CRenderFont& Get(const std::string& path, const std::string& lockPath, const CFontLock& lock,
+                           const SFontOptions& options) {
+        const SFontLockEntry* locked = lock.Find(path);
+        for (auto& e : entries)
+            if (e.path == path && e.lockPath == lockPath && Same(e.options, options)) {
+                if (locked && locked->sha256 == e.font->LockEntry().sha256 &&
+                    locked->package == e.font->LockEntry().package && locked->version == e.font->LockEntry().version)
+                    return *e.font;
+                e.font = std::make_unique<CRenderFont>(path, lock, options);
+                return *e.font;
+            }
+        // A few fonts are kept; a host going through many starts afresh now and then.
+        if (entries.size() >= kMaxFonts) entries.clear();
+        auto font = std::make_unique<CRenderFont>(path, lock, options);
+        entries.push_back({path, lockPath, options, std::move(font)});
+        return *entries.back().font;
+    }
+    static constexpr std::size_t kMaxFonts = 16;
+};
+
+CRenderer::CRenderer() : m_fonts(std::make_unique<SFonts>()) {}
+CRenderer::~CRenderer() = default;
+
 SRenderResult Render(const SRenderRequest& request) {
     SRenderResult out;
-    Render(request, out);
+    CRenderer().Render(request, out);
     return out;
 }
 
-void Render(const SRenderRequest& request, SRenderResult& out) {
+void CRenderer::Render(const SRenderRequest& request, SRenderResult& out) {
     request.degradation.Check();
     std::u16string text = NormalizeText(request.text, "the text");
-    CFontLock lock = CFontLock::Load(request.lockPath.empty() ? CFontLock::DefaultPath() : request.lockPath);
+    const std::string lockPath = request.lockPath.empty() ? CFontLock::DefaultPath() : request.lockPath;
+    CFontLock lock = CFontLock::Load(lockPath);
     // Doubled rows: the page is laid out and rendered at half the height, in half the rows,
     // so that doubling gives the size and margins asked for.
     SRenderRequest half = request;
@@ -565,7 +593,7 @@ void Render(const SRenderRequest& request, SRenderResult& out) {
         half.degradation.baselineJitter /= 2;
     }
     const SFontOptions& options = half.font;
-    CRenderFont font(request.fontPath, lock, options);
+    const CRenderFont& font = m_fonts->Get(request.fontPath, lockPath, lock, options);
 
     out.masks.clear();
     out.truth = SPageTruth();
