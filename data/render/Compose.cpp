@@ -72,7 +72,8 @@ void ComposeMask(const SGlyphMask& m, SGrayImage& gray, SBitImage& bits) {
         std::uint8_t* t = bits.bits.data() + std::size_t(y) * gray.width + m.box.left;
         int x = 0;
 #if defined(__SSE2__)
-        for (; x + 16 <= w; x += 16) Compose16(_mm_loadu_si128(reinterpret_cast<const __m128i*>(src + x)), g + x, t + x);
+        for (; x + 16 <= w; x += 16)
+            Compose16(_mm_loadu_si128(reinterpret_cast<const __m128i*>(src + x)), g + x, t + x);
         if (x < w && srcEnd - (src + x) >= 16 && imageEnd - (g + x) >= 16) {
             __m128i keep = _mm_loadu_si128(reinterpret_cast<const __m128i*>(kTail + 16 - (w - x)));
             __m128i a = _mm_and_si128(_mm_loadu_si128(reinterpret_cast<const __m128i*>(src + x)), keep);

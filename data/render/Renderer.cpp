@@ -73,12 +73,24 @@ private:
     void RenderRun(const CRenderFont& font, const std::u16string& text, const SShapedRun& run,
                    std::int32_t ox, std::int32_t oy, double angleDeg, CRenderRandom& random,
                    bool underline, SLineTruth& line);
-    // Both images W x H and paper, in the storage the result already has.
+    // Both images W x H in the storage the result already has; Compose makes them paper, row
+    // band by row band just before it draws there, while the rows are in the cache.
     void ResetImages(int W, int H) {
         m_out.gray.width = m_out.bits.width = W;
         m_out.gray.height = m_out.bits.height = H;
-        m_out.gray.ink.assign(std::size_t(W) * H, 0);
-        m_out.bits.bits.assign(std::size_t(W) * H, 0);
+        for (auto* px : {&m_out.gray.ink, &m_out.bits.bits}) {
+            if (px->capacity() < std::size_t(W) * H) std::vector<std::uint8_t>().swap(*px);  // no copy
+            px->resize(std::size_t(W) * H);
+        }
+    }
+    // Rows [m_paperRows, bottom) of both images become paper.
+    void PaperUpTo(int bottom) {
+        if (bottom <= m_paperRows) return;
+        const std::size_t w = std::size_t(m_out.gray.width);
+        const std::size_t from = m_paperRows * w, n = (bottom - m_paperRows) * w;
+        std::fill_n(m_out.gray.ink.begin() + from, n, 0);
+        std::fill_n(m_out.bits.bits.begin() + from, n, 0);
+        m_paperRows = bottom;
     }
     int AddMask(SGlyphMask mask);
     void SetGrapheme(SClusterTruth& c, int block, int line, int index);
@@ -89,6 +101,7 @@ private:
     SRenderResult& m_out;
     std::vector<CRenderRandom> m_lineRandom;
     std::vector<SLineSlot> m_slots;  // one per line, in the order of the lines
+    int m_paperRows = 0;             // rows above it are paper or drawn on
 };
 
 int CPageRenderer::AddMask(SGlyphMask mask) {
@@ -366,7 +379,14 @@ void CPageRenderer::Compose() {
     SGrayImage& gray = m_out.gray;
     SBitImage& bits = m_out.bits;
     // Coverages combine as independent inks: a + b - ab.
-    for (const auto& m : m_out.masks) ComposeMask(m, gray, bits);
+    // Any row a mask reaches is made paper before the first mask is drawn there (masks go line
+    // by line, so that is mostly the band of its line).
+    for (const auto& m : m_out.masks) {
+        if (m.box.IsRectEmpty()) continue;
+        PaperUpTo(m.box.bottom);
+        ComposeMask(m, gray, bits);
+    }
+    PaperUpTo(gray.height);
     // Truth boxes and metrics.
     int xh = int(std::lround(m_font.XHeight() / 64.0)), ch = int(std::lround(m_font.CapHeight() / 64.0));
     int lineNo = 0;
@@ -547,8 +567,9 @@ struct CRenderer::SFonts {
         const SFontLockEntry* locked = lock.Find(path);
         for (auto& e : entries)
             if (e.path == path && e.lockPath == lockPath && Same(e.options, options)) {
-                if (locked && locked->sha256 == e.font->LockEntry().sha256 &&
-                    locked->package == e.font->LockEntry().package && locked->version == e.font->LockEntry().version)
+                const SFontLockEntry& had = e.font->LockEntry();
+                if (locked && locked->sha256 == had.sha256 && locked->package == had.package &&
+                    locked->version == had.version)
                     return *e.font;
                 e.font = std::make_unique<CRenderFont>(path, lock, options);
                 return *e.font;
