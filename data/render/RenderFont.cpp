@@ -239,7 +239,17 @@ SShapedRun CRenderFont::Shape(std::u16string_view text) const {
 
 SGlyphMask CRenderFont::RenderGlyph(unsigned glyph, std::int32_t x, std::int32_t y, double cosA,
                                     double sinA) const {
-    if (sinA != 0 || cosA != 1) return RenderExact(glyph, x, y, cosA, sinA);
+    SGlyphMask mask;
+    RenderGlyph(glyph, x, y, cosA, sinA, mask);
+    return mask;
+}
+
+void CRenderFont::RenderGlyph(unsigned glyph, std::int32_t x, std::int32_t y, double cosA, double sinA,
+                              SGlyphMask& mask) const {
+    if (sinA != 0 || cosA != 1) {
+        mask = RenderExact(glyph, x, y, cosA, sinA);
+        return;
+    }
     // An upright glyph is drawn at the sixteenth of a pixel across nearest its position (and
     // exactly at its height), as a copy of the rendering of that glyph and phase moved by whole
     // pixels.
@@ -253,12 +263,14 @@ SGlyphMask CRenderFont::RenderGlyph(unsigned glyph, std::int32_t x, std::int32_t
         if (m_glyphCache.size() >= kMaxCachedGlyphs) m_glyphCache.clear();
         it = m_glyphCache.emplace(key, RenderExact(glyph, qx & 63, y & 63, 1, 0)).first;
     }
-    SGlyphMask mask = it->second;
+    const SGlyphMask& cached = it->second;
+    mask.box = cached.box;
+    mask.ink = cached.ink;
+    mask.coverage.assign(cached.coverage.begin(), cached.coverage.end());
     if (!mask.box.IsRectEmpty()) {
         mask.box.OffsetRect(ix, iy);
         if (!mask.ink.IsRectEmpty()) mask.ink.OffsetRect(ix, iy);
     }
-    return mask;
 }
 
 SGlyphMask CRenderFont::RenderExact(unsigned glyph, std::int32_t x, std::int32_t y, double cosA,

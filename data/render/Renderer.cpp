@@ -10,7 +10,10 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <memory>
+#include <unordered_map>
+#include <utility>
 
 #include "data/render/Compose.h"
 #include "data/render/ModuleBridge.h"
@@ -92,7 +95,10 @@ private:
         std::fill_n(m_out.bits.bits.begin() + from, n, 0);
         m_paperRows = bottom;
     }
-    int AddMask(SGlyphMask mask);
+    // The mask a glyph is rendered into next: one of the result's, its storage reused.
+    SGlyphMask& NextMask();
+    // Keeps NextMask() clipped to the page when it has ink there: its index, else -1.
+    int KeepMask();
     void SetGrapheme(SClusterTruth& c, int block, int line, int index);
     std::int32_t Width(const std::u16string& text) const { return m_font.Shape(text).width; }
 
@@ -102,30 +108,44 @@ private:
     std::vector<CRenderRandom> m_lineRandom;
     std::vector<SLineSlot> m_slots;  // one per line, in the order of the lines
     int m_paperRows = 0;             // rows above it are paper or drawn on
+    std::unordered_map<std::u16string, std::pair<bool, int>> m_graphemes;  // found, id
+    std::size_t m_maskCount = 0;  // masks kept; the result may hold more from an earlier page
 };
 
-int CPageRenderer::AddMask(SGlyphMask mask) {
-    // Clip to the page, so that boxes and images agree.
+SGlyphMask& CPageRenderer::NextMask() {
+    if (m_maskCount == m_out.masks.size()) m_out.masks.emplace_back();
+    return m_out.masks[m_maskCount];
+}
+
+int CPageRenderer::KeepMask() {
+    // Clip to the page, so that boxes and images agree; rows move up in place.
+    SGlyphMask& mask = m_out.masks[m_maskCount];
     Mrw::CRect page(0, 0, m_out.gray.width, m_out.gray.height), clip;
     if (!clip.IntersectRect(mask.box, page)) return -1;
     if (clip != mask.box) {
-        SGlyphMask c;
-        c.box = clip;
-        c.coverage.resize(std::size_t(clip.Width()) * clip.Height());
+        const std::size_t bw = std::size_t(mask.box.Width()), cw = std::size_t(clip.Width());
         for (int y = clip.top; y < clip.bottom; ++y)
-            for (int x = clip.left; x < clip.right; ++x)
-                c.coverage[std::size_t(y - clip.top) * clip.Width() + (x - clip.left)] =
-                    mask.coverage[std::size_t(y - mask.box.top) * mask.box.Width() + (x - mask.box.left)];
-        mask = std::move(c);
+            std::memmove(mask.coverage.data() + std::size_t(y - clip.top) * cw,
+                         mask.coverage.data() + std::size_t(y - mask.box.top) * bw + (clip.left - mask.box.left),
+                         cw);
+        mask.coverage.resize(cw * std::size_t(clip.Height()));
+        mask.box = clip;
         mask.ink = mask.InkBox();
     }
     if (mask.ink.IsRectEmpty()) return -1;
-    m_out.masks.push_back(std::move(mask));
-    return int(m_out.masks.size()) - 1;
+    return int(m_maskCount++);
 }
 
 void CPageRenderer::SetGrapheme(SClusterTruth& c, int block, int line, int index) {
-    c.hasGrapheme = FindClusterGrapheme(c.text, c.grapheme);
+    // A page has few distinct cluster texts; each is looked up in the catalog once.
+    auto it = m_graphemes.find(c.text);
+    if (it == m_graphemes.end()) {
+        int id = 0;
+        bool found = FindClusterGrapheme(c.text, id);
+        it = m_graphemes.emplace(c.text, std::make_pair(found, id)).first;
+    }
+    c.hasGrapheme = it->second.first;
+    c.grapheme = it->second.second;
     if (!c.hasGrapheme) m_out.truth.missingGraphemes.push_back({block, line, index, c.text});
 }
 
@@ -166,7 +186,8 @@ void CPageRenderer::RenderRun(const CRenderFont& font, const std::u16string& tex
         }
         cl.advance += g.xAdvance / 64.0;
         place(penX + g.xOffset, penY + g.yOffset + jitter[k], x, y);
-        int m = AddMask(font.RenderGlyph(g.glyph, x, y, c, s));
+        font.RenderGlyph(g.glyph, x, y, c, s, NextMask());
+        int m = KeepMask();
         if (m >= 0) {
             cl.masks.push_back(m);
             cl.ink.UnionRect(cl.ink, m_out.masks[m].ink);
@@ -178,7 +199,8 @@ void CPageRenderer::RenderRun(const CRenderFont& font, const std::u16string& tex
     line.skewDegrees = angleDeg;
     if (underline) {
         std::int32_t y0 = font.UnderlinePosition() - font.UnderlineThickness() / 2;
-        int m = AddMask(font.RenderBar(ox, oy, 0, y0, std::int32_t(penX), y0 + font.UnderlineThickness(), c, s));
+        NextMask() = font.RenderBar(ox, oy, 0, y0, std::int32_t(penX), y0 + font.UnderlineThickness(), c, s);
+        int m = KeepMask();
         if (m >= 0) {
             line.hasUnderline = true;
             line.underlineMask = m;
@@ -376,6 +398,7 @@ void CPageRenderer::RenderPage(const std::u16string& text) {
 }
 
 void CPageRenderer::Compose() {
+    m_out.masks.resize(m_maskCount);
     SGrayImage& gray = m_out.gray;
     SBitImage& bits = m_out.bits;
     // Coverages combine as independent inks: a + b - ab.
@@ -616,7 +639,6 @@ void CRenderer::Render(const SRenderRequest& request, SRenderResult& out) {
     const SFontOptions& options = half.font;
     const CRenderFont& font = m_fonts->Get(request.fontPath, lockPath, lock, options);
 
-    out.masks.clear();
     out.truth = SPageTruth();
     SPageTruth& t = out.truth;
     t.fontPath = request.fontPath;
