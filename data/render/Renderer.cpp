@@ -81,10 +81,17 @@ private:
     void ResetImages(int W, int H) {
         m_out.gray.width = m_out.bits.width = W;
         m_out.gray.height = m_out.bits.height = H;
+        const std::size_t n = std::size_t(W) * H;
+        bool fresh = true;  // both newly allocated, hence zero already
         for (auto* px : {&m_out.gray.ink, &m_out.bits.bits}) {
-            if (px->capacity() < std::size_t(W) * H) std::vector<std::uint8_t>().swap(*px);  // no copy
-            px->resize(std::size_t(W) * H);
+            if (px->capacity() < n) {
+                std::vector<std::uint8_t>().swap(*px);  // nothing to copy
+            } else {
+                fresh = false;
+            }
+            px->resize(n);
         }
+        m_paperRows = fresh ? H : 0;
     }
     // Rows [m_paperRows, bottom) of both images become paper.
     void PaperUpTo(int bottom) {
