@@ -35,6 +35,8 @@ TEST(Render, MaskUnionIsTheBilevelImageAndBoxesAreTight) {
         {"Bold", Sample("cyrillic"), ELayout::line, 2.5, 0},  // turned line
         {"Printer", Sample("greek"), ELayout::line, 0, 0},   // dots
         {"Underline", latin, ELayout::line, 0, 0},     // the bar crosses the descenders
+        // long, nearly level turned bars (more than FreeType draws in one piece)
+        {"Underline", latin + " " + latin + " " + latin, ELayout::line, 0.02, 0},
         {"Typewriter", latin, ELayout::page, 0, 3},    // jittered base lines, drop capital
         {"FaxLow", latin + "\n" + Sample("hebrew"), ELayout::page, 0, 0},  // doubled rows
         {"Gothic", latin, ELayout::line, 0, 0},
@@ -59,6 +61,18 @@ TEST(Render, MaskUnionIsTheBilevelImageAndBoxesAreTight) {
         }
         if (c.dropCap) {
             EXPECT_TRUE(out.truth.blocks[0].hasDropCap);
+        }
+        const SLineTruth& first = out.truth.blocks[0].lines[0];
+        if (first.hasUnderline) {
+            // One bar without gaps from L to R, also where a turned one was drawn in pieces.
+            const SGlyphMask& bar = out.masks[first.underlineMask];
+            EXPECT_NEAR(bar.ink.left, first.left, 1) << c.type;
+            EXPECT_NEAR(bar.ink.right, first.right, 1) << c.type;
+            for (int x = bar.ink.left; x < bar.ink.right; ++x) {
+                int ink = 0;
+                for (int y = bar.ink.top; y < bar.ink.bottom; ++y) ink += bar.Ink(x, y);
+                ASSERT_GE(ink, 2) << c.type << " column " << x;
+            }
         }
     }
 }
