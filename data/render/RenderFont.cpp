@@ -35,6 +35,12 @@ hb_font_t* HbFont(void* p) { return static_cast<hb_font_t*>(p); }
 // The largest em, in pixels, that a request may ask for; it bounds every glyph mask.
 constexpr double kMaxEmPixels = 2000;
 
+// Length, in 1/64 pixel, of the pieces a turned bar is drawn in.
+constexpr std::int32_t kBarPiece = 128 * 64;
+
+// Glyph renderings kept at most; then the cache starts afresh.
+constexpr std::size_t kMaxCachedGlyphs = 1 << 16;
+
 // Renders an outline (y up, 1/64 pixel, relative to the origin) at (x, y) of the image (y
 // down), turned clockwise by the angle; the outline is changed.
 SGlyphMask RenderOutline(FT_Library library, FT_Outline* outline, std::int32_t x, std::int32_t y,
@@ -236,7 +242,17 @@ SShapedRun CRenderFont::Shape(std::u16string_view text) const {
 
 SGlyphMask CRenderFont::RenderGlyph(unsigned glyph, std::int32_t x, std::int32_t y, double cosA,
                                     double sinA) const {
-    if (sinA != 0 || cosA != 1) return RenderExact(glyph, x, y, cosA, sinA);
+    SGlyphMask mask;
+    RenderGlyph(glyph, x, y, cosA, sinA, mask);
+    return mask;
+}
+
+void CRenderFont::RenderGlyph(unsigned glyph, std::int32_t x, std::int32_t y, double cosA, double sinA,
+                              SGlyphMask& mask) const {
+    if (sinA != 0 || cosA != 1) {
+        mask = RenderExact(glyph, x, y, cosA, sinA);
+        return;
+    }
     // An upright glyph is drawn at the sixteenth of a pixel across nearest its position (and
     // exactly at its height), as a copy of the rendering of that glyph and phase moved by whole
     // pixels.
@@ -245,14 +261,19 @@ SGlyphMask CRenderFont::RenderGlyph(unsigned glyph, std::int32_t x, std::int32_t
     std::uint64_t key = (std::uint64_t(glyph) << 10) | std::uint64_t(((qx & 63) >> 2) << 6) |
                         std::uint64_t(y & 63);
     auto it = m_glyphCache.find(key);
-    if (it == m_glyphCache.end())
+    if (it == m_glyphCache.end()) {
+        // Bounded for a font kept over many pages (every phase of every glyph would be a lot).
+        if (m_glyphCache.size() >= kMaxCachedGlyphs) m_glyphCache.clear();
         it = m_glyphCache.emplace(key, RenderExact(glyph, qx & 63, y & 63, 1, 0)).first;
-    SGlyphMask mask = it->second;
+    }
+    const SGlyphMask& cached = it->second;
+    mask.box = cached.box;
+    mask.ink = cached.ink;
+    mask.coverage.assign(cached.coverage.begin(), cached.coverage.end());
     if (!mask.box.IsRectEmpty()) {
         mask.box.OffsetRect(ix, iy);
         if (!mask.ink.IsRectEmpty()) mask.ink.OffsetRect(ix, iy);
     }
-    return mask;
 }
 
 SGlyphMask CRenderFont::RenderExact(unsigned glyph, std::int32_t x, std::int32_t y, double cosA,
@@ -271,14 +292,38 @@ SGlyphMask CRenderFont::RenderExact(unsigned glyph, std::int32_t x, std::int32_t
 
 SGlyphMask CRenderFont::RenderBar(std::int32_t x, std::int32_t y, std::int32_t x0, std::int32_t y0,
                                   std::int32_t x1, std::int32_t y1, double cosA, double sinA) const {
-    COutline bar(m_shared->library, 4, 1);
-    FT_Vector pts[4] = {{x0, -y0}, {x1, -y0}, {x1, -y1}, {x0, -y1}};
-    for (int i = 0; i < 4; ++i) {
-        bar.outline.points[i] = pts[i];
-        bar.outline.tags[i] = FT_CURVE_TAG_ON;
+    auto piece = [&](std::int32_t from, std::int32_t to) {
+        COutline bar(m_shared->library, 4, 1);
+        FT_Vector pts[4] = {{from, -y0}, {to, -y0}, {to, -y1}, {from, -y1}};
+        for (int i = 0; i < 4; ++i) {
+            bar.outline.points[i] = pts[i];
+            bar.outline.tags[i] = FT_CURVE_TAG_ON;
+        }
+        bar.outline.contours[0] = 3;
+        return RenderOutline(m_shared->library, &bar.outline, x, y, cosA, sinA);
+    };
+    if ((sinA == 0 && cosA == 1) || x1 - x0 <= kBarPiece) return piece(x0, x1);
+    // FreeType's rasterizer runs out of cells on a long, nearly level edge within one row: a
+    // turned bar is drawn in pieces along its length, whose areas add up.
+    std::vector<SGlyphMask> pieces;
+    Mrw::CRect box;
+    for (std::int32_t from = x0; from < x1; from += kBarPiece) {
+        pieces.push_back(piece(from, std::min(x1, from + kBarPiece)));
+        box.UnionRect(box, pieces.back().box);
     }
-    bar.outline.contours[0] = 3;
-    return RenderOutline(m_shared->library, &bar.outline, x, y, cosA, sinA);
+    SGlyphMask mask;
+    if (box.IsRectEmpty()) return mask;
+    mask.box = box;
+    mask.coverage.assign(std::size_t(box.Width()) * box.Height(), 0);
+    for (const auto& p : pieces)
+        for (int py = p.box.top; py < p.box.bottom; ++py)
+            for (int px = p.box.left; px < p.box.right; ++px) {
+                std::uint8_t& c = mask.coverage[std::size_t(py - box.top) * box.Width() + (px - box.left)];
+                c = std::uint8_t(std::min(255, c + p.coverage[std::size_t(py - p.box.top) * p.box.Width() +
+                                                              (px - p.box.left)]));
+            }
+    mask.ink = mask.InkBox();
+    return mask;
 }
 
 SGlyphMask CRenderFont::RenderDots(unsigned glyph, std::int32_t x, std::int32_t y, double cosA,

@@ -61,6 +61,9 @@ public:
     // whose cosine and sine are given (about the origin). An upright glyph goes to the sixteenth
     // of a pixel across nearest x, and its renderings are kept for the life of the object.
     SGlyphMask RenderGlyph(unsigned glyph, std::int32_t x, std::int32_t y, double cosA, double sinA) const;
+    // The same into mask, whose coverage storage is reused.
+    void RenderGlyph(unsigned glyph, std::int32_t x, std::int32_t y, double cosA, double sinA,
+                     SGlyphMask& mask) const;
     // Renders the rectangle (x0, y0)-(x1, y1) given relative to the origin in 1/64 pixel
     // (y down), turned like a glyph.
     SGlyphMask RenderBar(std::int32_t x, std::int32_t y, std::int32_t x0, std::int32_t y0,

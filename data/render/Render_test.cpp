@@ -35,6 +35,8 @@ TEST(Render, MaskUnionIsTheBilevelImageAndBoxesAreTight) {
         {"Bold", Sample("cyrillic"), ELayout::line, 2.5, 0},  // turned line
         {"Printer", Sample("greek"), ELayout::line, 0, 0},   // dots
         {"Underline", latin, ELayout::line, 0, 0},     // the bar crosses the descenders
+        // long, nearly level turned bars (more than FreeType draws in one piece)
+        {"Underline", latin + " " + latin + " " + latin, ELayout::line, 0.02, 0},
         {"Typewriter", latin, ELayout::page, 0, 3},    // jittered base lines, drop capital
         {"FaxLow", latin + "\n" + Sample("hebrew"), ELayout::page, 0, 0},  // doubled rows
         {"Gothic", latin, ELayout::line, 0, 0},
@@ -59,6 +61,18 @@ TEST(Render, MaskUnionIsTheBilevelImageAndBoxesAreTight) {
         }
         if (c.dropCap) {
             EXPECT_TRUE(out.truth.blocks[0].hasDropCap);
+        }
+        const SLineTruth& first = out.truth.blocks[0].lines[0];
+        if (first.hasUnderline) {
+            // One bar without gaps from L to R, also where a turned one was drawn in pieces.
+            const SGlyphMask& bar = out.masks[first.underlineMask];
+            EXPECT_NEAR(bar.ink.left, first.left, 1) << c.type;
+            EXPECT_NEAR(bar.ink.right, first.right, 1) << c.type;
+            for (int x = bar.ink.left; x < bar.ink.right; ++x) {
+                int ink = 0;
+                for (int y = bar.ink.top; y < bar.ink.bottom; ++y) ink += bar.Ink(x, y);
+                ASSERT_GE(ink, 2) << c.type << " column " << x;
+            }
         }
     }
 }
@@ -104,6 +118,46 @@ TEST(Render, SameInputAndSeedGiveIdenticalFiles) {
     ExpectExactTruth(Render(TypeRequest("Fax", "clean")), "clean");
 }
 
+TEST(Render, AKeptRendererAndResultGiveWhatFreshRenderingsGive) {
+    // One renderer and one result through pages and lines of other sizes, fonts, degradations,
+    // doubled rows and the module's binarizer, then the first again: each the same, byte for
+    // byte and mask for mask, as a rendering from scratch.
+    std::vector<SRenderRequest> requests;
+    SRenderRequest page = TypeRequest("Fax", Sample("latin") + "\n" + Sample("cyrillic"));
+    page.layout = ELayout::page;
+    page.page.width = 900;
+    page.page.height = 600;
+    page.degradation = {1.0, 20, 12, 0.01, 1.5, 0.8, 0.01};
+    requests.push_back(page);
+    requests.push_back(TypeRequest("Italic", Sample("greek")));
+    SRenderRequest clean = page;
+    clean.degradation = {};
+    clean.page.width = 1000;
+    clean.page.dropCapLines = 2;
+    clean.underline = true;
+    requests.push_back(clean);
+    SRenderRequest low = TypeRequest("FaxLow", Sample("latin"));
+    low.binarize = true;
+    requests.push_back(low);
+    requests.push_back(TypeRequest("Printer", Sample("ascii")));
+    requests.push_back(page);
+    CRenderer renderer;
+    SRenderResult kept;
+    for (std::size_t i = 0; i < requests.size(); ++i) {
+        renderer.Render(requests[i], kept);
+        SRenderResult fresh = Render(requests[i]);
+        EXPECT_EQ(EncodePgm(kept.gray), EncodePgm(fresh.gray)) << i;
+        EXPECT_EQ(EncodePbm(kept.bits), EncodePbm(fresh.bits)) << i;
+        EXPECT_EQ(EncodeTruthJson(kept.truth), EncodeTruthJson(fresh.truth)) << i;
+        ASSERT_EQ(kept.masks.size(), fresh.masks.size()) << i;
+        for (std::size_t m = 0; m < kept.masks.size(); ++m) {
+            EXPECT_EQ(kept.masks[m].box, fresh.masks[m].box) << i << " mask " << m;
+            EXPECT_EQ(kept.masks[m].ink, fresh.masks[m].ink) << i << " mask " << m;
+            EXPECT_TRUE(kept.masks[m].coverage == fresh.masks[m].coverage) << i << " mask " << m;
+        }
+    }
+}
+
 TEST(Render, WordListsAreDrawnFromTheSeed) {
     auto words = ParseWordList("alpha\n  beta \n\ngamma\n");
     ASSERT_EQ(words, (std::vector<std::string>{"alpha", "beta", "gamma"}));
@@ -133,6 +187,21 @@ TEST(Render, BadInputGivesOneClearError) {
     r.lockPath = (dir / "fonts.lock").string();
     r.fontPath = (dir / "copy.ttf").string();
     EXPECT_NO_THROW(Render(r));
+    // A kept renderer opens its font again when the lock's entry for it changes.
+    CRenderer renderer;
+    SRenderResult kept;
+    EXPECT_NO_THROW(renderer.Render(r, kept));
+    std::string goodLock;
+    {
+        std::ifstream in(dir / "fonts.lock");
+        goodLock.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+        std::string bad = goodLock;
+        bad.replace(bad.find(real->sha256), 64, std::string(64, '0'));
+        std::ofstream(dir / "fonts.lock") << bad;
+    }
+    EXPECT_EQ(ErrorId([&] { renderer.Render(r, kept); }), "ERR_RENDER_FONT_HASH");
+    std::ofstream(dir / "fonts.lock") << goodLock;
+    EXPECT_NO_THROW(renderer.Render(r, kept));
     {
         std::fstream f(dir / "copy.ttf", std::ios::in | std::ios::out | std::ios::binary);
         f.seekp(1000);

@@ -10,8 +10,12 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <memory>
+#include <unordered_map>
+#include <utility>
 
+#include "data/render/Compose.h"
 #include "data/render/ModuleBridge.h"
 #include "data/render/RenderErrors.h"
 
@@ -72,7 +76,36 @@ private:
     void RenderRun(const CRenderFont& font, const std::u16string& text, const SShapedRun& run,
                    std::int32_t ox, std::int32_t oy, double angleDeg, CRenderRandom& random,
                    bool underline, SLineTruth& line);
-    int AddMask(SGlyphMask mask);
+    // Both images W x H in the storage the result already has; Compose makes them paper, row
+    // band by row band just before it draws there, while the rows are in the cache.
+    void ResetImages(int W, int H) {
+        m_out.gray.width = m_out.bits.width = W;
+        m_out.gray.height = m_out.bits.height = H;
+        const std::size_t n = std::size_t(W) * H;
+        bool fresh = true;  // both newly allocated, hence zero already
+        for (auto* px : {&m_out.gray.ink, &m_out.bits.bits}) {
+            if (px->capacity() < n) {
+                std::vector<std::uint8_t>().swap(*px);  // nothing to copy
+            } else {
+                fresh = false;
+            }
+            px->resize(n);
+        }
+        m_paperRows = fresh ? H : 0;
+    }
+    // Rows [m_paperRows, bottom) of both images become paper.
+    void PaperUpTo(int bottom) {
+        if (bottom <= m_paperRows) return;
+        const std::size_t w = std::size_t(m_out.gray.width);
+        const std::size_t from = m_paperRows * w, n = (bottom - m_paperRows) * w;
+        std::fill_n(m_out.gray.ink.begin() + from, n, 0);
+        std::fill_n(m_out.bits.bits.begin() + from, n, 0);
+        m_paperRows = bottom;
+    }
+    // The mask a glyph is rendered into next: one of the result's, its storage reused.
+    SGlyphMask& NextMask();
+    // Keeps NextMask() clipped to the page when it has ink there: its index, else -1.
+    int KeepMask();
     void SetGrapheme(SClusterTruth& c, int block, int line, int index);
     std::int32_t Width(const std::u16string& text) const { return m_font.Shape(text).width; }
 
@@ -81,30 +114,45 @@ private:
     SRenderResult& m_out;
     std::vector<CRenderRandom> m_lineRandom;
     std::vector<SLineSlot> m_slots;  // one per line, in the order of the lines
+    int m_paperRows = 0;             // rows above it are paper or drawn on
+    std::unordered_map<std::u16string, std::pair<bool, int>> m_graphemes;  // found, id
+    std::size_t m_maskCount = 0;  // masks kept; the result may hold more from an earlier page
 };
 
-int CPageRenderer::AddMask(SGlyphMask mask) {
-    // Clip to the page, so that boxes and images agree.
+SGlyphMask& CPageRenderer::NextMask() {
+    if (m_maskCount == m_out.masks.size()) m_out.masks.emplace_back();
+    return m_out.masks[m_maskCount];
+}
+
+int CPageRenderer::KeepMask() {
+    // Clip to the page, so that boxes and images agree; rows move up in place.
+    SGlyphMask& mask = m_out.masks[m_maskCount];
     Mrw::CRect page(0, 0, m_out.gray.width, m_out.gray.height), clip;
     if (!clip.IntersectRect(mask.box, page)) return -1;
     if (clip != mask.box) {
-        SGlyphMask c;
-        c.box = clip;
-        c.coverage.resize(std::size_t(clip.Width()) * clip.Height());
+        const std::size_t bw = std::size_t(mask.box.Width()), cw = std::size_t(clip.Width());
         for (int y = clip.top; y < clip.bottom; ++y)
-            for (int x = clip.left; x < clip.right; ++x)
-                c.coverage[std::size_t(y - clip.top) * clip.Width() + (x - clip.left)] =
-                    mask.coverage[std::size_t(y - mask.box.top) * mask.box.Width() + (x - mask.box.left)];
-        mask = std::move(c);
+            std::memmove(mask.coverage.data() + std::size_t(y - clip.top) * cw,
+                         mask.coverage.data() + std::size_t(y - mask.box.top) * bw + (clip.left - mask.box.left),
+                         cw);
+        mask.coverage.resize(cw * std::size_t(clip.Height()));
+        mask.box = clip;
         mask.ink = mask.InkBox();
     }
     if (mask.ink.IsRectEmpty()) return -1;
-    m_out.masks.push_back(std::move(mask));
-    return int(m_out.masks.size()) - 1;
+    return int(m_maskCount++);
 }
 
 void CPageRenderer::SetGrapheme(SClusterTruth& c, int block, int line, int index) {
-    c.hasGrapheme = FindClusterGrapheme(c.text, c.grapheme);
+    // A page has few distinct cluster texts; each is looked up in the catalog once.
+    auto it = m_graphemes.find(c.text);
+    if (it == m_graphemes.end()) {
+        int id = 0;
+        bool found = FindClusterGrapheme(c.text, id);
+        it = m_graphemes.emplace(c.text, std::make_pair(found, id)).first;
+    }
+    c.hasGrapheme = it->second.first;
+    c.grapheme = it->second.second;
     if (!c.hasGrapheme) m_out.truth.missingGraphemes.push_back({block, line, index, c.text});
 }
 
@@ -145,7 +193,8 @@ void CPageRenderer::RenderRun(const CRenderFont& font, const std::u16string& tex
         }
         cl.advance += g.xAdvance / 64.0;
         place(penX + g.xOffset, penY + g.yOffset + jitter[k], x, y);
-        int m = AddMask(font.RenderGlyph(g.glyph, x, y, c, s));
+        font.RenderGlyph(g.glyph, x, y, c, s, NextMask());
+        int m = KeepMask();
         if (m >= 0) {
             cl.masks.push_back(m);
             cl.ink.UnionRect(cl.ink, m_out.masks[m].ink);
@@ -157,7 +206,8 @@ void CPageRenderer::RenderRun(const CRenderFont& font, const std::u16string& tex
     line.skewDegrees = angleDeg;
     if (underline) {
         std::int32_t y0 = font.UnderlinePosition() - font.UnderlineThickness() / 2;
-        int m = AddMask(font.RenderBar(ox, oy, 0, y0, std::int32_t(penX), y0 + font.UnderlineThickness(), c, s));
+        NextMask() = font.RenderBar(ox, oy, 0, y0, std::int32_t(penX), y0 + font.UnderlineThickness(), c, s);
+        int m = KeepMask();
         if (m >= 0) {
             line.hasUnderline = true;
             line.underlineMask = m;
@@ -184,7 +234,7 @@ void CPageRenderer::RenderLinePage(const std::u16string& text) {
     if (W < needW || H < needH)
         Mrw::GenerateCheck(ERR_RENDER_NO_FIT, u"the line",
                            U("a page of " + std::to_string(W) + " x " + std::to_string(H) + " pixels"));
-    m_out.gray = {W, H, std::vector<std::uint8_t>(std::size_t(W) * H, 0)};
+    ResetImages(W, H);
     int baseline = p.marginTop + AscPx() + (s < 0 ? extra : 0);
     int ox = run.rightToLeft && p.width ? W - p.marginRight - widthPx : p.marginLeft;
     SBlockTruth block;
@@ -216,7 +266,7 @@ void CPageRenderer::RenderPage(const std::u16string& text) {
     if (colWidth <= 0 || rows == 0)
         Mrw::GenerateCheck(ERR_RENDER_NO_FIT, u"one line", U("a page of " + std::to_string(W) + " x " +
                                                               std::to_string(H) + " pixels with its margins"));
-    m_out.gray = {W, H, std::vector<std::uint8_t>(std::size_t(W) * H, 0)};
+    ResetImages(W, H);
     std::int32_t space = Width(u" ");
     double em = m_request.font.sizePt * m_request.font.xDpi / 72;
 
@@ -355,25 +405,18 @@ void CPageRenderer::RenderPage(const std::u16string& text) {
 }
 
 void CPageRenderer::Compose() {
+    m_out.masks.resize(m_maskCount);
     SGrayImage& gray = m_out.gray;
     SBitImage& bits = m_out.bits;
-    bits = {gray.width, gray.height, std::vector<std::uint8_t>(gray.ink.size(), 0)};
     // Coverages combine as independent inks: a + b - ab.
+    // Any row a mask reaches is made paper before the first mask is drawn there (masks go line
+    // by line, so that is mostly the band of its line).
     for (const auto& m : m_out.masks) {
-        const int w = m.box.Width();
-        for (int y = m.box.top; y < m.box.bottom; ++y) {
-            const std::uint8_t* src = m.coverage.data() + std::size_t(y - m.box.top) * w;
-            std::uint8_t* g = gray.ink.data() + std::size_t(y) * gray.width + m.box.left;
-            std::uint8_t* t = bits.bits.data() + std::size_t(y) * gray.width + m.box.left;
-            // Branch-free so that it vectorizes; (p + (p >> 8)) >> 8 with p = ab + 128 is ab / 255
-            // rounded, exactly, for all 8-bit a and b.
-            for (int x = 0; x < w; ++x) {
-                const unsigned a = src[x], b = g[x], p = a * b + 128;
-                g[x] = std::uint8_t(a + b - ((p + (p >> 8)) >> 8));
-                t[x] = std::uint8_t(t[x] | (a >= unsigned(kInkThreshold)));
-            }
-        }
+        if (m.box.IsRectEmpty()) continue;
+        PaperUpTo(m.box.bottom);
+        ComposeMask(m, gray, bits);
     }
+    PaperUpTo(gray.height);
     // Truth boxes and metrics.
     int xh = int(std::lround(m_font.XHeight() / 64.0)), ch = int(std::lround(m_font.CapHeight() / 64.0));
     int lineNo = 0;
@@ -457,12 +500,14 @@ void CPageRenderer::Binarize() {
 }
 
 void DoubleRows(SRenderResult& out) {
+    // In place, from the last row up: rows 2y and 2y + 1 lie at or after row y.
     auto doubleImage = [](std::vector<std::uint8_t>& px, int width, int height) {
-        std::vector<std::uint8_t> d(px.size() * 2);
-        for (int y = 0; y < height; ++y)
-            for (int k = 0; k < 2; ++k)
-                std::copy_n(px.begin() + std::size_t(y) * width, width, d.begin() + std::size_t(2 * y + k) * width);
-        px = std::move(d);
+        px.resize(px.size() * 2);
+        for (int y = height - 1; y >= 0; --y) {
+            auto row = px.begin() + std::size_t(y) * width;
+            std::copy_n(row, width, px.begin() + std::size_t(2 * y + 1) * width);
+            if (y > 0) std::copy_n(row, width, px.begin() + std::size_t(2 * y) * width);
+        }
     };
     doubleImage(out.gray.ink, out.gray.width, out.gray.height);
     doubleImage(out.bits.bits, out.bits.width, out.bits.height);
@@ -535,10 +580,53 @@ std::u16string NormalizeText(const std::string& utf8, const std::string& source)
     return std::u16string(out.getBuffer(), std::size_t(out.length()));
 }
 
+struct CRenderer::SFonts {
+    struct SEntry {
+        std::string path, lockPath;
+        SFontOptions options;
+        std::unique_ptr<CRenderFont> font;
+    };
+    std::vector<SEntry> entries;
+
+    static bool Same(const SFontOptions& a, const SFontOptions& b) {
+        return a.sizePt == b.sizePt && a.xDpi == b.xDpi && a.yDpi == b.yDpi && a.ligatures == b.ligatures &&
+               a.kerning == b.kerning && a.embolden == b.embolden && a.dotSize == b.dotSize;
+    }
+    const CRenderFont& Get(const std::string& path, const std::string& lockPath, const CFontLock& lock,
+                           const SFontOptions& options) {
+        const SFontLockEntry* locked = lock.Find(path);
+        for (auto& e : entries)
+            if (e.path == path && e.lockPath == lockPath && Same(e.options, options)) {
+                const SFontLockEntry& had = e.font->LockEntry();
+                if (locked && locked->sha256 == had.sha256 && locked->package == had.package &&
+                    locked->version == had.version)
+                    return *e.font;
+                e.font = std::make_unique<CRenderFont>(path, lock, options);
+                return *e.font;
+            }
+        // A few fonts are kept; a host going through many starts afresh now and then.
+        if (entries.size() >= kMaxFonts) entries.clear();
+        auto font = std::make_unique<CRenderFont>(path, lock, options);
+        entries.push_back({path, lockPath, options, std::move(font)});
+        return *entries.back().font;
+    }
+    static constexpr std::size_t kMaxFonts = 16;
+};
+
+CRenderer::CRenderer() : m_fonts(std::make_unique<SFonts>()) {}
+CRenderer::~CRenderer() = default;
+
 SRenderResult Render(const SRenderRequest& request) {
+    SRenderResult out;
+    CRenderer().Render(request, out);
+    return out;
+}
+
+void CRenderer::Render(const SRenderRequest& request, SRenderResult& out) {
     request.degradation.Check();
     std::u16string text = NormalizeText(request.text, "the text");
-    CFontLock lock = CFontLock::Load(request.lockPath.empty() ? CFontLock::DefaultPath() : request.lockPath);
+    const std::string lockPath = request.lockPath.empty() ? CFontLock::DefaultPath() : request.lockPath;
+    CFontLock lock = CFontLock::Load(lockPath);
     // Doubled rows: the page is laid out and rendered at half the height, in half the rows,
     // so that doubling gives the size and margins asked for.
     SRenderRequest half = request;
@@ -556,9 +644,9 @@ SRenderResult Render(const SRenderRequest& request) {
         half.degradation.baselineJitter /= 2;
     }
     const SFontOptions& options = half.font;
-    CRenderFont font(request.fontPath, lock, options);
+    const CRenderFont& font = m_fonts->Get(request.fontPath, lockPath, lock, options);
 
-    SRenderResult out;
+    out.truth = SPageTruth();
     SPageTruth& t = out.truth;
     t.fontPath = request.fontPath;
     t.fontPackage = font.LockEntry().package;
@@ -584,7 +672,6 @@ SRenderResult Render(const SRenderRequest& request) {
     if (request.doubleRows) DoubleRows(out);
     t.width = out.gray.width;
     t.height = out.gray.height;
-    return out;
 }
 
 }  // namespace LumenRender

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <string>
 
 #include "data/render/Degradation.h"
@@ -48,6 +49,27 @@ struct SRenderRequest {
 // text, ERR_RENDER_NO_FIT when the text does not fit the page, and ERR_RENDER_BAD_PARAMETER
 // for a layout or degradation value out of range. Thread-safe for distinct requests.
 SRenderResult Render(const SRenderRequest& request);
+
+// Renders page after page. It keeps the fonts it opened with their glyph renderings for its
+// life: a font file is read and checked against the lock when first asked for (the lock itself
+// is read for every request, and a font whose entry there changed is opened again). Not
+// thread-safe: one object per thread.
+class CRenderer {
+public:
+    CRenderer();
+    ~CRenderer();
+    CRenderer(const CRenderer&) = delete;
+    CRenderer& operator=(const CRenderer&) = delete;
+
+    // As Render(request), into out, whose storage (page images) is kept and reused: rendering
+    // page after page into one result allocates and faults in its images once. Every field of
+    // out is replaced; after an error out holds no valid page.
+    void Render(const SRenderRequest& request, SRenderResult& out);
+
+private:
+    struct SFonts;
+    std::unique_ptr<SFonts> m_fonts;
+};
 
 // The text in NFC as UTF-16; raises ERR_RENDER_BAD_UTF8 (naming source) when it is not UTF-8.
 std::u16string NormalizeText(const std::string& utf8, const std::string& source);
