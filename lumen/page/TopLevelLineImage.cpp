@@ -129,6 +129,7 @@ CHistogram CTopLevelLineImage::BuildRowHistogram(const CGrayImage& image) {
     const int w = body.width, h = std::max(body.height, 1);
     CHistogram rows(0, h - 1);
     if (w < 1 || body.height < 1) return rows;
+    if (uint64_t(w) * uint64_t(body.height) > body.DataSize()) Mrw::GenerateInternalError(kSource, __LINE__);
     // Differences of up to 3 gray levels (of 64) are the noise and ringing of a scan, not
     // ink: they would make peaks of their own.
     constexpr int64_t kInkTolerance = 3 * 4;
@@ -136,7 +137,7 @@ CHistogram CTopLevelLineImage::BuildRowHistogram(const CGrayImage& image) {
     const int half = std::max(body.resolution / 8, 1);
     std::vector<int64_t> sums(size_t(w) + 1);
     for (int y = 0; y < body.height; ++y) {
-        const uint8_t* row = body.Data() + size_t(y) * size_t(w);
+        const uint8_t* row = body.Row(y);
         for (int x = 0; x < w; ++x) sums[size_t(x) + 1] = sums[size_t(x)] + row[x];
         int64_t ink = 0;
         for (int x = 0; x < w; ++x) {
@@ -246,6 +247,7 @@ CGrayImage CTopLevelLineImage::ConvolveGray(const CGrayImage& image, const int* 
     if (!image || kernel == nullptr || radius < 1) Mrw::GenerateInternalError(kSource, 455);
     const CGrayImageBody& src = *image;
     const int w = src.width, h = src.height;
+    if (w < 0 || h < 0 || uint64_t(w) * uint64_t(h) > src.DataSize()) Mrw::GenerateInternalError(kSource, __LINE__);
     CGrayImage result = CGrayImage::Create(w, h, src.resolution);
     const uint8_t* in = src.Data();
     uint8_t* out = result->Data();

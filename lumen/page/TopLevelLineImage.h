@@ -70,7 +70,8 @@ public:
 
     // The ink of every row of a gray image (a histogram over the rows 0 .. height - 1): the sum
     // of how much more ink each pixel holds than the mean of its row over a quarter of an inch
-    // around it, where that is more than 3 of 64 gray levels. A null image is an internal error.
+    // around it, where that is more than 3 of 64 gray levels. A null image, or one whose pixels
+    // do not fill its width and height, is an internal error.
     static CHistogram BuildRowHistogram(const CGrayImage& image);
     // Whether the count of row exceeds the counts 4 rows above and 4 rows below by more than a
     // seventh of each (rounded half up); rows outside the histogram count 0.

@@ -56,6 +56,14 @@ TEST(TopLevelLineImage, RowHistogramMeasuresInkAgainstTheRowsMean) {
     // A row inked from end to end has no ink against its own mean.
     std::fill(image->Data(), image->Data() + 200, uint8_t(255));
     EXPECT_EQ(CTopLevelLineImage::BuildRowHistogram(image).Count(0), 0);
+    // Sizes the pixels do not fill are refused, not read past.
+    CGrayImage shortBody = CGrayImage::Create(uint32_t(100));
+    shortBody->width = 50;
+    shortBody->height = 3;
+    EXPECT_THROW(CTopLevelLineImage::BuildRowHistogram(shortBody), Mrw::CInternalError);
+    const int one[9] = {0, 0, 0, 0, 1, 0, 0, 0, 0};
+    EXPECT_THROW(CTopLevelLineImage::ConvolveGray(shortBody, one, 1, 1), Mrw::CInternalError);
+    EXPECT_THROW(CTopLevelLineImage::BuildRowHistogram(CGrayImage()), Mrw::CInternalError);
 }
 
 TEST(TopLevelLineImage, RowPeakTest) {
