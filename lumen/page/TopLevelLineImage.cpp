@@ -2,6 +2,7 @@
 #include "lumen/page/TopLevelLineImage.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <vector>
 
 #include "lumen/VidOvide/images/BinarizeRow.h"
@@ -61,6 +62,26 @@ CLineDescription DescribeLine(const CLineGeometry& g) {
     return d;
 }
 
+// The page binarizer over the whole band, its core the letters between top and base: the
+// first `count` readings (normal, light with +offset, dark with -offset).
+void BinarizeBand(const CGrayImage& gray, const CLineDescription& description, bool grayFlag, int offset,
+                  CRLEImage (&versions)[3], int count = 3) {
+    CBinarizationParams params;
+    const int h = gray->height;
+    params[1] = std::clamp(description.topOffset, 0, h);
+    params[0] = std::clamp(description.baseOffset, params[1], h);
+    params[2] = h;
+    params[11] = 0;
+    params[12] = gray->width;
+    CGrayImage work(gray);
+    CBinarizer binarizer(grayFlag, work, params);
+    binarizer.Run();
+    versions[0] = BinarizeGrayImage(work, binarizer.GetNormalThresholds(), 0);
+    if (count < 3) return;
+    versions[1] = BinarizeGrayImage(work, binarizer.GetLightThresholds(), offset);
+    versions[2] = BinarizeGrayImage(work, binarizer.GetDarkThresholds(), -offset);
+}
+
 }  // namespace
 
 CTopLevelLineImage::CTopLevelLineImage(const CRLEImage& band, const CLineGeometry& geometry, int flags,
@@ -85,23 +106,82 @@ CTopLevelLineImage::CTopLevelLineImage(const CGrayImage& band, const CLineGeomet
     CGrayImage gray(DoubleLowResolutionGray(band, doubled));
     if (doubled) DoubleLineGeometry(g);
     m_description = DescribeLine(g);
-    // The page binarizer over the whole band, its core the letters between top and base.
-    CBinarizationParams params;
-    const int h = gray->height;
-    params[1] = std::clamp(m_description.topOffset, 0, h);
-    params[0] = std::clamp(m_description.baseOffset, params[1], h);
-    params[2] = h;
-    params[11] = 0;
-    params[12] = gray->width;
-    CGrayImage work(gray);
-    CBinarizer binarizer(grayFlag, work, params);
-    binarizer.Run();
     const int offset = grayFlag ? 0 : 10;
-    m_versions[0] = BinarizeGrayImage(work, binarizer.GetNormalThresholds(), 0);
-    m_versions[1] = BinarizeGrayImage(work, binarizer.GetLightThresholds(), offset);
-    m_versions[2] = BinarizeGrayImage(work, binarizer.GetDarkThresholds(), -offset);
+    BinarizeBand(gray, m_description, grayFlag, offset, m_versions);
     m_raster = m_versions[0];
     Finish(band->height, 0);
+    TestRowPeaks(gray, grayFlag);
+}
+
+void CTopLevelLineImage::TestRowPeaks(const CGrayImage& gray, bool grayFlag) {
+    if ((m_flags & TLI_NO_ROW_PEAK_TEST) != 0 || (m_description.flags & 0x4000000) == 0 || !gray) return;
+    if (!HasIsolatedRowPeaks(gray)) return;
+    CRLEImage sharp[3];
+    BinarizeBand(SharpenGray(gray), m_description, grayFlag, 0, sharp, 1);
+    const int flags = TLI_NO_ROW_PEAK_TEST | (m_rescaled ? TLI_TAKE_RASTER : 0);
+    m_sharpened = Mrw::CPtr<CTopLevelLineImage>(
+        new CTopLevelLineImage(sharp[0], m_description.geometry, flags, gray->resolution));
+}
+
+CHistogram CTopLevelLineImage::BuildRowHistogram(const CGrayImage& image) {
+    if (!image) Mrw::GenerateInternalError(kSource, __LINE__);
+    const CGrayImageBody& body = *image;
+    const int w = body.width, h = std::max(body.height, 1);
+    CHistogram rows(0, h - 1);
+    if (w < 1 || body.height < 1) return rows;
+    if (uint64_t(w) * uint64_t(body.height) > body.DataSize()) Mrw::GenerateInternalError(kSource, __LINE__);
+    // Differences of up to 3 gray levels (of 64) are the noise and ringing of a scan, not
+    // ink: they would make peaks of their own.
+    constexpr int64_t kInkTolerance = 3 * 4;
+    // Half a window on either side: a quarter of an inch in all.
+    const int half = std::max(body.resolution / 8, 1);
+    std::vector<int64_t> sums(size_t(w) + 1);
+    for (int y = 0; y < body.height; ++y) {
+        const uint8_t* row = body.Row(y);
+        for (int x = 0; x < w; ++x) sums[size_t(x) + 1] = sums[size_t(x)] + row[x];
+        int64_t ink = 0;
+        for (int x = 0; x < w; ++x) {
+            const int a = std::max(x - half, 0), b = std::min(x + half + 1, w);
+            const int64_t mean = (sums[size_t(b)] - sums[size_t(a)]) / (b - a);
+            if (row[x] - mean > kInkTolerance) ink += row[x] - mean;
+        }
+        rows[y] = int32_t(std::min<int64_t>(ink, INT32_MAX));
+    }
+    return rows;
+}
+
+bool CTopLevelLineImage::IsIsolatedPeak(const CHistogram& rows, int row) {
+    const int64_t c = rows.Count(row);
+    for (const int64_t n : {int64_t(rows.Count(row - 4)), int64_t(rows.Count(row + 4))}) {
+        const int64_t seventh = (2 * n + 7) / 14;  // n / 7 rounded half up, n >= 0
+        if (c - n <= seventh) return false;
+    }
+    return true;
+}
+
+bool CTopLevelLineImage::HasIsolatedRowPeaks(const CGrayImage& image) {
+    const CHistogram rows = BuildRowHistogram(image);
+    int counted = 0, first = 0;
+    int start = rows.Min(), peakStart = 0, peakEnd = 0;
+    while (start < rows.Max() && rows.FindFirstPeak(start, rows.Max(), peakStart, peakEnd)) {
+        const int peak = (peakStart + peakEnd) / 2;
+        if (IsIsolatedPeak(rows, peak) && counted++ == 0) first = peak;
+        // Each step moves on at least 4 rows, but never past the peak just found: a ripple on
+        // the flank of a line must not hide the line's own peak.
+        start = std::max(peakEnd, start + 4);
+    }
+    return counted > 1 || (counted == 1 && first - rows.Min() >= 5);
+}
+
+CGrayImage CTopLevelLineImage::SharpenGray(const CGrayImage& image) {
+    static constexpr int kKernel[25] = {
+        -1, -1, -1, -1, -1,  //
+        -1, 1,  1,  1,  -1,  //
+        -1, 1,  11, 1,  -1,  //
+        -1, 1,  1,  1,  -1,  //
+        -1, -1, -1, -1, -1,
+    };
+    return ConvolveGray(image, kKernel, 2, 2);
 }
 
 void CTopLevelLineImage::Finish(int bandHeight, int flags) {
@@ -167,6 +247,7 @@ CGrayImage CTopLevelLineImage::ConvolveGray(const CGrayImage& image, const int* 
     if (!image || kernel == nullptr || radius < 1) Mrw::GenerateInternalError(kSource, 455);
     const CGrayImageBody& src = *image;
     const int w = src.width, h = src.height;
+    if (w < 0 || h < 0 || uint64_t(w) * uint64_t(h) > src.DataSize()) Mrw::GenerateInternalError(kSource, __LINE__);
     CGrayImage result = CGrayImage::Create(w, h, src.resolution);
     const uint8_t* in = src.Data();
     uint8_t* out = result->Data();

@@ -6,6 +6,7 @@
 #include <cstdint>
 
 #include "lumen/VidOvide/images/GrayImage.h"
+#include "lumen/VidOvide/images/Histogram.h"
 #include "lumen/VidOvide/images/RLEImage.h"
 #include "lumen/page/LineGeometry.h"
 #include "platform/Marrow/Object.h"
@@ -64,8 +65,27 @@ public:
     // image or a radius below 1 is an internal error.
     static CGrayImage ConvolveGray(const CGrayImage& image, const int* kernel, int radius, int divisor);
 
+    // The line made from the sharpened gray band when its rows show isolated peaks, else null.
+    const Mrw::CPtr<CTopLevelLineImage>& GetSharpenedLine() const noexcept { return m_sharpened; }
+
+    // The ink of every row of a gray image (a histogram over the rows 0 .. height - 1): the sum
+    // of how much more ink each pixel holds than the mean of its row over a quarter of an inch
+    // around it, where that is more than 3 of 64 gray levels. A null image, or one whose pixels
+    // do not fill its width and height, is an internal error.
+    static CHistogram BuildRowHistogram(const CGrayImage& image);
+    // Whether the count of row exceeds the counts 4 rows above and 4 rows below by more than a
+    // seventh of each (rounded half up); rows outside the histogram count 0.
+    static bool IsIsolatedPeak(const CHistogram& rows, int row);
+    // The peaks of the row histogram, walked from the top in steps of at least 4 rows: true
+    // when one of them is isolated, except a single one less than 5 rows from the first row.
+    static bool HasIsolatedRowPeaks(const CGrayImage& image);
+    // The gray band with its edges sharpened (5 x 5 kernel: centre 11, the inner ring 1, the
+    // outer ring -1; divisor 2).
+    static CGrayImage SharpenGray(const CGrayImage& image);
+
 private:
     void Finish(int bandHeight, int flags);
+    void TestRowPeaks(const CGrayImage& gray, bool grayFlag);
 
     CLineDescription m_description;
     int m_flags = 0;
@@ -77,6 +97,7 @@ private:
     bool m_hasFiltered[3] = {};
     uint8_t m_filterFlags[3] = {};
     int m_rasterHeight = 0;
+    Mrw::CPtr<CTopLevelLineImage> m_sharpened;
 };
 
 // Doubles every coordinate and length of a geometry (rectangles only when not empty, the
