@@ -52,6 +52,15 @@ void AddPairs(const int32_t* pairs, int t, int32_t* sim, int32_t* grad, int32_t*
 namespace {
 
 typedef uint8_t Pixels16 __attribute__((vector_size(16)));
+// Levels (value / 4, below 64) of sixteen pixels; signed lanes, so that a comparison is one
+// instruction, its lanes -1 where it holds.
+typedef int8_t Levels16 __attribute__((vector_size(16)));
+
+Levels16 Load16(const uint8_t* pixels) {
+    Pixels16 v;
+    std::memcpy(&v, pixels, sizeof v);
+    return reinterpret_cast<Levels16>(v >> 2);
+}
 
 // The excluded pixels of rows [0, n) of columns [x0, x1), and the least and greatest level
 // (value / 4) of rows [0, n - 1); sixteen pixels a step, then one by one.
@@ -173,7 +182,26 @@ void CBinarizerHistogram::Accumulate(const uint8_t* rows, int n) {
         for (int r = 0; r < n - 1; ++r) {
             const uint8_t* top = rows + size_t(r) * stride;
             const uint8_t* bottom = top + stride;
-            for (int c = x1 - 2; c >= x0; --c) {
+            // The cell with left column c: levels p (bottom right), q (bottom left), u (top
+            // right), w (top left). Sixteen cells at a time get their levels and codes in
+            // vectors, then add to the counters one by one; the rest go one by one.
+            int c = x0;
+            for (; c + 17 <= x1; c += 16) {
+                Levels16 p = Load16(bottom + c + 1), q = Load16(bottom + c);
+                Levels16 u = Load16(top + c + 1), w = Load16(top + c);
+                const Levels16 code = ((q < p) & 1) | ((u < p) & 2) | ((w < p) & 4) |
+                                      ((q < u) & 8) | ((q < w) & 16) | ((w < u) & 32);
+                for (int j = 0; j < 16; ++j) {
+                    const int pj = p[j], qj = q[j], uj = u[j], wj = w[j], cj = code[j];
+                    ++pairs[64 * pj + qj];
+                    ++pairs[64 * pj + uj];
+                    corner[0][pj + 1] += kT0[cj];
+                    corner[1][qj + 1] += kT1[cj];
+                    corner[2][uj + 1] += kT2[cj];
+                    corner[3][wj + 1] += kT3[cj];
+                }
+            }
+            for (; c <= x1 - 2; ++c) {
                 const int p = bottom[c + 1] >> 2, q = bottom[c] >> 2;
                 const int u = top[c + 1] >> 2, w = top[c] >> 2;
                 ++pairs[64 * p + q];
