@@ -52,15 +52,14 @@ void AddPairs(const int32_t* pairs, int t, int32_t* sim, int32_t* grad, int32_t*
 namespace {
 
 typedef uint8_t Pixels16 __attribute__((vector_size(16)));
-// Levels (value / 4, below 64) of sixteen pixels; signed lanes, so that a comparison is one
-// instruction, its lanes -1 where it holds.
-typedef int8_t Levels16 __attribute__((vector_size(16)));
-
-Levels16 Load16(const uint8_t* pixels) {
+// Levels (value / 4) of sixteen pixels.
+Pixels16 LoadLevels(const uint8_t* pixels) {
     Pixels16 v;
     std::memcpy(&v, pixels, sizeof v);
-    return reinterpret_cast<Levels16>(v >> 2);
+    return v >> 2;
 }
+Pixels16 Min(Pixels16 a, Pixels16 b) { return a < b ? a : b; }
+Pixels16 Max(Pixels16 a, Pixels16 b) { return a > b ? a : b; }
 
 // The excluded pixels of rows [0, n) of columns [x0, x1), and the least and greatest level
 // (value / 4) of rows [0, n - 1); sixteen pixels a step, then one by one.
@@ -174,31 +173,40 @@ void CBinarizerHistogram::Accumulate(const uint8_t* rows, int n) {
         int32_t* Sg = SignSums(k);
         int32_t* Tp = TopologyCounts(k);
         // pairs[64 a + b]: pairs of the pixel's level a with a neighbour's level b. Every
-        // pixel counted has exactly two, so its level count is half its row of pairs. The
-        // four corners of a cell add to counters of their own (summed afterwards), so that
-        // neighbouring cells of one level do not wait on each other's additions.
+        // pixel counted has exactly two, so its level count is half its row of pairs.
+        //
+        // Topology: with its levels sorted s0 <= s1 <= s2 <= s3, a cell adds 1 at s0 and s3
+        // and -1 at s1 and s2; a saddle (one diagonal's levels both above the other's) adds
+        // -3 at s1 and 1 at s2. (This is what the corner tables give, for every order and tie.)
+        // So every cell adds 1 at each of its four corners, which the level counts and the
+        // strip's border give below, and on top of that -2 at s1 and -2 at s2, or -4 at s1 for
+        // a saddle. Cells after the last whole sixteen take the tables, less the 1.
         int32_t pairs[64 * 64] = {};
-        int32_t corner[4][65] = {};
+        int32_t middle[4][65] = {};  // two counters a middle corner, alternating by cell
         for (int r = 0; r < n - 1; ++r) {
             const uint8_t* top = rows + size_t(r) * stride;
             const uint8_t* bottom = top + stride;
             // The cell with left column c: levels p (bottom right), q (bottom left), u (top
-            // right), w (top left). Sixteen cells at a time get their levels and codes in
-            // vectors, then add to the counters one by one; the rest go one by one.
+            // right), w (top left).
             int c = x0;
             for (; c + 17 <= x1; c += 16) {
-                Levels16 p = Load16(bottom + c + 1), q = Load16(bottom + c);
-                Levels16 u = Load16(top + c + 1), w = Load16(top + c);
-                const Levels16 code = ((q < p) & 1) | ((u < p) & 2) | ((w < p) & 4) |
-                                      ((q < u) & 8) | ((q < w) & 16) | ((w < u) & 32);
-                for (int j = 0; j < 16; ++j) {
-                    const int pj = p[j], qj = q[j], uj = u[j], wj = w[j], cj = code[j];
-                    ++pairs[64 * pj + qj];
-                    ++pairs[64 * pj + uj];
-                    corner[0][pj + 1] += kT0[cj];
-                    corner[1][qj + 1] += kT1[cj];
-                    corner[2][uj + 1] += kT2[cj];
-                    corner[3][wj + 1] += kT3[cj];
+                const Pixels16 p = LoadLevels(bottom + c + 1), q = LoadLevels(bottom + c);
+                const Pixels16 u = LoadLevels(top + c + 1), w = LoadLevels(top + c);
+                const Pixels16 a = Min(p, q), b = Max(p, q), e = Min(u, w), d = Max(u, w);
+                const Pixels16 lowMid = Max(a, e), highMid = Min(b, d);
+                const Pixels16 s1 = Min(lowMid, highMid), s2 = Max(lowMid, highMid);
+                const Pixels16 saddle = reinterpret_cast<Pixels16>(
+                    (Min(p, w) > Max(q, u)) | (Min(q, u) > Max(p, w)));
+                const Pixels16 second = (s1 & saddle) | (s2 & ~saddle);
+                for (int j = 0; j < 16; j += 2) {
+                    ++pairs[64 * p[j] + q[j]];
+                    ++pairs[64 * p[j] + u[j]];
+                    middle[0][s1[j] + 1] -= 2;
+                    middle[1][second[j] + 1] -= 2;
+                    ++pairs[64 * p[j + 1] + q[j + 1]];
+                    ++pairs[64 * p[j + 1] + u[j + 1]];
+                    middle[2][s1[j + 1] + 1] -= 2;
+                    middle[3][second[j + 1] + 1] -= 2;
                 }
             }
             for (; c <= x1 - 2; ++c) {
@@ -208,13 +216,38 @@ void CBinarizerHistogram::Accumulate(const uint8_t* rows, int n) {
                 ++pairs[64 * p + u];
                 const int code = (q < p) | (u < p) << 1 | (w < p) << 2 | (q < u) << 3 |
                                  (q < w) << 4 | (w < u) << 5;
-                corner[0][p + 1] += kT0[code];
-                corner[1][q + 1] += kT1[code];
-                corner[2][u + 1] += kT2[code];
-                corner[3][w + 1] += kT3[code];
+                middle[0][p + 1] += kT0[code] - 1;
+                middle[1][q + 1] += kT1[code] - 1;
+                middle[2][u + 1] += kT2[code] - 1;
+                middle[3][w + 1] += kT3[code] - 1;
             }
         }
-        for (int i = 1; i <= 64; ++i) Tp[i] += corner[0][i] + corner[1][i] + corner[2][i] + corner[3][i];
+        // The 1 at every corner of every cell: a pixel is a corner of rowCells(y) x
+        // colCells(x) cells, 4 inside; the level counts below hold the bottom right corners,
+        // the pixels of rows [1, n) and columns [x0 + 1, x1), so 4 times them is right inside
+        // and the border rows and columns are set right pixel by pixel.
+        int32_t corner[65] = {};
+        for (int a = 0; a < 64; ++a) {
+            int32_t both = 0;
+            for (int b = 0; b < 64; ++b) both += pairs[64 * a + b];
+            corner[a + 1] = 4 * (both / 2);
+        }
+        auto border = [&](int y, int x) {
+            const int rowCells = (y >= 1) + (y <= n - 2), colCells = (x >= x0 + 1) + (x <= x1 - 2);
+            const int counted = (y >= 1 && x >= x0 + 1) ? 4 : 0;
+            corner[(rows[size_t(y) * stride + x] >> 2) + 1] += rowCells * colCells - counted;
+        };
+        for (int x = x0; x < x1; ++x) {
+            border(0, x);
+            border(n - 1, x);
+        }
+        for (int y = 1; y < n - 1; ++y) {
+            border(y, x0);
+            if (x1 - 1 > x0) border(y, x1 - 1);
+        }
+        for (int i = 1; i <= 64; ++i)
+            corner[i] += middle[0][i] + middle[1][i] + middle[2][i] + middle[3][i];
+        for (int i = 1; i <= 64; ++i) Tp[i] += corner[i];
         for (int a = 0; a < 64; ++a) {
             int32_t both = 0;
             for (int b = 0; b < 64; ++b) both += pairs[64 * a + b];
