@@ -27,8 +27,10 @@ constexpr int8_t kT3[64] = {-1, 0, -1, 0, 0, 0, -1, -1, 0, 0, 0, 0, 0, 0, 0, 0, 
 // to the similar counts of both when they differ by at most t, d = b - a to the gradient sum
 // above a and -d above b, and the sign of d (+1 for 0) likewise; so the pairs are counted by
 // levels first and their contributions added per level pair afterwards.
-void AddPairs(const int32_t* pairs, int t, int32_t* sim, int32_t* grad, int32_t* sign) {
+// Rows whose count (rowSum) is 0 hold no pairs and are passed over.
+void AddPairs(const int32_t* pairs, const int32_t* rowSum, int t, int32_t* sim, int32_t* grad, int32_t* sign) {
     for (int a = 0; a < 64; ++a) {
+        if (rowSum[a] == 0) continue;
         const int32_t* row = pairs + 64 * a;
         for (int b = 0; b < 64; ++b) {
             const int32_t n = row[b];
@@ -160,6 +162,8 @@ void CBinarizerHistogram::Reset() {
 void CBinarizerHistogram::Accumulate(const uint8_t* rows, int n) {
     const int stride = m_image->width;
     const bool single = m_last - m_first < m_stripWidth;
+    // Zero here once; after each strip the rows it used are cleared again.
+    int32_t pairs[64 * 64] = {};
     for (int k = 0; k < m_count; ++k) {
         const int x0 = single ? m_first : m_start + k * m_stripWidth;
         const int x1 = single ? m_last : x0 + m_stripWidth;
@@ -181,7 +185,6 @@ void CBinarizerHistogram::Accumulate(const uint8_t* rows, int n) {
         // So every cell adds 1 at each of its four corners, which the level counts and the
         // strip's border give below, and on top of that -2 at s1 and -2 at s2, or -4 at s1 for
         // a saddle. Cells after the last whole sixteen take the tables, less the 1.
-        int32_t pairs[64 * 64] = {};
         int32_t middle[4][65] = {};  // two counters a middle corner, alternating by cell
         for (int r = 0; r < n - 1; ++r) {
             const uint8_t* top = rows + size_t(r) * stride;
@@ -227,9 +230,11 @@ void CBinarizerHistogram::Accumulate(const uint8_t* rows, int n) {
         // the pixels of rows [1, n) and columns [x0 + 1, x1), so 4 times them is right inside
         // and the border rows and columns are set right pixel by pixel.
         int32_t corner[65] = {};
+        int32_t rowSum[64];
         for (int a = 0; a < 64; ++a) {
             int32_t both = 0;
             for (int b = 0; b < 64; ++b) both += pairs[64 * a + b];
+            rowSum[a] = both;
             corner[a + 1] = 4 * (both / 2);
         }
         auto border = [&](int y, int x) {
@@ -248,12 +253,10 @@ void CBinarizerHistogram::Accumulate(const uint8_t* rows, int n) {
         for (int i = 1; i <= 64; ++i)
             corner[i] += middle[0][i] + middle[1][i] + middle[2][i] + middle[3][i];
         for (int i = 1; i <= 64; ++i) Tp[i] += corner[i];
-        for (int a = 0; a < 64; ++a) {
-            int32_t both = 0;
-            for (int b = 0; b < 64; ++b) both += pairs[64 * a + b];
-            L[a] += both / 2;
-        }
-        AddPairs(pairs, t, Sm, G, Sg);
+        for (int a = 0; a < 64; ++a) L[a] += rowSum[a] / 2;
+        AddPairs(pairs, rowSum, t, Sm, G, Sg);
+        for (int a = 0; a < 64; ++a)
+            if (rowSum[a] != 0) std::fill(pairs + 64 * a, pairs + 64 * a + 64, 0);
         for (int i = 2; i <= 64; ++i) {
             G[i] += G[i - 1];
             Sg[i] += Sg[i - 1];
