@@ -279,6 +279,11 @@ void CBinarizer::Run(bool secondPass) {
         m_ends.clear();
     }
     const int64_t S0 = Sum(*m_normal, width);
+    // The profile and segments of the unfiltered body, kept (the merge writes into copies)
+    // in case the second-pass decision goes back to that body: finding them again would give
+    // the same values.
+    const CThresholds P0 = m_normal, Q0 = m_light;
+    const std::vector<int> starts0 = m_starts, ends0 = m_ends;
     int Wt = 0, A = 0, B = 0;
     Pass(secondPass, Wt, A, B);
     if (!secondPass && Wt > 0 && (3 * int64_t(A + B) >= Wt || A >= W)) {
@@ -300,10 +305,10 @@ void CBinarizer::Run(bool secondPass) {
              S1 * T0 + S0 * T1 >= 2 * S1 * T1) ||
             (T1 > 110 && S1 * T0 + S0 * T1 >= 5 * S1 * T1)) {
             m_image = unfiltered;
-            if (FindSegments() == 0) {
-                m_starts.clear();
-                m_ends.clear();
-            }
+            m_normal = P0;
+            m_light = Q0;
+            m_starts = starts0;
+            m_ends = ends0;
         }
         unfiltered = nullptr;
         Pass(secondPass, Wt, A, B);

@@ -27,8 +27,10 @@ constexpr int8_t kT3[64] = {-1, 0, -1, 0, 0, 0, -1, -1, 0, 0, 0, 0, 0, 0, 0, 0, 
 // to the similar counts of both when they differ by at most t, d = b - a to the gradient sum
 // above a and -d above b, and the sign of d (+1 for 0) likewise; so the pairs are counted by
 // levels first and their contributions added per level pair afterwards.
-void AddPairs(const int32_t* pairs, int t, int32_t* sim, int32_t* grad, int32_t* sign) {
+// Rows whose count (rowSum) is 0 hold no pairs and are passed over.
+void AddPairs(const int32_t* pairs, const int32_t* rowSum, int t, int32_t* sim, int32_t* grad, int32_t* sign) {
     for (int a = 0; a < 64; ++a) {
+        if (rowSum[a] == 0) continue;
         const int32_t* row = pairs + 64 * a;
         for (int b = 0; b < 64; ++b) {
             const int32_t n = row[b];
@@ -52,6 +54,14 @@ void AddPairs(const int32_t* pairs, int t, int32_t* sim, int32_t* grad, int32_t*
 namespace {
 
 typedef uint8_t Pixels16 __attribute__((vector_size(16)));
+// Levels (value / 4) of sixteen pixels.
+Pixels16 LoadLevels(const uint8_t* pixels) {
+    Pixels16 v;
+    std::memcpy(&v, pixels, sizeof v);
+    return v >> 2;
+}
+Pixels16 Min(Pixels16 a, Pixels16 b) { return a < b ? a : b; }
+Pixels16 Max(Pixels16 a, Pixels16 b) { return a > b ? a : b; }
 
 // The excluded pixels of rows [0, n) of columns [x0, x1), and the least and greatest level
 // (value / 4) of rows [0, n - 1); sixteen pixels a step, then one by one.
@@ -152,6 +162,8 @@ void CBinarizerHistogram::Reset() {
 void CBinarizerHistogram::Accumulate(const uint8_t* rows, int n) {
     const int stride = m_image->width;
     const bool single = m_last - m_first < m_stripWidth;
+    // Zero here once; after each strip the rows it used are cleared again.
+    int32_t pairs[64 * 64] = {};
     for (int k = 0; k < m_count; ++k) {
         const int x0 = single ? m_first : m_start + k * m_stripWidth;
         const int x1 = single ? m_last : x0 + m_stripWidth;
@@ -165,34 +177,86 @@ void CBinarizerHistogram::Accumulate(const uint8_t* rows, int n) {
         int32_t* Sg = SignSums(k);
         int32_t* Tp = TopologyCounts(k);
         // pairs[64 a + b]: pairs of the pixel's level a with a neighbour's level b. Every
-        // pixel counted has exactly two, so its level count is half its row of pairs. The
-        // four corners of a cell add to counters of their own (summed afterwards), so that
-        // neighbouring cells of one level do not wait on each other's additions.
-        int32_t pairs[64 * 64] = {};
-        int32_t corner[4][65] = {};
+        // pixel counted has exactly two, so its level count is half its row of pairs.
+        //
+        // Topology: with its levels sorted s0 <= s1 <= s2 <= s3, a cell adds 1 at s0 and s3
+        // and -1 at s1 and s2; a saddle (one diagonal's levels both above the other's) adds
+        // -3 at s1 and 1 at s2. (This is what the corner tables give, for every order and tie.)
+        // So every cell adds 1 at each of its four corners, which the level counts and the
+        // strip's border give below, and on top of that -2 at s1 and -2 at s2, or -4 at s1 for
+        // a saddle. Cells after the last whole sixteen take the tables, less the 1.
+        int32_t middle[4][65] = {};  // two counters a middle corner, alternating by cell
         for (int r = 0; r < n - 1; ++r) {
             const uint8_t* top = rows + size_t(r) * stride;
             const uint8_t* bottom = top + stride;
-            for (int c = x1 - 2; c >= x0; --c) {
+            // The cell with left column c: levels p (bottom right), q (bottom left), u (top
+            // right), w (top left).
+            int c = x0;
+            for (; c + 17 <= x1; c += 16) {
+                const Pixels16 p = LoadLevels(bottom + c + 1), q = LoadLevels(bottom + c);
+                const Pixels16 u = LoadLevels(top + c + 1), w = LoadLevels(top + c);
+                const Pixels16 a = Min(p, q), b = Max(p, q), e = Min(u, w), d = Max(u, w);
+                const Pixels16 lowMid = Max(a, e), highMid = Min(b, d);
+                const Pixels16 s1 = Min(lowMid, highMid), s2 = Max(lowMid, highMid);
+                const Pixels16 saddle = reinterpret_cast<Pixels16>(
+                    (Min(p, w) > Max(q, u)) | (Min(q, u) > Max(p, w)));
+                const Pixels16 second = (s1 & saddle) | (s2 & ~saddle);
+                for (int j = 0; j < 16; j += 2) {
+                    ++pairs[64 * p[j] + q[j]];
+                    ++pairs[64 * p[j] + u[j]];
+                    middle[0][s1[j] + 1] -= 2;
+                    middle[1][second[j] + 1] -= 2;
+                    ++pairs[64 * p[j + 1] + q[j + 1]];
+                    ++pairs[64 * p[j + 1] + u[j + 1]];
+                    middle[2][s1[j + 1] + 1] -= 2;
+                    middle[3][second[j + 1] + 1] -= 2;
+                }
+            }
+            for (; c <= x1 - 2; ++c) {
                 const int p = bottom[c + 1] >> 2, q = bottom[c] >> 2;
                 const int u = top[c + 1] >> 2, w = top[c] >> 2;
                 ++pairs[64 * p + q];
                 ++pairs[64 * p + u];
                 const int code = (q < p) | (u < p) << 1 | (w < p) << 2 | (q < u) << 3 |
                                  (q < w) << 4 | (w < u) << 5;
-                corner[0][p + 1] += kT0[code];
-                corner[1][q + 1] += kT1[code];
-                corner[2][u + 1] += kT2[code];
-                corner[3][w + 1] += kT3[code];
+                middle[0][p + 1] += kT0[code] - 1;
+                middle[1][q + 1] += kT1[code] - 1;
+                middle[2][u + 1] += kT2[code] - 1;
+                middle[3][w + 1] += kT3[code] - 1;
             }
         }
-        for (int i = 1; i <= 64; ++i) Tp[i] += corner[0][i] + corner[1][i] + corner[2][i] + corner[3][i];
+        // The 1 at every corner of every cell: a pixel is a corner of rowCells(y) x
+        // colCells(x) cells, 4 inside; the level counts below hold the bottom right corners,
+        // the pixels of rows [1, n) and columns [x0 + 1, x1), so 4 times them is right inside
+        // and the border rows and columns are set right pixel by pixel.
+        int32_t corner[65] = {};
+        int32_t rowSum[64];
         for (int a = 0; a < 64; ++a) {
             int32_t both = 0;
             for (int b = 0; b < 64; ++b) both += pairs[64 * a + b];
-            L[a] += both / 2;
+            rowSum[a] = both;
+            corner[a + 1] = 4 * (both / 2);
         }
-        AddPairs(pairs, t, Sm, G, Sg);
+        auto border = [&](int y, int x) {
+            const int rowCells = (y >= 1) + (y <= n - 2), colCells = (x >= x0 + 1) + (x <= x1 - 2);
+            const int counted = (y >= 1 && x >= x0 + 1) ? 4 : 0;
+            corner[(rows[size_t(y) * stride + x] >> 2) + 1] += rowCells * colCells - counted;
+        };
+        for (int x = x0; x < x1; ++x) {
+            border(0, x);
+            border(n - 1, x);
+        }
+        for (int y = 1; y < n - 1; ++y) {
+            border(y, x0);
+            if (x1 - 1 > x0) border(y, x1 - 1);
+        }
+        for (int i = 1; i <= 64; ++i)
+            corner[i] += middle[0][i] + middle[1][i] + middle[2][i] + middle[3][i];
+        for (int i = 1; i <= 64; ++i) Tp[i] += corner[i];
+        for (int a = 0; a < 64; ++a) L[a] += rowSum[a] / 2;
+        AddPairs(pairs, rowSum, t, Sm, G, Sg);
+        for (int a = 0; a < 64; ++a)
+            if (rowSum[a] != 0) std::fill(pairs + 64 * a, pairs + 64 * a + 64, 0);
         for (int i = 2; i <= 64; ++i) {
             G[i] += G[i - 1];
             Sg[i] += Sg[i - 1];

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <vector>
 
 #include "lumen/VidOvide/images/StripClusters.h"
@@ -73,19 +74,90 @@ void CSlidingMaximum::Push(uint8_t v) noexcept {
 
 namespace {
 
-constexpr int kBlock = 8;
+constexpr int kBlock = 16;
+typedef uint8_t Bytes16 __attribute__((vector_size(16)));
+typedef int8_t Signs16 __attribute__((vector_size(16)));
+typedef uint16_t Words16 __attribute__((vector_size(32)));
+typedef int32_t Ints16 __attribute__((vector_size(64)));
+
+Bytes16 LoadBytes(const uint8_t* pixels) {
+    Bytes16 v;
+    std::memcpy(&v, pixels, sizeof v);
+    return v;
+}
+
+// Adds, for the nb columns from x0 over rows [y0, y1), weight times the bucket counts to h, weight
+// times the pixel sum to s and, when core is set, the excluded pixels to markers. A whole block
+// takes its sixteen columns in one vector, summed in 32 bits for at most 2^20 rows at a time.
+void AddColumnCounts(const CGrayImageBody& img, int x0, int nb, int y0, int y1, int weight,
+                     bool core, int (*h)[65], int64_t* s, int* markers) {
+    if (nb < kBlock) {
+        for (int y = y0; y < y1; ++y) {
+            const uint8_t* row = img.Row(y) + x0;
+            for (int j = 0; j < nb; ++j) {
+                const int p = row[j];
+                h[j][GrayBucket(p)] += weight;
+                s[j] += weight * p;
+                markers[j] += core && p == kExcludedPixel;
+            }
+        }
+        return;
+    }
+    const Bytes16 marker = Bytes16{} + kExcludedPixel;
+    for (int y = y0; y < y1;) {
+        const int end = std::min(y1, y + (1 << 20));
+        Ints16 sum = {}, excluded = {};
+        for (; y < end; ++y) {
+            const Bytes16 v = LoadBytes(img.Row(y) + x0);
+            const Signs16 ex = v == marker;
+            // The marker 1 goes to bucket 64; every other value to value / 4.
+            const Bytes16 bucket = (v >> 2) | (reinterpret_cast<Bytes16>(ex) & 64);
+            sum += __builtin_convertvector(v, Ints16);
+            excluded -= __builtin_convertvector(ex, Ints16);
+            for (int j = 0; j < kBlock; ++j) h[j][bucket[j]] += weight;
+        }
+        for (int j = 0; j < kBlock; ++j) {
+            s[j] += int64_t(weight) * sum[j];
+            if (core) markers[j] += excluded[j];
+        }
+    }
+}
+
+// Adds, for the nb columns from x0 over rows [y0, y1), the squares of the ink above each
+// column's background b[j] to sq. A whole block is summed in 32 bits for at most 2^15 rows at
+// a time (a square is below 2^16).
+void AddSquares(const CGrayImageBody& img, int x0, int nb, const int* b, int y0, int y1, int64_t* sq) {
+    if (nb < kBlock) {
+        for (int y = y0; y < y1; ++y) {
+            const uint8_t* row = img.Row(y) + x0;
+            for (int j = 0; j < nb; ++j) {
+                const int d = row[j] - b[j];
+                if (d > 0) sq[j] += d * d;
+            }
+        }
+        return;
+    }
+    Bytes16 background;
+    for (int j = 0; j < kBlock; ++j) background[j] = static_cast<uint8_t>(b[j]);
+    for (int y = y0; y < y1;) {
+        const int end = std::min(y1, y + (1 << 15));
+        Ints16 sum = {};
+        for (; y < end; ++y) {
+            const Bytes16 v = LoadBytes(img.Row(y) + x0);
+            const Bytes16 above = (v - background) & reinterpret_cast<Bytes16>(Signs16(v > background));
+            // Squared in 16 bits (exact: below 2^16), which every vector unit multiplies.
+            const Words16 d = __builtin_convertvector(above, Words16);
+            sum += __builtin_convertvector(Words16(d * d), Ints16);
+        }
+        for (int j = 0; j < kBlock; ++j) sq[j] += sum[j];
+    }
+}
 
 // For the nb columns from x0: the square root of the mean square of the ink above each
 // column's background b[j] over rows [y0, y1), weight 1; 0 without rows.
 void RowContrasts(const CGrayImageBody& img, int x0, int nb, const int* b, int y0, int y1, int* out) {
     int64_t sum[kBlock] = {};
-    for (int y = y0; y < y1; ++y) {
-        const uint8_t* row = img.Row(y) + x0;
-        for (int j = 0; j < nb; ++j) {
-            const int d = row[j] - b[j];
-            if (d > 0) sum[j] += d * d;
-        }
-    }
+    AddSquares(img, x0, nb, b, y0, y1, sum);
     for (int j = 0; j < nb; ++j) out[j] = y1 > y0 ? SquareRootSearch(ReciprocalMean(sum[j], y1 - y0)) : 0;
 }
 
@@ -111,17 +183,9 @@ int CalculateColumnStatistics(const CGrayImage& image, const CBinarizationParams
         int h[kBlock][65] = {};
         int64_t s[kBlock] = {};
         int coreMarkers[kBlock] = {};
-        for (int y = 0; y < H; ++y) {
-            const uint8_t* row = img.Row(y) + x0;
-            const bool core = y >= cs && y < ce;
-            const int weight = core ? 1 : 3;
-            for (int j = 0; j < nb; ++j) {
-                const int p = row[j];
-                h[j][GrayBucket(p)] += weight;
-                s[j] += weight * p;
-                coreMarkers[j] += core && p == kExcludedPixel;
-            }
-        }
+        AddColumnCounts(img, x0, nb, 0, cs, 3, false, h, s, coreMarkers);
+        AddColumnCounts(img, x0, nb, cs, ce, 1, true, h, s, coreMarkers);
+        AddColumnCounts(img, x0, nb, ce, H, 3, false, h, s, coreMarkers);
         int q[kBlock];
         for (int j = 0; j < nb; ++j) {
             const int w = 3 * H - 2 * coreH;
@@ -142,15 +206,10 @@ int CalculateColumnStatistics(const CGrayImage& image, const CBinarizationParams
             }
             Q[x0 + j] = static_cast<uint8_t>(q[j]);
         }
+        // Rows [a0, a1) once, and their core rows a second time: weight 2 in the core.
         int64_t sq[kBlock] = {};
-        for (int y = a0; y < a1; ++y) {
-            const uint8_t* row = img.Row(y) + x0;
-            const int weight = (y >= cs && y < ce) ? 2 : 1;
-            for (int j = 0; j < nb; ++j) {
-                const int d = row[j] - q[j];
-                if (d > 0) sq[j] += int64_t(d * d) * weight;
-            }
-        }
+        AddSquares(img, x0, nb, q, a0, a1, sq);
+        AddSquares(img, x0, nb, q, std::max(a0, cs), std::min(a1, ce), sq);
         const int k = (a1 - a0) + (ce - cs);
         for (int j = 0; j < nb; ++j) {
             P[x0 + j] = static_cast<uint8_t>(k > 0 ? SquareRootSearch(ReciprocalMean(sq[j], k)) : 0);
