@@ -7,6 +7,7 @@
 #include <pango/pangocairo.h>
 #include <pango/pangofc-fontmap.h>
 
+#include "data/render/PangoReference.h"
 #include "data/render/Renderer.h"
 #include "data/render/WordText.h"
 
@@ -81,15 +82,7 @@ void BM_PangoCairoPage(benchmark::State& state) {
         // Everything per page, as the renderer does: the font map, the layout and the drawing.
         PangoFontMap* map = pango_cairo_font_map_new_for_font_type(CAIRO_FONT_TYPE_FT);
         pango_fc_font_map_set_config(PANGO_FC_FONT_MAP(map), config);
-        pango_cairo_font_map_set_resolution(PANGO_CAIRO_FONT_MAP(map), kDpi);
-        PangoContext* context = pango_font_map_create_context(map);
-        pango_context_set_round_glyph_positions(context, FALSE);
-        cairo_font_options_t* options = cairo_font_options_create();
-        cairo_font_options_set_hint_style(options, CAIRO_HINT_STYLE_NONE);
-        cairo_font_options_set_hint_metrics(options, CAIRO_HINT_METRICS_OFF);
-        cairo_font_options_set_antialias(options, CAIRO_ANTIALIAS_GRAY);
-        pango_cairo_context_set_font_options(context, options);
-        cairo_font_options_destroy(options);
+        PangoContext* context = LumenRender::CreateUnhintedPangoContext(map, kDpi);
         PangoLayout* layout = pango_layout_new(context);
         PangoFontDescription* desc = pango_font_description_from_string("Liberation Serif 10");
         pango_layout_set_font_description(layout, desc);

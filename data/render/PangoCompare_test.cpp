@@ -12,6 +12,7 @@
 #include <pango/pangocairo.h>
 #include <pango/pangofc-fontmap.h>
 
+#include "data/render/PangoReference.h"
 #include "data/render/Renderer.h"
 #include "platform/Marrow/UnicodeString.h"
 
@@ -34,15 +35,7 @@ SPangoLine PangoLayoutOf(const SRenderResult& ours, const std::string& utf8) {
     PangoFontMap* map = pango_cairo_font_map_new_for_font_type(CAIRO_FONT_TYPE_FT);
     pango_fc_font_map_set_config(PANGO_FC_FONT_MAP(map), config);
     FcConfigDestroy(config);
-    pango_cairo_font_map_set_resolution(PANGO_CAIRO_FONT_MAP(map), t.yDpi);
-    PangoContext* context = pango_font_map_create_context(map);
-    pango_context_set_round_glyph_positions(context, FALSE);
-    cairo_font_options_t* options = cairo_font_options_create();
-    cairo_font_options_set_hint_style(options, CAIRO_HINT_STYLE_NONE);
-    cairo_font_options_set_hint_metrics(options, CAIRO_HINT_METRICS_OFF);
-    cairo_font_options_set_antialias(options, CAIRO_ANTIALIAS_GRAY);
-    pango_cairo_context_set_font_options(context, options);
-    cairo_font_options_destroy(options);
+    PangoContext* context = CreateUnhintedPangoContext(map, t.yDpi);
 
     PangoLayout* layout = pango_layout_new(context);
     PangoFontDescription* desc = pango_font_description_new();

@@ -1,10 +1,8 @@
-// The info and set-up objects and the registration of the public classes.
+// The info and set-up objects.
 #include "lumen/public/RecognizerInfo.h"
 
 #include "lumen/public/ObjectBlob.h"
 #include "lumen/public/RecognizerContext.h"
-#include "lumen/public/SessionGuard.h"
-#include "lumen/public/VersionGuard.h"
 #include "platform/Marrow/ObjectFactory.h"
 
 using Mrw::operator""_us;
@@ -47,31 +45,4 @@ void CRecognizerSetupImpl::Setup() {
     MRW_ASSERT(languages);
     languages = nullptr;
     if (g_trigramSetup) g_trigramSetup();
-}
-
-namespace {
-template <class T>
-Mrw::CPtr<Mrw::IObject> Create() {
-    return Mrw::CPtr<Mrw::IObject>(new T);
-}
-}  // namespace
-
-void RegisterPublicClasses() {
-    Mrw::RegisterCreateObjectFunction(&CreateRecognizerSessionGuard, typeid(CRecognizerSessionGuard),
-                                      u"TypographicRecognizerSession"_us);
-    Mrw::RegisterCreateObjectFunction(&Create<CRecognizerInfoImpl>, typeid(CRecognizerInfoImpl),
-                                      u"TypographicRecognizerInfo"_us);
-    Mrw::RegisterCreateObjectFunction(&Create<CRecognizerSetupImpl>, typeid(CRecognizerSetupImpl),
-                                      u"RecognizerSetupClass"_us);
-    Mrw::RegisterCreateObjectFunction(&Create<CVersionGuard>, typeid(CVersionGuard), u"VersionGuard"_us);
-    Mrw::RegisterCreateObjectFunction(&Create<CVersionGuardControl>, typeid(CVersionGuardControl),
-                                      u"VersionGuardControl"_us);
-}
-
-void UnregisterPublicClasses() {
-    Mrw::UnregisterCreateObjectFunction(typeid(CRecognizerSessionGuard));
-    Mrw::UnregisterCreateObjectFunction(typeid(CRecognizerInfoImpl));
-    Mrw::UnregisterCreateObjectFunction(typeid(CRecognizerSetupImpl));
-    Mrw::UnregisterCreateObjectFunction(typeid(CVersionGuard));
-    Mrw::UnregisterCreateObjectFunction(typeid(CVersionGuardControl));
 }

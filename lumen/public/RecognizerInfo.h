@@ -52,8 +52,3 @@ class CRecognizerSetupImpl : public IRecognizerSetup {
 public:
     void Setup() override;
 };
-
-// Registers and withdraws the creatable classes of this folder: "TypographicRecognizerSession",
-// "TypographicRecognizerInfo", "RecognizerSetupClass", "VersionGuard", "VersionGuardControl".
-void RegisterPublicClasses();
-void UnregisterPublicClasses();

@@ -148,10 +148,10 @@ Mrw::CPtr<Mrw::IObject> Make() {
     return Mrw::CPtr<Mrw::IObject>(new T);
 }
 
+// The creatable classes of the folder come from the start-up table, as in the module.
 class SessionTest : public testing::Test {
 protected:
     static void SetUpTestSuite() {
-        RegisterPublicClasses();
         Mrw::RegisterCreateObjectFunction(&Make<FakeParams>, typeid(FakeParams), u"FakeParams"_us);
         Mrw::RegisterCreateObjectFunction(&Make<FakeContextParams>, typeid(FakeContextParams),
                                           u"FakeContextParams"_us);
@@ -159,7 +159,6 @@ protected:
     static void TearDownTestSuite() {
         Mrw::UnregisterCreateObjectFunction(typeid(FakeParams));
         Mrw::UnregisterCreateObjectFunction(typeid(FakeContextParams));
-        UnregisterPublicClasses();
     }
     void SetUp() override {
         session = Mrw::DoCreateObject<IRecognizerSession>(u"TypographicRecognizerSession"_us);

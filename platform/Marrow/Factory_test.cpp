@@ -8,6 +8,7 @@
 #include "platform/Marrow/Diagnostics.h"
 #include "platform/Marrow/Module.h"
 #include "platform/Marrow/ObjectFactory.h"
+#include "platform/Marrow/TestWarnings.h"
 
 using namespace Mrw;
 
@@ -29,22 +30,6 @@ class CNeverRegistered : public IObject {};
 CPtr<IObject> CreateSquare() { return new CSquare; }
 CPtr<IObject> CreatePlain() { return new CPlain; }
 CPtr<IObject> CreateNull() { return nullptr; }
-
-// Collects warnings instead of printing them.
-class CWarnings : public IDiagnosticSink {
-public:
-    CWarnings() { m_old = SetDiagnosticSink(this); }
-    ~CWarnings() override { SetDiagnosticSink(m_old); }
-    void OnWarning(const CUnicodeString& text) override { texts.push_back(text); }
-    void OnTrace(const CUnicodeString&) override {}
-    int OnQuestion(const CUnicodeString&, const CUnicodeString&, int, int answer) override {
-        return answer;
-    }
-    std::vector<CUnicodeString> texts;
-
-private:
-    IDiagnosticSink* m_old;
-};
 
 // Registers for the scope of one test.
 struct CScopedClass {

@@ -16,6 +16,7 @@
 #include "platform/Marrow/HeapManager.h"
 #include "platform/Marrow/MemoryManager.h"
 #include "platform/Marrow/StackManager.h"
+#include "platform/Marrow/TestWarnings.h"
 
 using namespace Mrw;
 
@@ -34,22 +35,6 @@ public:
     }
     int allocations = 0;
     int frees = 0;
-};
-
-// Collects warnings instead of printing them.
-class CWarningCatcher : public IDiagnosticSink {
-public:
-    CWarningCatcher() { m_previous = SetDiagnosticSink(this); }
-    ~CWarningCatcher() override { SetDiagnosticSink(m_previous); }
-    void OnWarning(const CUnicodeString&) override { ++warnings; }
-    void OnTrace(const CUnicodeString&) override {}
-    int OnQuestion(const CUnicodeString&, const CUnicodeString&, int, int answer) override {
-        return answer;
-    }
-    int warnings = 0;
-
-private:
-    IDiagnosticSink* m_previous;
 };
 
 struct CSessionObject : CAllocatedOn<CurrentManager> {
@@ -257,7 +242,7 @@ TEST(HeapManager, DestroyReleasesWhatIsStillInUse) {
 }
 
 TEST(HeapManager, RefusesBlocksItDoesNotHoldInUse) {
-    CWarningCatcher catcher;
+    CWarnings warnings;
     CHeapManager heap, other;
     void* p = heap.Allocate(64);
     void* q = heap.Allocate(64);
@@ -266,7 +251,7 @@ TEST(HeapManager, RefusesBlocksItDoesNotHoldInUse) {
     other.Free(q);  // another heap's block
     void* large = heap.Allocate(50000);
     other.Free(large);
-    EXPECT_EQ(catcher.warnings, 3);
+    EXPECT_EQ(warnings.texts.size(), 3u);
     // The free list is intact: one block back, then fresh ones.
     EXPECT_EQ(heap.Allocate(64), p);
     EXPECT_NE(heap.Allocate(64), p);

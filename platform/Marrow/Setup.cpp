@@ -220,6 +220,13 @@ CUnicodeString ToText(bool value) { return value ? u"true" : u"false"; }
 CUnicodeString ToText(int value) { return CUnicodeString::FromAscii(std::to_string(value)); }
 CUnicodeString ToText(const CUnicodeString& value) { return value; }
 
+// Whether a parse gave a value: an empty text gives none, a bad one none and a warning.
+template <class Warn>
+bool Accepted(Parsed parsed, Warn warn) {
+    if (parsed == Parsed::Bad) warn();
+    return parsed == Parsed::Ok;
+}
+
 }  // namespace
 
 void SetConfigurationFile(const CUnicodeString& path) {
@@ -333,16 +340,8 @@ void CSetup<T>::Set(const T& value) {
 template <class T>
 T CSetup<T>::FromString(const CUnicodeString& text) const {
     T value{};
-    switch (Parse(text, value)) {
-        case Parsed::Ok:
-            return value;
-        case Parsed::Bad:
-            WarnMalformed(text);
-            break;
-        case Parsed::Empty:
-            break;
-    }
-    return m_default;
+    if (!Accepted(Parse(text, value), [&] { WarnMalformed(text); })) return m_default;
+    return value;
 }
 
 template <class T>
@@ -375,16 +374,8 @@ CCacheSetupColor::CCacheSetupColor(const CUnicodeString& section, const CUnicode
 
 int CCacheSetupColor::FromString(const CUnicodeString& text) const {
     int value = 0;
-    switch (ParseColor(text, value)) {
-        case Parsed::Ok:
-            return value;
-        case Parsed::Bad:
-            WarnMalformed(text);
-            break;
-        case Parsed::Empty:
-            break;
-    }
-    return m_default;
+    if (!Accepted(ParseColor(text, value), [&] { WarnMalformed(text); })) return m_default;
+    return value;
 }
 
 CUnicodeString CCacheSetupColor::ToString(const int& value) const {

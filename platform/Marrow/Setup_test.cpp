@@ -15,26 +15,12 @@
 #include "platform/Marrow/Diagnostics.h"
 #include "platform/Marrow/IniFile.h"
 #include "platform/Marrow/Setup.h"
+#include "platform/Marrow/TestWarnings.h"
 
 using namespace Mrw;
 namespace fs = std::filesystem;
 
 namespace {
-
-class CWarnings : public IDiagnosticSink {
-public:
-    CWarnings() { m_old = SetDiagnosticSink(this); }
-    ~CWarnings() override { SetDiagnosticSink(m_old); }
-    void OnWarning(const CUnicodeString& text) override { texts.push_back(text); }
-    void OnTrace(const CUnicodeString&) override {}
-    int OnQuestion(const CUnicodeString&, const CUnicodeString&, int, int answer) override {
-        return answer;
-    }
-    std::vector<CUnicodeString> texts;
-
-private:
-    IDiagnosticSink* m_old;
-};
 
 class CTempDir {
 public:

@@ -23,6 +23,19 @@ CUnicodeSet NameSet(const std::string& list) {
     return UnicodeLangInfo::MakeSetFromNames(ToNameList(list).Ptr());
 }
 
+char16_t Character(const std::string& list) {
+    return UnicodeLangInfo::GetCharacter(ToNameList(list).Ptr());
+}
+
+CUnicodeSet TextSet(const std::string& text) { return CUnicodeSet(CUnicodeString::FromUtf8(text)); }
+
+CUnicodeString Text(const std::string& text) { return CUnicodeString::FromUtf8(text); }
+
+// What LangInfo answers is stored as it is (-1 for a name it does not know).
+int16_t Language(const std::string& list) {
+    return LangInfo::GetLanguageId(ToNameList(list).Ptr());
+}
+
 // An entry field of a word table: ":list" of LangInfo names or "'text" literal.
 CUnicodeString WordField(const SNameListRecord& record, const std::string& field) {
     if (!field.empty() && field[0] == ':') return Names(field.substr(1));
@@ -153,25 +166,12 @@ SValue BuildSetList(CConstantRegistry& registry, const SNameListRecord& record) 
 }  // namespace
 
 void AddCharacterKinds(TConstantBuilders& b) {
-    b["character"] = [](CConstantRegistry&, const SNameListRecord& r) {
-        return CConstantRegistry::Make(UnicodeLangInfo::GetCharacter(ToNameList(OnlyField(r)).Ptr()));
-    };
-    b["string"] = [](CConstantRegistry&, const SNameListRecord& r) {
-        return CConstantRegistry::Make(Names(OnlyField(r)));
-    };
-    b["characters"] = [](CConstantRegistry&, const SNameListRecord& r) {
-        return CConstantRegistry::Make(NameSet(OnlyField(r)));
-    };
-    b["textset"] = [](CConstantRegistry&, const SNameListRecord& r) {
-        return CConstantRegistry::Make(CUnicodeSet(CUnicodeString::FromUtf8(OnlyField(r))));
-    };
-    b["text"] = [](CConstantRegistry&, const SNameListRecord& r) {
-        return CConstantRegistry::Make(CUnicodeString::FromUtf8(OnlyField(r)));
-    };
-    b["language"] = [](CConstantRegistry&, const SNameListRecord& r) {
-        // What LangInfo answers is stored as it is (-1 for a name it does not know).
-        return CConstantRegistry::Make(LangInfo::GetLanguageId(ToNameList(OnlyField(r)).Ptr()));
-    };
+    b["character"] = BuildFromOnlyField<Character>;
+    b["string"] = BuildFromOnlyField<Names>;
+    b["characters"] = BuildFromOnlyField<NameSet>;
+    b["textset"] = BuildFromOnlyField<TextSet>;
+    b["text"] = BuildFromOnlyField<Text>;
+    b["language"] = BuildFromOnlyField<Language>;
     b["emptycharacters"] = [](CConstantRegistry&, const SNameListRecord& r) {
         int count = -1;
         if (!Mrw::CString(OnlyField(r).c_str()).Value(count) || count < 0)

@@ -112,5 +112,10 @@ const std::string& OnlyField(const SNameListRecord& record);
 // The header count of a table record, checked against its entry lines; each entry must have
 // between minFields and maxFields fields.
 void CheckTable(const SNameListRecord& record, size_t minFields, size_t maxFields);
+// The builder of a one-field record: the constant Convert makes of the field.
+template <auto Convert>
+CConstantRegistry::SValue BuildFromOnlyField(CConstantRegistry&, const SNameListRecord& record) {
+    return CConstantRegistry::Make(Convert(OnlyField(record)));
+}
 
 }  // namespace Lumen

@@ -187,6 +187,16 @@ void ForEachAccented(F visit) {
     }
 }
 
+// Adds graphemes to sets, counting those that were not in them yet.
+struct CCountingAdder {
+    int added = 0;
+    void operator()(CGraphemeSet& set, int id) {
+        if (set.Has(id)) return;
+        set.Add(id);
+        ++added;
+    }
+};
+
 // Widens grapheme sets built before it with the accented forms of their members. Fields: the
 // list of the sets that take an accented form of a member, the vertical strokes, the i-comma
 // set, the bowl set and the dot-and-bar set. The value is the number of graphemes added.
@@ -202,13 +212,7 @@ SValue BuildAccentExtension(CConstantRegistry& registry, const SNameListRecord& 
     CGraphemeSet& iComma = registry.GetMutable<CGraphemeSet>(names[2]);
     CGraphemeSet& bowls = registry.GetMutable<CGraphemeSet>(names[3]);
     CGraphemeSet& dotsAndBars = registry.GetMutable<CGraphemeSet>(names[4]);
-    int added = 0;
-    auto add = [&added](CGraphemeSet& set, int id) {
-        if (!set.Has(id)) {
-            set.Add(id);
-            ++added;
-        }
-    };
+    CCountingAdder add;
     ForEachAccented([&](int id, const CGridAccentTable::CEntry& e) {
         for (CGraphemeSet* set : sets)
             if (set->Has(e.base)) add(*set, id);
@@ -218,7 +222,7 @@ SValue BuildAccentExtension(CConstantRegistry& registry, const SNameListRecord& 
         else
             add(dotsAndBars, id);
     });
-    return CConstantRegistry::Make(added);
+    return CConstantRegistry::Make(add.added);
 }
 
 // Widens the tall and descender sets: a mark above makes a grapheme tall, and a descender when
@@ -229,13 +233,7 @@ SValue BuildHeightExtension(CConstantRegistry& registry, const SNameListRecord& 
     CGraphemeSet& tall = registry.GetMutable<CGraphemeSet>(OperandName(record, record.fields[0]));
     CGraphemeSet& descenders =
         registry.GetMutable<CGraphemeSet>(OperandName(record, record.fields[1]));
-    int added = 0;
-    auto add = [&added](CGraphemeSet& set, int id) {
-        if (!set.Has(id)) {
-            set.Add(id);
-            ++added;
-        }
-    };
+    CCountingAdder add;
     ForEachAccented([&](int id, const CGridAccentTable::CEntry& e) {
         if (IsAccentAbove(e.kind)) {
             add(tall, id);
@@ -245,21 +243,15 @@ SValue BuildHeightExtension(CConstantRegistry& registry, const SNameListRecord& 
             if (tall.Has(e.base)) add(tall, id);
         }
     });
-    return CConstantRegistry::Make(added);
+    return CConstantRegistry::Make(add.added);
 }
 
 }  // namespace
 
 void AddGraphemeKinds(TConstantBuilders& b) {
-    b["grapheme"] = [](CConstantRegistry&, const SNameListRecord& r) {
-        return CConstantRegistry::Make(Grapheme(OnlyField(r)));
-    };
-    b["graphemes"] = [](CConstantRegistry&, const SNameListRecord& r) {
-        return CConstantRegistry::Make(GraphemeSet(OnlyField(r)));
-    };
-    b["languages"] = [](CConstantRegistry&, const SNameListRecord& r) {
-        return CConstantRegistry::Make(Languages(OnlyField(r)));
-    };
+    b["grapheme"] = BuildFromOnlyField<Grapheme>;
+    b["graphemes"] = BuildFromOnlyField<GraphemeSet>;
+    b["languages"] = BuildFromOnlyField<Languages>;
     b["graphemeunion"] = BuildGraphemeUnion;
     b["classes"] = BuildClasses;
     b["languagetable"] = BuildLanguageTable;

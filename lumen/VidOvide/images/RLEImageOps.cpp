@@ -7,6 +7,7 @@
 #include <climits>
 #include <cstdlib>
 #include <utility>
+#include <vector>
 
 #include "lumen/VidOvide/images/BitRow.h"
 #include "lumen/VidOvide/images/RLEImageStretcher.h"
@@ -24,6 +25,25 @@ CRLEImage Finish(CRLEImageData* data, int width, int height, const uint32_t* end
     MRW_ASSERT(end - data->Words() <= data->Capacity());
     data->SetSize(width, height);
     return CRLEImage(data);
+}
+
+// The image of width by height that k > 0 passes down the rows make of the runs src, in a body
+// of capacity words. Each pass reads what the one before wrote; pass(dst, src, i) writes pass
+// i and returns the end of its words. The passes alternate between the body and a scratch
+// area, the last one writing the body.
+template <class Pass>
+CRLEImage PassesDown(const uint32_t* src, int capacity, int k, int width, int height, Pass pass) {
+    CRLEImageData* data = CRLEImageData::Create(capacity);
+    CRLEImage result(data);
+    std::vector<uint32_t> scratch(size_t(capacity) + 1);
+    uint32_t* targets[2] = {data->Words(), scratch.data()};
+    uint32_t* end = nullptr;
+    for (int i = 0; i < k; ++i) {
+        uint32_t* dst = targets[(k - 1 - i) & 1];
+        end = pass(dst, src, i);
+        src = dst;
+    }
+    return Finish(data, width, height, end);
 }
 
 // The integer nearest to num / den, exact halves towards zero (5/2 gives 2, -5/2 gives -2);
@@ -244,42 +264,24 @@ void CRLEImage::ErodeRight(int amount, int& dy, int& dx) {
 CRLEImage CRLEImage::DilateDown(int k) const {
     MRW_ASSERT(k >= 0);
     if (k == 0) return *this;
-    const int w = GetWidth(), h = GetHeight();
-    const int capacity = CheckedCapacity((int64_t(k) + 1) * m_data->Capacity());
-    CRLEImageData* data = CRLEImageData::Create(capacity);
-    CRLEImage result(data);
-    std::vector<uint32_t> scratch(size_t(capacity) + 1);
-    // Passes alternate between the body and the scratch, the last one writing the body.
-    uint32_t* targets[2] = {data->Words(), scratch.data()};
-    const uint32_t* src = GetRunData();
-    uint32_t* end = nullptr;
-    for (int pass = 0; pass < k; ++pass) {
-        uint32_t* dst = targets[(k - 1 - pass) & 1];
-        end = DilateRLELinesDown(dst, src, h + pass);
-        src = dst;
-    }
-    return Finish(data, w, h + k, end);
+    const int h = GetHeight();
+    return PassesDown(GetRunData(), CheckedCapacity((int64_t(k) + 1) * m_data->Capacity()), k,
+                      GetWidth(), h + k, [h](uint32_t* dst, const uint32_t* src, int pass) {
+                          return DilateRLELinesDown(dst, src, h + pass);
+                      });
 }
 
 CRLEImage CRLEImage::ErodeDown(int k, int& dy, int& dx) const {
     MRW_ASSERT(k >= 0);
     dy = dx = 0;
     if (k == 0) return *this;
-    const int w = GetWidth(), h = GetHeight();
+    const int h = GetHeight();
     if (k >= h) return CRLEImage();
-    const int capacity = CheckedCapacity((int64_t(k) + 1) * m_data->Capacity());
-    CRLEImageData* data = CRLEImageData::Create(capacity);
-    CRLEImage result(data);
-    std::vector<uint32_t> scratch(size_t(capacity) + 1);
-    uint32_t* targets[2] = {data->Words(), scratch.data()};
-    const uint32_t* src = GetRunData();
-    uint32_t* end = nullptr;
-    for (int pass = 0; pass < k; ++pass) {
-        uint32_t* dst = targets[(k - 1 - pass) & 1];
-        end = ErodeRLELinesDown(dst, src, h - pass);
-        src = dst;
-    }
-    result = Finish(data, w, h - k, end);
+    CRLEImage result =
+        PassesDown(GetRunData(), CheckedCapacity((int64_t(k) + 1) * m_data->Capacity()), k,
+                   GetWidth(), h - k, [h](uint32_t* dst, const uint32_t* src, int pass) {
+                       return ErodeRLELinesDown(dst, src, h - pass);
+                   });
     result.TrimEroded(dy, dx);
     return result;
 }

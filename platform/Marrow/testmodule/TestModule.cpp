@@ -4,8 +4,7 @@
 #include <cstdlib>
 
 #include "platform/Marrow/Diagnostics.h"
-#include "platform/Marrow/Module.h"
-#include "platform/Marrow/ObjectFactory.h"
+#include "platform/Marrow/testmodule/ModuleParts.h"
 #include "platform/Marrow/testmodule/TestModule.h"
 
 namespace {
@@ -17,8 +16,6 @@ public:
     int Answer() const override { return 42; }
 };
 
-Mrw::CPtr<Mrw::IObject> CreateTestModuleObject() { return new CTestModuleObject; }
-
 void Init() {
     Mrw::Trace("test module: init\n");
     if (std::getenv("LUMEN_TEST_MODULE_FAIL_INIT")) Mrw::GenerateCheck(ERR_TEST_MODULE_INIT);
@@ -28,30 +25,9 @@ void Init() {
 
 void Term() { Mrw::Trace("test module: term\n"); }
 
-// Defined in construction order: the static part opens, the objects are built, the module
-// registers and closes the static part. Destruction runs the other way round.
-struct CStaticPart {
-    CStaticPart() { Mrw::BeginStaticPart(); }
-    ~CStaticPart() { Mrw::EndStaticPart(); }
-} g_staticPart;
-
-struct CRegistration {
-    CRegistration() {
-        Mrw::RegisterCreateObjectFunction(CreateTestModuleObject, typeid(CTestModuleObject),
-                                          u"TestModuleObject");
-    }
-    ~CRegistration() { Mrw::UnregisterCreateObjectFunction(typeid(CTestModuleObject)); }
-} g_registration;
-
-struct CEntry {
-    CEntry() {
-        Mrw::RegisterModule(MrwThisModuleHandle(), Init, Term);
-        Mrw::EndStaticPart();
-    }
-    ~CEntry() {
-        Mrw::BeginStaticPart();
-        Mrw::UnregisterModule(MrwThisModuleHandle());
-    }
-} g_entry;
+// Defined in construction order (see ModuleParts.h).
+CStaticPart g_staticPart;
+CRegistration<CTestModuleObject> g_registration(u"TestModuleObject");
+CEntry g_entry(Init, Term);
 
 }  // namespace
