@@ -105,15 +105,16 @@ void AddColumnCounts(const CGrayImageBody& img, int x0, int nb, int y0, int y1, 
     }
     const Bytes16 marker = Bytes16{} + kExcludedPixel;
     for (int y = y0; y < y1;) {
-        const int end = std::min(y1, y + (1 << 20));
-        Ints16 sum = {}, excluded = {};
+        // Summed in 16 bits (257 values of 255 at most reach 65535), which widens cheaply.
+        const int end = std::min(y1, y + 257);
+        Words16 sum = {}, excluded = {};
         for (; y < end; ++y) {
             const Bytes16 v = LoadBytes(img.Row(y) + x0);
             const Signs16 ex = v == marker;
             // The marker 1 goes to bucket 64; every other value to value / 4.
             const Bytes16 bucket = (v >> 2) | (reinterpret_cast<Bytes16>(ex) & 64);
-            sum += __builtin_convertvector(v, Ints16);
-            excluded -= __builtin_convertvector(ex, Ints16);
+            sum += __builtin_convertvector(v, Words16);
+            excluded += __builtin_convertvector(reinterpret_cast<Bytes16>(ex) & 1, Words16);
             for (int j = 0; j < kBlock; ++j) h[j][bucket[j]] += weight;
         }
         for (int j = 0; j < kBlock; ++j) {
