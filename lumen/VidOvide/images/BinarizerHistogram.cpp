@@ -65,8 +65,9 @@ Pixels16 Max(Pixels16 a, Pixels16 b) { return a > b ? a : b; }
 
 // The levels of the sixteen cells with left columns [c, c + 16): p (bottom right), q (bottom
 // left), the lower middle corner s1, and the upper one or, for a saddle, s1 again.
-void CellLevels(const uint8_t* top, const uint8_t* bottom, int c, Pixels16& p, Pixels16& q,
-                Pixels16& s1, Pixels16& second) {
+[[gnu::always_inline]] inline void CellLevels(const uint8_t* top, const uint8_t* bottom, int c,
+                                              Pixels16& p, Pixels16& q, Pixels16& s1,
+                                              Pixels16& second) {
     p = LoadLevels(bottom + c + 1);
     q = LoadLevels(bottom + c);
     const Pixels16 u = LoadLevels(top + c + 1), w = LoadLevels(top + c);
