@@ -63,6 +63,92 @@ Pixels16 LoadLevels(const uint8_t* pixels) {
 Pixels16 Min(Pixels16 a, Pixels16 b) { return a < b ? a : b; }
 Pixels16 Max(Pixels16 a, Pixels16 b) { return a > b ? a : b; }
 
+// The levels of the sixteen cells with left columns [c, c + 16): p (bottom right), q (bottom
+// left), the lower middle corner s1, and the upper one or, for a saddle, s1 again.
+[[gnu::always_inline]] inline void CellLevels(const uint8_t* top, const uint8_t* bottom, int c,
+                                              Pixels16& p, Pixels16& q, Pixels16& s1,
+                                              Pixels16& second) {
+    p = LoadLevels(bottom + c + 1);
+    q = LoadLevels(bottom + c);
+    const Pixels16 u = LoadLevels(top + c + 1), w = LoadLevels(top + c);
+    const Pixels16 a = Min(p, q), b = Max(p, q), e = Min(u, w), d = Max(u, w);
+    const Pixels16 lowMid = Max(a, e), highMid = Min(b, d);
+    s1 = Min(lowMid, highMid);
+    const Pixels16 s2 = Max(lowMid, highMid);
+    const Pixels16 saddle =
+        reinterpret_cast<Pixels16>((Min(p, w) > Max(q, u)) | (Min(q, u) > Max(p, w)));
+    second = (s1 & saddle) | (s2 & ~saddle);
+}
+
+constexpr int kMaxCount = 65535;
+// Strips up to this width can count one row into 16-bit tables.
+constexpr int kMaxCountWidth = kMaxCount / 2;
+
+// Counts the cells of rows [r0, r1) (a cell's top row) and left columns [x0, x1 - 1): the
+// level pairs of its bottom right pixel with its left and its upper neighbour go to even or
+// odd, its middle corners to middle. Which table a pair goes to does not matter, as long as
+// neighbouring cells mostly take different ones. A row adds at most 2 (x1 - x0) to any one
+// pair counter.
+template <typename Count>
+void CountCells(const uint8_t* rows, int stride, int x0, int x1, int r0, int r1, Count* even,
+                Count* odd, int32_t (&middle)[4][65]) {
+    for (int r = r0; r < r1; ++r) {
+        const uint8_t* top = rows + size_t(r) * stride;
+        const uint8_t* bottom = top + stride;
+        // The cell with left column c: levels p (bottom right), q (bottom left), u (top
+        // right), w (top left).
+        int c = x0;
+        for (; c + 17 <= x1; c += 16) {
+            Pixels16 p, q, s1, second;
+            CellLevels(top, bottom, c, p, q, s1, second);
+            const Pixels16 u = LoadLevels(top + c + 1);
+            for (int j = 0; j < 16; j += 2) {
+                ++even[64 * p[j] + q[j]];
+                ++even[64 * p[j] + u[j]];
+                middle[0][s1[j] + 1] -= 2;
+                middle[1][second[j] + 1] -= 2;
+                ++odd[64 * p[j + 1] + q[j + 1]];
+                ++odd[64 * p[j + 1] + u[j + 1]];
+                middle[2][s1[j + 1] + 1] -= 2;
+                middle[3][second[j + 1] + 1] -= 2;
+            }
+        }
+        // The cells left over: the last sixteen cells of the row, less those counted.
+        if (c <= x1 - 2 && x1 - x0 >= 17) {
+            const int last = x1 - 17;
+            Pixels16 p, q, s1, second;
+            CellLevels(top, bottom, last, p, q, s1, second);
+            const Pixels16 u = LoadLevels(top + last + 1);
+            for (int j = c - last; j < 16; ++j) {
+                ++even[64 * p[j] + q[j]];
+                ++odd[64 * p[j] + u[j]];
+                middle[j & 1][s1[j] + 1] -= 2;
+                middle[2 + (j & 1)][second[j] + 1] -= 2;
+            }
+            continue;
+        }
+        for (; c <= x1 - 2; ++c) {
+            const int p = bottom[c + 1] >> 2, q = bottom[c] >> 2;
+            const int u = top[c + 1] >> 2, w = top[c] >> 2;
+            ++even[64 * p + q];
+            ++even[64 * p + u];
+            const int code = (q < p) | (u < p) << 1 | (w < p) << 2 | (q < u) << 3 |
+                             (q < w) << 4 | (w < u) << 5;
+            middle[0][p + 1] += kT0[code] - 1;
+            middle[1][q + 1] += kT1[code] - 1;
+            middle[2][u + 1] += kT2[code] - 1;
+            middle[3][w + 1] += kT3[code] - 1;
+        }
+    }
+}
+
+// pairs = even + odd, and both emptied.
+void FoldPairs(uint16_t* even, uint16_t* odd, int32_t* pairs) {
+    for (int i = 0; i < 64 * 64; ++i) pairs[i] = int32_t(even[i]) + odd[i];
+    std::memset(even, 0, 64 * 64 * sizeof *even);
+    std::memset(odd, 0, 64 * 64 * sizeof *odd);
+}
+
 // The excluded pixels of rows [0, n) of columns [x0, x1), and the least and greatest level
 // (value / 4) of rows [0, n - 1); sixteen pixels a step, then one by one.
 int32_t ScanStrip(const uint8_t* rows, int stride, int x0, int x1, int n, int& lmin, int& lmax) {
@@ -162,8 +248,10 @@ void CBinarizerHistogram::Reset() {
 void CBinarizerHistogram::Accumulate(const uint8_t* rows, int n) {
     const int stride = m_image->width;
     const bool single = m_last - m_first < m_stripWidth;
-    // Zero here once; after each strip the rows it used are cleared again.
+    // Zero here once; the cell counts are emptied into pairs, and the rows of pairs a wide
+    // strip used are cleared again.
     int32_t pairs[64 * 64] = {};
+    alignas(64) uint16_t pairs16[2][64 * 64] = {};
     for (int k = 0; k < m_count; ++k) {
         const int x0 = single ? m_first : m_start + k * m_stripWidth;
         const int x1 = single ? m_last : x0 + m_stripWidth;
@@ -184,59 +272,41 @@ void CBinarizerHistogram::Accumulate(const uint8_t* rows, int n) {
         // -3 at s1 and 1 at s2. (This is what the corner tables give, for every order and tie.)
         // So every cell adds 1 at each of its four corners, which the level counts and the
         // strip's border give below, and on top of that -2 at s1 and -2 at s2, or -4 at s1 for
-        // a saddle. Cells after the last whole sixteen take the tables, less the 1.
+        // a saddle. The cells after the last whole sixteen are counted again as the row's
+        // last sixteen, less those already counted; only strips narrower than 17 pixels take
+        // the tables, less the 1.
+        //
+        // The pairs are counted in two 16-bit tables (alternating by cell, so that
+        // neighbouring cells of equal levels do not wait on each other's counter), emptied into
+        // pairs before any counter could pass 65535. Strips too wide for that count straight
+        // into pairs.
         int32_t middle[4][65] = {};  // two counters a middle corner, alternating by cell
-        for (int r = 0; r < n - 1; ++r) {
-            const uint8_t* top = rows + size_t(r) * stride;
-            const uint8_t* bottom = top + stride;
-            // The cell with left column c: levels p (bottom right), q (bottom left), u (top
-            // right), w (top left).
-            int c = x0;
-            for (; c + 17 <= x1; c += 16) {
-                const Pixels16 p = LoadLevels(bottom + c + 1), q = LoadLevels(bottom + c);
-                const Pixels16 u = LoadLevels(top + c + 1), w = LoadLevels(top + c);
-                const Pixels16 a = Min(p, q), b = Max(p, q), e = Min(u, w), d = Max(u, w);
-                const Pixels16 lowMid = Max(a, e), highMid = Min(b, d);
-                const Pixels16 s1 = Min(lowMid, highMid), s2 = Max(lowMid, highMid);
-                const Pixels16 saddle = reinterpret_cast<Pixels16>(
-                    (Min(p, w) > Max(q, u)) | (Min(q, u) > Max(p, w)));
-                const Pixels16 second = (s1 & saddle) | (s2 & ~saddle);
-                for (int j = 0; j < 16; j += 2) {
-                    ++pairs[64 * p[j] + q[j]];
-                    ++pairs[64 * p[j] + u[j]];
-                    middle[0][s1[j] + 1] -= 2;
-                    middle[1][second[j] + 1] -= 2;
-                    ++pairs[64 * p[j + 1] + q[j + 1]];
-                    ++pairs[64 * p[j + 1] + u[j + 1]];
-                    middle[2][s1[j + 1] + 1] -= 2;
-                    middle[3][second[j + 1] + 1] -= 2;
-                }
+        const int chunk = x1 - x0 <= kMaxCountWidth ? kMaxCount / (2 * (x1 - x0)) : 0;
+        int32_t corner[65] = {};
+        for (int r0 = 0; r0 < n - 1; r0 += chunk > 0 ? chunk : n) {
+            const int r1 = chunk > 0 ? std::min(n - 1, r0 + chunk) : n - 1;
+            if (chunk > 0)
+                CountCells(rows, stride, x0, x1, r0, r1, pairs16[0], pairs16[1], middle);
+            else
+                CountCells(rows, stride, x0, x1, r0, r1, pairs, pairs, middle);
+            if (chunk > 0) FoldPairs(pairs16[0], pairs16[1], pairs);
+            int32_t chunkSum[64];
+            for (int a = 0; a < 64; ++a) {
+                int32_t both = 0;
+                for (int b = 0; b < 64; ++b) both += pairs[64 * a + b];
+                chunkSum[a] = both;
+                corner[a + 1] += 4 * (both / 2);
+                L[a] += both / 2;
             }
-            for (; c <= x1 - 2; ++c) {
-                const int p = bottom[c + 1] >> 2, q = bottom[c] >> 2;
-                const int u = top[c + 1] >> 2, w = top[c] >> 2;
-                ++pairs[64 * p + q];
-                ++pairs[64 * p + u];
-                const int code = (q < p) | (u < p) << 1 | (w < p) << 2 | (q < u) << 3 |
-                                 (q < w) << 4 | (w < u) << 5;
-                middle[0][p + 1] += kT0[code] - 1;
-                middle[1][q + 1] += kT1[code] - 1;
-                middle[2][u + 1] += kT2[code] - 1;
-                middle[3][w + 1] += kT3[code] - 1;
-            }
+            AddPairs(pairs, chunkSum, t, Sm, G, Sg);
+            if (chunk == 0)
+                for (int a = 0; a < 64; ++a)
+                    if (chunkSum[a] != 0) std::fill(pairs + 64 * a, pairs + 64 * a + 64, 0);
         }
         // The 1 at every corner of every cell: a pixel is a corner of rowCells(y) x
         // colCells(x) cells, 4 inside; the level counts below hold the bottom right corners,
         // the pixels of rows [1, n) and columns [x0 + 1, x1), so 4 times them is right inside
         // and the border rows and columns are set right pixel by pixel.
-        int32_t corner[65] = {};
-        int32_t rowSum[64];
-        for (int a = 0; a < 64; ++a) {
-            int32_t both = 0;
-            for (int b = 0; b < 64; ++b) both += pairs[64 * a + b];
-            rowSum[a] = both;
-            corner[a + 1] = 4 * (both / 2);
-        }
         auto border = [&](int y, int x) {
             const int rowCells = (y >= 1) + (y <= n - 2), colCells = (x >= x0 + 1) + (x <= x1 - 2);
             const int counted = (y >= 1 && x >= x0 + 1) ? 4 : 0;
@@ -253,10 +323,6 @@ void CBinarizerHistogram::Accumulate(const uint8_t* rows, int n) {
         for (int i = 1; i <= 64; ++i)
             corner[i] += middle[0][i] + middle[1][i] + middle[2][i] + middle[3][i];
         for (int i = 1; i <= 64; ++i) Tp[i] += corner[i];
-        for (int a = 0; a < 64; ++a) L[a] += rowSum[a] / 2;
-        AddPairs(pairs, rowSum, t, Sm, G, Sg);
-        for (int a = 0; a < 64; ++a)
-            if (rowSum[a] != 0) std::fill(pairs + 64 * a, pairs + 64 * a + 64, 0);
         for (int i = 2; i <= 64; ++i) {
             G[i] += G[i - 1];
             Sg[i] += Sg[i - 1];

@@ -79,6 +79,8 @@ typedef uint8_t Bytes16 __attribute__((vector_size(16)));
 typedef int8_t Signs16 __attribute__((vector_size(16)));
 typedef uint16_t Words16 __attribute__((vector_size(32)));
 typedef int32_t Ints16 __attribute__((vector_size(64)));
+typedef uint16_t Words8 __attribute__((vector_size(16)));
+typedef int32_t Ints4 __attribute__((vector_size(16)));
 
 Bytes16 LoadBytes(const uint8_t* pixels) {
     Bytes16 v;
@@ -105,15 +107,16 @@ void AddColumnCounts(const CGrayImageBody& img, int x0, int nb, int y0, int y1, 
     }
     const Bytes16 marker = Bytes16{} + kExcludedPixel;
     for (int y = y0; y < y1;) {
-        const int end = std::min(y1, y + (1 << 20));
-        Ints16 sum = {}, excluded = {};
+        // Summed in 16 bits (257 values of 255 at most reach 65535), which widens cheaply.
+        const int end = std::min(y1, y + 257);
+        Words16 sum = {}, excluded = {};
         for (; y < end; ++y) {
             const Bytes16 v = LoadBytes(img.Row(y) + x0);
             const Signs16 ex = v == marker;
             // The marker 1 goes to bucket 64; every other value to value / 4.
             const Bytes16 bucket = (v >> 2) | (reinterpret_cast<Bytes16>(ex) & 64);
-            sum += __builtin_convertvector(v, Ints16);
-            excluded -= __builtin_convertvector(ex, Ints16);
+            sum += __builtin_convertvector(v, Words16);
+            excluded += __builtin_convertvector(reinterpret_cast<Bytes16>(ex) & 1, Words16);
             for (int j = 0; j < kBlock; ++j) h[j][bucket[j]] += weight;
         }
         for (int j = 0; j < kBlock; ++j) {
@@ -139,17 +142,38 @@ void AddSquares(const CGrayImageBody& img, int x0, int nb, const int* b, int y0,
     }
     Bytes16 background;
     for (int j = 0; j < kBlock; ++j) background[j] = static_cast<uint8_t>(b[j]);
+    const Bytes16 zero = {};
+    const Words8 zeroWords = {};
     for (int y = y0; y < y1;) {
         const int end = std::min(y1, y + (1 << 15));
-        Ints16 sum = {};
+        // Four register-sized sums of columns [0, 4), [4, 8), [8, 12), [12, 16).
+        Ints4 sum0 = {}, sum1 = {}, sum2 = {}, sum3 = {};
         for (; y < end; ++y) {
             const Bytes16 v = LoadBytes(img.Row(y) + x0);
             const Bytes16 above = (v - background) & reinterpret_cast<Bytes16>(Signs16(v > background));
-            // Squared in 16 bits (exact: below 2^16), which every vector unit multiplies.
-            const Words16 d = __builtin_convertvector(above, Words16);
-            sum += __builtin_convertvector(Words16(d * d), Ints16);
+            // Widened by interleaving with zeros and squared in 16 bits (exact: below 2^16),
+            // which every vector unit multiplies.
+            Words8 low = reinterpret_cast<Words8>(__builtin_shufflevector(
+                above, zero, 0, 16, 1, 17, 2, 18, 3, 19, 4, 20, 5, 21, 6, 22, 7, 23));
+            Words8 high = reinterpret_cast<Words8>(__builtin_shufflevector(
+                above, zero, 8, 24, 9, 25, 10, 26, 11, 27, 12, 28, 13, 29, 14, 30, 15, 31));
+            low *= low;
+            high *= high;
+            sum0 += reinterpret_cast<Ints4>(
+                __builtin_shufflevector(low, zeroWords, 0, 8, 1, 9, 2, 10, 3, 11));
+            sum1 += reinterpret_cast<Ints4>(
+                __builtin_shufflevector(low, zeroWords, 4, 12, 5, 13, 6, 14, 7, 15));
+            sum2 += reinterpret_cast<Ints4>(
+                __builtin_shufflevector(high, zeroWords, 0, 8, 1, 9, 2, 10, 3, 11));
+            sum3 += reinterpret_cast<Ints4>(
+                __builtin_shufflevector(high, zeroWords, 4, 12, 5, 13, 6, 14, 7, 15));
         }
-        for (int j = 0; j < kBlock; ++j) sq[j] += sum[j];
+        for (int j = 0; j < 4; ++j) {
+            sq[j] += sum0[j];
+            sq[4 + j] += sum1[j];
+            sq[8 + j] += sum2[j];
+            sq[12 + j] += sum3[j];
+        }
     }
 }
 
