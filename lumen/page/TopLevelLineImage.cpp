@@ -62,10 +62,9 @@ CLineDescription DescribeLine(const CLineGeometry& g) {
     return d;
 }
 
-// The page binarizer over the whole band, its core the letters between top and base: the
-// first `count` readings (normal, light with +offset, dark with -offset).
-void BinarizeBand(const CGrayImage& gray, const CLineDescription& description, bool grayFlag, int offset,
-                  CRLEImage (&versions)[3], int count = 3) {
+// The page binarizer's parameters for a band: the whole band, its core the letters between
+// top and base.
+CBinarizationParams BandParams(const CGrayImage& gray, const CLineDescription& description) {
     CBinarizationParams params;
     const int h = gray->height;
     params[1] = std::clamp(description.topOffset, 0, h);
@@ -73,13 +72,7 @@ void BinarizeBand(const CGrayImage& gray, const CLineDescription& description, b
     params[2] = h;
     params[11] = 0;
     params[12] = gray->width;
-    CGrayImage work(gray);
-    CBinarizer binarizer(grayFlag, work, params);
-    binarizer.Run();
-    versions[0] = BinarizeGrayImage(work, binarizer.GetNormalThresholds(), 0);
-    if (count < 3) return;
-    versions[1] = BinarizeGrayImage(work, binarizer.GetLightThresholds(), offset);
-    versions[2] = BinarizeGrayImage(work, binarizer.GetDarkThresholds(), -offset);
+    return params;
 }
 
 }  // namespace
@@ -106,8 +99,13 @@ CTopLevelLineImage::CTopLevelLineImage(const CGrayImage& band, const CLineGeomet
     CGrayImage gray(DoubleLowResolutionGray(band, doubled));
     if (doubled) DoubleLineGeometry(g);
     m_description = DescribeLine(g);
-    const int offset = grayFlag ? 0 : 10;
-    BinarizeBand(gray, m_description, grayFlag, offset, m_versions);
+    // The binarizer may leave a filtered body in the holder it works on; the row peak test
+    // reads the band as it came.
+    CGrayImage work(gray);
+    const CBandImages images = BinarizeBand(grayFlag, work, BandParams(gray, m_description));
+    m_versions[0] = images.normal;
+    m_versions[1] = images.light;
+    m_versions[2] = images.dark;
     m_raster = m_versions[0];
     Finish(band->height, 0);
     TestRowPeaks(gray, grayFlag);
@@ -116,11 +114,14 @@ CTopLevelLineImage::CTopLevelLineImage(const CGrayImage& band, const CLineGeomet
 void CTopLevelLineImage::TestRowPeaks(const CGrayImage& gray, bool grayFlag) {
     if ((m_flags & TLI_NO_ROW_PEAK_TEST) != 0 || (m_description.flags & 0x4000000) == 0 || !gray) return;
     if (!HasIsolatedRowPeaks(gray)) return;
-    CRLEImage sharp[3];
-    BinarizeBand(SharpenGray(gray), m_description, grayFlag, 0, sharp, 1);
+    // Only the normal reading of the sharpened band is used.
+    CGrayImage sharp = SharpenGray(gray);
+    CBinarizer binarizer(grayFlag, sharp, BandParams(sharp, m_description));
+    binarizer.Run();
+    const CRLEImage normal = BinarizeGrayImage(sharp, binarizer.GetNormalThresholds(), 0);
     const int flags = TLI_NO_ROW_PEAK_TEST | (m_rescaled ? TLI_TAKE_RASTER : 0);
     m_sharpened = Mrw::CPtr<CTopLevelLineImage>(
-        new CTopLevelLineImage(sharp[0], m_description.geometry, flags, gray->resolution));
+        new CTopLevelLineImage(normal, m_description.geometry, flags, gray->resolution));
 }
 
 CHistogram CTopLevelLineImage::BuildRowHistogram(const CGrayImage& image) {
