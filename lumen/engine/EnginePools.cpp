@@ -1,6 +1,8 @@
 // Process-wide memory managers, block pools and their locks.
 #include "lumen/engine/EnginePools.h"
 
+#include <iterator>
+
 #include "lumen/engine/StartupTable.h"
 
 constinit CStaticObject<Mrw::CStackManager> splSelectionStack;
@@ -15,6 +17,15 @@ namespace {
 
 constexpr size_t kPageBytes = 65536;
 constinit CStaticObject<Mrw::CCriticalSection> g_splLocks[6];
+
+// The structural-language pools and their block sizes, each with its lock in g_splLocks.
+struct SplPool {
+    CStaticObject<Mrw::CBlockManager>* pool;
+    size_t blockSize;
+};
+constexpr SplPool kSplPools[] = {{&splPool12, 12}, {&splPool16, 16},   {&splPool20, 20},
+                                 {&splPool72, 72}, {&splPool152, 152}, {&splPool8, 8}};
+static_assert(std::size(kSplPools) == std::size(g_splLocks));
 
 // A pool whose pages hold 64 KiB of blocks.
 void BuildPool(CStaticObject<Mrw::CBlockManager>& pool, size_t blockSize,
@@ -45,17 +56,13 @@ void DestroyEnginePools() noexcept {
 }
 
 void BuildSplVariablePools() {
-    CStaticObject<Mrw::CBlockManager>* pools[] = {&splPool12, &splPool16, &splPool20,
-                                                  &splPool72, &splPool152, &splPool8};
-    const size_t sizes[] = {12, 16, 20, 72, 152, 8};
-    for (int i = 0; i < 6; ++i) BuildPool(*pools[i], sizes[i], &g_splLocks[i].Construct());
+    for (size_t i = 0; i < std::size(kSplPools); ++i)
+        BuildPool(*kSplPools[i].pool, kSplPools[i].blockSize, &g_splLocks[i].Construct());
 }
 
 void DestroySplVariablePools() noexcept {
-    CStaticObject<Mrw::CBlockManager>* pools[] = {&splPool12, &splPool16, &splPool20,
-                                                  &splPool72, &splPool152, &splPool8};
-    for (int i = 5; i >= 0; --i) {
-        pools[i]->Destroy();
+    for (size_t i = std::size(kSplPools); i-- > 0;) {
+        kSplPools[i].pool->Destroy();
         g_splLocks[i].Destroy();
     }
 }

@@ -42,8 +42,6 @@ public:
         m_bytes = std::move(bytes);
         m_state |= 1u;
     }
-    // Sets the state as a load that converted an older file would.
-    void MarkConverted() noexcept { m_state |= 1u; }
 
 private:
     std::vector<uint8_t> m_bytes;
