@@ -232,9 +232,10 @@ Mrw::CUnicodeString GetExternalUnicodeScriptName(int script) {
                                         : Mrw::CUnicodeString();
 }
 
-std::string Internal::GetLanguageLocale(int16_t id) {
+const std::string& Internal::GetLanguageLocale(int16_t id) {
+    static const std::string none;
     const Language* l = Find(id);
-    return l ? l->locale : std::string();
+    return l ? l->locale : none;
 }
 
 }  // namespace LangInfo

@@ -23,7 +23,8 @@ inline std::string_view LanguagesText() {
     return {reinterpret_cast<const char*>(kLanguages), kLanguagesSize};
 }
 
-// The ICU locale of a language ("tr", "en_US"), empty for none or an invalid id.
-std::string GetLanguageLocale(int16_t id);
+// The ICU locale of a language ("tr", "en_US"), empty for none or an invalid id. The reference
+// lives as long as the process (the table is built once and never changed).
+const std::string& GetLanguageLocale(int16_t id);
 
 }  // namespace LangInfo::Internal

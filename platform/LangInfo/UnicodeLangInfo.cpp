@@ -185,7 +185,7 @@ const CategorySets& Categories() {
 }
 
 bool IsTurkic(int16_t language) {
-    std::string locale = LangInfo::Internal::GetLanguageLocale(language);
+    const std::string& locale = LangInfo::Internal::GetLanguageLocale(language);
     return locale.rfind("tr", 0) == 0 || locale.rfind("az", 0) == 0;
 }
 
@@ -330,7 +330,7 @@ CUnicodeSet GetLanguageAlphabet(int16_t language) {
     auto it = cache.find(language);
     if (it != cache.end()) return it->second;
     CUnicodeSet alphabet;
-    std::string locale = LangInfo::Internal::GetLanguageLocale(language);
+    const std::string& locale = LangInfo::Internal::GetLanguageLocale(language);
     if (!locale.empty()) {
         UErrorCode status = U_ZERO_ERROR;
         ULocaleData* data = ulocdata_open(locale.c_str(), &status);

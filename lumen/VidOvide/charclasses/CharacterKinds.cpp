@@ -120,8 +120,7 @@ SValue BuildNeighbours(CConstantRegistry& registry, const SNameListRecord& recor
     CheckTable(record, 2, 2);
     std::vector<CPunctuationNeighbours::SRow> rows;
     for (const SNameListLine& entry : record.entries)
-        rows.push_back({UnicodeLangInfo::GetCharacter(ToNameList(entry.fields[0]).Ptr()),
-                        NameSet(entry.fields[1])});
+        rows.push_back({Character(entry.fields[0]), NameSet(entry.fields[1])});
     return CConstantRegistry::Make(CPunctuationNeighbours(
         std::move(rows), UnicodeLangInfo::GetCharacter("blt"),
         &registry.Get<CUnicodeSet>("BulletSymbolCharacters")));

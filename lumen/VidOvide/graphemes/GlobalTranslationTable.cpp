@@ -3,7 +3,6 @@
 #include "lumen/VidOvide/graphemes/TranslationTable.h"
 
 #include <algorithm>
-#include <cstring>
 
 #include "lumen/VidOvide/graphemes/Grapheme.h"
 #include "lumen/VidOvide/graphemes/OldTranslationTable.h"
@@ -54,17 +53,6 @@ CLanguageIdSet Languages(const char* names) {
     return set;
 }
 
-const CTranslationGeometry* PooledGeometry(const COldGeometry& g) {
-    CGlyphLevel levels[4];
-    const TGlyphLevelName names[4] = {g.top, g.bodyTop, g.bottom, g.bodyBottom};
-    CTranslationGeometry geometry;
-    for (int i = 0; i < 4; ++i) {
-        std::memcpy(levels[i].values, GlyphLevelValues(names[i]), sizeof levels[i].values);
-        geometry.levels[i] = &levels[i];
-    }
-    return InternGeometry(geometry);
-}
-
 // Adds again to grapheme every translation of from whose text begins with one of starts.
 void Readd(CTranslationTable& table, int from, int to, std::initializer_list<char16_t> starts, bool reverse,
            uint16_t addFlags, const CTranslationGeometry* geometry, uint16_t mask, const CLanguageIdSet& languages) {
@@ -109,7 +97,7 @@ void Build(CTranslationTable& table) {
                     languages = &serbian;
         if (bulgarianGraphemes.Has(row.grapheme)) languages = &bulgarian;
         if (hebrewGraphemes.Has(row.grapheme)) languages = &hebrew;
-        AddTranslation(row.grapheme, row.text, static_cast<uint16_t>(flags), table, *PooledGeometry(row.geometry),
+        AddTranslation(row.grapheme, row.text, static_cast<uint16_t>(flags), table, *InternGeometry(row.geometry),
                        OrdinaryTranslationMask, languages);
     }
     const CLanguageIdSet ukrainian = Languages("Ukrainian");
@@ -123,7 +111,7 @@ void Build(CTranslationTable& table) {
         const char16_t text[2] = {static_cast<char16_t>(g - FirstCharacterGrapheme), 0};
         AddTranslation(g, text, TF_Unicode, table, *any);
     }
-    const CTranslationGeometry* hebrewPunctuation = PooledGeometry(HebrewPunctuationGeometry);
+    const CTranslationGeometry* hebrewPunctuation = InternGeometry(HebrewPunctuationGeometry);
     Readd(table, Grapheme("!"), Grapheme("!"), {u'!'}, false, 0, hebrewPunctuation, 1, hebrew);
     Readd(table, Grapheme(":"), Grapheme(":"), {u':'}, false, 0, hebrewPunctuation, 1, hebrew);
     Compact(table);

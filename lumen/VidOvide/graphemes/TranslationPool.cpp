@@ -6,6 +6,7 @@
 #include <cstring>
 #include <unordered_set>
 
+#include "lumen/VidOvide/graphemes/OldTranslationTable.h"
 #include "platform/Marrow/Exception.h"
 #include "platform/Marrow/MemoryManager.h"
 #include "platform/Marrow/Prime.h"
@@ -134,11 +135,7 @@ CTranslationPool& Pool() {
 void CreateTranslationPool() {
     MRW_ASSERT(g_pool == nullptr);
     g_pool = new CTranslationPool;
-    CGlyphLevel top{{100, 100, -300, 300, 0, 0}};
-    CGlyphLevel bottom{{-100, -100, -300, 300, 0, 0}};
-    const CGlyphLevel* t = InternGlyphLevel(top);
-    const CGlyphLevel* b = InternGlyphLevel(bottom);
-    g_pool->defaultGeometry = InternGeometry({{t, t, b, b}});
+    g_pool->defaultGeometry = InternGeometry(DefaultOldGeometry);
 }
 
 void DestroyTranslationPool() {
@@ -182,6 +179,17 @@ const CLanguageIdSet* InternLanguageSet(const CLanguageIdSet* languages) {
     const CLanguageIdSet* made = pool.Make(*languages);
     pool.languages.insert(made);
     return made;
+}
+
+const CTranslationGeometry* InternGeometry(const COldGeometry& g) {
+    CGlyphLevel levels[4];
+    const TGlyphLevelName names[4] = {g.top, g.bodyTop, g.bottom, g.bodyBottom};
+    CTranslationGeometry geometry;
+    for (int i = 0; i < 4; ++i) {
+        std::memcpy(levels[i].values, GlyphLevelValues(names[i]), sizeof levels[i].values);
+        geometry.levels[i] = &levels[i];
+    }
+    return InternGeometry(geometry);
 }
 
 const CTranslation* InternTranslation(const char16_t* text, const CTranslationGeometry& geometry,

@@ -4,7 +4,6 @@
 
 #include <algorithm>
 #include <bit>
-#include <cstring>
 
 #include "lumen/VidOvide/graphemes/Grapheme.h"
 #include "lumen/VidOvide/graphemes/OldTranslationTable.h"
@@ -169,15 +168,7 @@ void CollectGeometries(std::vector<const CTranslationGeometry*>& list, const CTr
         return;
     }
     if (digitsSpecial && character >= u'0' && character <= u'9') {
-        COldGeometry g = DigitGeometry(character - u'0');
-        CGlyphLevel levels[4];
-        const TGlyphLevelName names[4] = {g.top, g.bodyTop, g.bottom, g.bodyBottom};
-        CTranslationGeometry geometry;
-        for (int i = 0; i < 4; ++i) {
-            std::memcpy(levels[i].values, GlyphLevelValues(names[i]), sizeof levels[i].values);
-            geometry.levels[i] = &levels[i];
-        }
-        list.push_back(InternGeometry(geometry));
+        list.push_back(InternGeometry(DigitGeometry(character - u'0')));
         return;
     }
     const CTranslationTable::CEntry& e = table.Get(grapheme);

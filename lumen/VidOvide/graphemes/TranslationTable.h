@@ -18,6 +18,7 @@
 namespace Mrw {
 class CStackManager;
 }
+struct COldGeometry;
 
 // Six signed values in three pairs; compared by value.
 struct CGlyphLevel {
@@ -74,6 +75,8 @@ const CTranslation* InternTranslation(const char16_t* text, const CTranslationGe
                                       uint16_t flags, uint16_t mask, const CLanguageIdSet* languages);
 // The pooled default geometry (any top, any bottom).
 const CTranslationGeometry* DefaultTranslationGeometry();
+// The pooled geometry of the built-in level names' values.
+const CTranslationGeometry* InternGeometry(const COldGeometry& geometry);
 
 class CTranslationTable;
 // Chooses the translations a filtered copy keeps.
