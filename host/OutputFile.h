@@ -25,8 +25,6 @@ public:
     // temporary file) when any step fails.
     void Commit(std::string_view bytes);
 
-    const std::string& TemporaryPath() const noexcept { return m_temp; }
-
 private:
     void Discard() noexcept;
 

@@ -1,42 +1,18 @@
 // Plain-text and hOCR writers.
 #include "host/PageText.h"
 
+#include "platform/Marrow/UnicodeString.h"
+
 namespace {
 
-// UTF-16 to UTF-8; unpaired surrogates, and for XML the control characters it forbids,
-// become U+FFFD.
-std::string Utf8(const std::u16string& text, bool forXml) {
-    std::string out;
-    out.reserve(text.size());
-    auto put = [&](char32_t c) {
-        if (forXml && ((c < 0x20 && c != '\t' && c != '\n' && c != '\r') || c == 0xFFFE || c == 0xFFFF)) c = 0xFFFD;
-        if (c < 0x80) {
-            out += char(c);
-        } else if (c < 0x800) {
-            out += char(0xC0 | (c >> 6));
-            out += char(0x80 | (c & 0x3F));
-        } else if (c < 0x10000) {
-            out += char(0xE0 | (c >> 12));
-            out += char(0x80 | ((c >> 6) & 0x3F));
-            out += char(0x80 | (c & 0x3F));
-        } else {
-            out += char(0xF0 | (c >> 18));
-            out += char(0x80 | ((c >> 12) & 0x3F));
-            out += char(0x80 | ((c >> 6) & 0x3F));
-            out += char(0x80 | (c & 0x3F));
-        }
-    };
-    for (std::size_t i = 0; i < text.size(); ++i) {
-        char32_t c = text[i];
-        if (c >= 0xD800 && c < 0xDC00 && i + 1 < text.size() && text[i + 1] >= 0xDC00 && text[i + 1] < 0xE000) {
-            c = 0x10000 + ((c - 0xD800) << 10) + (text[i + 1] - 0xDC00);
-            ++i;
-        } else if (c >= 0xD800 && c < 0xE000) {
-            c = 0xFFFD;
-        }
-        put(c);
-    }
-    return out;
+std::string Utf8(std::u16string_view text) { return Mrw::CUnicodeString(text).ToUtf8(); }
+
+// The control characters XML forbids and the noncharacters U+FFFE and U+FFFF become U+FFFD
+// (none of them is a surrogate, so the units can be mended before encoding).
+std::string XmlUtf8(std::u16string text) {
+    for (char16_t& c : text)
+        if ((c < 0x20 && c != '\t' && c != '\n' && c != '\r') || c == 0xFFFE || c == 0xFFFF) c = 0xFFFD;
+    return Utf8(text);
 }
 
 std::string Escape(const std::string& utf8) {
@@ -57,33 +33,7 @@ std::string Escape(const std::string& utf8) {
 
 // Bytes that are not UTF-8 (a file name may hold any) as U+FFFD, so the document stays XML.
 std::string ValidUtf8(const std::string& bytes) {
-    std::u16string wide;
-    for (std::size_t i = 0; i < bytes.size();) {
-        const unsigned char b = bytes[i];
-        int n = b < 0x80 ? 0 : (b >> 5) == 6 ? 1 : (b >> 4) == 14 ? 2 : (b >> 3) == 30 ? 3 : -1;
-        char32_t c = n == 0 ? b : n == 1 ? (b & 0x1F) : n == 2 ? (b & 0x0F) : (b & 0x07);
-        bool ok = n >= 0 && i + n < bytes.size() + (n == 0);
-        for (int k = 1; ok && k <= n; ++k) {
-            if (i + k >= bytes.size() || (static_cast<unsigned char>(bytes[i + k]) >> 6) != 2) ok = false;
-            else c = (c << 6) | (bytes[i + k] & 0x3F);
-        }
-        if (ok && ((n == 1 && c < 0x80) || (n == 2 && c < 0x800) || (n == 3 && (c < 0x10000 || c > 0x10FFFF)) ||
-                   (c >= 0xD800 && c < 0xE000)))
-            ok = false;
-        if (!ok) {
-            wide += u'\uFFFD';
-            ++i;
-            continue;
-        }
-        if (c >= 0x10000) {
-            wide += char16_t(0xD800 + ((c - 0x10000) >> 10));
-            wide += char16_t(0xDC00 + ((c - 0x10000) & 0x3FF));
-        } else {
-            wide += char16_t(c);
-        }
-        i += n + 1;
-    }
-    return Utf8(wide, true);
+    return XmlUtf8(std::u16string(Mrw::CUnicodeString::FromUtf8(bytes).View()));
 }
 
 std::string Bbox(const Mrw::CRect& r) {
@@ -104,7 +54,7 @@ std::string WritePlainText(const SPageText& page) {
             first = false;
             for (std::size_t w = 0; w < line.words.size(); ++w) {
                 if (w) out += ' ';
-                out += Utf8(line.words[w].text, false);
+                out += Utf8(line.words[w].text);
             }
             out += '\n';
         }
@@ -114,13 +64,14 @@ std::string WritePlainText(const SPageText& page) {
 }
 
 std::string WriteHocr(const SPageText& page, const std::string& systemName) {
+    const std::string name = ValidUtf8(page.imageName);
     std::string out =
         "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
         "<!DOCTYPE html PUBLIC \"-//W3C//DTD XHTML 1.0 Transitional//EN\"\n"
         "    \"http://www.w3.org/TR/xhtml1/DTD/xhtml1-transitional.dtd\">\n"
         "<html xmlns=\"http://www.w3.org/1999/xhtml\">\n"
         "<head>\n"
-        "<title>" + Escape(ValidUtf8(page.imageName)) + "</title>\n"
+        "<title>" + Escape(name) + "</title>\n"
         "<meta http-equiv=\"Content-Type\" content=\"text/html; charset=utf-8\" />\n"
         "<meta name=\"ocr-system\" content=\"" + Escape(systemName) + "\" />\n"
         "<meta name=\"ocr-capabilities\" content=\"ocr_page ocr_carea ocr_line ocrx_word\" />\n"
@@ -128,7 +79,7 @@ std::string WriteHocr(const SPageText& page, const std::string& systemName) {
         "<body>\n";
     // The file name is a quoted string inside the title property.
     std::string image;
-    for (char c : ValidUtf8(page.imageName)) {
+    for (char c : name) {
         if (c == '"' || c == '\\') image += '\\';
         image += c;
     }
@@ -149,7 +100,7 @@ std::string WriteHocr(const SPageText& page, const std::string& systemName) {
                 const STextWord& word = line.words[w];
                 if (w) out += ' ';
                 out += "<span class=\"ocrx_word\" id=\"word_1_" + std::to_string(++wordId) + "\" title=\"" +
-                       Bbox(word.box.IsRectEmpty() ? line.box : word.box) + "\">" + Escape(Utf8(word.text, true)) +
+                       Bbox(word.box.IsRectEmpty() ? line.box : word.box) + "\">" + Escape(XmlUtf8(word.text)) +
                        "</span>";
             }
             out += "</span>\n";

@@ -41,6 +41,7 @@ def main(top):
                 errors.append(f'layers.txt: {folder} uses {u}, which is not listed')
     targets = {}  # target name -> folder
     cmake_files = []
+    link_files = []  # NAME.links: the extra targets one executable of the folder links, one a line
     for root in ROOTS:
         for dirpath, dirnames, filenames in os.walk(os.path.join(top, root)):
             dirnames.sort()
@@ -49,6 +50,8 @@ def main(top):
                 rel = os.path.join(rel_dir, name)
                 if name == 'CMakeLists.txt':
                     cmake_files.append(rel)
+                if name.endswith('.links'):
+                    link_files.append(rel)
                 if not name.endswith(CODE):
                     continue
                 mine = owner(rel, table)
@@ -79,6 +82,10 @@ def main(top):
                              r'\s*\(([^)]*)\)', text, re.S):
             words = re.sub(r'#[^\n]*', '', m.group(1)).split()
             links.append((rel, folder, words[1:]))
+    for rel in link_files:
+        with open(os.path.join(top, rel), encoding='utf-8') as f:
+            words = re.sub(r'#[^\n]*', '', f.read()).split()
+        links.append((rel, owner(os.path.dirname(rel), table), words))
     for rel, folder, words in links:
         for w in words:
             theirs = targets.get(w)
