@@ -331,30 +331,29 @@ void CBinarizerHistogram::Accumulate(const uint8_t* rows, int n) {
     }
 }
 
+void CleanStripStatistics(int32_t* L, int32_t* Sm, int32_t* G, int32_t* Sg, int32_t* Tp,
+                          int32_t ones, int H, int S) {
+    if (L[0] > H && 10 * int64_t(ones) > 9 * int64_t(L[0]) && L[1] == 0 && Tp[1] >= -3 &&
+        Sg[1] < 2 * (H + S)) {
+        for (int i = 2; i <= 63 && L[i] == 0; ++i) Sm[i] = G[i] = Sg[i] = Tp[i] = 0;
+        L[0] = Sm[0] = Sm[1] = G[0] = G[1] = Sg[0] = Sg[1] = Tp[0] = Tp[1] = 0;
+    }
+    SmoothThreeTap(Sm, 0, 63, false);
+    int64_t C[64];
+    int64_t acc = 0;
+    for (int i = 0; i < 64; ++i) C[i] = acc += Sm[i];
+    for (int i = 0; i < 64; ++i)
+        Sm[i] = static_cast<int32_t>((C[std::min(i + 2, 63)] - (i >= 3 ? C[i - 3] : 0)) / 5);
+    for (int i = 0; i <= 64; ++i) Tp[i] = std::abs(Tp[i]);
+    for (int32_t* v : {G, Sg, Tp}) SmoothThreeTap(v, 0, 64, false);
+}
+
 void CBinarizerHistogram::Finish() {
     const int H = m_image->height;
     for (int k = 0; k < m_count; ++k) {
-        int32_t* L = LevelCounts(k);
-        int32_t* Sm = SimilarCounts(k);
-        int32_t* G = GradientSums(k);
-        int32_t* Sg = SignSums(k);
-        int32_t* Tp = TopologyCounts(k);
-        // A margin of excluded pixels piles up at level 0: take it out of the statistics.
-        if (L[0] > H && 10 * int64_t(m_ones[size_t(k)]) > 9 * int64_t(L[0]) && L[1] == 0 &&
-            Tp[1] >= -3 && Sg[1] < 2 * (H + m_stripWidth)) {
-            for (int i = 2; i <= 63 && L[i] == 0; ++i) Sm[i] = G[i] = Sg[i] = Tp[i] = 0;
-            L[0] = Sm[0] = Sm[1] = G[0] = G[1] = Sg[0] = Sg[1] = Tp[0] = Tp[1] = 0;
-        }
-        SmoothThreeTap(Sm, 0, 63, false);
-        int64_t C[64];
-        int64_t acc = 0;
-        for (int i = 0; i < 64; ++i) C[i] = acc += Sm[i];
-        for (int i = 0; i < 64; ++i)
-            Sm[i] = static_cast<int32_t>((C[std::min(i + 2, 63)] - (i >= 3 ? C[i - 3] : 0)) / 5);
-        for (int i = 0; i <= 64; ++i) Tp[i] = std::abs(Tp[i]);
-        for (int32_t* v : {G, Sg, Tp}) {
-            SmoothThreeTap(v, 0, 64, false);
-            SmoothBoxMean(v, 1, 63);
-        }
+        CleanStripStatistics(LevelCounts(k), SimilarCounts(k), GradientSums(k), SignSums(k),
+                             TopologyCounts(k), m_ones[size_t(k)], H, m_stripWidth);
+        // The box mean's window stays inside levels 1..63.
+        for (int32_t* v : {GradientSums(k), SignSums(k), TopologyCounts(k)}) SmoothBoxMean(v, 1, 63);
     }
 }

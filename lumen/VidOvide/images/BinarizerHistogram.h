@@ -38,6 +38,14 @@ private:
     std::vector<int32_t> m_ones, m_level, m_similar, m_sign, m_gradient, m_topology;
 };
 
+// The part of finishing one strip's blocks that both strip statistics share: a margin of
+// excluded pixels piling up at level 0 is taken out (ones: the strip's excluded pixels, height:
+// the image's rows), the similar counts are smoothed, the topology counts made absolute, and
+// the gradient, sign and topology sums get the [1, 2, 1] / 4 pass; their box mean is the
+// caller's.
+void CleanStripStatistics(int32_t* level, int32_t* similar, int32_t* gradient, int32_t* sign,
+                          int32_t* topology, int32_t ones, int height, int stripWidth);
+
 // [1, 2, 1] / 4 in place over v[lo..hi]; each end entry is (2 * itself + its neighbour) / 4
 // when endTwice is set, else (itself + 2 * its neighbour) / 4.
 void SmoothThreeTap(int32_t* v, int lo, int hi, bool endTwice);

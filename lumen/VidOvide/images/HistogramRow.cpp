@@ -4,6 +4,8 @@
 #include <algorithm>
 #include <cstdlib>
 
+#include "lumen/VidOvide/images/BinarizerHistogram.h"
+
 namespace {
 
 // The corner tables of a 2 x 2 cell, indexed by the code of its six pairwise orders.
@@ -19,19 +21,6 @@ const int8_t kCorner[4][64] = {
 };
 
 inline int Level(uint8_t v) { return v >> 2; }
-
-// (1, 2, 1) / 4 in place over n entries, each using its left neighbour's old value; the first
-// entry (b0 + 2 b1) / 4 and the last (b[n-2] + 2 b[n-1]) / 4.
-void ThreeTap(int32_t* b, int n) {
-    int32_t left = b[0];
-    b[0] = (b[0] + 2 * b[1]) / 4;
-    for (int i = 1; i < n - 1; ++i) {
-        const int32_t old = b[i];
-        b[i] = (left + 2 * b[i] + b[i + 1]) / 4;
-        left = old;
-    }
-    b[n - 1] = (left + 2 * b[n - 1]) / 4;
-}
 
 }  // namespace
 
@@ -126,28 +115,13 @@ void CHistogramRow::AccumulateStrip(int s, int x0, int width, const uint8_t* row
 }
 
 void CHistogramRow::Finish() {
-    const int H = m_image->height, S = m_stripWidth;
     for (int s = 0; s < std::max(1, m_strips); ++s) {
-        int32_t* L = &m_level[size_t(s) * 64];
-        int32_t* Sm = &m_similar[size_t(s) * 64];
-        int32_t* Sg = &m_sign[size_t(s) * 65];
         int32_t* G = &m_gradient[size_t(s) * 65];
+        int32_t* Sg = &m_sign[size_t(s) * 65];
         int32_t* Tp = &m_topology[size_t(s) * 65];
-        // A black margin (pixels of value 1) is taken out of the statistics.
-        if (L[0] > H && int64_t(10) * m_ones[size_t(s)] > int64_t(9) * L[0] && L[1] == 0 && Tp[1] >= -3 &&
-            Sg[1] < 2 * (H + S)) {
-            for (int k = 2; k <= 63 && L[k] == 0; ++k) Sm[k] = G[k] = Sg[k] = Tp[k] = 0;
-            L[0] = Sm[0] = Sm[1] = G[0] = G[1] = Sg[0] = Sg[1] = Tp[0] = Tp[1] = 0;
-        }
-        ThreeTap(Sm, 64);
-        int32_t sums[64];
-        int32_t sum = 0;
-        for (int i = 0; i < 64; ++i) sums[i] = sum += Sm[i];
-        for (int i = 0; i < 64; ++i) Sm[i] = (sums[std::min(i + 2, 63)] - (i >= 3 ? sums[i - 3] : 0)) / 5;
-        for (int k = 0; k < 65; ++k) Tp[k] = std::abs(Tp[k]);
-        for (int32_t* b : {G, Sg, Tp}) {
-            ThreeTap(b, 65);
-            SmoothBins65(b, 1, 63, 2);
-        }
+        CleanStripStatistics(&m_level[size_t(s) * 64], &m_similar[size_t(s) * 64], G, Sg, Tp,
+                             m_ones[size_t(s)], m_image->height, m_stripWidth);
+        // Unlike the binarizer's, this box mean counts entries 0 and 64 into its window.
+        for (int32_t* b : {G, Sg, Tp}) SmoothBins65(b, 1, 63, 2);
     }
 }

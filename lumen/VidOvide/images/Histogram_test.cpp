@@ -135,4 +135,41 @@ TEST(BinarizerHistogram, PairStatisticsMatchPerPixelSums) {
     }
 }
 
+// The binarizer counts cells sixteen at a time and derives their topology from the sorted
+// levels of the cell; the plain per-cell strip statistics with the corner tables must agree on
+// every block. The cases take the one-by-one path (a range under 17 columns), leftover cells,
+// excluded pixels, bands tall enough to empty the 16-bit counters more than once, and strips
+// too wide for them.
+TEST(BinarizerHistogram, AccumulateMatchesPlainStripStatistics) {
+    struct Case {
+        int width, height, resolution, first, last, range;
+    };
+    const Case kCases[] = {
+        {16, 9, 300, 0, 16, 256},       {1000, 13, 300, 3, 997, 256}, {250, 900, 300, 0, 250, 64},
+        {333, 7, 200, 10, 333, 40},     {90, 5, 300, 1, 90, 8},       {35010, 3, 140000, 5, 35010, 256},
+    };
+    std::mt19937 rng(5);
+    for (const Case& c : kCases) {
+        CGrayImage img = CGrayImage::Create(c.width, c.height, c.resolution);
+        for (uint32_t i = 0; i < img->DataSize(); ++i) img->Data()[i] = uint8_t(rng() % unsigned(c.range));
+        for (int y = 0; y < c.height; ++y)  // flat patches and a margin of excluded pixels
+            for (int x = 0; x < c.width / 5; ++x) img->Row(y)[x] = x < c.width / 10 ? kExcludedPixel : 200;
+        CBinarizerHistogram fast(img, c.first, c.last);
+        CHistogramRow plain(img, c.first, c.last);
+        fast.Reset();
+        fast.Accumulate(img->Data(), c.height);
+        plain.Accumulate(img->Data(), c.height);
+        ASSERT_EQ(fast.StripCount(), std::max(1, plain.StripCount())) << c.width;
+        auto block = [](const int32_t* b, int n) { return std::vector<int32_t>(b, b + n); };
+        for (int k = 0; k < fast.StripCount(); ++k) {
+            EXPECT_EQ(fast.Ones(k), plain.Ones(k)) << c.width << " strip " << k;
+            EXPECT_EQ(block(fast.LevelCounts(k), 64), block(plain.LevelCounts(k), 64)) << c.width << " strip " << k;
+            EXPECT_EQ(block(fast.SimilarCounts(k), 64), block(plain.SimilarCounts(k), 64)) << c.width;
+            EXPECT_EQ(block(fast.GradientSums(k), 65), block(plain.GradientSums(k), 65)) << c.width;
+            EXPECT_EQ(block(fast.SignSums(k), 65), block(plain.SignSums(k), 65)) << c.width;
+            EXPECT_EQ(block(fast.TopologyCounts(k), 65), block(plain.TopologyCounts(k), 65)) << c.width << " strip " << k;
+        }
+    }
+}
+
 }  // namespace
