@@ -32,8 +32,6 @@ private:
     CCriticalSection* m_section;
 };
 
-constexpr std::size_t MaxPageBytes = static_cast<std::size_t>(PTRDIFF_MAX) - 4096;
-
 }  // namespace
 
 CBlockManager::CBlockManager(std::size_t blockSize, std::size_t blocksPerPage,
@@ -44,10 +42,10 @@ CBlockManager::CBlockManager(std::size_t blockSize, std::size_t blocksPerPage,
       m_pageBytes(0),
       m_section(section) {
     MRW_ASSERT(blockSize > 0 && blocksPerPage > 0);
-    if (blockSize > MaxPageBytes) ThrowMemoryException();
+    if (blockSize > MaxBlockBytes) ThrowMemoryException();
     m_stride =
         blockSize < sizeof(CFreeBlock) ? sizeof(CFreeBlock) : (blockSize + 7) & ~std::size_t{7};
-    if (blocksPerPage > (MaxPageBytes - sizeof(CPage)) / m_stride) ThrowMemoryException();
+    if (blocksPerPage > (MaxBlockBytes - sizeof(CPage)) / m_stride) ThrowMemoryException();
     m_pageBytes = sizeof(CPage) + m_stride * blocksPerPage;
 }
 

@@ -2,11 +2,11 @@
 #include "platform/Marrow/Exception.h"
 
 #include <cerrno>
-#include <cstring>
 #include <map>
 #include <mutex>
 
 #include "platform/Marrow/Diagnostics.h"
+#include "platform/Marrow/File.h"
 
 namespace Mrw {
 
@@ -127,11 +127,7 @@ CUnicodeString CInternalError::GetMessageText() const {
 CLastErrorException::CLastErrorException(int error) : m_error(error) {}
 CLastErrorException::~CLastErrorException() = default;
 
-CUnicodeString CLastErrorException::GetMessageText() const {
-    char buf[256];
-    const char* s = strerror_r(m_error, buf, sizeof buf);
-    return CUnicodeString::FromUtf8(s ? s : "Unknown system error");
-}
+CUnicodeString CLastErrorException::GetMessageText() const { return GetSystemErrorText(m_error); }
 
 CMemoryException::~CMemoryException() = default;
 CUnicodeString CMemoryException::GetMessageText() const { return u"Not enough memory."; }

@@ -125,7 +125,7 @@ void* CHeapManager::Carve(int sizeClass) {
 }
 
 void* CHeapManager::AllocateLarge(std::size_t size) {
-    if (size > PTRDIFF_MAX - 4096 - sizeof(CLargeBlock)) ThrowMemoryException();
+    if (size > MaxBlockBytes - sizeof(CLargeBlock)) ThrowMemoryException();
     std::size_t bytes = sizeof(CLargeBlock) + size;
     auto* large = static_cast<CLargeBlock*>(std::malloc(bytes));
     if (large == nullptr) ThrowMemoryException();

@@ -6,11 +6,12 @@
 #include <unistd.h>
 
 #include <algorithm>
-#include <atomic>
 #include <cerrno>
 #include <cstdint>
-#include <cstring>
 #include <utility>
+
+#include "platform/Marrow/File.h"
+#include "platform/Marrow/FileSystem.h"
 
 namespace Mrw {
 
@@ -43,10 +44,9 @@ bool EqualNoCaseAscii(std::u16string_view a, std::u16string_view b) noexcept {
 
 CUnicodeString Number(size_t n) { return CUnicodeString::FromAscii(std::to_string(n)); }
 
-CUnicodeString SystemText(int error) {
-    char buf[256];
-    const char* s = strerror_r(error, buf, sizeof buf);
-    return CUnicodeString::FromUtf8(s ? s : "unknown error");
+[[noreturn]] void RaiseTooLarge(const CUnicodeString& fileName) {
+    GenerateCheck(ERR_BAD_INI_FILE, fileName, u"0",
+                  u"the file is larger than " + Number(CIniFile::MaxFileBytes) + u" bytes");
 }
 
 // Whether text can stand in a line unchanged by reading: no line breaks or NUL, and no
@@ -69,7 +69,6 @@ public:
     CFd(const CFd&) = delete;
     CFd& operator=(const CFd&) = delete;
     int Get() const { return m_fd; }
-    int Release() { return std::exchange(m_fd, -1); }
 
 private:
     int m_fd;
@@ -87,14 +86,13 @@ bool CIniFile::Load(const CUnicodeString& path) {
     if (fd.Get() < 0) {
         int error = errno;
         if (error == ENOENT) return false;
-        GenerateCheck(ERR_CANT_OPEN_FILE, path, SystemText(error));
+        GenerateCheck(ERR_CANT_OPEN_FILE, path, GetSystemErrorText(error));
     }
     struct stat st;
-    if (::fstat(fd.Get(), &st) != 0) GenerateCheck(ERR_FILE_IO, path, SystemText(errno));
+    if (::fstat(fd.Get(), &st) != 0) GenerateCheck(ERR_FILE_IO, path, GetSystemErrorText(errno));
     if (!S_ISREG(st.st_mode)) GenerateCheck(ERR_CANT_OPEN_FILE, path, u"Not a regular file.");
     if (static_cast<std::uint64_t>(st.st_size) > MaxFileBytes)
-        GenerateCheck(ERR_BAD_INI_FILE, path, u"0",
-                      u"the file is larger than " + Number(MaxFileBytes) + u" bytes");
+        RaiseTooLarge(path);
     // The file may grow while it is read: read at most one byte more than allowed.
     std::string text(static_cast<size_t>(st.st_size) + 1, '\0');
     size_t have = 0;
@@ -106,14 +104,13 @@ bool CIniFile::Load(const CUnicodeString& path) {
         ssize_t n = ::read(fd.Get(), text.data() + have, text.size() - have);
         if (n < 0) {
             if (errno == EINTR) continue;
-            GenerateCheck(ERR_FILE_IO, path, SystemText(errno));
+            GenerateCheck(ERR_FILE_IO, path, GetSystemErrorText(errno));
         }
         if (n == 0) break;
         have += static_cast<size_t>(n);
     }
     if (have > MaxFileBytes)
-        GenerateCheck(ERR_BAD_INI_FILE, path, u"0",
-                      u"the file is larger than " + Number(MaxFileBytes) + u" bytes");
+        RaiseTooLarge(path);
     text.resize(have);
     Parse(text, path);
     return true;
@@ -129,8 +126,7 @@ void CIniFile::Parse(std::string_view text, const CUnicodeString& fileName) {
         text.remove_prefix(3);
     }
     if (text.size() > MaxFileBytes)
-        GenerateCheck(ERR_BAD_INI_FILE, fileName, u"0",
-                      u"the file is larger than " + Number(MaxFileBytes) + u" bytes");
+        RaiseTooLarge(fileName);
     bool inSection = false;
     size_t number = 0;
     while (!text.empty()) {
@@ -183,40 +179,8 @@ std::string CIniFile::ToText() const {
 }
 
 void CIniFile::Save(const CUnicodeString& path) const {
-    static std::atomic<unsigned> counter{0};
-    const std::string name = path.ToUtf8();
-    const std::string temp = name + ".tmp-" + std::to_string(::getpid()) + "-" +
-                             std::to_string(counter.fetch_add(1, std::memory_order_relaxed));
-    struct stat st;
-    mode_t mode = ::stat(name.c_str(), &st) == 0 ? (st.st_mode & 07777) : 0666;
-    CFd fd(::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, mode));
-    if (fd.Get() < 0) GenerateCheck(ERR_CANT_OPEN_FILE, path, SystemText(errno));
-    auto fail = [&](int error) {
-        ::close(fd.Release());
-        ::unlink(temp.c_str());
-        GenerateCheck(ERR_FILE_IO, path, SystemText(error));
-    };
     const std::string text = ToText();
-    size_t done = 0;
-    while (done < text.size()) {
-        ssize_t n = ::write(fd.Get(), text.data() + done, text.size() - done);
-        if (n < 0) {
-            if (errno == EINTR) continue;
-            fail(errno);
-        }
-        done += static_cast<size_t>(n);
-    }
-    if (::fsync(fd.Get()) != 0) fail(errno);
-    if (::close(fd.Release()) != 0) {
-        int error = errno;
-        ::unlink(temp.c_str());
-        GenerateCheck(ERR_FILE_IO, path, SystemText(error));
-    }
-    if (::rename(temp.c_str(), name.c_str()) != 0) {
-        int error = errno;
-        ::unlink(temp.c_str());
-        GenerateCheck(ERR_FILE_IO, path, SystemText(error));
-    }
+    FileSystem::ReplaceFile(path, [&](CFile& file) { file.Write(text.data(), text.size()); });
 }
 
 int CIniFile::FindKey(const CUnicodeString& section, const CUnicodeString& key) const {

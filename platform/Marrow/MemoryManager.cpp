@@ -18,14 +18,11 @@ struct alignas(MemoryAlignment) CBlockPrefix {
 };
 static_assert(sizeof(CBlockPrefix) == MemoryAlignment);
 
-// No object may be larger than the largest pointer difference.
-constexpr std::size_t MaxBlockSize = static_cast<std::size_t>(PTRDIFF_MAX) - 4096;
-
 class CRuntimeHeap final : public IMemoryManager {
 public:
     void* Allocate(std::size_t size) override {
         static_assert(alignof(std::max_align_t) <= MemoryAlignment);
-        if (size > MaxBlockSize) ThrowMemoryException();
+        if (size > MaxBlockBytes) ThrowMemoryException();
         void* block = std::malloc(size == 0 ? 1 : size);
         if (block == nullptr) ThrowMemoryException();
         return block;
@@ -72,7 +69,7 @@ void* Allocate(std::size_t size) {
 
 void* AllocateFrom(IMemoryManager* manager, std::size_t size) {
     if (manager == nullptr) manager = GetDefaultMemoryManager();
-    if (size > MaxBlockSize) ThrowMemoryException();
+    if (size > MaxBlockBytes) ThrowMemoryException();
     auto* prefix = static_cast<CBlockPrefix*>(manager->Allocate(sizeof(CBlockPrefix) + size));
     prefix->manager = manager;
     prefix->size = size;
@@ -87,7 +84,7 @@ void Free(void* block) noexcept {
 
 void* Reallocate(void* block, std::size_t size) {
     if (block == nullptr) return Allocate(size);
-    if (size > MaxBlockSize) ThrowMemoryException();
+    if (size > MaxBlockBytes) ThrowMemoryException();
     CBlockPrefix* prefix = PrefixOf(block);
     IMemoryManager* manager = prefix->manager;
     if (manager == &RuntimeHeapInstance()) {

@@ -13,6 +13,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <new>
 #include <type_traits>
 
@@ -32,6 +33,9 @@ namespace Mrw {
 
 // Every block any manager hands out is aligned to this.
 inline constexpr std::size_t MemoryAlignment = alignof(std::max_align_t);
+// No manager hands out a block larger than this: no object may exceed the largest pointer
+// difference, and the margin leaves room for the managers' own headers.
+inline constexpr std::size_t MaxBlockBytes = static_cast<std::size_t>(PTRDIFF_MAX) - 4096;
 
 // A source of memory blocks.
 class __attribute__((visibility("default"))) IMemoryManager {

@@ -16,6 +16,7 @@
 
 #include "platform/Marrow/CriticalSection.h"
 #include "platform/Marrow/Diagnostics.h"
+#include "platform/Marrow/FileSystem.h"
 
 namespace Mrw {
 
@@ -282,8 +283,7 @@ CUnicodeString GetModuleFileName(ModuleHandle module) {
 }
 
 CUnicodeString GetModuleFolder(ModuleHandle module) {
-    CUnicodeString name = GetModuleFileName(module);
-    return name.Left(name.ReverseFind(u'/') + 1);
+    return FileSystem::GetFolder(GetModuleFileName(module));
 }
 
 CUnicodeString GetModuleFileExtension() { return u".so"; }

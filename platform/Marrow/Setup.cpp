@@ -111,6 +111,13 @@ void Report(const std::optional<CUnicodeString>& problem) {
 // Text forms. Each answers Empty for an empty text, Bad for one that does not parse.
 enum class Parsed { Ok, Empty, Bad };
 
+// s without spaces and tabs at either end.
+std::string_view TrimBlanks(std::string_view s) {
+    const size_t first = s.find_first_not_of(" \t");
+    if (first == std::string_view::npos) return {};
+    return s.substr(first, s.find_last_not_of(" \t") - first + 1);
+}
+
 // The trimmed text when it is all ASCII.
 std::optional<std::string> AsciiTrimmed(const CUnicodeString& text) {
     std::string s;
@@ -118,10 +125,7 @@ std::optional<std::string> AsciiTrimmed(const CUnicodeString& text) {
         if (c > 0x7F) return std::nullopt;
         s += static_cast<char>(c);
     }
-    size_t first = s.find_first_not_of(" \t");
-    if (first == std::string::npos) return std::string();
-    size_t last = s.find_last_not_of(" \t");
-    return s.substr(first, last - first + 1);
+    return std::string(TrimBlanks(s));
 }
 
 char LowerAscii(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
@@ -204,10 +208,8 @@ Parsed ParseColor(const CUnicodeString& text, int& value) {
     for (int part = 0; part < 3; ++part) {
         size_t comma = rest.find(',');
         if ((part < 2) != (comma != std::string_view::npos)) return Parsed::Bad;
-        std::string_view piece = rest.substr(0, comma);
+        const std::string_view piece = TrimBlanks(rest.substr(0, comma));
         rest.remove_prefix(comma == std::string_view::npos ? rest.size() : comma + 1);
-        while (!piece.empty() && (piece.front() == ' ' || piece.front() == '\t')) piece.remove_prefix(1);
-        while (!piece.empty() && (piece.back() == ' ' || piece.back() == '\t')) piece.remove_suffix(1);
         std::uint64_t channel = 0;
         if (!ParseDigits(piece, 10, channel) || channel > 255) return Parsed::Bad;
         color |= static_cast<int>(channel) << (8 * part);

@@ -234,6 +234,18 @@ TEST(IniFile, FailedSaveLeavesNoTrace) {
     EXPECT_EQ(std::distance(fs::directory_iterator(dir.Path()), fs::directory_iterator()), 1);
 }
 
+// A settings file kept elsewhere and linked in stays linked: the file it names is rewritten.
+TEST(IniFile, SaveThroughLinkKeepsLink) {
+    CTempDir dir;
+    WriteFile(dir / "real.ini", "[S]\nk=old\n");
+    fs::create_symlink("real.ini", dir / "link.ini");
+    CIniFile ini(U(dir / "link.ini"));
+    ini.SetString(u"S", u"k", u"new");
+    ini.Save(U(dir / "link.ini"));
+    EXPECT_TRUE(fs::is_symlink(dir / "link.ini"));
+    EXPECT_EQ(ReadFile(dir / "real.ini"), "[S]\nk=new\n");
+}
+
 // Configuration values read from a file of the test's own.
 class ConfigTest : public ::testing::Test {
 protected:

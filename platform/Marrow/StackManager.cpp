@@ -18,15 +18,9 @@ struct alignas(MemoryAlignment) CStackManager::CBlock {
     char* Data() noexcept { return reinterpret_cast<char*>(this + 1); }
 };
 
-namespace {
-
-constexpr std::size_t MaxRequest = static_cast<std::size_t>(PTRDIFF_MAX) - 4096;
-
-}  // namespace
-
 CStackManager::CStackManager(std::size_t blockSize) : m_blockSize(blockSize) {
     MRW_ASSERT(blockSize > 0);
-    if (blockSize > MaxRequest) ThrowMemoryException();
+    if (blockSize > MaxBlockBytes) ThrowMemoryException();
     m_blockSize = (blockSize + MemoryAlignment - 1) & ~(MemoryAlignment - 1);
 }
 
@@ -52,7 +46,7 @@ CStackManager::CBlock* CStackManager::NewBlock(std::size_t capacity, bool oversi
 
 void* CStackManager::Allocate(std::size_t size) {
     static_assert(sizeof(CBlock) % MemoryAlignment == 0);
-    if (size > MaxRequest) ThrowMemoryException();
+    if (size > MaxBlockBytes) ThrowMemoryException();
     std::size_t rounded =
         size == 0 ? MemoryAlignment : (size + MemoryAlignment - 1) & ~(MemoryAlignment - 1);
     if (m_current == nullptr || m_current->capacity - m_top < rounded) {
