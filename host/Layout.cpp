@@ -1,10 +1,13 @@
-// Blocks by recursive white-gap cuts and lines by the cores of letter-sized components.
+// Blocks by recursive white-gap cuts and lines by the cores of letter-sized components, after
+// separators, pictures and noise are taken out.
 #include "host/Layout.h"
 
 #include <leptonica/allheaders.h>
 
 #include <algorithm>
 #include <numeric>
+
+#include "host/Components.h"
 
 namespace {
 
@@ -16,12 +19,15 @@ int Median(std::vector<int> v) {
     return v[v.size() / 2];
 }
 
-// The widest white gap across the boxes along one axis: the start and the length of the gap
-// between merged extents. Length 0 when there is none.
+int MidY(const CRect& b) { return (b.top + b.bottom) / 2; }
+int MidX(const CRect& b) { return (b.left + b.right) / 2; }
+
+// The white gaps across the boxes along one axis, widest first: the start and the length of
+// each gap between merged extents.
 struct SGap {
     int at = 0, length = 0;
 };
-SGap WidestGap(const std::vector<CRect>& boxes, const std::vector<int>& ids, bool vertical) {
+std::vector<SGap> Gaps(const std::vector<CRect>& boxes, const std::vector<int>& ids, bool vertical) {
     std::vector<std::pair<int, int>> spans;
     spans.reserve(ids.size());
     for (int i : ids) {
@@ -29,102 +35,379 @@ SGap WidestGap(const std::vector<CRect>& boxes, const std::vector<int>& ids, boo
         spans.emplace_back(vertical ? b.left : b.top, vertical ? b.right : b.bottom);
     }
     std::sort(spans.begin(), spans.end());
-    SGap best;
+    std::vector<SGap> gaps;
     int end = spans.empty() ? 0 : spans[0].second;
     for (std::size_t k = 1; k < spans.size(); ++k) {
-        if (spans[k].first > end && spans[k].first - end > best.length) best = {end, spans[k].first - end};
+        if (spans[k].first > end) gaps.push_back({end, spans[k].first - end});
         end = std::max(end, spans[k].second);
     }
-    return best;
+    std::stable_sort(gaps.begin(), gaps.end(), [](const SGap& a, const SGap& b) { return a.length > b.length; });
+    return gaps;
+}
+
+// Merges sorted intervals that overlap; the result is sorted.
+std::vector<std::pair<int, int>> MergeIntervals(std::vector<std::pair<int, int>> spans) {
+    std::sort(spans.begin(), spans.end());
+    std::vector<std::pair<int, int>> merged;
+    for (const auto& s : spans) {
+        if (!merged.empty() && s.first < merged.back().second)
+            merged.back().second = std::max(merged.back().second, s.second);
+        else
+            merged.push_back(s);
+    }
+    return merged;
+}
+
+// The middle third of a letter: it stays inside the line's x-height band whether the letter
+// rises or descends.
+std::pair<int, int> Core(const CRect& b) {
+    const int third = b.Height() / 3;
+    return {b.top + third, std::max(b.top + third + 1, b.bottom - third)};
 }
 
 class CLayoutFinder {
 public:
-    CLayoutFinder(std::vector<CRect> boxes, int width, int height, int resolution)
-        : m_boxes(std::move(boxes)), m_width(width), m_height(height) {
+    CLayoutFinder(std::vector<SComponent> components, int width, int height, int resolution,
+                  const std::vector<std::int32_t>& ink, int cell, int cellsX)
+        : m_width(width), m_height(height), m_resolution(std::max(1, resolution)) {
         const CRect page(0, 0, width, height);
-        const int speck = std::max(1, resolution / 150);
-        std::vector<CRect> kept;
-        for (CRect b : m_boxes)
-            if (b.IntersectRect(b, page) && (b.Width() > speck || b.Height() > speck)) kept.push_back(b);
-        m_boxes = std::move(kept);
-        std::vector<int> heights;
-        for (const CRect& b : m_boxes) heights.push_back(b.Height());
-        m_letter = std::max(1, Median(heights));
+        for (SComponent& c : components) {
+            CRect b;
+            if (!b.IntersectRect(c.box, page)) continue;
+            m_boxes.push_back(b);
+            m_pixels.push_back(std::clamp<std::int64_t>(c.pixels, 1, std::int64_t(b.Width()) * b.Height()));
+        }
+        m_letter = LetterHeight();
+        if (m_letter > 0) {
+            Classify();
+            if (!ink.empty() && cell > 0 && cellsX > 0) FindDarkAreas(ink, cell, cellsX);
+            RemovePictureContents();
+        }
     }
 
     SPageLayout Find() {
-        std::vector<int> ids(m_boxes.size());
-        std::iota(ids.begin(), ids.end(), 0);
         SPageLayout layout;
-        Cut(ids, layout);
+        layout.letter = m_letter;
+        layout.separators = m_separators;
+        layout.pictures = m_pictures;
+        if (m_letter == 0) return layout;
+        // Blocks are cut by what is large enough to be read; specks follow the block they
+        // lie in.
+        std::vector<int> ids, specks;
+        for (int i = 0; i < int(m_boxes.size()); ++i) {
+            if (m_kind[i] == Text) ids.push_back(i);
+            if (m_kind[i] == Speck) specks.push_back(i);
+        }
+        std::vector<std::vector<int>> blocks;
+        Cut(ids, blocks);
+        std::vector<CRect> blockBoxes;
+        for (const auto& b : blocks) {
+            CRect box;
+            for (int i : b) box.UnionRect(box, m_boxes[i]);
+            blockBoxes.push_back(box);
+        }
+        for (int i : specks) {
+            const CRect& s = m_boxes[i];
+            for (std::size_t k = 0; k < blocks.size(); ++k) {
+                CRect grown(blockBoxes[k].left - m_letter, blockBoxes[k].top - m_letter,
+                            blockBoxes[k].right + m_letter, blockBoxes[k].bottom + m_letter);
+                if (grown.left <= MidX(s) && MidX(s) < grown.right && grown.top <= MidY(s) && MidY(s) < grown.bottom) {
+                    blocks[k].push_back(i);
+                    break;
+                }
+            }
+        }
+        for (const auto& b : blocks) MakeBlock(b, layout);
         return layout;
     }
 
 private:
-    // Splits at the widest gap that is wide enough, columns before rows, and makes a block of
-    // what cannot be split.
-    void Cut(const std::vector<int>& ids, SPageLayout& layout) {
-        if (ids.empty()) return;
-        const SGap columns = WidestGap(m_boxes, ids, true);
-        const SGap rows = WidestGap(m_boxes, ids, false);
-        const bool byColumns = columns.length * 2 >= m_letter * 3;
-        const bool byRows = rows.length * 5 >= m_letter * 6;
-        if (byColumns || byRows) {
-            const bool vertical = byColumns && (!byRows || columns.length >= rows.length);
-            const int at = vertical ? columns.at : rows.at;
-            std::vector<int> first, second;
-            for (int i : ids) {
-                const CRect& b = m_boxes[i];
-                ((vertical ? b.left : b.top) < at ? first : second).push_back(i);
-            }
-            Cut(first, layout);
-            Cut(second, layout);
-            return;
-        }
-        MakeBlock(ids, layout);
+    enum EKind : char { Text, Speck, Noise, Separator, Picture };
+
+    // The median height of the components that may be letters: not specks, not rules, not
+    // taller than a third of an inch.
+    int LetterHeight() const {
+        const int low = std::max(4, m_resolution / 60), high = std::max(low + 1, m_resolution / 3);
+        std::vector<int> heights;
+        for (const CRect& b : m_boxes)
+            if (b.Height() >= low && b.Height() <= high && b.Width() <= 3 * b.Height()) heights.push_back(b.Height());
+        return Median(heights);
     }
 
-    void MakeBlock(const std::vector<int>& ids, SPageLayout& layout) {
-        // Main components are near the letter height or taller; commas, dots and accents are
-        // well below it and would make lines of their own.
-        // Cores: the middle third of each letter-sized component, which stays inside the
-        // line's x-height band whether the letter rises or descends.
-        std::vector<int> main;
-        for (int i : ids)
-            if (m_boxes[i].Height() * 10 >= m_letter * 7) main.push_back(i);
-        if (main.empty()) main = ids;
-        std::vector<std::pair<int, int>> cores;
-        for (int i : main) {
+    void Classify() {
+        const int L = m_letter;
+        const int thin = std::max(2, L / 3);
+        m_kind.assign(m_boxes.size(), Text);
+        for (std::size_t i = 0; i < m_boxes.size(); ++i) {
             const CRect& b = m_boxes[i];
-            const int third = b.Height() / 3;
-            cores.emplace_back(b.top + third, std::max(b.top + third + 1, b.bottom - third));
+            const int w = b.Width(), h = b.Height();
+            const std::int64_t area = std::int64_t(w) * h;
+            const bool touchesEdge = b.left <= 1 || b.top <= 1 || b.right >= m_width - 1 || b.bottom >= m_height - 1;
+            if ((w >= 8 * L && h <= thin) || (h >= 8 * L && w <= thin)) {
+                m_kind[i] = Separator;  // a rule
+            } else if (touchesEdge && (w >= 4 * L || h >= 4 * L)) {
+                m_kind[i] = Separator;  // a black border of the scan
+            } else if (w >= 4 * L && h >= 4 * L) {
+                // Large: a frame around text when it is mostly white inside, else a picture.
+                m_kind[i] = m_pixels[i] * 25 < area ? Separator : Picture;
+            } else if (h >= 6 * L || w >= 20 * L) {
+                m_kind[i] = Picture;  // a tall ornament or a long drawn line of a figure
+            } else if (h * 4 < L && w * 4 < L) {
+                m_kind[i] = m_pixels[i] <= 2 && L >= 12 ? Noise : Speck;
+            }
+            if (m_kind[i] == Separator) m_separators.push_back(b);
+            if (m_kind[i] == Picture) m_pictures.push_back(b);
         }
-        std::sort(cores.begin(), cores.end());
-        std::vector<std::pair<int, int>> bands;
-        for (const auto& c : cores) {
-            if (!bands.empty() && c.first < bands.back().second)
-                bands.back().second = std::max(bands.back().second, c.second);
-            else
-                bands.push_back(c);
+    }
+
+    // Cells of the density grid that are dark (ink over 45 % of the cell) or busy (the centres
+    // of many components: a halftone or a dither) make pictures where enough of them touch;
+    // a component whose centre falls in such a cell is part of the picture. Cells are judged
+    // one by one, not by the box of their group, so that a black border around the page does
+    // not swallow the text it surrounds.
+    void FindDarkAreas(const std::vector<std::int32_t>& ink, int cell, int cellsX) {
+        const int cellsY = int(ink.size()) / cellsX;
+        auto cellOf = [&](const CRect& b) {
+            return std::size_t(std::min(cellsY - 1, MidY(b) / cell)) * cellsX + std::min(cellsX - 1, MidX(b) / cell);
+        };
+        std::vector<int> centres(ink.size(), 0);
+        for (std::size_t i = 0; i < m_boxes.size(); ++i)
+            if (m_kind[i] != Separator) ++centres[cellOf(m_boxes[i])];
+        // A cell of text holds a few letters; a cell of a halftone screen dozens of dots.
+        const double letters = double(cell) / std::max(1, m_letter);
+        const int busy = std::max(12, int(6 * letters * letters));
+        std::vector<char> mark(ink.size(), 0);
+        for (int cy = 0; cy < cellsY; ++cy)
+            for (int cx = 0; cx < cellsX; ++cx) {
+                const std::size_t k = std::size_t(cy) * cellsX + cx;
+                const int w = std::min(cell, m_width - cx * cell), h = std::min(cell, m_height - cy * cell);
+                mark[k] = std::int64_t(ink[k]) * 100 > std::int64_t(45) * w * h || centres[k] >= busy;
+            }
+        // Groups of marked cells, 8-connected; small groups are bold letters, not pictures.
+        std::vector<int> stack, group;
+        for (std::size_t start = 0; start < mark.size(); ++start) {
+            if (mark[start] != 1) continue;
+            CRect box;
+            stack.assign(1, int(start));
+            group.clear();
+            mark[start] = 2;
+            while (!stack.empty()) {
+                const int k = stack.back();
+                stack.pop_back();
+                group.push_back(k);
+                const int cx = k % cellsX, cy = k / cellsX;
+                box.UnionRect(box, CRect(cx * cell, cy * cell, std::min(m_width, (cx + 1) * cell),
+                                         std::min(m_height, (cy + 1) * cell)));
+                for (int dy = -1; dy <= 1; ++dy)
+                    for (int dx = -1; dx <= 1; ++dx) {
+                        const int nx = cx + dx, ny = cy + dy;
+                        if (nx < 0 || ny < 0 || nx >= cellsX || ny >= cellsY) continue;
+                        const std::size_t n = std::size_t(ny) * cellsX + nx;
+                        if (mark[n] == 1) mark[n] = 2, stack.push_back(int(n));
+                    }
+            }
+            const bool picture = group.size() >= 6 && box.Width() >= 3 * m_letter && box.Height() >= 3 * m_letter;
+            for (int k : group) mark[k] = picture ? 3 : 4;
+            if (picture) m_pictures.push_back(box);
         }
-        // Every component joins the band nearest to its middle.
-        std::vector<std::vector<int>> members(bands.size());
+        // Text stands on paper: what stands among mostly black cells is a dark area's detail,
+        // the edge of a neighbour page or the scanner's shadow.
+        auto darkAround = [&](std::size_t k) {
+            const int cx = int(k % cellsX), cy = int(k / cellsX);
+            std::int64_t black = 0, all = 0;
+            for (int y = std::max(0, cy - 1); y <= std::min(cellsY - 1, cy + 1); ++y)
+                for (int x = std::max(0, cx - 1); x <= std::min(cellsX - 1, cx + 1); ++x) {
+                    black += ink[std::size_t(y) * cellsX + x];
+                    all += std::int64_t(std::min(cell, m_width - x * cell)) * std::min(cell, m_height - y * cell);
+                }
+            return black * 100 >= all * 40;
+        };
+        for (std::size_t i = 0; i < m_boxes.size(); ++i) {
+            if (m_kind[i] != Text && m_kind[i] != Speck) continue;
+            const std::size_t k = cellOf(m_boxes[i]);
+            if (mark[k] == 3 || darkAround(k)) m_kind[i] = Picture;
+        }
+    }
+
+    static bool Inside(const CRect& b, const CRect& p) {
+        return p.left <= MidX(b) && MidX(b) < p.right && p.top <= MidY(b) && MidY(b) < p.bottom;
+    }
+
+    // What stands inside a picture component is part of it: the labels of a map, for example.
+    // A frame is a picture too when it holds drawn lines (several components far larger than a
+    // letter) rather than text.
+    void RemovePictureContents() {
+        const int L = m_letter;
+        for (std::size_t f = 0; f < m_boxes.size(); ++f) {
+            if (m_kind[f] != Separator || m_boxes[f].Width() < 4 * L || m_boxes[f].Height() < 4 * L) continue;
+            int drawn = 0;
+            for (std::size_t i = 0; i < m_boxes.size() && drawn < 3; ++i)
+                if (i != f && m_kind[i] != Separator && Inside(m_boxes[i], m_boxes[f]) &&
+                    (m_boxes[i].Width() >= 3 * L || m_boxes[i].Height() >= 3 * L))
+                    ++drawn;
+            if (drawn >= 3 && m_boxes[f].left > 1 && m_boxes[f].top > 1 && m_boxes[f].right < m_width - 1 &&
+                m_boxes[f].bottom < m_height - 1) {
+                m_kind[f] = Picture;
+                m_pictures.push_back(m_boxes[f]);
+                m_separators.erase(std::find(m_separators.begin(), m_separators.end(), m_boxes[f]));
+            }
+        }
+        std::vector<CRect> figures;
+        for (std::size_t i = 0; i < m_boxes.size(); ++i)
+            if (m_kind[i] == Picture && m_boxes[i].Width() >= 4 * L && m_boxes[i].Height() >= 4 * L)
+                figures.push_back(m_boxes[i]);
+        if (figures.empty()) return;
+        for (std::size_t i = 0; i < m_boxes.size(); ++i) {
+            if (m_kind[i] != Text && m_kind[i] != Speck) continue;
+            const CRect& b = m_boxes[i];
+            for (const CRect& p : figures)
+                if (Inside(b, p)) {
+                    m_kind[i] = Picture;
+                    break;
+                }
+        }
+    }
+
+    // The number of rows of letters among the boxes: merged cores of the letter-sized ones.
+    int RowCount(const std::vector<int>& ids) const {
+        std::vector<std::pair<int, int>> cores;
+        for (int i : ids)
+            if (m_boxes[i].Height() * 10 >= m_letter * 6) cores.push_back(Core(m_boxes[i]));
+        return int(MergeIntervals(std::move(cores)).size());
+    }
+
+    void Split(const std::vector<int>& ids, bool vertical, int at, std::vector<int>& first,
+               std::vector<int>& second) const {
+        for (int i : ids) {
+            const CRect& b = m_boxes[i];
+            ((vertical ? b.left : b.top) < at ? first : second).push_back(i);
+        }
+    }
+
+    int Extent(const std::vector<int>& ids, bool vertical) const {
+        CRect box;
+        for (int i : ids) box.UnionRect(box, m_boxes[i]);
+        return vertical ? box.Width() : box.Height();
+    }
+
+    // Splits at a white gap that is wide enough, the wider of the best column and row cuts
+    // first, and makes a block of what cannot be split. A column gap separates columns only
+    // where both sides hold several rows of text and neither is a narrow strip (the numerals of
+    // a list, a letter-spaced heading's words stay with their line), unless it is very wide.
+    void Cut(const std::vector<int>& ids, std::vector<std::vector<int>>& blocks) const {
+        if (ids.empty()) return;
+        const int L = m_letter;
+        SGap column, row;
+        std::vector<int> colFirst, colSecond;
+        for (const SGap& g : Gaps(m_boxes, ids, true)) {
+            if (g.length * 2 < L * 3) break;
+            std::vector<int> a, b;
+            Split(ids, true, g.at, a, b);
+            const bool wide = g.length >= 4 * L;
+            const bool columns = RowCount(a) >= 2 && RowCount(b) >= 2 && Extent(a, true) >= 3 * L &&
+                                 Extent(b, true) >= 3 * L;
+            if (wide || columns) {
+                column = g;
+                colFirst = std::move(a), colSecond = std::move(b);
+                break;
+            }
+        }
+        const std::vector<SGap> rows = Gaps(m_boxes, ids, false);
+        if (!rows.empty() && rows[0].length * 5 >= L * 6) row = rows[0];
+        if (column.length == 0 && row.length == 0) {
+            blocks.push_back(ids);
+            return;
+        }
+        if (column.length >= row.length) {
+            Cut(colFirst, blocks);
+            Cut(colSecond, blocks);
+        } else {
+            std::vector<int> a, b;
+            Split(ids, false, row.at, a, b);
+            Cut(a, blocks);
+            Cut(b, blocks);
+        }
+    }
+
+    void MakeBlock(const std::vector<int>& ids, SPageLayout& layout) const {
+        // The block's own letter size: a heading's letters are larger than the page's.
+        std::vector<int> heights;
+        for (int i : ids)
+            if (m_kind[i] == Text) heights.push_back(m_boxes[i].Height());
+        const int letter = std::max(1, Median(heights));
+        // Main components are near the letter height; commas, dots, accents and broken
+        // descenders are well below it and brackets or drop capitals well above.
+        std::vector<int> main;
+        for (int i : ids) {
+            const int h = m_boxes[i].Height();
+            if (m_kind[i] == Text && h * 10 >= letter * 7 && h * 2 <= letter * 5) main.push_back(i);
+        }
+        // A block whose letters are far smaller than the page's is a scatter of specks.
+        if (main.empty() || letter * 2 < m_letter) return;
+        // A narrow scrap at the page's edge is the neighbour page or the scanner's shadow.
+        CRect box;
+        for (int i : ids) box.UnionRect(box, m_boxes[i]);
+        const int margin = 3 * m_letter;
+        if (box.Width() < 3 * m_letter && (box.left < margin || box.right > m_width - margin)) return;
+        std::vector<std::pair<int, int>> cores;
+        for (int i : main) cores.push_back(Core(m_boxes[i]));
+        const std::vector<std::pair<int, int>> bands = MergeIntervals(std::move(cores));
+        std::vector<CRect> bandBoxes(bands.size());
         std::vector<char> isMain(m_boxes.size(), 0);
         for (int i : main) isMain[i] = 1;
-        for (int i : ids) {
-            const int mid = (m_boxes[i].top + m_boxes[i].bottom) / 2;
+        std::vector<std::vector<int>> members(bands.size());
+        std::vector<char> alive(bands.size(), 1);
+        auto nearest = [&](const CRect& b, int& distance) {
+            const int mid = MidY(b);
             std::size_t best = 0;
-            int bestDistance = -1;
+            distance = -1;
             for (std::size_t k = 0; k < bands.size(); ++k) {
+                if (!alive[k]) continue;
                 const int d = mid < bands[k].first ? bands[k].first - mid
                               : mid >= bands[k].second ? mid - bands[k].second + 1 : 0;
-                if (bestDistance < 0 || d < bestDistance) bestDistance = d, best = k;
+                if (distance < 0 || d < distance) distance = d, best = k;
             }
-            members[best].push_back(i);
+            return best;
+        };
+        for (int i : main) {
+            int d;
+            const std::size_t k = nearest(m_boxes[i], d);
+            members[k].push_back(i);
+            bandBoxes[k].UnionRect(bandBoxes[k], m_boxes[i]);
+        }
+        // A band of one or two small components next to a line is punctuation or a broken
+        // descender of that line (commas, the tail of a g), not a line of its own.
+        for (std::size_t k = 0; k < bands.size(); ++k) {
+            if (members[k].size() > 2) continue;
+            bool small = true;
+            for (int i : members[k]) small = small && m_boxes[i].Height() < letter;
+            if (!small) continue;
+            alive[k] = 0;
+            int d;
+            const std::size_t to = nearest(bandBoxes[k], d);
+            if (d < 0 || d > letter) {
+                alive[k] = 1;
+                continue;
+            }
+            for (int i : members[k]) {
+                isMain[i] = 0;
+                members[to].push_back(i);
+            }
+            members[k].clear();
+        }
+        // The rest joins the line it stands in or next to; what is far from every line is noise.
+        for (int i : ids) {
+            if (isMain[i] || std::find(main.begin(), main.end(), i) != main.end()) continue;
+            const CRect& b = m_boxes[i];
+            int d;
+            const std::size_t k = nearest(b, d);
+            const CRect& line = bandBoxes[k];
+            const int gapX = b.right <= line.left ? line.left - b.right : b.left >= line.right ? b.left - line.right : 0;
+            if (d <= letter && gapX <= 3 * letter) members[k].push_back(i);
         }
         SLayoutBlock block;
         for (const auto& line : members) {
+            if (line.empty()) continue;
             SLayoutLine l;
             std::vector<int> bottoms;
             int top = m_height;
@@ -157,26 +440,31 @@ private:
     }
 
     std::vector<CRect> m_boxes;
-    int m_width, m_height;
-    int m_letter;  // the median component height
+    std::vector<std::int64_t> m_pixels;
+    std::vector<EKind> m_kind;
+    std::vector<CRect> m_separators, m_pictures;
+    int m_width, m_height, m_resolution;
+    int m_letter = 0;  // the page's letter height (0: nothing that looks like text)
 };
 
 }  // namespace
 
-SPageLayout FindLayout(std::vector<Mrw::CRect> components, int width, int height, int resolution) {
-    return CLayoutFinder(std::move(components), width, height, resolution).Find();
+SPageLayout FindLayout(std::vector<SComponent> components, int width, int height, int resolution,
+                       const std::vector<std::int32_t>& ink, int cell, int cellsX) {
+    return CLayoutFinder(std::move(components), width, height, resolution, ink, cell, cellsX).Find();
+}
+
+SPageLayout FindLayout(const std::vector<Mrw::CRect>& boxes, int width, int height, int resolution) {
+    std::vector<SComponent> components;
+    components.reserve(boxes.size());
+    for (const Mrw::CRect& b : boxes)
+        if (!b.IsRectEmpty()) components.push_back({b, std::int64_t(b.Width()) * b.Height()});
+    return FindLayout(std::move(components), width, height, resolution);
 }
 
 SPageLayout FindLayout(Pix* bits, int resolution) {
-    std::vector<Mrw::CRect> boxes;
-    if (BOXA* boxa = pixConnCompBB(bits, 8)) {
-        const int n = boxaGetCount(boxa);
-        boxes.reserve(n);
-        for (int i = 0; i < n; ++i) {
-            l_int32 x, y, w, h;
-            if (boxaGetBoxGeometry(boxa, i, &x, &y, &w, &h) == 0) boxes.emplace_back(x, y, x + w, y + h);
-        }
-        boxaDestroy(&boxa);
-    }
-    return FindLayout(std::move(boxes), pixGetWidth(bits), pixGetHeight(bits), resolution);
+    const int cell = std::max(8, resolution / 10);
+    SPageComponents page = FindComponents(bits, cell);
+    return FindLayout(std::move(page.components), page.width, page.height, resolution, page.ink, page.cell,
+                      page.cellsX);
 }

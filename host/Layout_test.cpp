@@ -86,8 +86,8 @@ TEST(Layout, LineBandsDoNotReachIntoNeighbourInk) {
 }
 
 TEST(Layout, EmptyPageHasNoBlocks) {
-    EXPECT_TRUE(FindLayout({}, 100, 100, 300).blocks.empty());
-    EXPECT_TRUE(FindLayout({Mrw::CRect(-10, -10, -5, -5), Mrw::CRect(5, 5, 5, 9)}, 100, 100, 300).blocks.empty());
+    EXPECT_TRUE(FindLayout(std::vector<Mrw::CRect>{}, 100, 100, 300).blocks.empty());
+    EXPECT_TRUE(FindLayout(std::vector<Mrw::CRect>{Mrw::CRect(-10, -10, -5, -5), Mrw::CRect(5, 5, 5, 9)}, 100, 100, 300).blocks.empty());
 }
 
 }  // namespace

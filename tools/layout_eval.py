@@ -67,6 +67,27 @@ def run(cmd, env=None):
     return done.stdout.decode("utf-8", errors="replace"), seconds
 
 
+def tesseract(image, env, cache):
+    """tesseract's hOCR of the page and its seconds, from the cache when it has them."""
+    key = None
+    if cache:
+        st = os.stat(image)
+        key = os.path.join(cache, "%s-%d-%d.hocr" % (os.path.basename(image), st.st_size,
+                                                     int(st.st_mtime)))
+        if os.path.isfile(key):
+            with open(key, encoding="utf-8") as f:
+                seconds = float(f.readline())
+                return f.read(), seconds
+    text, seconds = run(["tesseract", image, "-", "--psm", "3", "hocr"], env)
+    if key:
+        os.makedirs(cache, exist_ok=True)
+        with open(key + ".tmp", "w", encoding="utf-8") as f:
+            f.write("%.6f\n" % seconds)
+            f.write(text)
+        os.replace(key + ".tmp", key)
+    return text, seconds
+
+
 def truth_line_count(image):
     stem = os.path.splitext(image)[0]
     candidates = [stem + ".txt",
@@ -96,6 +117,8 @@ def main():
                                                     "bin", "lumen"))
     ap.add_argument("--truth-lines", action="store_true",
                     help="also count the non-blank lines of each page's ground truth")
+    ap.add_argument("--cache", help="a folder that keeps tesseract's hOCR of each page between runs")
+    ap.add_argument("--verbose", action="store_true", help="list the tesseract lines no lumen line covers")
     ap.add_argument("paths", nargs="+")
     a = ap.parse_args()
     if not shutil.which("tesseract"):
@@ -112,13 +135,17 @@ def main():
     for image in sorted(set(pages(a.paths))):
         lumen_hocr, tl = run([a.lumen, "--quiet", "--lines-only", "--format", "hocr", image],
                              env)
-        tess_hocr, tt = run(["tesseract", image, "-", "--psm", "3", "hocr"], env)
+        tess_hocr, tt = tesseract(image, env, a.cache)
         ours, theirs = line_boxes(lumen_hocr), line_boxes(tess_hocr)
-        covered = sum(1 for t in theirs if any(covers(o, t) for o in ours))
+        missed = [t for t in theirs if not any(covers(o, t) for o in ours)]
+        covered = len(theirs) - len(missed)
         truth = truth_line_count(image) if a.truth_lines else None
         print("%-28s %7d %7d %7s %5d/%-3d %8.3f %8.3f" % (
             os.path.basename(image)[:28], len(ours), len(theirs),
             "-" if truth is None else truth, covered, len(theirs), tl, tt))
+        if a.verbose:
+            for t in missed:
+                print("    not covered: bbox %d %d %d %d" % t)
         tot["pages"] += 1
         tot["lumen"] += len(ours)
         tot["tess"] += len(theirs)
