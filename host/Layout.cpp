@@ -240,12 +240,19 @@ private:
         const int L = m_letter;
         for (std::size_t f = 0; f < m_boxes.size(); ++f) {
             if (m_kind[f] != Separator || m_boxes[f].Width() < 4 * L || m_boxes[f].Height() < 4 * L) continue;
-            int drawn = 0;
-            for (std::size_t i = 0; i < m_boxes.size() && drawn < 3; ++i)
-                if (i != f && m_kind[i] != Separator && Inside(m_boxes[i], m_boxes[f]) &&
-                    (m_boxes[i].Width() >= 3 * L || m_boxes[i].Height() >= 3 * L))
+            // Drawn lines are large both ways (a dash or a rule inside a frame is not), and a
+            // frame around a page of text holds far more letters than drawings.
+            const int thin = std::max(2, L / 3);
+            int drawn = 0, letters = 0;
+            for (std::size_t i = 0; i < m_boxes.size(); ++i) {
+                const CRect& b = m_boxes[i];
+                if (i == f || m_kind[i] == Separator || !Inside(b, m_boxes[f])) continue;
+                if ((b.Width() >= 3 * L || b.Height() >= 3 * L) && std::min(b.Width(), b.Height()) > thin)
                     ++drawn;
-            if (drawn >= 3 && m_boxes[f].left > 1 && m_boxes[f].top > 1 && m_boxes[f].right < m_width - 1 &&
+                else if (b.Height() * 2 >= L && b.Height() <= 2 * L)
+                    ++letters;
+            }
+            if (drawn >= 3 && letters < 40 * drawn && m_boxes[f].left > 1 && m_boxes[f].top > 1 && m_boxes[f].right < m_width - 1 &&
                 m_boxes[f].bottom < m_height - 1) {
                 m_kind[f] = Picture;
                 m_pictures.push_back(m_boxes[f]);
@@ -349,6 +356,16 @@ private:
         for (int i : ids) box.UnionRect(box, m_boxes[i]);
         const int margin = 3 * m_letter;
         if (box.Width() < 3 * m_letter && (box.left < margin || box.right > m_width - margin)) return;
+        if (box.Width() < 3 * m_letter) {
+            // A narrow block is a page number or a word standing alone only when it holds a
+            // letter: pieces of a broken frame line are slivers, and a lone blot is smaller
+            // than a figure.
+            bool letterLike = false;
+            for (int i : main)
+                letterLike = letterLike || (m_boxes[i].Width() * 5 >= m_letter && m_boxes[i].Height() <= 6 * m_boxes[i].Width());
+            if (!letterLike) return;
+            if (ids.size() <= 2 && box.Height() * 10 < m_letter * 8) return;
+        }
         std::vector<std::pair<int, int>> cores;
         for (int i : main) cores.push_back(Core(m_boxes[i]));
         const std::vector<std::pair<int, int>> bands = MergeIntervals(std::move(cores));
@@ -394,6 +411,29 @@ private:
                 members[to].push_back(i);
             }
             members[k].clear();
+        }
+        // Bands that share much of their height are one line: the broken-off descenders of a
+        // line, or old-style figures and small capitals standing at different heights.
+        for (bool merged = true; merged;) {
+            merged = false;
+            for (std::size_t k = 0; k < bands.size() && !merged; ++k) {
+                if (!alive[k] || members[k].empty()) continue;
+                for (std::size_t j = k + 1; j < bands.size() && !merged; ++j) {
+                    if (!alive[j] || members[j].empty()) continue;
+                    const CRect &a = bandBoxes[k], &b = bandBoxes[j];
+                    const int overlap = std::min(a.bottom, b.bottom) - std::max(a.top, b.top);
+                    const int gapX = std::max(a.left, b.left) - std::min(a.right, b.right);
+                    if (overlap * 5 < std::min(a.Height(), b.Height()) * 2 || gapX > 3 * letter) continue;
+                    const std::size_t into = a.Height() >= b.Height() ? k : j, from = into == k ? j : k;
+                    // The base and top stay those of the taller band's letters.
+                    for (int i : members[from]) isMain[i] = 0;
+                    members[into].insert(members[into].end(), members[from].begin(), members[from].end());
+                    members[from].clear();
+                    bandBoxes[into].UnionRect(bandBoxes[into], bandBoxes[from]);
+                    alive[from] = 0;
+                    merged = true;
+                }
+            }
         }
         // The rest joins the line it stands in or next to; what is far from every line is noise.
         for (int i : ids) {

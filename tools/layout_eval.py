@@ -1,7 +1,7 @@
 #!/usr/bin/env python3
 """Compares the lines lumen's layout finds with tesseract's page layout, page by page.
 
-    tools/layout_eval.py [--lumen build/bin/lumen] [--truth-lines] FOLDER_OR_IMAGE...
+    tools/layout_eval.py [--lumen build/bin/lumen] [--truth-lines] [--cache DIR] [--jobs N] FOLDER_OR_IMAGE...
 
 For every page image (.tif, .tiff, .png, .pnm, .pbm, .pgm, .jpg) it runs
 `lumen --lines-only --format hocr` and `tesseract IMAGE - --psm 3 hocr` on one thread, reads the
@@ -14,6 +14,7 @@ tesseract-ocr-eng.
 """
 
 import argparse
+import concurrent.futures
 import os
 import re
 import shutil
@@ -119,6 +120,8 @@ def main():
                     help="also count the non-blank lines of each page's ground truth")
     ap.add_argument("--cache", help="a folder that keeps tesseract's hOCR of each page between runs")
     ap.add_argument("--verbose", action="store_true", help="list the tesseract lines no lumen line covers")
+    ap.add_argument("--jobs", type=int, default=1,
+                    help="pages measured at once (each program still runs on one thread)")
     ap.add_argument("paths", nargs="+")
     a = ap.parse_args()
     if not shutil.which("tesseract"):
@@ -132,10 +135,16 @@ def main():
     print("-" * len(header))
     tot = dict(pages=0, lumen=0, tess=0, truth=0, covered=0, tl=0.0, tt=0.0, within1=0,
                within5=0, truth_pages=0)
-    for image in sorted(set(pages(a.paths))):
+    def measure(image):
         lumen_hocr, tl = run([a.lumen, "--quiet", "--lines-only", "--format", "hocr", image],
                              env)
         tess_hocr, tt = tesseract(image, env, a.cache)
+        return image, lumen_hocr, tl, tess_hocr, tt
+
+    images = sorted(set(pages(a.paths)))
+    with concurrent.futures.ThreadPoolExecutor(max_workers=max(1, a.jobs)) as pool:
+        results = list(pool.map(measure, images))
+    for image, lumen_hocr, tl, tess_hocr, tt in results:
         ours, theirs = line_boxes(lumen_hocr), line_boxes(tess_hocr)
         missed = [t for t in theirs if not any(covers(o, t) for o in ours)]
         covered = len(theirs) - len(missed)
