@@ -356,16 +356,6 @@ private:
         for (int i : ids) box.UnionRect(box, m_boxes[i]);
         const int margin = 3 * m_letter;
         if (box.Width() < 3 * m_letter && (box.left < margin || box.right > m_width - margin)) return;
-        if (box.Width() < 3 * m_letter) {
-            // A narrow block is a page number or a word standing alone only when it holds a
-            // letter: pieces of a broken frame line are slivers, and a lone blot is smaller
-            // than a figure.
-            bool letterLike = false;
-            for (int i : main)
-                letterLike = letterLike || (m_boxes[i].Width() * 5 >= m_letter && m_boxes[i].Height() <= 6 * m_boxes[i].Width());
-            if (!letterLike) return;
-            if (ids.size() <= 2 && box.Height() * 10 < m_letter * 8) return;
-        }
         std::vector<std::pair<int, int>> cores;
         for (int i : main) cores.push_back(Core(m_boxes[i]));
         const std::vector<std::pair<int, int>> bands = MergeIntervals(std::move(cores));
@@ -445,9 +435,26 @@ private:
             const int gapX = b.right <= line.left ? line.left - b.right : b.left >= line.right ? b.left - line.right : 0;
             if (d <= letter && gapX <= 3 * letter) members[k].push_back(i);
         }
+        // A letter is neither a sliver nor a thin stroke across white: pieces of a broken frame
+        // line, a stamp showing through the paper or a scratch make no line without one.
+        auto letterLike = [&](int i) {
+            const CRect& b = m_boxes[i];
+            const std::int64_t area = std::int64_t(b.Width()) * b.Height();
+            return b.Width() * 5 >= m_letter && b.Height() <= 6 * b.Width() && b.Width() * 2 <= 5 * b.Height() &&
+                   m_pixels[i] * 100 >= area * 12;
+        };
         SLayoutBlock block;
         for (const auto& line : members) {
             if (line.empty()) continue;
+            bool letters = false;
+            CRect extent;
+            for (int i : line) {
+                letters = letters || (isMain[i] && letterLike(i));
+                extent.UnionRect(extent, m_boxes[i]);
+            }
+            if (!letters) continue;
+            // A lone blot is smaller than a page number.
+            if (line.size() <= 2 && extent.Width() < 3 * m_letter && extent.Height() * 10 < m_letter * 6) continue;
             SLayoutLine l;
             std::vector<int> bottoms;
             int top = m_height;
