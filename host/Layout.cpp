@@ -209,6 +209,10 @@ private:
             const bool picture = group.size() >= 6 && box.Width() >= 3 * m_letter && box.Height() >= 3 * m_letter;
             for (int k : group) mark[k] = picture ? 3 : 4;
             if (picture) m_pictures.push_back(box);
+            // A group that fills most of its box is a photograph: what stands in its lighter
+            // parts belongs to it too. A black border around the page is a ring, not this.
+            const int boxCells = ((box.Width() + cell - 1) / cell) * ((box.Height() + cell - 1) / cell);
+            if (picture && group.size() * 2 >= std::size_t(boxCells)) m_solid.push_back(box);
         }
         // Text stands on paper: what stands among mostly black cells is a dark area's detail,
         // the edge of a neighbour page or the scanner's shadow.
@@ -259,7 +263,7 @@ private:
                 m_separators.erase(std::find(m_separators.begin(), m_separators.end(), m_boxes[f]));
             }
         }
-        std::vector<CRect> figures;
+        std::vector<CRect> figures = m_solid;
         for (std::size_t i = 0; i < m_boxes.size(); ++i)
             if (m_kind[i] == Picture && m_boxes[i].Width() >= 4 * L && m_boxes[i].Height() >= 4 * L)
                 figures.push_back(m_boxes[i]);
@@ -490,6 +494,7 @@ private:
     std::vector<std::int64_t> m_pixels;
     std::vector<EKind> m_kind;
     std::vector<CRect> m_separators, m_pictures;
+    std::vector<CRect> m_solid;  // dark areas that fill their box
     int m_width, m_height, m_resolution;
     int m_letter = 0;  // the page's letter height (0: nothing that looks like text)
 };
