@@ -53,7 +53,7 @@ private:
 int Run(const SOptions& options, CProgressLine& progress) {
     // The output is opened first, so that one that cannot be written is reported before work.
     std::optional<COutputFile> output;
-    if (!options.output.empty()) output.emplace(options.output);
+    if (!options.output.empty()) output.emplace(options.output, options.image);
 
     progress.Stage("reading the image");
     const CPageImage page = CPageImage::Load(options.image, options.resolution);
