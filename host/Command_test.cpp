@@ -160,15 +160,15 @@ TEST_F(CommandTest, LinesOnlyLeavesTheUserConfigurationAlone) {
     EXPECT_EQ(Files(), std::vector<std::string>{"user.ini"});
 }
 
-// A run ended by a signal removes its temporary files: the output's and the configuration's.
+// A run ended by a signal removes its temporary files.
 TEST_F(CommandTest, SignalLeavesNoTemporaryFile) {
-    // A page of noise large enough to be still at work when the signal comes.
-    Pix* noise = pixCreate(8000, 8000, 1);
-    std::mt19937 random(3);
-    l_uint32* data = pixGetData(noise);
-    for (std::size_t i = 0, n = std::size_t(pixGetWpl(noise)) * 8000; i < n; ++i) data[i] = random();
-    ASSERT_EQ(pixWrite((dir / "noise.tif").c_str(), noise, IFF_TIFF_G4), 0);
-    pixDestroy(&noise);
+    // A page of a million small squares, below the layout's limit, still at work when the
+    // signal comes.
+    Pix* grid = pixCreate(16000, 16000, 1);
+    for (int y = 0; y < 16000; y += 16)
+        for (int x = 0; x < 16000; x += 16) pixRasterop(grid, x, y, 8, 8, PIX_SET, nullptr, 0, 0);
+    ASSERT_EQ(pixWrite((dir / "noise.tif").c_str(), grid, IFF_TIFF_G4), 0);
+    pixDestroy(&grid);
     const std::string command = "TMPDIR=" + dir.string() + " " + kLumen + " -q -L " + (dir / "noise.tif").string() +
                                 " " + (dir / "out.txt").string() + " 2>/dev/null & pid=$!; sleep 0.3; kill -TERM $pid;" +
                                 " wait $pid; exit $?";
@@ -248,7 +248,13 @@ TEST_F(CommandTest, SamplePageAsTextAndHocr) {
         const std::string mode = linesOnly ? "--lines-only " : "";
         const SRun text = Run("-q " + mode + page + " " + (dir / "page.txt").string());
         EXPECT_EQ(text.status, 0) << text.err;
-        EXPECT_TRUE(text.err.empty()) << text.err;
+        // Without recognized characters an empty output is said to be one, in one line.
+        if (linesOnly) {
+            EXPECT_TRUE(text.err.empty()) << text.err;
+        } else {
+            EXPECT_EQ(text.err, "lumen: " + page + ": no characters were recognized (Lumen does not recognize characters yet; "
+                                "--lines-only writes the lines it finds)\n");
+        }
         const SRun hocr = Run("-q -f hocr " + mode + page + " " + (dir / "page.html").string());
         EXPECT_EQ(hocr.status, 0) << hocr.err;
         const std::string found = CheckHocr(dir / "page.html", 1275, 700);
@@ -258,9 +264,12 @@ TEST_F(CommandTest, SamplePageAsTextAndHocr) {
         EXPECT_EQ(Files(), (std::vector<std::string>{"page.html", "page.txt"}));
         if (linesOnly) {
             // Every drawn line, one word each: the layout the module was given, in the
-            // module's words, and in hOCR with the line's box in page coordinates.
+            // module's words under a header that names them, and in hOCR with the line's box
+            // in page coordinates, its measures and no words.
             std::istringstream lines(ReadAll(dir / "page.txt"));
             std::string line;
+            ASSERT_TRUE(std::getline(lines, line));
+            EXPECT_EQ(line, "# Line:U=top,B=base,H=height,UB=band top,LB=band bottom,L=left,R=right");
             std::size_t k = 0;
             while (std::getline(lines, line)) {
                 if (line.empty()) continue;  // between the blocks
@@ -277,7 +286,7 @@ TEST_F(CommandTest, SamplePageAsTextAndHocr) {
                 EXPECT_TRUE(ub <= u && b <= lb) << line;
             }
             EXPECT_EQ(k, drawn.size());
-            EXPECT_EQ(found.rfind("1 2 11 11\n", 0), 0u) << found;
+            EXPECT_EQ(found.rfind("1 2 11 0\n", 0), 0u) << found;
             std::istringstream titles(found);
             std::getline(titles, line);
             for (const auto& d : drawn) {
@@ -342,6 +351,8 @@ TEST_F(CommandTest, EveryFormatAndDepthGivesTheSampleLines) {
         }
         std::istringstream want(reference.out), got(r.out);
         std::string a, b;
+        ASSERT_TRUE(std::getline(want, a) && std::getline(got, b));
+        EXPECT_EQ(a, b);  // the header
         while (std::getline(want, a)) {
             ASSERT_TRUE(std::getline(got, b));
             int va[7] = {}, vb[7] = {};

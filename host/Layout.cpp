@@ -5,6 +5,9 @@
 
 #include <algorithm>
 #include <numeric>
+#include <string>
+
+#include "host/HostError.h"
 
 namespace {
 
@@ -167,16 +170,47 @@ SPageLayout FindLayout(std::vector<Mrw::CRect> components, int width, int height
     return CLayoutFinder(std::move(components), width, height, resolution).Find();
 }
 
+long MaxComponents(int width, int height) {
+    const long long pixels = static_cast<long long>(std::max(width, 0)) * std::max(height, 0);
+    return static_cast<long>(std::clamp<long long>(pixels / 100, 20000, 2000000));
+}
+
 SPageLayout FindLayout(Pix* bits, int resolution) {
-    std::vector<Mrw::CRect> boxes;
-    if (BOXA* boxa = pixConnCompBB(bits, 8)) {
-        const int n = boxaGetCount(boxa);
-        boxes.reserve(n);
-        for (int i = 0; i < n; ++i) {
-            l_int32 x, y, w, h;
-            if (boxaGetBoxGeometry(boxa, i, &x, &y, &w, &h) == 0) boxes.emplace_back(x, y, x + w, y + h);
-        }
-        boxaDestroy(&boxa);
+    if (!bits || pixGetDepth(bits) != 1) throw CHostError("the page's components cannot be found: not a bilevel image");
+    const int width = pixGetWidth(bits), height = pixGetHeight(bits);
+    // Counted in strips first, so that a page of noise is refused before its labelling takes
+    // memory in proportion to its components (a component that crosses a strip's edge counts
+    // in both, which only makes the count safer).
+    const long limit = MaxComponents(width, height);
+    constexpr int kStripRows = 256;
+    long count = 0;
+    for (int top = 0; top < height && count <= limit; top += kStripRows) {
+        BOX* rect = boxCreate(0, top, width, std::min(kStripRows, height - top));
+        Pix* strip = rect ? pixClipRectangle(bits, rect, nullptr) : nullptr;
+        boxDestroy(&rect);
+        l_int32 n = 0;
+        const bool counted = strip && pixCountConnComp(strip, 8, &n) == 0;
+        pixDestroy(&strip);
+        if (!counted) throw CHostError("the page's components cannot be counted (out of memory?)");
+        count += n;
     }
-    return FindLayout(std::move(boxes), pixGetWidth(bits), pixGetHeight(bits), resolution);
+    if (count > limit)
+        throw CHostError("the page holds more than " + std::to_string(limit) +
+                         " separate specks of ink, more than a page of text of its size; it looks like noise or a "
+                         "halftone picture");
+    BOXA* boxa = pixConnCompBB(bits, 8);
+    if (!boxa) throw CHostError("the page's components cannot be found (out of memory?)");
+    const int n = boxaGetCount(boxa);
+    std::vector<Mrw::CRect> boxes;
+    boxes.reserve(n);
+    for (int i = 0; i < n; ++i) {
+        l_int32 x, y, w, h;
+        if (boxaGetBoxGeometry(boxa, i, &x, &y, &w, &h) != 0) {
+            boxaDestroy(&boxa);
+            throw CHostError("the page's components cannot be read");
+        }
+        boxes.emplace_back(x, y, x + w, y + h);
+    }
+    boxaDestroy(&boxa);
+    return FindLayout(std::move(boxes), width, height, resolution);
 }

@@ -37,5 +37,13 @@ struct SPageLayout {
 // outside the page are clipped, empty ones ignored. resolution (dpi, > 0) sets the size of
 // the specks that are left out as noise.
 SPageLayout FindLayout(std::vector<Mrw::CRect> components, int width, int height, int resolution);
-// The same from a 1-bit image (1 black), with 8-connected components.
+// The most connected components a page of the given size is read with: one for every 100
+// pixels, ten times what dense small print holds, and at least 20000, at most 2000000.
+// Beyond it the page is noise or a halftone, and its labelling would take memory without
+// bound.
+long MaxComponents(int width, int height);
+
+// The same from a 1-bit image (1 black), with 8-connected components. The components are
+// counted first, strip by strip, and a page with more than MaxComponents raises CHostError;
+// so does a failure of Leptonica.
 SPageLayout FindLayout(Pix* bits, int resolution);

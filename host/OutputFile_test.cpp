@@ -15,7 +15,6 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
-#include <random>
 #include <string>
 #include <vector>
 
@@ -233,13 +232,13 @@ TEST_F(OutputFile, ReadOnlyFolderWritesTheFileInPlace) {
 // A killed run leaves neither a part of the output nor a temporary file: the output is an
 // unnamed file until it is linked into place.
 TEST_F(OutputFile, KilledRunLeavesNoTemporaryFile) {
-    // A page of noise large enough to be still at work when the signal comes.
-    Pix* noise = pixCreate(6000, 6000, 1);
-    std::mt19937 random(5);
-    l_uint32* data = pixGetData(noise);
-    for (std::size_t i = 0, n = std::size_t(pixGetWpl(noise)) * 6000; i < n; ++i) data[i] = random() & random();
-    ASSERT_EQ(pixWrite((dir / "noise.tif").c_str(), noise, IFF_TIFF_G4), 0);
-    pixDestroy(&noise);
+    // A page of a million small squares, below the layout's limit, still at work when the
+    // signal comes.
+    Pix* grid = pixCreate(16000, 16000, 1);
+    for (int y = 0; y < 16000; y += 16)
+        for (int x = 0; x < 16000; x += 16) pixRasterop(grid, x, y, 8, 8, PIX_SET, nullptr, 0, 0);
+    ASSERT_EQ(pixWrite((dir / "noise.tif").c_str(), grid, IFF_TIFF_G4), 0);
+    pixDestroy(&grid);
     for (const bool existing : {false, true}) {
         SCOPED_TRACE(existing ? "replacing" : "new");
         if (existing) WriteAll(dir / "out.txt", "old\n");
