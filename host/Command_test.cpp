@@ -312,6 +312,45 @@ TEST_F(CommandTest, SamplePageAsTextAndHocr) {
 // The sample page written by Leptonica in every format lumen reads, bilevel and gray: the
 // bilevel files give the lines of the TIFF exactly, the gray ones (binarized by lumen) within
 // a pixel or two; a colour image is refused.
+// The hOCR files are valid XHTML 1.0 (xmllint against the DTD, without the network) and follow
+// the hOCR property grammar; lines-only files have no words and no text, and both modes name
+// the language given, whatever its case.
+TEST_F(CommandTest, HocrValidatesAgainstXhtmlAndTheHocrGrammar) {
+    const char* source = std::getenv("LUMEN_SOURCE_DIR");
+    ASSERT_NE(source, nullptr);
+    const std::string checker = "python3 " + (fs::path(source) / "tools/check_hocr.py").string();
+    const std::string page = (kPages / "page.tif").string();
+    for (const bool linesOnly : {true, false}) {
+        SCOPED_TRACE(linesOnly ? "lines only" : "recognized");
+        const std::string file = (dir / "page.html").string();
+        const SRun run = Run(std::string("-q -f hocr -l englishunitedstates ") + (linesOnly ? "-L " : "") + page + " " + file);
+        ASSERT_EQ(run.status, 0) << run.err;
+        const std::string hocr = ReadAll(file);
+        EXPECT_NE(hocr.find("<meta name=\"ocr-langs\" content=\"en-US\" />"), std::string::npos);
+        EXPECT_NE(hocr.find(" lang=\"en-US\""), std::string::npos);
+        EXPECT_EQ(std::system(("xmllint --valid --nonet --noout " + file + " 2>" + (dir / "xmllint").string()).c_str()), 0)
+            << ReadAll(dir / "xmllint");
+        EXPECT_EQ(std::system((checker + (linesOnly ? " --lines-only " : " ") + file + " >" + (dir / "faults").string()).c_str()), 0)
+            << ReadAll(dir / "faults");
+        if (linesOnly) {
+            EXPECT_EQ(hocr.find("ocrx_word"), std::string::npos);
+            const std::size_t at = hocr.find("; x_size 35; x_lumen_band ");
+            ASSERT_NE(at, std::string::npos);
+            // The checker sees a damaged measure and a word in a lines-only file.
+            std::string bad = hocr;
+            bad.replace(at, 11, "; x_size 3x");
+            WriteAll(dir / "bad.html", bad);
+            EXPECT_NE(std::system((checker + " --lines-only " + (dir / "bad.html").string() + " >/dev/null").c_str()), 0);
+            bad = hocr;
+            bad.replace(hocr.find("></span>"), 8, "><span class=\"ocrx_word\" title=\"bbox 1 1 2 2\">x</span></span>");
+            WriteAll(dir / "bad.html", bad);
+            EXPECT_NE(std::system((checker + " --lines-only " + (dir / "bad.html").string() + " >/dev/null").c_str()), 0);
+        }
+        fs::remove_all(dir);
+        fs::create_directory(dir);
+    }
+}
+
 TEST_F(CommandTest, EveryFormatAndDepthGivesTheSampleLines) {
     const std::string tiff = (kPages / "page.tif").string();
     const SRun reference = Run("-q --lines-only " + tiff);
