@@ -160,15 +160,15 @@ TEST_F(CommandTest, LinesOnlyLeavesTheUserConfigurationAlone) {
     EXPECT_EQ(Files(), std::vector<std::string>{"user.ini"});
 }
 
-// A run ended by a signal removes its temporary files: the output's and the configuration's.
+// A run ended by a signal removes its temporary files.
 TEST_F(CommandTest, SignalLeavesNoTemporaryFile) {
-    // A page of noise large enough to be still at work when the signal comes.
-    Pix* noise = pixCreate(8000, 8000, 1);
-    std::mt19937 random(3);
-    l_uint32* data = pixGetData(noise);
-    for (std::size_t i = 0, n = std::size_t(pixGetWpl(noise)) * 8000; i < n; ++i) data[i] = random();
-    ASSERT_EQ(pixWrite((dir / "noise.tif").c_str(), noise, IFF_TIFF_G4), 0);
-    pixDestroy(&noise);
+    // A page of a million small squares, below the layout's limit, still at work when the
+    // signal comes.
+    Pix* grid = pixCreate(16000, 16000, 1);
+    for (int y = 0; y < 16000; y += 16)
+        for (int x = 0; x < 16000; x += 16) pixRasterop(grid, x, y, 8, 8, PIX_SET, nullptr, 0, 0);
+    ASSERT_EQ(pixWrite((dir / "noise.tif").c_str(), grid, IFF_TIFF_G4), 0);
+    pixDestroy(&grid);
     const std::string command = "TMPDIR=" + dir.string() + " " + kLumen + " -q -L " + (dir / "noise.tif").string() +
                                 " " + (dir / "out.txt").string() + " 2>/dev/null & pid=$!; sleep 0.3; kill -TERM $pid;" +
                                 " wait $pid; exit $?";
@@ -248,7 +248,13 @@ TEST_F(CommandTest, SamplePageAsTextAndHocr) {
         const std::string mode = linesOnly ? "--lines-only " : "";
         const SRun text = Run("-q " + mode + page + " " + (dir / "page.txt").string());
         EXPECT_EQ(text.status, 0) << text.err;
-        EXPECT_TRUE(text.err.empty()) << text.err;
+        // Without recognized characters an empty output is said to be one, in one line.
+        if (linesOnly) {
+            EXPECT_TRUE(text.err.empty()) << text.err;
+        } else {
+            EXPECT_EQ(text.err, "lumen: " + page + ": no characters were recognized (Lumen does not recognize characters yet; "
+                                "--lines-only writes the lines it finds)\n");
+        }
         const SRun hocr = Run("-q -f hocr " + mode + page + " " + (dir / "page.html").string());
         EXPECT_EQ(hocr.status, 0) << hocr.err;
         const std::string found = CheckHocr(dir / "page.html", 1275, 700);
@@ -258,9 +264,12 @@ TEST_F(CommandTest, SamplePageAsTextAndHocr) {
         EXPECT_EQ(Files(), (std::vector<std::string>{"page.html", "page.txt"}));
         if (linesOnly) {
             // Every drawn line, one word each: the layout the module was given, in the
-            // module's words, and in hOCR with the line's box in page coordinates.
+            // module's words under a header that names them, and in hOCR with the line's box
+            // in page coordinates, its measures and no words.
             std::istringstream lines(ReadAll(dir / "page.txt"));
             std::string line;
+            ASSERT_TRUE(std::getline(lines, line));
+            EXPECT_EQ(line, "# Line:U=top,B=base,H=height,UB=band top,LB=band bottom,L=left,R=right");
             std::size_t k = 0;
             while (std::getline(lines, line)) {
                 if (line.empty()) continue;  // between the blocks
@@ -277,7 +286,7 @@ TEST_F(CommandTest, SamplePageAsTextAndHocr) {
                 EXPECT_TRUE(ub <= u && b <= lb) << line;
             }
             EXPECT_EQ(k, drawn.size());
-            EXPECT_EQ(found.rfind("1 2 11 11\n", 0), 0u) << found;
+            EXPECT_EQ(found.rfind("1 2 11 0\n", 0), 0u) << found;
             std::istringstream titles(found);
             std::getline(titles, line);
             for (const auto& d : drawn) {
@@ -303,6 +312,45 @@ TEST_F(CommandTest, SamplePageAsTextAndHocr) {
 // The sample page written by Leptonica in every format lumen reads, bilevel and gray: the
 // bilevel files give the lines of the TIFF exactly, the gray ones (binarized by lumen) within
 // a pixel or two; a colour image is refused.
+// The hOCR files are valid XHTML 1.0 (xmllint against the DTD, without the network) and follow
+// the hOCR property grammar; lines-only files have no words and no text, and both modes name
+// the language given, whatever its case.
+TEST_F(CommandTest, HocrValidatesAgainstXhtmlAndTheHocrGrammar) {
+    const char* source = std::getenv("LUMEN_SOURCE_DIR");
+    ASSERT_NE(source, nullptr);
+    const std::string checker = "python3 " + (fs::path(source) / "tools/check_hocr.py").string();
+    const std::string page = (kPages / "page.tif").string();
+    for (const bool linesOnly : {true, false}) {
+        SCOPED_TRACE(linesOnly ? "lines only" : "recognized");
+        const std::string file = (dir / "page.html").string();
+        const SRun run = Run(std::string("-q -f hocr -l englishunitedstates ") + (linesOnly ? "-L " : "") + page + " " + file);
+        ASSERT_EQ(run.status, 0) << run.err;
+        const std::string hocr = ReadAll(file);
+        EXPECT_NE(hocr.find("<meta name=\"ocr-langs\" content=\"en-US\" />"), std::string::npos);
+        EXPECT_NE(hocr.find(" lang=\"en-US\""), std::string::npos);
+        EXPECT_EQ(std::system(("xmllint --valid --nonet --noout " + file + " 2>" + (dir / "xmllint").string()).c_str()), 0)
+            << ReadAll(dir / "xmllint");
+        EXPECT_EQ(std::system((checker + (linesOnly ? " --lines-only " : " ") + file + " >" + (dir / "faults").string()).c_str()), 0)
+            << ReadAll(dir / "faults");
+        if (linesOnly) {
+            EXPECT_EQ(hocr.find("ocrx_word"), std::string::npos);
+            const std::size_t at = hocr.find("; x_size 35; x_lumen_band ");
+            ASSERT_NE(at, std::string::npos);
+            // The checker sees a damaged measure and a word in a lines-only file.
+            std::string bad = hocr;
+            bad.replace(at, 11, "; x_size 3x");
+            WriteAll(dir / "bad.html", bad);
+            EXPECT_NE(std::system((checker + " --lines-only " + (dir / "bad.html").string() + " >/dev/null").c_str()), 0);
+            bad = hocr;
+            bad.replace(hocr.find("></span>"), 8, "><span class=\"ocrx_word\" title=\"bbox 1 1 2 2\">x</span></span>");
+            WriteAll(dir / "bad.html", bad);
+            EXPECT_NE(std::system((checker + " --lines-only " + (dir / "bad.html").string() + " >/dev/null").c_str()), 0);
+        }
+        fs::remove_all(dir);
+        fs::create_directory(dir);
+    }
+}
+
 TEST_F(CommandTest, EveryFormatAndDepthGivesTheSampleLines) {
     const std::string tiff = (kPages / "page.tif").string();
     const SRun reference = Run("-q --lines-only " + tiff);
@@ -342,6 +390,8 @@ TEST_F(CommandTest, EveryFormatAndDepthGivesTheSampleLines) {
         }
         std::istringstream want(reference.out), got(r.out);
         std::string a, b;
+        ASSERT_TRUE(std::getline(want, a) && std::getline(got, b));
+        EXPECT_EQ(a, b);  // the header
         while (std::getline(want, a)) {
             ASSERT_TRUE(std::getline(got, b));
             int va[7] = {}, vb[7] = {};

@@ -81,6 +81,11 @@ private:
 
 }  // namespace
 
+std::int64_t MaxPageRuns(int width, int height) {
+    const std::int64_t pixels = std::int64_t(std::max(width, 0)) * std::max(height, 0);
+    return std::clamp<std::int64_t>(pixels / 10, 40'000, 6'000'000);
+}
+
 SPageComponents FindComponents(Pix* bits, int cell) {
     SPageComponents page;
     if (!bits || pixGetDepth(bits) != 1) throw CHostError("the layout needs a bilevel image");
@@ -97,12 +102,14 @@ SPageComponents FindComponents(Pix* bits, int cell) {
     CLabels labels;
     std::vector<SRun> above, here;
     std::int64_t total = 0;
+    const std::int64_t limit = MaxPageRuns(page.width, page.height);
     for (int y = 0; y < page.height; ++y) {
         RowRuns(data + std::size_t(y) * wpl, page.width, here);
         total += std::int64_t(here.size());
-        if (total > MaxPageRuns)
-            throw CHostError("the page holds more than " + std::to_string(MaxPageRuns) +
-                             " runs of black pixels: it is noise or a halftone, not a page of text");
+        if (total > limit)
+            throw CHostError("the page holds more than " + std::to_string(limit) +
+                             " runs of black pixels, more than a page of text of its size; it looks like noise or a "
+                             "halftone picture");
         std::int32_t* inkRow = page.ink.data() + std::size_t(y / page.cell) * page.cellsX;
         std::size_t k = 0;  // the first run above that may touch the current one
         for (SRun& r : here) {

@@ -27,10 +27,12 @@ struct SPageComponents {
     std::vector<std::int32_t> ink;
 };
 
-// The most runs a page may hold: well above a dense 600 dpi page of text (about two million),
-// far below what a page of isolated dots of the largest size holds.
-constexpr std::int64_t MaxPageRuns = 6'000'000;
+// The most runs a page of the given size is read with: one for every 10 pixels, about twice
+// what dense small print holds, at least 40000 and at most 6000000. Beyond it the page is
+// noise or a halftone, and labelling it would cost far more than a real page.
+std::int64_t MaxPageRuns(int width, int height);
 
 // The components of a 1-bit image (1 black). cell (> 0) is the side of the density grid's
-// cells. Raises CHostError when the page holds more than MaxPageRuns runs.
+// cells. Raises CHostError when the page holds more than MaxPageRuns runs, and for
+// an image that is not bilevel.
 SPageComponents FindComponents(Pix* bits, int cell);

@@ -144,7 +144,6 @@ TEST(HostRegion, CutsAndUnionsMatchAPixelMask) {
 class HostClassesTest : public testing::Test {
 protected:
     static void SetUpTestSuite() { RegisterHostClasses(); }
-    static void TearDownTestSuite() { UnregisterHostClasses(); }
 };
 
 TEST_F(HostClassesTest, ResultWordsReadBackInPageCoordinates) {

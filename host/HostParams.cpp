@@ -1,6 +1,8 @@
 // The host's parameters and the registration of every class the recognizer makes by name.
 #include "host/HostParams.h"
 
+#include <mutex>
+
 #include "host/HostRegion.h"
 #include "host/HostTextResults.h"
 #include "platform/Marrow/Archive.h"
@@ -62,9 +64,8 @@ const SClass kClasses[] = {
 }  // namespace
 
 void RegisterHostClasses() {
-    for (const SClass& c : kClasses) Mrw::RegisterCreateObjectFunction(c.create, c.type, c.name);
-}
-
-void UnregisterHostClasses() {
-    for (auto c = std::rbegin(kClasses); c != std::rend(kClasses); ++c) Mrw::UnregisterCreateObjectFunction(c->type);
+    static std::once_flag once;
+    std::call_once(once, [] {
+        for (const SClass& c : kClasses) Mrw::RegisterCreateObjectFunction(c.create, c.type, c.name);
+    });
 }

@@ -32,7 +32,7 @@ private:
     Mrw::CPtr<CHostContextParams> m_context;
 };
 
-// The parameter classes and the result classes (HostTextResults.h) with the object factory;
-// each once per process, undone in reverse.
+// Registers the parameter classes and the result classes (HostTextResults.h) with the object
+// factory, once for the process however many threads call it; they stay registered, so that
+// no page loses them under another.
 void RegisterHostClasses();
-void UnregisterHostClasses();

@@ -1,11 +1,20 @@
 // The host's layout against the lines the renderer drew on the sample page.
 #include "host/Layout.h"
+#include "host/Components.h"
 
 #include <gtest/gtest.h>
 
+#include <leptonica/allheaders.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <sstream>
 
+#include "host/HostError.h"
 #include "host/PageImage.h"
 
 namespace {
@@ -88,6 +97,96 @@ TEST(Layout, LineBandsDoNotReachIntoNeighbourInk) {
 TEST(Layout, EmptyPageHasNoBlocks) {
     EXPECT_TRUE(FindLayout(std::vector<Mrw::CRect>{}, 100, 100, 300).blocks.empty());
     EXPECT_TRUE(FindLayout(std::vector<Mrw::CRect>{Mrw::CRect(-10, -10, -5, -5), Mrw::CRect(5, 5, 5, 9)}, 100, 100, 300).blocks.empty());
+}
+
+// A page of isolated dots every other pixel of every other row: a quarter of its pixels are
+// components.
+CPixPtr Dots(int width, int height) {
+    CPixPtr pix(pixCreate(width, height, 1));
+    l_uint32* data = pixGetData(pix.get());
+    const int wpl = pixGetWpl(pix.get());
+    for (int y = 0; y < height; y += 2)
+        for (int w = 0; w < wpl; ++w) data[std::size_t(y) * wpl + w] = 0xAAAAAAAA;
+    return pix;
+}
+
+class HostLimits : public testing::Test {
+protected:
+    void SetUp() override {
+        char tmpl[] = "/tmp/lumen-limits-test-XXXXXX";
+        ASSERT_NE(mkdtemp(tmpl), nullptr);
+        dir = tmpl;
+    }
+    void TearDown() override { std::filesystem::remove_all(dir); }
+    int Lumen(const std::string& args) {
+        const std::string command = std::string(LUMEN_HOST_COMMAND) + " -q " + args + " >" + dir + "/out 2>" + dir + "/err";
+        const int raw = std::system(command.c_str());
+        std::ifstream in(dir + "/err");
+        err.assign(std::istreambuf_iterator<char>(in), {});
+        return WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
+    }
+    std::string dir, err;
+};
+
+TEST_F(HostLimits, LayoutCountsRunsAgainstTheLimitOfThePageSize) {
+    EXPECT_EQ(MaxPageRuns(2550, 3300), 841500);  // a letter page at 300 dpi
+    EXPECT_EQ(MaxPageRuns(100, 100), 40000);
+    EXPECT_EQ(MaxPageRuns(32766, 32766), 6000000);
+    // Dots: refused with the reason, whatever part of the page they cover.
+    const CPixPtr dots = Dots(1000, 1000);
+    try {
+        FindLayout(dots.get(), 300);
+        ADD_FAILURE() << "a page of dots was read";
+    } catch (const CHostError& e) {
+        EXPECT_NE(std::string(e.what()).find("more than 100000 runs of black pixels"), std::string::npos) << e.what();
+    }
+    // Under the limit the page is read: 19600 squares in 140 lines, 117600 runs.
+    CPixPtr grid(pixCreate(1400, 1120, 1));
+    for (int y = 0; y < 1120; y += 8)
+        for (int x = 0; x < 1400; x += 10) pixRasterop(grid.get(), x, y, 8, 6, PIX_SET, nullptr, 0, 0);
+    const SPageLayout layout = FindLayout(grid.get(), 300);
+    std::size_t lines = 0;
+    for (const auto& b : layout.blocks) lines += b.lines.size();
+    EXPECT_EQ(lines, 140u);
+    // What Leptonica cannot label is an error, never an empty page.
+    EXPECT_THROW(FindLayout(nullptr, 300), CHostError);
+    CPixPtr gray(pixCreate(10, 10, 8));
+    EXPECT_THROW(FindLayout(gray.get(), 300), CHostError);
+}
+
+// The largest page of dots: a small PNG whose labelling alone would take gigabytes.
+TEST_F(HostLimits, LargestPageOfDotsIsRefused) {
+    const CPixPtr dots = Dots(CPageImage::MaxSide, CPageImage::MaxSide);
+    const std::string file = dir + "/dots.png";
+    ASSERT_EQ(pixWrite(file.c_str(), dots.get(), IFF_PNG), 0);
+    for (const char* mode : {"-L ", ""}) {
+        EXPECT_EQ(Lumen(mode + file), 1);
+        EXPECT_EQ(err, "lumen: " + file +
+                           ": the page holds more than 6000000 runs of black pixels, more than a page of text of "
+                           "its size; it looks like noise or a halftone picture\n");
+    }
+}
+
+// A resolution from the file has the bounds of --resolution; the option replaces it.
+TEST_F(HostLimits, ResolutionFromTheFileHasTheBoundsOfTheOption) {
+    CPixPtr page(pixRead(LUMEN_HOST_TESTDATA "/page.tif"));
+    ASSERT_TRUE(page);
+    const struct {
+        int dpi;
+        int status;
+    } cases[] = {{9600, 0}, {9601, 1}, {60000, 1}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.dpi);
+        pixSetResolution(page.get(), c.dpi, c.dpi);
+        const std::string file = dir + "/page.tif";
+        ASSERT_EQ(pixWrite(file.c_str(), page.get(), IFF_TIFF_G4), 0);
+        EXPECT_EQ(Lumen("-L " + file), c.status) << err;
+        if (c.status != 0) {
+            EXPECT_EQ(err, "lumen: " + file + ": has a resolution of " + std::to_string(c.dpi) +
+                               " dpi, more than the 9600 Lumen reads; give one with --resolution\n");
+        }
+        EXPECT_EQ(Lumen("-L -r 300 " + file), 0) << err;
+    }
 }
 
 }  // namespace

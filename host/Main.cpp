@@ -50,15 +50,27 @@ private:
     int m_last = -1;
 };
 
+bool HasWords(const SPageText& text) {
+    for (const STextBlock& block : text.blocks)
+        for (const STextLine& line : block.lines)
+            if (!line.words.empty()) return true;
+    return false;
+}
+
 int Run(const SOptions& options, CProgressLine& progress) {
     // The output is opened first, so that one that cannot be written is reported before work.
     std::optional<COutputFile> output;
-    if (!options.output.empty()) output.emplace(options.output);
+    if (!options.output.empty()) output.emplace(options.output, options.image);
 
     progress.Stage("reading the image");
     const CPageImage page = CPageImage::Load(options.image, options.resolution);
     progress.Stage("finding the text lines");
-    const SPageLayout layout = FindLayout(page.Bits(), page.Resolution());
+    SPageLayout layout;
+    try {
+        layout = FindLayout(page.Bits(), page.Resolution());
+    } catch (const CHostError& e) {
+        throw CHostError(options.image + ": " + e.what());
+    }
 
     SRecognitionSettings settings;
     settings.textType = options.textType;
@@ -79,6 +91,11 @@ int Run(const SOptions& options, CProgressLine& progress) {
         std::cout.flush();
         if (!std::cout) throw CHostError("cannot write to standard output");
     }
+    // Until characters are recognized an empty output is no sign of a blank page.
+    if (!result.text.linesOnly && !HasWords(result.text))
+        std::cerr << "lumen: " << options.image
+                  << ": no characters were recognized (Lumen does not recognize characters yet; --lines-only"
+                     " writes the lines it finds)\n";
     if (!result.completed) {
         std::cerr << "lumen: " << options.image
                   << ": the recognizer did not finish the page; the output holds what it found\n";
@@ -97,6 +114,9 @@ int main(int argc, char** argv) {
         return kExitDone;
     case ECommand::version:
         std::cout << "lumen " LUMEN_VERSION "\n";
+        return kExitDone;
+    case ECommand::listLanguages:
+        std::cout << LanguageList();
         return kExitDone;
     case ECommand::error:
         std::cerr << "lumen: " << line.error << "\nTry 'lumen --help' for more information.\n";

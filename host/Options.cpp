@@ -7,7 +7,9 @@
 #include <strings.h>
 #include <vector>
 
+#include "host/PageImage.h"
 #include "platform/LangInfo/LangInfo.h"
+#include "platform/LangInfo/LangInfoData.h"
 
 namespace {
 
@@ -36,6 +38,35 @@ SCommandLine Error(const std::string& text) {
 
 }  // namespace
 
+std::string CanonicalLanguageName(const std::string& name) {
+    for (int id = 0; id < LangInfo::languagesCount; ++id) {
+        if (!LangInfo::IsValidLanguageId(id)) continue;
+        const std::string known = LangInfo::GetLanguageName(int16_t(id)).ToUtf8();
+        if (strcasecmp(known.c_str(), name.c_str()) == 0) return known;
+    }
+    return {};
+}
+
+std::string LanguageTag(const std::string& name) {
+    const int16_t id = LangInfo::GetLanguageId(CanonicalLanguageName(name).c_str());
+    if (!LangInfo::IsValidLanguageId(id)) return {};
+    std::string tag = LangInfo::Internal::GetLanguageLocale(id);
+    for (char& c : tag)
+        if (c == '_') c = '-';
+    return tag;
+}
+
+std::string LanguageList() {
+    std::string list;
+    for (int id = 0; id < LangInfo::languagesCount; ++id) {
+        if (!LangInfo::IsValidLanguageId(id)) continue;
+        const std::string name = LangInfo::GetLanguageName(int16_t(id)).ToUtf8();
+        const std::string tag = LanguageTag(name);
+        list += name + std::string(name.size() < 24 ? 24 - name.size() : 1, ' ') + (tag.empty() ? "-" : tag) + "\n";
+    }
+    return list;
+}
+
 int TextTypeCode(const std::string& name) {
     for (const auto& t : kTextTypes)
         if (strcasecmp(t.name, name.c_str()) == 0) return t.code;
@@ -49,19 +80,21 @@ std::string UsageText() {
            "file the first page is read.\n"
            "\n"
            "  -f, --format=FORMAT      text (default) or hocr\n"
-           "  -l, --language=NAME      the language of the text (default English)\n"
+           "  -l, --language=NAME      the language of the text (default English; any case)\n"
            "  -t, --text-type=TYPE     " + TextTypeList() + "\n"
            "                           (default Normal)\n"
            "  -L, --lines-only         write the lines the layout found instead of recognizing them\n"
            "  -r, --resolution=DPI     the image's resolution, replacing the file's (default: the file's,\n"
            "                           else 300)\n"
            "  -q, --quiet              no progress reports\n"
+           "      --list-languages     the languages, with their ISO 639 codes\n"
            "  -h, --help               this text\n"
            "  -V, --version            the version\n"
            "\n"
-           "A failed run leaves an OUTPUT file as it was, never a part of one. Progress goes to standard\n"
-           "error when that is a terminal. Exit status: 0 done; 1 the image, an option or the output could\n"
-           "not be used; 2 the recognizer did not finish the page (what it found is written).\n";
+           "A failed run leaves an OUTPUT file as it was, never a part of one; a device or a FIFO is\n"
+           "written in place. Progress goes to standard error when that is a terminal. Exit status:\n"
+           "0 done; 1 the image, an option or the output could not be used; 2 the recognizer did not\n"
+           "finish the page (what it found is written).\n";
 }
 
 SCommandLine ParseCommandLine(int argc, char** argv) {
@@ -70,13 +103,14 @@ SCommandLine ParseCommandLine(int argc, char** argv) {
         {"text-type", required_argument, nullptr, 't'}, {"lines-only", no_argument, nullptr, 'L'},
         {"resolution", required_argument, nullptr, 'r'}, {"quiet", no_argument, nullptr, 'q'},
         {"help", no_argument, nullptr, 'h'},          {"version", no_argument, nullptr, 'V'},
+        {"list-languages", no_argument, nullptr, 'G'},
         {nullptr, 0, nullptr, 0},
     };
     SCommandLine c;
     SOptions& o = c.options;
     optind = 0;  // a fresh scan, also when called more than once
     opterr = 0;
-    bool help = false, version = false;
+    bool help = false, version = false, languages = false;
     for (;;) {
         int index = 0;
         const int opt = getopt_long(argc, argv, ":f:l:t:Lr:qhV", kLong, &index);
@@ -89,8 +123,9 @@ SCommandLine ParseCommandLine(int argc, char** argv) {
             else return Error("unknown output format '" + arg + "' (text or hocr)");
             break;
         case 'l':
-            if (!LangInfo::IsValidLanguageName(arg.c_str())) return Error("unknown language '" + arg + "'");
-            o.language = arg;
+            o.language = CanonicalLanguageName(arg);
+            if (o.language.empty())
+                return Error("unknown language '" + arg + "' (lumen --list-languages lists them)");
             break;
         case 't':
             o.textType = TextTypeCode(arg);
@@ -102,8 +137,9 @@ SCommandLine ParseCommandLine(int argc, char** argv) {
         case 'r': {
             int dpi = 0;
             auto r = std::from_chars(arg.data(), arg.data() + arg.size(), dpi);
-            if (r.ec != std::errc() || r.ptr != arg.data() + arg.size() || dpi <= 0 || dpi > 9600)
-                return Error("bad resolution '" + arg + "' (dots per inch, 1 to 9600)");
+            if (r.ec != std::errc() || r.ptr != arg.data() + arg.size() || dpi <= 0 || dpi > CPageImage::MaxResolution)
+                return Error("bad resolution '" + arg + "' (dots per inch, 1 to " +
+                             std::to_string(CPageImage::MaxResolution) + ")");
             o.resolution = dpi;
             break;
         }
@@ -115,6 +151,9 @@ SCommandLine ParseCommandLine(int argc, char** argv) {
             break;
         case 'V':
             version = true;
+            break;
+        case 'G':
+            languages = true;
             break;
         case ':':
             return Error(std::string("option ") + argv[optind - 1] + " needs a value");
@@ -128,6 +167,10 @@ SCommandLine ParseCommandLine(int argc, char** argv) {
     }
     if (version) {
         c.command = ECommand::version;
+        return c;
+    }
+    if (languages) {
+        c.command = ECommand::listLanguages;
         return c;
     }
     std::vector<std::string> files(argv + optind, argv + argc);

@@ -16,7 +16,7 @@ struct SOptions {
     bool quiet = false;
 };
 
-enum class ECommand { run, help, version, error };
+enum class ECommand { run, help, version, listLanguages, error };
 
 struct SCommandLine {
     ECommand command = ECommand::run;
@@ -30,6 +30,15 @@ SCommandLine ParseCommandLine(int argc, char** argv);
 
 // The text of --help.
 std::string UsageText();
+
+// The language of a name as the recognizer writes it ("EnglishUnitedStates"), matched without
+// regard to ASCII case; empty when there is none.
+std::string CanonicalLanguageName(const std::string& name);
+// The BCP 47 tag of a language name ("en", "en-US", "sr-Latn"): its ISO 639 code with the
+// region or script; empty for an unknown name and a language without a code.
+std::string LanguageTag(const std::string& name);
+// The text of --list-languages: one language a line, its name and its tag ("-" for none).
+std::string LanguageList();
 
 // The text type code of a name ("Normal", "OCR-A", ...; ASCII case ignored), or -1.
 int TextTypeCode(const std::string& name);

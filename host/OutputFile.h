@@ -1,35 +1,51 @@
-// An output file written through a temporary file beside it and renamed into place at the
-// end, so that a failed or interrupted run leaves the old file or none, never a part.
+// An output file that a failed or interrupted run leaves as it was, or absent, never a part.
+//
+// A regular file (a symbolic link is followed, the link kept) is written to an unnamed
+// temporary file in its folder (O_TMPFILE), linked into place at the end, so that even a run
+// killed with SIGKILL leaves nothing behind; where the file system has no unnamed files a
+// named one beside it is used and removed on SIGINT, SIGTERM and SIGHUP. An existing file
+// keeps its permissions, a new one gets the umask's. A name that is not a regular file (a
+// device, a FIFO) is written in place and never replaced, and so is an existing writable file
+// in a folder where no temporary file can be made; then the size written is checked.
 #pragma once
 
 #include <optional>
 #include <string>
 #include <string_view>
 
+#include <sys/types.h>
+
 #include "host/SignalCleanup.h"
 
 class COutputFile {
 public:
-    // Creates the temporary file in the folder of path at once, so that an output that
-    // cannot be written is reported before any work. Raises CHostError when path is a folder
-    // or the folder is not writable. While the object lives, SIGINT, SIGTERM and SIGHUP
-    // remove the temporary file before the process ends (CRemoveOnSignal).
-    explicit COutputFile(std::string path);
+    // Checks and opens the output at once, so that one that cannot be written is reported
+    // before any work. Raises CHostError when path is empty, a folder, a link to nothing, the
+    // same file as input (when input is given: same device and inode), or cannot be written.
+    explicit COutputFile(std::string path, const std::string& input = {});
     COutputFile(const COutputFile&) = delete;
     COutputFile& operator=(const COutputFile&) = delete;
-    // Removes the temporary file unless Commit succeeded.
+    // Drops what was not committed.
     ~COutputFile();
 
-    // Writes all of bytes, flushes them to the disk and renames the temporary file over
-    // path, with the permissions a new file gets. Raises CHostError (and removes the
-    // temporary file) when any step fails.
+    // Writes all of bytes and puts them in place. Raises CHostError when any step fails; a
+    // replaced file then stays as it was.
     void Commit(std::string_view bytes);
 
 private:
+    enum class EMode { unnamed, named, inPlace };
+
+    void OpenTemporary(const std::string& folder, const std::string& name);
+    void WriteAll(std::string_view bytes);
+    void CommitInPlace(std::string_view bytes);
     void Discard() noexcept;
 
-    std::string m_path;
-    std::string m_temp;
+    std::string m_path;    // as the user gave it, for messages
+    std::string m_target;  // the file written: the link's target resolved
+    std::string m_temp;    // the named temporary file
+    EMode m_mode = EMode::unnamed;
+    bool m_regular = true;  // an in-place output that is a regular file
+    mode_t m_permissions = 0;
     int m_fd = -1;
     std::optional<CRemoveOnSignal> m_cleanup;
 };

@@ -31,17 +31,20 @@ bool IsSupportedFormat(int format) {
 }
 
 // A 32-bit image whose every pixel is a gray (red = green = blue), as an 8-bit one; null when
-// a pixel has colour.
-CPixPtr GrayFromRgb(Pix* rgb) {
+// Leptonica fails.
+CPixPtr GrayFromRgb(Pix* rgb) { return CPixPtr(pixGetRGBComponent(rgb, COLOR_GREEN)); }
+
+// Whether a 32-bit image has a pixel whose red, green and blue differ.
+bool HasColour(Pix* rgb) {
     const int w = pixGetWidth(rgb), h = pixGetHeight(rgb), wpl = pixGetWpl(rgb);
     const l_uint32* data = pixGetData(rgb);
     for (int y = 0; y < h; ++y)
         for (int x = 0; x < w; ++x) {
             l_int32 r, g, b;
             extractRGBValues(data[std::size_t(y) * wpl + x], &r, &g, &b);
-            if (r != g || g != b) return nullptr;
+            if (r != g || g != b) return true;
         }
-    return CPixPtr(pixGetRGBComponent(rgb, COLOR_GREEN));
+    return false;
 }
 
 }  // namespace
@@ -128,8 +131,8 @@ CPageImage CPageImage::Load(const std::string& path, int resolution, int default
         gray.reset(pixConvert16To8(pix.get(), L_MS_BYTE));
         break;
     case 32:
+        if (HasColour(pix.get())) Fail(path, "is a colour image; Lumen reads bilevel and gray images");
         gray = GrayFromRgb(pix.get());
-        if (!gray) Fail(path, "is a colour image; Lumen reads bilevel and gray images");
         break;
     default:
         Fail(path, "has an unsupported pixel depth of " + std::to_string(pixGetDepth(pix.get())) + " bits");
@@ -150,6 +153,9 @@ CPageImage CPageImage::Load(const std::string& path, int resolution, int default
                            std::to_string(yres) + " dpi); give one with --resolution");
         fromFile = xres > 0;
         dpi = fromFile ? xres : defaultResolution;
+        if (dpi > MaxResolution)
+            Fail(path, "has a resolution of " + std::to_string(dpi) + " dpi, more than the " +
+                           std::to_string(MaxResolution) + " Lumen reads; give one with --resolution");
     }
     CPageImage page = FromPix(std::move(bits), std::move(gray), dpi);
     page.m_dpiFromFile = fromFile;

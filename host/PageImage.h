@@ -20,6 +20,8 @@ class CPageImage {
 public:
     // The largest width or height the recognizer's 16-bit coordinates hold.
     static constexpr int MaxSide = 32766;
+    // The resolutions a page may have, from the file or given: 1 to MaxResolution dpi.
+    static constexpr int MaxResolution = 9600;
 
     int Width() const noexcept { return m_width; }
     int Height() const noexcept { return m_height; }
@@ -37,7 +39,8 @@ public:
     // Reads the first image of the file. resolution > 0 replaces the file's; a file without
     // one gets defaultResolution. Raises CHostError naming the file and what is wrong: it
     // cannot be opened, is a folder or empty, is not TIFF, PNG, JPEG or PNM, does not decode,
-    // is a colour image, or is larger than MaxSide in a direction.
+    // is a colour image, is larger than MaxSide in a direction, or has a resolution above
+    // MaxResolution (when resolution does not replace it).
     static CPageImage Load(const std::string& path, int resolution, int defaultResolution = 300);
     // An image made in memory (tests and the renderer): takes the 1-bit image and, when given,
     // the 8-bit one of the same size.

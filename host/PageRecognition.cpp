@@ -1,11 +1,10 @@
 // The road of one page from the host's layout through the session and back.
 #include "host/PageRecognition.h"
 
-#include <unistd.h>
+#include <sys/stat.h>
 
-#include <cstdlib>
-#include <fstream>
-#include <iterator>
+#include <cstdint>
+#include <mutex>
 #include <optional>
 #include <vector>
 
@@ -14,7 +13,7 @@
 #include "host/HostImageSource.h"
 #include "host/HostParams.h"
 #include "host/HostTextResults.h"
-#include "host/SignalCleanup.h"
+#include "host/Options.h"
 #include "platform/LangInfo/LangInfo.h"
 #include "platform/Marrow/IniFile.h"
 #include "platform/Marrow/ObjectFactory.h"
@@ -24,58 +23,33 @@ using Mrw::operator""_us;
 
 namespace {
 
-// The host's classes are known to the object factory while a page runs.
-class CHostClasses {
+// Lines-only mode is a value the store holds in memory for as long as a lines-only page runs
+// in the process; the user's file is read as it stands. Counted, so that a page that ends
+// does not take the value away from another still running.
+class CLinesOnlyOverride {
 public:
-    CHostClasses() { RegisterHostClasses(); }
-    ~CHostClasses() { UnregisterHostClasses(); }
-    CHostClasses(const CHostClasses&) = delete;
-    CHostClasses& operator=(const CHostClasses&) = delete;
-};
-
-// For the length of a page the store reads a file of the host's: the values the host sets,
-// then the user's own file, whose other values so stay in force (of a name given twice the
-// first value counts). The store goes back to the user's file afterwards.
-class CTemporaryConfiguration {
-public:
-    explicit CTemporaryConfiguration(const std::string& values) {
-        m_previous = Mrw::GetConfigurationFile();
-        std::string text = values + "\n" + UserFile(m_previous.ToUtf8());
-        const char* dir = std::getenv("TMPDIR");
-        m_path = std::string(dir && *dir ? dir : "/tmp") + "/lumen-config-XXXXXX";
-        const int fd = mkstemp(m_path.data());
-        if (fd < 0) throw CHostError("cannot create a temporary configuration file in " + m_path);
-        const bool written = write(fd, text.data(), text.size()) == ssize_t(text.size());
-        close(fd);
-        if (!written) {
-            unlink(m_path.c_str());
-            throw CHostError("cannot write the temporary configuration file " + m_path);
-        }
-        m_cleanup.emplace(m_path);
-        Mrw::SetConfigurationFile(Mrw::CUnicodeString::FromUtf8(m_path));
+    CLinesOnlyOverride() {
+        std::lock_guard<std::mutex> guard(Lock());
+        if (Count()++ == 0) Mrw::SetConfigurationOverride(Mrw::CUnicodeString(kSection), Mrw::CUnicodeString(kName), u"true"_us);
     }
-    ~CTemporaryConfiguration() {
-        Mrw::SetConfigurationFile(m_previous);
-        unlink(m_path.c_str());
+    ~CLinesOnlyOverride() {
+        std::lock_guard<std::mutex> guard(Lock());
+        if (--Count() == 0) Mrw::RemoveConfigurationOverride(Mrw::CUnicodeString(kSection), Mrw::CUnicodeString(kName));
     }
-    CTemporaryConfiguration(const CTemporaryConfiguration&) = delete;
-    CTemporaryConfiguration& operator=(const CTemporaryConfiguration&) = delete;
+    CLinesOnlyOverride(const CLinesOnlyOverride&) = delete;
+    CLinesOnlyOverride& operator=(const CLinesOnlyOverride&) = delete;
 
 private:
-    // The user's configuration without its byte-order mark; empty when there is none. A file
-    // too large for the store is left out, as the store would refuse it.
-    static std::string UserFile(const std::string& path) {
-        std::ifstream in(path, std::ios::binary);
-        if (!in) return {};
-        std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-        if (text.size() > Mrw::CIniFile::MaxFileBytes) return {};
-        if (text.rfind("\xEF\xBB\xBF", 0) == 0) text.erase(0, 3);
-        return text;
+    static constexpr const char16_t* kSection = u"Lumen\\Control";
+    static constexpr const char16_t* kName = u"LinesExtractionOnly";
+    static std::mutex& Lock() {
+        static std::mutex lock;
+        return lock;
     }
-
-    std::string m_path;
-    Mrw::CUnicodeString m_previous;
-    std::optional<CRemoveOnSignal> m_cleanup;
+    static int& Count() {
+        static int count = 0;
+        return count;
+    }
 };
 
 class CProgress : public IRecognizerProgressCallback {
@@ -89,6 +63,34 @@ private:
 };
 
 }  // namespace
+
+namespace {
+
+// Whether every line holds the one word of the module's lines-only measures (and there is one).
+bool IsLinesOnly(const SPageText& text) {
+    bool any = false;
+    for (const STextBlock& block : text.blocks)
+        for (const STextLine& line : block.lines) {
+            if (line.words.empty()) continue;
+            if (line.words.size() != 1) return false;
+            const std::u16string& word = line.words[0].text;
+            if (!ParseLineMeasures(word) && word.rfind(u"DropCap:", 0) != 0) return false;
+            any = true;
+        }
+    return any;
+}
+
+}  // namespace
+
+void CheckConfigurationFile() {
+    const std::string path = Mrw::GetConfigurationPath().ToUtf8();
+    struct stat st {};
+    if (stat(path.c_str(), &st) != 0) return;  // none: the defaults
+    if (!S_ISREG(st.st_mode)) throw CHostError("the configuration file " + path + " is not a regular file");
+    if (std::uint64_t(st.st_size) > Mrw::CIniFile::MaxFileBytes)
+        throw CHostError("the configuration file " + path + " is larger than " +
+                         std::to_string(Mrw::CIniFile::MaxFileBytes) + " bytes");
+}
 
 STextBlock ReadBlockText(const CHostBlock& block, const SLayoutBlock& layout) {
     STextBlock out;
@@ -117,13 +119,15 @@ STextBlock ReadBlockText(const CHostBlock& block, const SLayoutBlock& layout) {
 
 SRecognitionResult RecognizePageImage(const CPageImage& page, const SPageLayout& layout,
                                       const SRecognitionSettings& settings, const CProgressFunction& progress) {
-    const int16_t language = LangInfo::GetLanguageId(settings.language.c_str());
+    const int16_t language = LangInfo::GetLanguageId(CanonicalLanguageName(settings.language).c_str());
     if (!LangInfo::IsValidLanguageId(language)) throw CHostError("unknown language '" + settings.language + "'");
 
-    std::optional<CTemporaryConfiguration> config;
-    if (settings.linesOnly) config.emplace("[Lumen\\Control]\nLinesExtractionOnly = true\n");
-    CHostClasses classes;
+    CheckConfigurationFile();
+    std::optional<CLinesOnlyOverride> linesOnly;
+    if (settings.linesOnly) linesOnly.emplace();
+    RegisterHostClasses();
     auto session = Mrw::DoCreateObject<IRecognizerSession>(u"TypographicRecognizerSession"_us);
+    if (!session) throw CHostError("the recognizer cannot start a session");
     const uint32_t handle = session->AttachParams(Mrw::CPtr<IRecognizerParams>(new CHostParams(settings.textType, language)));
 
     Mrw::CPtr<IRecognizerImageSource> source(new CHostImageSource(page, settings.chunkBytes));
@@ -143,10 +147,13 @@ SRecognitionResult RecognizePageImage(const CPageImage& page, const SPageLayout&
     result.text.width = page.Width();
     result.text.height = page.Height();
     result.text.resolution = page.Resolution();
+    result.text.language = LanguageTag(settings.language);
     for (std::size_t i = 0; i < hostBlocks.size(); ++i) {
         result.text.blocks.push_back(ReadBlockText(*hostBlocks[i], layout.blocks[i]));
         if (hostBlocks[i]->Text().State() != 2) result.completed = false;
     }
     session->ReleaseParams(handle, false);
+    // Lines-only pages also come from a user's configuration that asks for them.
+    result.text.linesOnly = settings.linesOnly || IsLinesOnly(result.text);
     return result;
 }

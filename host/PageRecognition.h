@@ -26,13 +26,21 @@ struct SRecognitionResult {
     bool completed = false;  // false: the page was stopped or not finished; text holds what was found
 };
 
-// Loads nothing: the module is linked into the program. Registers the host's classes for the
-// length of the call, creates a session, attaches the parameters, hands the module one page
-// (a block per layout block) and reads back every block's result lines; a result line takes
-// its box and base line from the host line it answers. Errors of the module reach the caller
-// as Mrw::CException; a language name LangInfo does not know raises CHostError.
+// Loads nothing: the module is linked into the program. Registers the host's classes (once for
+// the process), creates a session, attaches the parameters, hands the module one page (a
+// block per layout block) and reads back every block's result lines; a result line takes its
+// box and base line from the host line it answers. Lines-only mode is a value the
+// configuration store holds in memory while the page runs; the user's configuration file is
+// never rewritten or swapped. May be called from several threads; the module runs one session
+// at a time and refuses another with its error. Errors of the module reach the caller as
+// Mrw::CException; a language name LangInfo does not know and a configuration file
+// CheckConfigurationFile refuses raise CHostError.
 SRecognitionResult RecognizePageImage(const CPageImage& page, const SPageLayout& layout,
                                       const SRecognitionSettings& settings, const CProgressFunction& progress);
+
+// Raises CHostError when the configuration store's file is present but not a regular file (a
+// FIFO, a device) or larger than the store reads; it is never opened then.
+void CheckConfigurationFile();
 
 // The result lines the module wrote into block, the i-th paired with the i-th host line of
 // layout (its box and base line); a word is its best variant, words without text are left

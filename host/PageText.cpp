@@ -43,8 +43,32 @@ std::string Bbox(const Mrw::CRect& r) {
 
 }  // namespace
 
+const char* const kLinesOnlyHeader =
+    "# Line:U=top,B=base,H=height,UB=band top,LB=band bottom,L=left,R=right\n";
+
+std::optional<SLineMeasures> ParseLineMeasures(std::u16string_view text) {
+    static constexpr std::u16string_view kFields[] = {u"Line:U=", u",B=", u",H=", u",UB=", u",LB=", u",L=", u",R="};
+    int values[7] = {};
+    for (int k = 0; k < 7; ++k) {
+        if (text.substr(0, kFields[k].size()) != kFields[k]) return std::nullopt;
+        text.remove_prefix(kFields[k].size());
+        bool negative = !text.empty() && text[0] == u'-';
+        if (negative) text.remove_prefix(1);
+        std::size_t digits = 0;
+        long value = 0;
+        while (digits < text.size() && text[digits] >= u'0' && text[digits] <= u'9' && digits < 9)
+            value = value * 10 + (text[digits++] - u'0');
+        if (digits == 0 || (digits < text.size() && text[digits] >= u'0' && text[digits] <= u'9'))
+            return std::nullopt;
+        text.remove_prefix(digits);
+        values[k] = int(negative ? -value : value);
+    }
+    if (!text.empty()) return std::nullopt;
+    return SLineMeasures{values[0], values[1], values[2], values[3], values[4], values[5], values[6]};
+}
+
 std::string WritePlainText(const SPageText& page) {
-    std::string out;
+    std::string out = page.linesOnly ? kLinesOnlyHeader : "";
     bool blockOpen = false;
     for (const STextBlock& block : page.blocks) {
         bool first = true;
@@ -74,16 +98,19 @@ std::string WriteHocr(const SPageText& page, const std::string& systemName) {
         "<title>" + Escape(name) + "</title>\n"
         "<meta http-equiv=\"Content-Type\" content=\"text/html; charset=utf-8\" />\n"
         "<meta name=\"ocr-system\" content=\"" + Escape(systemName) + "\" />\n"
-        "<meta name=\"ocr-capabilities\" content=\"ocr_page ocr_carea ocr_line ocrx_word\" />\n"
-        "</head>\n"
-        "<body>\n";
+        "<meta name=\"ocr-capabilities\" content=\"ocr_page ocr_carea ocr_line" +
+        std::string(page.linesOnly ? "" : " ocrx_word") + "\" />\n";
+    const std::string lang = Escape(page.language);
+    if (!lang.empty()) out += "<meta name=\"ocr-langs\" content=\"" + lang + "\" />\n";
+    out += "</head>\n<body>\n";
     // The file name is a quoted string inside the title property.
     std::string image;
     for (char c : name) {
         if (c == '"' || c == '\\') image += '\\';
         image += c;
     }
-    out += "<div class=\"ocr_page\" id=\"page_1\" title=\"" + Escape("image \"" + image + "\"; ") +
+    out += "<div class=\"ocr_page\" id=\"page_1\"" +
+           (lang.empty() ? std::string() : " lang=\"" + lang + "\" xml:lang=\"" + lang + "\"") + " title=\"" + Escape("image \"" + image + "\"; ") +
            Bbox(Mrw::CRect(0, 0, page.width, page.height)) + "; ppageno 0";
     if (page.resolution > 0)
         out += "; scan_res " + std::to_string(page.resolution) + " " + std::to_string(page.resolution);
@@ -95,7 +122,18 @@ std::string WriteHocr(const SPageText& page, const std::string& systemName) {
                "\">\n";
         for (const STextLine& line : block.lines) {
             out += "<span class=\"ocr_line\" id=\"line_1_" + std::to_string(++lineId) + "\" title=\"" +
-                   Bbox(line.box) + "; baseline 0 " + std::to_string(line.base - line.box.bottom) + "\">";
+                   Bbox(line.box) + "; baseline 0 " + std::to_string(line.base - line.box.bottom);
+            if (page.linesOnly) {
+                // The measures instead of the module's word, so that no tool takes them for text.
+                std::optional<SLineMeasures> m;
+                if (line.words.size() == 1) m = ParseLineMeasures(line.words[0].text);
+                if (m)
+                    out += "; x_size " + std::to_string(m->height) + "; x_lumen_band " + std::to_string(m->bandTop) +
+                           " " + std::to_string(m->bandBottom);
+                out += "\"></span>\n";
+                continue;
+            }
+            out += "\">";
             for (std::size_t w = 0; w < line.words.size(); ++w) {
                 const STextWord& word = line.words[w];
                 if (w) out += ' ';

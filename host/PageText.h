@@ -2,7 +2,9 @@
 // and hOCR.
 #pragma once
 
+#include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "platform/Marrow/Rect.h"
@@ -12,6 +14,19 @@ struct STextWord {
     std::u16string text;
     Mrw::CRect box;
 };
+
+// The measures of a line as the module writes them in lines-only mode, one word a line:
+// "Line:U=top,B=base,H=height,UB=band top,LB=band bottom,L=left,R=right".
+struct SLineMeasures {
+    int top = 0, base = 0, height = 0;
+    int bandTop = 0, bandBottom = 0;  // the rows read for the line: [bandTop, bandBottom)
+    int left = 0, right = 0;
+};
+// The measures in a lines-only word; nothing when text is not one.
+std::optional<SLineMeasures> ParseLineMeasures(std::u16string_view text);
+
+// The header line of the lines-only plain text, naming the fields of its lines.
+extern const char* const kLinesOnlyHeader;
 
 struct STextLine {
     Mrw::CRect box;
@@ -28,15 +43,20 @@ struct SPageText {
     std::string imageName;  // the input file as the user named it
     int width = 0, height = 0;
     int resolution = 0;
+    std::string language;  // the BCP 47 tag of the text's language; empty when it has none
+    bool linesOnly = false;  // the words are the module's lines-only measures
     std::vector<STextBlock> blocks;
 };
 
 // One text line per page line that holds words, its words separated by one space, an empty
-// line between blocks; UTF-8. Lines without words are left out.
+// line between blocks; UTF-8. Lines without words are left out. Lines-only text starts with
+// kLinesOnlyHeader.
 std::string WritePlainText(const SPageText& page);
 
 // An XHTML 1.0 document with the classes ocr_page, ocr_carea, ocr_line and ocrx_word, each
 // with its bbox in page coordinates (a word without a box of its own gets its line's), lines
-// with their base line. Text that XML cannot hold (control characters, lone surrogates) is
-// written as U+FFFD.
+// with their base line, the page with its language (ocr-langs and lang) when it has one. Text
+// that XML cannot hold (control characters, lone surrogates) is written as U+FFFD. Lines-only
+// pages have no words and no text: each line carries its measures as properties (x_size, the
+// height above the base line, and x_lumen_band, its band's top and bottom rows).
 std::string WriteHocr(const SPageText& page, const std::string& systemName);

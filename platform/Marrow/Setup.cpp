@@ -3,6 +3,7 @@
 
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <charconv>
 #include <cstdint>
 #include <cstdio>
@@ -10,6 +11,7 @@
 #include <mutex>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "platform/Marrow/Diagnostics.h"
 #include "platform/Marrow/IniFile.h"
@@ -25,6 +27,7 @@ const char g_anchor = 0;  // an address inside this library
 
 struct CStamp {
     bool exists = false;
+    bool regular = false;
     dev_t dev = 0;
     ino_t ino = 0;
     off_t size = 0;
@@ -37,6 +40,7 @@ CStamp StampOf(const CUnicodeString& path) {
     struct stat st;
     if (::stat(path.ToUtf8().c_str(), &st) == 0) {
         stamp.exists = true;
+        stamp.regular = S_ISREG(st.st_mode);
         stamp.dev = st.st_dev;
         stamp.ino = st.st_ino;
         stamp.size = st.st_size;
@@ -44,6 +48,22 @@ CStamp StampOf(const CUnicodeString& path) {
     }
     return stamp;
 }
+
+bool SameName(const CUnicodeString& a, const CUnicodeString& b) {
+    const std::u16string_view x = a.View(), y = b.View();
+    if (x.size() != y.size()) return false;
+    for (size_t i = 0; i < x.size(); ++i) {
+        const char16_t p = x[i] >= u'A' && x[i] <= u'Z' ? x[i] - u'A' + u'a' : x[i];
+        const char16_t q = y[i] >= u'A' && y[i] <= u'Z' ? y[i] - u'A' + u'a' : y[i];
+        if (p != q) return false;
+    }
+    return true;
+}
+
+struct COverride {
+    CUnicodeString section, name, text;
+    bool Is(const CUnicodeString& s, const CUnicodeString& n) const { return SameName(section, s) && SameName(name, n); }
+};
 
 struct CStore {
     std::mutex lock;  // guards the rest; never held while calling out
@@ -55,10 +75,10 @@ struct CStore {
     CStamp stamp;
     CIniFile ini;
     bool bad = false;
+    std::vector<COverride> overrides;  // answered ahead of ini
 
-    // Under lock. Answers the text of a new problem with the file, to be reported once the
-    // lock is released.
-    std::optional<CUnicodeString> Refresh() {
+    // Under lock. Settles the path from the override, the environment or the default.
+    void Resolve() {
         if (!resolved) {
             if (overridden) {
                 path = overridePath;
@@ -70,6 +90,12 @@ struct CStore {
             resolved = true;
             loaded = false;
         }
+    }
+
+    // Under lock. Answers the text of a new problem with the file, to be reported once the
+    // lock is released.
+    std::optional<CUnicodeString> Refresh() {
+        Resolve();
         CStamp now = StampOf(path);
         if (loaded && now == stamp) return std::nullopt;
         stamp = now;
@@ -77,6 +103,16 @@ struct CStore {
         bad = false;
         ini = CIniFile();
         if (!now.exists) return std::nullopt;
+        // Refused before it is opened: opening a FIFO waits for a writer, and a device may
+        // never end.
+        if (!now.regular || static_cast<std::uint64_t>(now.size) > CIniFile::MaxFileBytes) {
+            bad = true;
+            return u"The configuration file " + path +
+                   (now.regular ? u" is larger than " + CUnicodeString::FromAscii(std::to_string(CIniFile::MaxFileBytes)) +
+                                      u" bytes."
+                                : CUnicodeString(u" is not a regular file.")) +
+                   u" The configuration defaults are used.";
+        }
         try {
             ini.Load(path);
         } catch (const CException& e) {
@@ -254,6 +290,37 @@ CUnicodeString GetConfigurationFile() {
     return path;
 }
 
+void SetConfigurationOverride(const CUnicodeString& section, const CUnicodeString& name,
+                              const CUnicodeString& text) {
+    {
+        CStore& store = Store();
+        std::lock_guard<std::mutex> guard(store.lock);
+        auto& list = store.overrides;
+        list.erase(std::remove_if(list.begin(), list.end(), [&](const COverride& o) { return o.Is(section, name); }),
+                   list.end());
+        list.push_back({section, name, text});
+    }
+    ResetConfigurationCache();
+}
+
+void RemoveConfigurationOverride(const CUnicodeString& section, const CUnicodeString& name) {
+    {
+        CStore& store = Store();
+        std::lock_guard<std::mutex> guard(store.lock);
+        auto& list = store.overrides;
+        list.erase(std::remove_if(list.begin(), list.end(), [&](const COverride& o) { return o.Is(section, name); }),
+                   list.end());
+    }
+    ResetConfigurationCache();
+}
+
+CUnicodeString GetConfigurationPath() {
+    CStore& store = Store();
+    std::lock_guard<std::mutex> guard(store.lock);
+    store.Resolve();
+    return store.path;
+}
+
 void ResetConfigurationCache() {
     CCriticalSectionLock cacheGuard(cacheSetupSection);
     {
@@ -293,7 +360,14 @@ bool CSetupBase::FindString(CUnicodeString& text) const {
     {
         std::lock_guard<std::mutex> guard(store.lock);
         problem = store.Refresh();
-        found = store.ini.GetString(m_section, m_name, text);
+        const auto over = std::find_if(store.overrides.begin(), store.overrides.end(),
+                                       [&](const COverride& o) { return o.Is(m_section, m_name); });
+        if (over != store.overrides.end()) {
+            text = over->text;
+            found = true;
+        } else {
+            found = store.ini.GetString(m_section, m_name, text);
+        }
     }
     Report(problem);
     return found;

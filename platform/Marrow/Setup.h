@@ -5,8 +5,10 @@
 // library's own file (which is also the folder of the module and its companions). A value
 // lives under its section, exactly as callers write it ("Lumen\Logs" is the section header
 // "[Lumen\Logs]"), and its name as the key; both compare without regard to ASCII case.
-// A missing file holds nothing. A file that is bad input is reported once with Warning and
-// holds nothing until it changes; writing into it is refused, so it is not overwritten.
+// A missing file holds nothing; a name that is not a regular file (a FIFO, a device) or a file
+// larger than CIniFile::MaxFileBytes is bad input and not read. A file that is bad input is
+// reported once with Warning and holds nothing until it changes; writing into it is refused,
+// so it is not overwritten.
 // The store reads the file again whenever its identity, size or modification time changed.
 //
 // Text forms:
@@ -37,9 +39,18 @@ extern CCriticalSection& cacheSetupSection;
 void SetConfigurationFile(const CUnicodeString& path);
 // The path of the file the store uses now.
 CUnicodeString GetConfigurationFile();
+// The same without reading the file (which GetConfigurationFile does when it changed).
+CUnicodeString GetConfigurationPath();
 // Makes every cached value fetch again at its next Get and the store read its file again
 // and look at the environment again. Thread-safe.
 void ResetConfigurationCache();
+
+// Values the store answers ahead of its file, held in memory only (a host's settings for the
+// pages it runs). A value set twice counts from the last call; removing one that is not set
+// does nothing. Each call clears every cache as ResetConfigurationCache does. Thread-safe.
+void SetConfigurationOverride(const CUnicodeString& section, const CUnicodeString& name,
+                              const CUnicodeString& text);
+void RemoveConfigurationOverride(const CUnicodeString& section, const CUnicodeString& name);
 
 // A value's place in the store. Every object is registered, from construction to
 // destruction, so that ResetConfigurationCache reaches it. Thread-safe.
