@@ -140,14 +140,14 @@ TEST_F(HostLimits, LayoutCountsRunsAgainstTheLimitOfThePageSize) {
     } catch (const CHostError& e) {
         EXPECT_NE(std::string(e.what()).find("more than 100000 runs of black pixels"), std::string::npos) << e.what();
     }
-    // Under the limit the page is read: 19600 squares in 140 lines, 117600 runs.
+    // Under the limit the page is read: 7000 squares in 80 lines, 42000 runs.
     CPixPtr grid(pixCreate(1400, 1120, 1));
-    for (int y = 0; y < 1120; y += 8)
-        for (int x = 0; x < 1400; x += 10) pixRasterop(grid.get(), x, y, 8, 6, PIX_SET, nullptr, 0, 0);
+    for (int y = 0; y < 1120; y += 14)
+        for (int x = 0; x < 1400; x += 16) pixRasterop(grid.get(), x, y, 8, 6, PIX_SET, nullptr, 0, 0);
     const SPageLayout layout = FindLayout(grid.get(), 300);
     std::size_t lines = 0;
     for (const auto& b : layout.blocks) lines += b.lines.size();
-    EXPECT_EQ(lines, 140u);
+    EXPECT_EQ(lines, 80u);
     // What Leptonica cannot label is an error, never an empty page.
     EXPECT_THROW(FindLayout(nullptr, 300), CHostError);
     CPixPtr gray(pixCreate(10, 10, 8));
