@@ -436,7 +436,8 @@ TEST(RecognizerInfo, BadArgumentsAreInternalErrors) {
 namespace {
 
 // A cache that reads and writes the file's text, and can act as a file of an older version
-// (converted on load) or fail while it is written.
+// (converted on load) or fail while it is written: the recognizers' own pattern cache does not
+// exist yet, and a write that fails needs a cache that can be told to.
 struct ScriptedCache : IUserPatternCache {
     static inline bool convertOnLoad = false;
     static inline bool failOnStore = false;
@@ -757,6 +758,7 @@ TEST(RecognizerInfo, RecognizableCharactersAndSetUp) {
     EXPECT_THROW(setup.Setup(), Mrw::CErrorException);
     Mrw::RegisterCreateObjectFunction(&Make<PredefinedLanguages>, typeid(PredefinedLanguages),
                                       u"PredefinedLanguages"_us);
+    // The language models, which install the trigram manager's set-up, do not exist yet.
     SetTrigramSetupFunction([] { ++g_trigramSetups; });
     setup.Setup();
     EXPECT_EQ(PredefinedLanguages::made, 1);
