@@ -1,6 +1,8 @@
 // The page recognition driver.
 #include "lumen/page/PageRecognizer.h"
 
+#include "lumen/VidOvide/charclasses/StartupConstants.h"
+#include "lumen/VidOvide/graphemes/LanguageIdSet.h"
 #include "lumen/engine/ConfigValues.h"
 #include "lumen/page/BlockRecognizer.h"
 #include "lumen/page/TextStyle.h"
@@ -22,8 +24,14 @@ Mrw::rational PowerOfTwo(int k) {
     return Mrw::rational(1, int64_t(1) << std::min(-k, 30));
 }
 
-// The primary language of Thai in a 16-bit language identifier.
-constexpr uint16_t kLangThai = 0x1E;
+// Whether one of the languages of params belongs to the Thai group ("@Thai").
+bool HasThaiLanguage(const IRecognizerParams& params) {
+    const CLanguageIdSet& thai = Lumen::ModuleConstants().Get<CLanguageIdSet>("DraftprnLanguages1");
+    const Mrw::CArray<uint16_t> languages = params.GetLanguages();
+    for (int i = 0; i < languages.GetSize(); ++i)
+        if (thai.Has(languages[i])) return true;
+    return false;
+}
 
 }  // namespace
 
@@ -211,8 +219,7 @@ Mrw::CPtr<CLineObject> CPageRecognizer::CreateLineObject(CTopLevelLineImage& lin
     r.pointY = point.y;
     r.hostValue = e.hostValue == -1 ? -1 : ScaleByExponent(e.hostValue, blockScale);
     r.style = m_lineStyle;
-    for (uint16_t language : params.GetLanguages())
-        if ((language & 0x3FF) == kLangThai) r.style |= Lumen::LS_THAI;
+    if (HasThaiLanguage(params)) r.style |= Lumen::LS_THAI;
 
     CRLEImage raster = line.GetRaster().ScaleByPowerOfTwo(lineScale);
     m_factory->PrepareRaster(r, raster);

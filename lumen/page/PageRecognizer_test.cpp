@@ -7,6 +7,8 @@
 #include "lumen/engine/ConfigValues.h"
 #include "lumen/page/ImageReader.h"
 #include "lumen/page/TestHost.h"
+#include "lumen/page/TextStyle.h"
+#include "platform/LangInfo/LangInfo.h"
 
 using namespace testhost;
 
@@ -108,6 +110,34 @@ TEST_F(PageRecognizerTest, BlocksAndLinesArriveInOrderWithProgress) {
     EXPECT_EQ(source->reads, 2);
     EXPECT_EQ(source->lastParameter, 1);
     EXPECT_EQ(source->lastFill, 0xFEFEFEu);
+}
+
+// A line is Thai when a language of its parameters is in the Thai group of the start-up
+// constants; the ids are the character tables' own.
+TEST_F(PageRecognizerTest, ThaiLinesByTheThaiLanguageGroup) {
+    const uint16_t thai = uint16_t(LangInfo::GetLanguageId("Thai"));
+    const uint16_t english = uint16_t(LangInfo::GetLanguageId("EnglishUnitedStates"));
+    const struct {
+        const char* name;
+        std::vector<uint16_t> languages;
+        bool thai;
+    } cases[] = {
+        {"Thai among others", {english, thai}, true},
+        {"no Thai", {english}, false},
+        {"no languages", {}, false},
+        // The primary language of Thai in a Windows language id is another language here.
+        {"the Windows id", {0x1E, 0x041E}, false},
+    };
+    for (const auto& c : cases) {
+        CRecordingRecognizer lines;
+        Mrw::CArray<uint16_t>& languages = params.params.at(1)->languages;
+        languages.SetSize(0);
+        for (uint16_t l : c.languages) languages.Add(l);
+        CPageRecognizer driver(params, blocks, nullptr, nullptr, &lines);
+        EXPECT_TRUE(driver.Run()) << c.name;
+        ASSERT_EQ(lines.requests.size(), 3u) << c.name;
+        for (const CLineRequest& r : lines.requests) EXPECT_EQ((r.style & Lumen::LS_THAI) != 0, c.thai) << c.name;
+    }
 }
 
 TEST_F(PageRecognizerTest, CallbackAnsweringFalseStopsThePage) {

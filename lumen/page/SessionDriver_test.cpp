@@ -1,5 +1,6 @@
 // The session's page request reaches the page driver. Both the session class and the driver
-// come from the start-up table, as in the module.
+// come from the start-up table, as in the module. The module's info and set-up objects answer
+// from the module's own tables.
 #include <gtest/gtest.h>
 #include <unistd.h>
 
@@ -11,6 +12,8 @@
 #include "lumen/page/PageRecognizer.h"
 #include "lumen/page/TestHost.h"
 #include "lumen/public/RecognitionDriver.h"
+#include "lumen/public/RecognizerInfo.h"
+#include "lumen/VidOvide/graphemes/Grapheme.h"
 #include "platform/Marrow/Module.h"
 
 using namespace testhost;
@@ -75,6 +78,15 @@ void Check(bool ok, const char* what) {
     _exit(1);
 }
 
+// Loads the module as a host does, after this program's start-up table is taken down (the
+// module registers the same class names).
+void LoadTheModule() {
+    DestroyStartupTable();
+    RegisterClasses();
+    Mrw::LoadModule(Mrw::CUnicodeString::FromUtf8(
+        (std::filesystem::path(LUMEN_BIN_DIR) / "liblumen.so").string()));
+}
+
 // The module as a host loads it: its session reaches the driver its own start-up table
 // installs. The module registers the same class names as this program's start-up table, so
 // the child that loads it takes that table down first. The module and its companions stay
@@ -82,12 +94,9 @@ void Check(bool ok, const char* what) {
 TEST(LoadedModule, PageRequestRunsThroughTheModulesDriver) {
     EXPECT_EXIT(
         {
-            DestroyStartupTable();
+            LoadTheModule();
             Check(GetRecognitionDriverFactory() == nullptr, "this program's driver is withdrawn");
-            RegisterClasses();
             CPrivateConfigStore configStore;
-            Mrw::LoadModule(Mrw::CUnicodeString::FromUtf8(
-                (std::filesystem::path(LUMEN_BIN_DIR) / "liblumen.so").string()));
             Mrw::CPtr<IRecognizerSession> session =
                 Mrw::DoCreateObject<IRecognizerSession>(u"TypographicRecognizerSession");
             Check(static_cast<bool>(session), "session");
@@ -106,6 +115,66 @@ TEST(LoadedModule, PageRequestRunsThroughTheModulesDriver) {
             _exit(0);
         },
         testing::ExitedWithCode(0), "");
+}
+
+std::vector<std::u16string> Texts(const Mrw::CArray<Mrw::CUnicodeString>& texts) {
+    std::vector<std::u16string> out;
+    for (int i = 0; i < texts.GetSize(); ++i) out.emplace_back(texts[i].View());
+    return out;
+}
+
+// The info object of the built module reads the global translation table that the module's
+// initialisation built, and its recognizable characters come from the module's context and
+// constants; its set-up finds the recognizer companion's "PredefinedLanguages".
+void InfoAndSetUpChild() {
+    LoadTheModule();
+    CPrivateConfigStore configStore;
+    Mrw::CPtr<IRecognizerInfo> info =
+        Mrw::DoCreateObject<IRecognizerInfo>(u"TypographicRecognizerInfo");
+    Check(static_cast<bool>(info), "info object");
+    Mrw::CArray<Mrw::CUnicodeString> texts;
+    texts.Add(Mrw::CUnicodeString(u"stale"));
+    // Rows of the translation data: "-" is read as the hyphen and as the module's soft
+    // hyphen, in table order; the Cyrillic readings of "3" have bit 0 set and are left out; a
+    // character grapheme reads as its character.
+    const struct {
+        int grapheme;
+        std::vector<std::u16string> texts;
+    } cases[] = {
+        {GetGraphemeByName("-"), {u"-", u"\uE001"}},
+        {GetGraphemeByName("3"), {u"3"}},
+        {FirstCharacterGrapheme + 0x4E00, {u"\u4E00"}},  // a character grapheme
+    };
+    for (const auto& c : cases) {
+        info->GetGraphemeTexts(c.grapheme, texts);
+        Check(Texts(texts) == c.texts, "texts of a grapheme");
+    }
+    // Character graphemes outside the CJK ideographs are not defined.
+    for (const int bad : {-1, 0, 131072, FirstCharacterGrapheme + 0x0416}) {
+        bool refused = false;
+        try {
+            info->GetGraphemeTexts(bad, texts);
+        } catch (const Mrw::CInternalError&) {
+            refused = true;
+        }
+        Check(refused, "an unknown grapheme is an internal error");
+    }
+
+    // The module's context does not name characters yet: every set comes back empty,
+    // the stale members cleared.
+    Mrw::CUnicodeSet sets[3];
+    for (Mrw::CUnicodeSet& s : sets) s.Add(u'a');
+    info->GetRecognizableCharacters(Mrw::CPtr<IRecognizerParams>(new CParams), sets);
+    for (const Mrw::CUnicodeSet& s : sets) Check(s.Count() == 0, "recognizable characters");
+
+    Mrw::CPtr<IRecognizerSetup> setup = Mrw::DoCreateObject<IRecognizerSetup>(u"RecognizerSetupClass");
+    Check(static_cast<bool>(setup), "set-up object");
+    setup->Setup();
+    _exit(0);
+}
+
+TEST(LoadedModule, InfoAndSetUpAnswerFromTheModulesTables) {
+    EXPECT_EXIT(InfoAndSetUpChild(), testing::ExitedWithCode(0), "");
 }
 
 }  // namespace

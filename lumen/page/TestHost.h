@@ -281,6 +281,7 @@ public:
     bool HasOption(uint32_t) const override { return false; }
     Mrw::CPtr<IRecognizerContextParams> GetContextParams() const override { return context; }
     Mrw::CUnicodeString GetUserPatternsFileName() const override { return {}; }
+    Mrw::CArray<uint16_t> GetLanguages() const override { return languages; }
     void Prepare() override {}
     void Serialize(Mrw::CArchive& a) override {
         int32_t type = textType;
@@ -296,6 +297,7 @@ public:
     uint32_t flags = 0;
     int textType = 0;
     Mrw::CUnicodeString name;
+    Mrw::CArray<uint16_t> languages;  // not serialized: the page tests do not store them
 };
 
 class CPageParams : public IPageParams {

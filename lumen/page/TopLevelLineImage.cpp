@@ -8,6 +8,7 @@
 #include "lumen/VidOvide/images/BinarizeRow.h"
 #include "lumen/VidOvide/images/Binarizer.h"
 #include "lumen/VidOvide/images/RLELines.h"
+#include "lumen/VidOvide/images/StrokeThickness.h"
 #include "lumen/page/ImageReader.h"
 
 namespace {
@@ -190,6 +191,8 @@ void CTopLevelLineImage::Finish(int bandHeight, int flags) {
     m_sourceRaster = m_raster;
     m_rasterHeight = m_raster.GetHeight();
     m_rescaled = m_rasterHeight != bandHeight || (flags & TLI_TAKE_RASTER) != 0;
+    int area = 0;
+    m_strokeThickness = CalculateStrokeThickness(GetFilteredVersion(0), area);
 }
 
 CTopLevelLineImage::~CTopLevelLineImage() = default;

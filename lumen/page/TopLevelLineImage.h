@@ -52,6 +52,9 @@ public:
     // byte of its filtering.
     const CRLEImage& GetFilteredVersion(int k);
     uint8_t GetFilterFlag(int k);
+    // The mean stroke width of filtered version 0, measured when the line is made (0 for a
+    // line without raster).
+    double GetStrokeThickness() const noexcept { return m_strokeThickness; }
     // The two sizes of the line's filtering (width and height of filtered version 0).
     int GetFilterWidth();
     int GetFilterHeight();
@@ -97,6 +100,7 @@ private:
     bool m_hasFiltered[3] = {};
     uint8_t m_filterFlags[3] = {};
     int m_rasterHeight = 0;
+    double m_strokeThickness = 0;
     Mrw::CPtr<CTopLevelLineImage> m_sharpened;
 };
 

@@ -144,3 +144,40 @@ TEST(TopLevelLineImage, SharpeningKernel) {
 }
 
 }  // namespace
+
+namespace {
+
+// A band of width x height with a bar of ink in rows [top, top + rows) and columns [10, 10 + length).
+CRLEImage BarBand(int width, int height, int top, int rows, int length) {
+    std::vector<uint32_t> words;
+    for (int y = 0; y < height; ++y) {
+        if (y >= top && y < top + rows) words.push_back(10u | uint32_t(10 + length) << 16);
+        words.push_back(0xFFFF7FFFu);
+    }
+    return CRLEImage::FromRunWords(width, height, words.data(), words.size());
+}
+
+}  // namespace
+
+// The stroke width is measured on filtered version 0, so on the doubled raster of a line
+// below 250 dpi; a bar's width is its smaller side.
+TEST(TopLevelLineImage, StrokeThicknessOfFilteredVersionZero) {
+    CLineGeometry g;
+    g.entry.upperBound = 0;
+    g.entry.lowerBound = 30;
+    g.entry.top = 5;
+    g.entry.base = 25;
+    const struct {
+        int resolution, flags, barRows;
+        double thickness;
+    } cases[] = {
+        {300, 0, 4, 4.0},
+        {200, 0, 4, 8.0},                // doubled
+        {200, TLI_TAKE_RASTER, 3, 3.0},  // taken as it is
+        {300, 0, 0, 0.0},                // no ink
+    };
+    for (const auto& c : cases) {
+        CTopLevelLineImage line(BarBand(100, 30, 12, c.barRows, 60), g, c.flags, c.resolution);
+        EXPECT_DOUBLE_EQ(line.GetStrokeThickness(), c.thickness) << c.resolution << " " << c.flags;
+    }
+}

@@ -3,6 +3,8 @@
 
 #include <algorithm>
 
+#include "platform/Marrow/Diagnostics.h"
+
 Mrw::CPtr<IRecognizerTextWord> CWordsToCoordsAdd::InsertWord(int lineNumber) {
     if (m_currentLine == -1) Mrw::GenerateInternalError("Lumen/WordsToCoordsInserter", 11);
     IRecognizerTextWord* after = nullptr;
@@ -38,19 +40,21 @@ Mrw::CPtr<IRecognizerTextWord> CWordsToCoordsReplace::InsertWord(int lineNumber)
 
 CWordsToCoordsReplace::~CWordsToCoordsReplace() {
     m_lines.SetSize(0);
-    // Removing a word the line no longer holds is the layout's internal error; an error
-    // while the inserter goes away must not leave the destructor.
-    try {
-        for (int i = 0; i < m_old.lines.GetSize(); ++i) {
-            if (!m_old.lines[i]) continue;
-            CTextCoords::CLineWords& words = *m_old.lines[i];
-            while (words.GetSize() > 0) {
-                const int last = words.GetSize() - 1;
+    // Each old word goes on its own: removing one the line no longer holds is the layout's
+    // error, reported as a warning, and the other old words still go. No error leaves the
+    // destructor.
+    for (int i = 0; i < m_old.lines.GetSize(); ++i) {
+        if (!m_old.lines[i]) continue;
+        CTextCoords::CLineWords& words = *m_old.lines[i];
+        while (words.GetSize() > 0) {
+            const int last = words.GetSize() - 1;
+            try {
                 m_layout.RemoveWord(m_old.firstLine + i, words[last].Get());
-                words.RemoveAt(last);
+            } catch (const Mrw::CException& e) {
+                Mrw::Warning(e);
             }
+            words.RemoveAt(last);
         }
-    } catch (const Mrw::CException&) {
     }
 }
 

@@ -40,7 +40,8 @@ private:
 };
 
 // The second stage: new words go after the old words of their line; destroying the inserter
-// removes every old word, so the new words take their place.
+// removes every old word, so the new words take their place. Each old word is removed on its
+// own: one the page no longer holds is reported as a warning and the others still go.
 class CWordsToCoordsReplace : public CWordsToCoordsInserter {
 public:
     // old must be defined (internal error) and outlive the inserter; its words are removed

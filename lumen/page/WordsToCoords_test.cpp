@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "lumen/page/TestHost.h"
+#include "platform/Marrow/TestWarnings.h"
 
 using namespace testhost;
 
@@ -73,6 +74,31 @@ TEST_F(WordsToCoordsTest, ReplaceTakesThePlaceOfTheOldWords) {
     CTextCoords undefined;
     CWordsToCoordsReplace replace(*layout, undefined);
     EXPECT_THROW(replace.InsertWord(1), Mrw::CInternalError);
+}
+
+// A failed removal of one old word does not keep the others on the page.
+using ReplaceInserter = WordsToCoordsTest;
+
+TEST_F(ReplaceInserter, AnAlreadyRemovedOldWordIsAWarningAndTheOthersStillGo) {
+    CWordsToCoordsAdd add(*layout, nullptr, 0);
+    CTextCoords old;
+    old.firstLine = 2;
+    old.lines.Add(std::make_unique<CTextCoords::CLineWords>());
+    auto o1 = add.InsertWord(2);
+    auto o2 = add.InsertWord(2);
+    auto o3 = add.InsertWord(2);
+    for (const auto& w : {o1, o2, o3}) old.lines[0]->Add(w);
+    Mrw::CWarnings warnings;
+    Mrw::CPtr<IRecognizerTextWord> n1;
+    {
+        CWordsToCoordsReplace replace(*layout, old);
+        n1 = replace.InsertWord(2);
+        layout->RemoveWord(2, o2.Get());  // gone before the inserter removes it
+        EXPECT_EQ(Words(1), (std::vector<IRecognizerTextWord*>{o1.Get(), o3.Get(), n1.Get()}));
+    }
+    EXPECT_EQ(Words(1), (std::vector<IRecognizerTextWord*>{n1.Get()}));
+    EXPECT_EQ(warnings.texts.size(), 1u);
+    EXPECT_EQ(old.lines[0]->GetSize(), 0);
 }
 
 CGapNeighbour Neighbour(int p, int q, int r) {

@@ -257,10 +257,19 @@ Mrw::CPtr<CRecognizerPatternsProxy> CRecognizerPatternsManager::GetProxy(const M
 void CRecognizerPatternsManager::Update(const CContextGraphemeSet& graphemes) {
     m_graphemes = graphemes;
     Mrw::CMemoryManagerSwitcher switcher(&Heap());
-    // By index: a set may ask the manager for more sets while it updates.
+    const bool reload = setupForcePatternsReload->Get();
+    // By index: a set may ask the manager for more sets while it updates. A set that several
+    // slots share is reloaded once.
+    std::vector<const IPatternSet*> reloaded;
     for (std::size_t i = 0; i < m_kinds.size(); ++i)
-        for (Slot& s : m_kinds[i].slots)
-            if (s.set) s.set->Update(m_graphemes);
+        for (Slot& s : m_kinds[i].slots) {
+            if (!s.set) continue;
+            if (reload && std::find(reloaded.begin(), reloaded.end(), s.set.Get()) == reloaded.end()) {
+                s.set->Reload();
+                reloaded.push_back(s.set.Get());
+            }
+            s.set->Update(m_graphemes);
+        }
 }
 
 void CRecognizerPatternsManager::Reload(const IRecognizerParams& params) {

@@ -137,7 +137,9 @@ public:
     // Whether the set is loaded.
     bool IsLoaded(uint32_t flags, const Mrw::CUnicodeString& kind) const;
 
-    // Keeps the union of the live contexts' graphemes and brings the loaded sets up to date.
+    // Keeps the union of the live contexts' graphemes and brings the loaded sets up to date;
+    // the session calls it at the start of every request. While "ForcePatternsReload" is set,
+    // every loaded set is first loaded again from its file (a shared set once).
     void Update(const CContextGraphemeSet& graphemes);
     // Reloads the loaded sets of every subtype of the parameters' text type (through the
     // kind's substitutions, each set once; subtype names compare without regard to case).

@@ -9,6 +9,7 @@
 #include "lumen/engine/InitializerSteps.h"
 #include "lumen/engine/StartupTable.h"
 #include "platform/Marrow/Diagnostics.h"
+#include "platform/Marrow/Setup.h"
 
 using Mrw::operator""_us;
 
@@ -48,6 +49,8 @@ TEST(PatternSubtypes, ByTextType) {
 
 namespace {
 
+// No pattern base of the module registers a kind yet, so the kinds here are fakes that count
+// what the manager asks of them; the manager's own paths (files, sharing, heaps) are real.
 struct FakeSet : IPatternSet {
     // A set's own memory, taken from whatever manager is current when it loads.
     void* body = Mrw::Allocate(256);
@@ -195,6 +198,30 @@ TEST_F(PatternsManagerTest, ReloadTouchesEachLoadedSetOfTheTextTypeOnce) {
     graphemes.Add(65);
     manager.Update(graphemes);
     EXPECT_EQ(static_cast<FakeSet&>(*gothic).updates, 1);
+}
+
+// "ForcePatternsReload" from the configuration store: every request reloads the loaded sets.
+TEST_F(PatternsManagerTest, ForcePatternsReloadReloadsAtEveryUpdate) {
+    const std::filesystem::path store = dir / "lumen.ini";
+    std::ofstream(store) << "[Lumen\\Control]\nForcePatternsReload=true\n";
+    Mrw::SetConfigurationFile(Mrw::CUnicodeString::FromUtf8(store.string()));
+    std::ofstream(dir / "Structur.str") << "x";
+    auto normal = manager.GetPatterns(0x0, u"Raster"_us);
+    auto bold = manager.GetPatterns(0x2, u"Raster"_us);  // the same set in a second slot
+    auto index = manager.GetPatterns(0x400, u"Structural"_us);
+    ASSERT_EQ(normal, bold);
+    CContextGraphemeSet graphemes;
+    manager.Update(graphemes);
+    manager.Update(graphemes);
+    EXPECT_EQ(static_cast<FakeSet&>(*normal).reloads, 2);
+    EXPECT_EQ(static_cast<FakeSet&>(*index).reloads, 2);
+    EXPECT_EQ(static_cast<FakeSet&>(*index).updates, 2);
+
+    // Without the value, an update only brings the sets up to date.
+    Mrw::SetConfigurationFile(Mrw::CUnicodeString());
+    manager.Update(graphemes);
+    EXPECT_EQ(static_cast<FakeSet&>(*index).reloads, 2);
+    EXPECT_EQ(static_cast<FakeSet&>(*index).updates, 3);
 }
 
 TEST_F(PatternsManagerTest, ProxiesAreSharedByKindSubtypeAndList) {

@@ -18,6 +18,7 @@
 #include "lumen/public/RecognizerInfo.h"
 #include "lumen/public/Tips.h"
 #include "lumen/public/VersionGuard.h"
+#include "modules/PredefinedLanguages.h"
 #include "platform/Marrow/Diagnostics.h"
 #include "platform/Marrow/ObjectFactory.h"
 #include "platform/Marrow/Setup.h"
@@ -422,23 +423,12 @@ TEST(ObjectBlob, EqualSettingsGiveEqualBytesAndReadBack) {
     Mrw::UnregisterCreateObjectFunction(typeid(FakeContextParams));
 }
 
-TEST(RecognizerInfo, GraphemeTextsAndBadIdentifiers) {
-    SetGraphemeRepresentationsFunction([](int id, std::vector<CGraphemeRepresentation>& out) {
-        if (id == 7) out = {{u"a"_us, 0x8}, {u"b"_us, 0x9}, {u"c"_us, 0x0}, {u"d"_us, 0xC}};
-        if (id == 8) out = {{u"e"_us, 0x0}};
-        return id == 7 || id == 8;
-    });
+// The texts themselves come from the module's global translation table: LoadedModule tests
+// ask the built module for them.
+TEST(RecognizerInfo, BadArgumentsAreInternalErrors) {
     CRecognizerInfoImpl info;
     Mrw::CArray<Mrw::CUnicodeString> texts;
-    texts.Add(u"stale"_us);
-    info.GetGraphemeTexts(7, texts);
-    ASSERT_EQ(texts.GetSize(), 2);
-    EXPECT_EQ(texts[0], u"a"_us);
-    EXPECT_EQ(texts[1], u"d"_us);
-    info.GetGraphemeTexts(8, texts);
-    EXPECT_EQ(texts.GetSize(), 0);
-    for (int bad : {-1, 131072, 9}) EXPECT_THROW(info.GetGraphemeTexts(bad, texts), Mrw::CInternalError);
-    SetGraphemeRepresentationsFunction(nullptr);
+    for (int bad : {-1, 131072, 0}) EXPECT_THROW(info.GetGraphemeTexts(bad, texts), Mrw::CInternalError);
     Mrw::CUnicodeSet sets[3];
     EXPECT_THROW(info.GetRecognizableCharacters(nullptr, sets), Mrw::CInternalError);
 }
@@ -446,7 +436,8 @@ TEST(RecognizerInfo, GraphemeTextsAndBadIdentifiers) {
 namespace {
 
 // A cache that reads and writes the file's text, and can act as a file of an older version
-// (converted on load) or fail while it is written.
+// (converted on load) or fail while it is written: the recognizers' own pattern cache does not
+// exist yet, and a write that fails needs a cache that can be told to.
 struct ScriptedCache : IUserPatternCache {
     static inline bool convertOnLoad = false;
     static inline bool failOnStore = false;
@@ -724,19 +715,23 @@ TEST_F(SessionTest, HardwareFaultInThePageDriverReachesTheHostAndStopsTheSession
 }
 
 namespace {
+// Context analysis does not exist yet, so a context of this test's own gives the character
+// sets; the set the info object removes is the module's own.
 struct CharacterContext : CRecognizerContextStandIn {
     void AddCharacterSets(Mrw::CUnicodeSet (&sets)[3]) const override {
-        sets[0].Add(u"abc"_us);
+        sets[0].Add(u"abc \uE002"_us);  // a space and the new-line character
         sets[1].Add(u"0123"_us);
-        sets[2].Add(u"-"_us);
+        sets[2].Add(u"-\uE000"_us);  // the unknown character
     }
 };
-struct PredefinedLanguages : Mrw::IObject {
+// The companion module is not loaded here; its object, and an object of another interface.
+struct PredefinedLanguages : IPredefinedLanguages {
     static inline int made = 0;
     static inline int alive = 0;
     PredefinedLanguages() { ++made, ++alive; }
     ~PredefinedLanguages() override { --alive; }
 };
+struct OtherLanguages : Mrw::IObject {};
 int g_trigramSetups = 0;
 }  // namespace
 
@@ -745,17 +740,14 @@ TEST(RecognizerInfo, RecognizableCharactersAndSetUp) {
     Mrw::RegisterCreateObjectFunction(&Make<FakeContextParams>, typeid(FakeContextParams), u"FakeContextParams"_us);
     SetCreateRecognizerContextFunction(
         [](const CBlob&, int) -> std::unique_ptr<IRecognizerContext> { return std::make_unique<CharacterContext>(); });
-    Mrw::CUnicodeSet excluded;
-    excluded.Add(u"b3"_us);
-    SetExcludedRecognizableCharacters(&excluded);
     CRecognizerInfoImpl info;
     Mrw::CUnicodeSet sets[3];
     sets[2].Add(u'z');  // cleared first
     info.GetRecognizableCharacters(Params(), sets);
-    EXPECT_TRUE(sets[0].Has(u'a') && sets[0].Has(u'c') && !sets[0].Has(u'b'));
-    EXPECT_TRUE(sets[1].Has(u'2') && !sets[1].Has(u'3'));
-    EXPECT_TRUE(sets[2].Has(u'-') && !sets[2].Has(u'z'));
-    SetExcludedRecognizableCharacters(nullptr);
+    // The service characters (unknown, carry, space, new line) are never recognizable.
+    EXPECT_TRUE(sets[0].Has(u'a') && sets[0].Has(u'c') && !sets[0].Has(u' ') && !sets[0].Has(u'\uE002'));
+    EXPECT_TRUE(sets[1].Has(u'2') && sets[1].Has(u'3'));
+    EXPECT_TRUE(sets[2].Has(u'-') && !sets[2].Has(u'z') && !sets[2].Has(u'\uE000'));
     SetCreateRecognizerContextFunction(nullptr);
     Mrw::UnregisterCreateObjectFunction(typeid(FakeParams));
     Mrw::UnregisterCreateObjectFunction(typeid(FakeContextParams));
@@ -766,11 +758,17 @@ TEST(RecognizerInfo, RecognizableCharactersAndSetUp) {
     EXPECT_THROW(setup.Setup(), Mrw::CErrorException);
     Mrw::RegisterCreateObjectFunction(&Make<PredefinedLanguages>, typeid(PredefinedLanguages),
                                       u"PredefinedLanguages"_us);
+    // The language models, which install the trigram manager's set-up, do not exist yet.
     SetTrigramSetupFunction([] { ++g_trigramSetups; });
     setup.Setup();
     EXPECT_EQ(PredefinedLanguages::made, 1);
     EXPECT_EQ(PredefinedLanguages::alive, 0);
     EXPECT_EQ(g_trigramSetups, 1);
-    SetTrigramSetupFunction(nullptr);
     Mrw::UnregisterCreateObjectFunction(typeid(PredefinedLanguages));
+    // An object of that name without the interface is an internal error, before the trigrams.
+    Mrw::RegisterCreateObjectFunction(&Make<OtherLanguages>, typeid(OtherLanguages), u"PredefinedLanguages"_us);
+    EXPECT_THROW(setup.Setup(), Mrw::CInternalError);
+    EXPECT_EQ(g_trigramSetups, 1);
+    SetTrigramSetupFunction(nullptr);
+    Mrw::UnregisterCreateObjectFunction(typeid(OtherLanguages));
 }

@@ -5,11 +5,18 @@
 #include <gtest/gtest.h>
 #include <leptonica/allheaders.h>
 
+#include <stdlib.h>
+
+#include <array>
+#include <filesystem>
+#include <fstream>
 #include <random>
+#include <string>
 
 #include "lumen/VidOvide/images/BandFixture_test.h"
 #include "lumen/VidOvide/images/BinarizeRow.h"
 #include "lumen/VidOvide/images/StripLevels.h"
+#include "platform/Marrow/Setup.h"
 
 namespace {
 
@@ -132,18 +139,66 @@ TEST(Binarizer, LightNormalDarkOrderOnRandomBands) {
     }
 }
 
-TEST(Binarizer, PredefinedThresholds) {
-    CBinarizerSettings saved = BinarizerSettings();
-    BinarizerSettings().usePredefinedThreshold = true;
-    CTextBand band = RenderTextBand("Predefined", 600, 150, 300, 48, 220, 10, 40, 4, 2);
-    CBinarizer b(true, band.image, band.params);  // independent strips: values copied unchanged
-    b.Run();
-    BinarizerSettings() = saved;
-    ASSERT_FALSE(b.SegmentStarts().empty());
-    const int x = (b.SegmentStarts()[0] + b.SegmentEnds()[0]) / 2;
-    EXPECT_EQ(b.GetNormalThresholds()->Data()[x], 128);
-    EXPECT_EQ(b.GetLightThresholds()->Data()[x], 64);
-    EXPECT_EQ(b.GetDarkThresholds()->Data()[x], 192);
+// The "Lumen\\Binarizer" values reach the binarizer from the configuration store: an INI file
+// of this test's own, read through the store as the module reads it.
+class BinarizerSettings : public ::testing::Test {
+protected:
+    void SetUp() override {
+        std::string pattern = (std::filesystem::temp_directory_path() / "lumen-binarizer-XXXXXX").string();
+        ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
+        m_dir = pattern;
+    }
+    void TearDown() override {
+        Mrw::SetConfigurationFile(Mrw::CUnicodeString());
+        std::error_code ignored;
+        std::filesystem::remove_all(m_dir, ignored);
+    }
+    // Points the store at a new file (which empties every cached value) holding text.
+    void UseStore(const std::string& text) {
+        const std::filesystem::path file = m_dir / ("lumen" + std::to_string(++m_files) + ".ini");
+        std::ofstream(file, std::ios::binary) << text;
+        Mrw::SetConfigurationFile(Mrw::CUnicodeString::FromUtf8(file.string()));
+    }
+    // Normal, light and dark thresholds in the middle of the first segment of a text band.
+    static std::array<int, 3> MiddleThresholds() {
+        CTextBand band = RenderTextBand("Predefined", 600, 150, 300, 48, 220, 10, 40, 4, 2);
+        CBinarizer b(true, band.image, band.params);  // independent strips: values copied unchanged
+        b.Run();
+        if (b.SegmentStarts().empty()) return {-1, -1, -1};
+        const int x = (b.SegmentStarts()[0] + b.SegmentEnds()[0]) / 2;
+        return {b.GetNormalThresholds()->Data()[x], b.GetLightThresholds()->Data()[x],
+                b.GetDarkThresholds()->Data()[x]};
+    }
+
+    std::filesystem::path m_dir;
+    int m_files = 0;
+};
+
+TEST_F(BinarizerSettings, PredefinedThresholdsComeFromTheStore) {
+    struct Case {
+        const char* store;
+        std::array<int, 3> expected;  // normal, light, dark
+    } const cases[] = {
+        {"[Lumen\\Binarizer]\nUsePredefinedThreshold = true\nPredefinedThreshold = 200\n", {200, 64, 192}},
+        {"[Lumen\\Binarizer]\nUsePredefinedThreshold=yes\n", {128, 64, 192}},
+        // Out of range values are clamped to gray levels.
+        {"[Lumen\\Binarizer]\nUsePredefinedThreshold=true\nPredefinedThreshold=-7\n"
+         "PredefinedThresholdLight=999\nPredefinedThresholdDark=3\n",
+         {0, 255, 3}},
+    };
+    for (const Case& c : cases) {
+        UseStore(c.store);
+        EXPECT_EQ(MiddleThresholds(), c.expected) << c.store;
+    }
+}
+
+TEST_F(BinarizerSettings, WithoutTheSwitchTheThresholdsAreMeasured) {
+    UseStore("[Lumen\\Binarizer]\nPredefinedThreshold=200\nPredefinedThresholdLight=201\n"
+             "PredefinedThresholdDark=202\n");
+    const std::array<int, 3> measured = MiddleThresholds();
+    EXPECT_NE(measured[0], 200);
+    EXPECT_NE(measured[1], 201);
+    EXPECT_NE(measured[2], 202);
 }
 
 // Leptonica's binarizations of a band: it wants 0 for black, so ink is inverted for it.

@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "lumen/engine/DibBitmap.h"
 #include "platform/Marrow/Exception.h"
 #include "platform/Marrow/Object.h"
 #include "platform/Marrow/Rect.h"
@@ -68,6 +69,11 @@ public:
     static void ApplyTable(CGrayImage& holder, const uint8_t (&table)[256]);
     // Twice the size and resolution by the interpolation of the enlargement; null gives null.
     static CGrayImage CreateDoubled(const CGrayImage& source);
+    // An 8-bit bitmap of the image (resolution 0 by 0, rows top-down as the image holds them;
+    // palette entry i is the gray 255 - i, so ink shows dark). Rows whose width is not a
+    // multiple of 4 are copied into rows padded with zeros. A null holder or an empty image is
+    // an internal error.
+    static Mrw::CPtr<CDibBitmap> CreateBitmap(const CGrayImage& holder);
 };
 
 // A shared byte array without geometry; the binarizer keeps one threshold byte per column.

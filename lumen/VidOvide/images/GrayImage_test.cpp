@@ -3,7 +3,14 @@
 
 #include <gtest/gtest.h>
 
+#include <stdio.h>
+#include <stdlib.h>
+
+#include <filesystem>
+#include <fstream>
 #include <random>
+#include <sstream>
+#include <string>
 
 #include "lumen/VidOvide/images/BinarizeRow.h"
 #include "lumen/VidOvide/images/GrayStatistics.h"
@@ -64,6 +71,58 @@ TEST(GrayImage, DoubledSmallImageCopiesBlocks) {
     for (int y = 0; y < 6; ++y)
         for (int x = 0; x < 6; ++x) EXPECT_EQ(d->Row(y)[x], src->Row(y / 2)[x / 2]);
     EXPECT_FALSE(CGrayImage::CreateDoubled(CGrayImage()));
+}
+
+// The bitmap of a gray image, read back by netpbm's BMP reader: ink shows as dark gray.
+std::vector<int> DecodeBitmapWithNetpbm(const CDibBitmap& bitmap) {
+    char dir[] = "/tmp/lumen-bmp-XXXXXX";
+    if (!::mkdtemp(dir)) return {};
+    const std::string file = std::string(dir) + "/gray.bmp";
+    const std::vector<uint8_t> bytes = bitmap.FileBytes();
+    std::ofstream(file, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
+    std::vector<int> values;
+    const std::string cmd = "bmptopnm " + file + " 2>/dev/null | ppmtopgm 2>/dev/null | pnmtoplainpnm 2>/dev/null";
+    if (FILE* p = ::popen(cmd.c_str(), "r")) {
+        std::string magic;
+        char buf[4096];
+        size_t n;
+        while ((n = fread(buf, 1, sizeof buf, p)) > 0) magic.append(buf, n);
+        ::pclose(p);
+        std::istringstream in(magic);
+        in >> magic;
+        for (int v; in >> v;) values.push_back(v);
+    }
+    std::filesystem::remove_all(dir);
+    return values;
+}
+
+TEST(GrayImageBitmap, RowsArePaddedToWholeWordsAndReadBack) {
+    for (int width : {5, 8, 1, 7}) {
+        CGrayImage img = CGrayImage::Create(width, 3, 300);
+        for (uint32_t i = 0; i < img->DataSize(); ++i) img->Data()[i] = uint8_t(i * 37 + 2);
+        Mrw::CPtr<CDibBitmap> bitmap = CGrayImage::CreateBitmap(img);
+        EXPECT_EQ(bitmap->Width(), width);
+        EXPECT_EQ(bitmap->Height(), 3);
+        EXPECT_EQ(bitmap->BitsPerPixel(), 8);
+        const size_t stride = size_t(width + 3) / 4 * 4;  // 5 gives 8, 8 stays 8
+        ASSERT_EQ(bitmap->Stride(), stride);
+        for (int y = 0; y < 3; ++y)
+            for (size_t x = 0; x < stride; ++x)
+                EXPECT_EQ(bitmap->Bits()[size_t(y) * stride + x], x < size_t(width) ? img->Row(y)[x] : 0)
+                    << width << " " << x << " " << y;
+        // No resolution; rows top-down.
+        const auto& info = bitmap->InfoBlock();
+        EXPECT_EQ(info[24] | info[25] | info[28] | info[29], 0);
+        EXPECT_FALSE(bitmap->IsBottomUp());
+        // The file as an outside reader sees it: width, height, maximum, then gray 255 - ink.
+        const std::vector<int> pgm = DecodeBitmapWithNetpbm(*bitmap);
+        ASSERT_EQ(pgm.size(), 3u + size_t(width) * 3) << width;
+        EXPECT_EQ(pgm[0], width);
+        EXPECT_EQ(pgm[1], 3);
+        for (uint32_t i = 0; i < img->DataSize(); ++i) EXPECT_EQ(pgm[3 + i], 255 - img->Data()[i]) << width << " " << i;
+    }
+    EXPECT_THROW(CGrayImage::CreateBitmap(CGrayImage()), Mrw::CInternalError);
+    EXPECT_THROW(CGrayImage::CreateBitmap(CGrayImage::Create(0, 4, 300)), Mrw::CInternalError);
 }
 
 TEST(GrayStatistics, SlidingMaximum) {

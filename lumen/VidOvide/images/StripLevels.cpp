@@ -5,11 +5,7 @@
 #include <cstdlib>
 
 #include "lumen/VidOvide/images/GrayStatistics.h"
-
-CBinarizerSettings& BinarizerSettings() {
-    static CBinarizerSettings settings;
-    return settings;
-}
+#include "lumen/engine/ConfigValues.h"
 
 namespace {
 
@@ -41,12 +37,11 @@ CRowThresholdCalculator::CRowThresholdCalculator(const CGrayImage& image, bool i
     : m_image(image), m_row(row), m_independentStrips(independentStrips) {
     if (m_image->width < 1) MRW_INTERNAL_ERROR();
     m_stripWidth = m_row.histogram.StripWidth();
-    const CBinarizerSettings& settings = BinarizerSettings();
-    m_fitToSingleCluster = settings.fitToSingleCluster;
-    m_usePredefined = settings.usePredefinedThreshold;
-    m_predefinedNormal = std::clamp(settings.predefinedThreshold, 0, 255);
-    m_predefinedLight = std::clamp(settings.predefinedThresholdLight, 0, 255);
-    m_predefinedDark = std::clamp(settings.predefinedThresholdDark, 0, 255);
+    m_fitToSingleCluster = setupFitToSingleCluster->Get();
+    m_usePredefined = setupUsePredefinedThreshold->Get();
+    m_predefinedNormal = std::clamp(setupPredefinedThreshold->Get(), 0, 255);
+    m_predefinedLight = std::clamp(setupPredefinedThresholdLight->Get(), 0, 255);
+    m_predefinedDark = std::clamp(setupPredefinedThresholdDark->Get(), 0, 255);
 }
 
 void CRowThresholdCalculator::Prepare() {

@@ -6,22 +6,11 @@
 #include "lumen/VidOvide/images/BinarizerRow.h"
 #include "lumen/VidOvide/images/GrayImage.h"
 
-// The binarizer's settings (section "Lumen\Binarizer"). Read once per process on first use and
-// then kept; until the configuration store is available they hold their defaults, and this
-// process-wide copy is where a host or a test changes them, before the first binarization.
-struct CBinarizerSettings {
-    bool usePredefinedThreshold = false;  // "UsePredefinedThreshold"
-    int predefinedThreshold = 128;        // "PredefinedThreshold"
-    int predefinedThresholdLight = 64;    // "PredefinedThresholdLight"
-    int predefinedThresholdDark = 192;    // "PredefinedThresholdDark"
-    bool fitToSingleCluster = false;      // "FitToSingleCluster"
-};
-CBinarizerSettings& BinarizerSettings();
-
 // Chooses normal, light and dark levels for every strip of one row and writes the row's three
 // threshold arrays; counts its strong and weak columns. Lives for one row of one pass; keeps a
 // reference to the image and the row (which must outlive it). An image narrower than 1 column
-// is an internal error.
+// is an internal error. The "Lumen\Binarizer" values of the configuration store are read when
+// the first calculator of the process is built and kept from then on.
 class CRowThresholdCalculator {
 public:
     CRowThresholdCalculator(const CGrayImage& image, bool independentStrips, CBinarizerRow& row);

@@ -57,7 +57,8 @@ private:
     std::vector<uint8_t> m_bits;
 };
 
-// Pixels per metre for a resolution in dots per inch (truncated).
+// Pixels per metre for a resolution in dots per inch: times the start-up constant of inches per
+// metre, 3937/100, truncated (254 dpi gives 9999).
 int32_t DotsPerInchToPixelsPerMetre(int dpi);
 
 // A bitmap of width x height pixels of bitsPerPixel bits (1, 4, 8, 16, 24 or 32), with the

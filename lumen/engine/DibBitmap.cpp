@@ -1,7 +1,9 @@
 // Device-independent bitmaps made from raw pixel rows, held in memory.
-#include "lumen/public/DibBitmap.h"
+#include "lumen/engine/DibBitmap.h"
 
 #include <cstring>
+
+#include "lumen/engine/EngineConstants.h"
 
 namespace {
 
@@ -14,14 +16,11 @@ void Put32(std::vector<uint8_t>& out, uint32_t v) {
     Put16(out, v >> 16);
 }
 
-// Inches per metre as the fraction 10000 / 254.
-constexpr int64_t kPerMetreNumerator = 10000;
-constexpr int64_t kPerMetreDenominator = 254;
-
 }  // namespace
 
 int32_t DotsPerInchToPixelsPerMetre(int dpi) {
-    return static_cast<int32_t>(static_cast<int64_t>(dpi) * kPerMetreNumerator / kPerMetreDenominator);
+    const Mrw::rational& perMetre = InchesPerMetre();
+    return static_cast<int32_t>(static_cast<int64_t>(dpi) * perMetre.numerator() / perMetre.denominator());
 }
 
 std::vector<uint8_t> CDibBitmap::FileBytes() const {
