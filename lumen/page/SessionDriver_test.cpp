@@ -80,12 +80,13 @@ void Check(bool ok, const char* what) {
 // the child that loads it takes that table down first. The module and its companions stay
 // loaded for the life of a process, hence the child.
 TEST(LoadedModule, PageRequestRunsThroughTheModulesDriver) {
+    // Made before the child forks: the child ends with _exit, so the parent removes the store.
+    CPrivateConfigStore configStore;
     EXPECT_EXIT(
         {
             DestroyStartupTable();
             Check(GetRecognitionDriverFactory() == nullptr, "this program's driver is withdrawn");
             RegisterClasses();
-            CPrivateConfigStore configStore;
             Mrw::LoadModule(Mrw::CUnicodeString::FromUtf8(
                 (std::filesystem::path(LUMEN_BIN_DIR) / "liblumen.so").string()));
             Mrw::CPtr<IRecognizerSession> session =
