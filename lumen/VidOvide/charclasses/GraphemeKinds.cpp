@@ -134,8 +134,7 @@ SValue BuildDefinedGraphemes(CConstantRegistry&, const SNameListRecord& record) 
     const int first = IdField(record, record.fields[0]), last = IdField(record, record.fields[1]);
     CGraphemeSet set;
     set.Clear();
-    for (int id = first; id <= last; ++id)
-        if (IsDefinedGrapheme(id)) set.Add(id);
+    ForEachDefinedGrapheme(first, last, [&](int id) { set.Add(id); });
     return CConstantRegistry::Make(std::move(set));
 }
 
@@ -147,12 +146,11 @@ SValue BuildCharacterGraphemes(CConstantRegistry& registry, const SNameListRecor
         registry.Get<Mrw::CUnicodeSet>(OperandName(record, OnlyField(record)));
     CGraphemeSet set;
     set.Clear();
-    for (int id = 0; id < GraphemeIdsCount; ++id) {
-        if (!IsDefinedGrapheme(id)) continue;
-        Mrw::CUnicodeString text = GetGraphemeText(id);
-        if (text.Length() == 1 && characters.Has(text[0]))
+    ForEachDefinedGrapheme([&](int id) {
+        char16_t c = 0;
+        if (GetGraphemeCharacter(id, c) && characters.Has(c))
             set.Add(named ? ToNamedGrapheme(id) : id);
-    }
+    });
     return CConstantRegistry::Make(std::move(set));
 }
 
@@ -162,17 +160,28 @@ SValue BuildNamePrefixes(CConstantRegistry&, const SNameListRecord& record) {
         BadRecord(record, "expected one or more prefixes");
     std::vector<Mrw::CUnicodeString> prefixes;
     for (const std::string& f : record.fields) prefixes.push_back(Mrw::CUnicodeString::FromUtf8(f));
+    // Ids without a catalog row are named by their code form, which only a prefix of "G+"
+    // or one that starts with "G+" can match; otherwise no code form need be made.
+    bool codeForms = false;
+    for (const Mrw::CUnicodeString& prefix : prefixes)
+        codeForms |= std::u16string_view(u"G+").starts_with(prefix.View()) ||
+                     prefix.View().starts_with(u"G+");
     CGraphemeSet set;
     set.Clear();
-    for (int id = 0; id < GraphemeIdsCount; ++id) {
-        if (!IsDefinedGrapheme(id)) continue;
-        Mrw::CUnicodeString name = GetGraphemeName(id);
+    ForEachDefinedGrapheme([&](int id) {
+        std::u16string_view name;
+        Mrw::CUnicodeString code;
+        if (!GetCatalogName(id, name)) {
+            if (!codeForms) return;
+            code = FormatGraphemeCode(id);
+            name = code.View();
+        }
         for (const Mrw::CUnicodeString& prefix : prefixes)
-            if (name.View().starts_with(prefix.View())) {
+            if (name.starts_with(prefix.View())) {
                 set.Add(id);
                 break;
             }
-    }
+    });
     return CConstantRegistry::Make(std::move(set));
 }
 
@@ -181,10 +190,10 @@ SValue BuildNamePrefixes(CConstantRegistry&, const SNameListRecord& record) {
 template <class F>
 void ForEachAccented(F visit) {
     const CGridAccentTable& table = GetAccentTable();
-    for (int id = 0; id < table.Size(); ++id) {
+    ForEachDefinedGrapheme(0, table.Size() - 1, [&](int id) {
         const CGridAccentTable::CEntry& e = table[id];
-        if (IsDefinedGrapheme(id) && (IsAccentAbove(e.kind) || IsAccentBelow(e.kind))) visit(id, e);
-    }
+        if (IsAccentAbove(e.kind) || IsAccentBelow(e.kind)) visit(id, e);
+    });
 }
 
 // Adds graphemes to sets, counting those that were not in them yet.

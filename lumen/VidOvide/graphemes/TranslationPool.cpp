@@ -159,6 +159,10 @@ const CGlyphLevel* InternGlyphLevel(const CGlyphLevel& level) {
 
 const CTranslationGeometry* InternGeometry(const CTranslationGeometry& geometry) {
     CTranslationPool& pool = Pool();
+    // Pooled geometries hold pooled levels and are found by their level pointers, so a geometry
+    // whose levels are pooled (a pooled one among them) is found without pooling its levels.
+    auto pooled = pool.geometries.find(&geometry);
+    if (pooled != pool.geometries.end()) return *pooled;
     CTranslationGeometry key;
     for (int i = 0; i < 4; ++i) {
         MRW_ASSERT(geometry.levels[i] != nullptr);
