@@ -10,6 +10,7 @@
 #include "lumen/VidOvide/graphemes/Grapheme.h"
 #include "lumen/VidOvide/graphemes/GraphemeSet.h"
 #include "lumen/VidOvide/graphemes/LanguageIdSet.h"
+#include "platform/LangInfo/LangInfo.h"
 #include "platform/LangInfo/UnicodeLangInfo.h"
 
 namespace Lumen {
@@ -101,6 +102,33 @@ SValue BuildLetterWords(CConstantRegistry&, const SNameListRecord& record) {
                          Languages(entry.fields[1])});
     }
     return CConstantRegistry::Make(std::move(words));
+}
+
+// The one-letter word dictionary: the per-language array is sized to LangInfo's language count,
+// every entry empty, before the rows are read.
+SValue BuildOneLetterWords(CConstantRegistry&, const SNameListRecord& record) {
+    CheckTable(record, 2, 2);
+    COneLetterWords words(LangInfo::languagesCount);
+    for (const SNameListLine& entry : record.entries)
+        words.AddRow(Languages(entry.fields[0]),
+                     UnicodeLangInfo::MakeStringFromNames(ToNameList(entry.fields[1]).Ptr()));
+    return CConstantRegistry::Make(std::move(words));
+}
+
+// Records of a grapheme set, a grapheme and a 32-bit value; each is built grapheme first.
+SValue BuildGraphemePairs(CConstantRegistry&, const SNameListRecord& record) {
+    CheckTable(record, 3, 3);
+    CGraphemePairs pairs;
+    for (const SNameListLine& entry : record.entries) {
+        const std::string& v = entry.fields[2];
+        int32_t value = 0;
+        auto r = std::from_chars(v.data(), v.data() + v.size(), value);
+        if (r.ec != std::errc() || r.ptr != v.data() + v.size() || v.empty())
+            BadRecord(record, "a pair's value must be a 32-bit number");
+        const int32_t grapheme = Grapheme(entry.fields[1]);
+        pairs.push_back({grapheme, GraphemeSet(entry.fields[0]), value});
+    }
+    return CConstantRegistry::Make(std::move(pairs));
 }
 
 SValue BuildReadings(CConstantRegistry&, const SNameListRecord& record) {
@@ -266,6 +294,8 @@ void AddGraphemeKinds(TConstantBuilders& b) {
     b["languagetable"] = BuildLanguageTable;
     b["letterwords"] = BuildLetterWords;
     b["readings"] = BuildReadings;
+    b["oneletterwords"] = BuildOneLetterWords;
+    b["graphemepairs"] = BuildGraphemePairs;
     b["definedgraphemes"] = BuildDefinedGraphemes;
     b["cjkgraphemes"] = [](CConstantRegistry& c, const SNameListRecord& r) {
         return BuildCharacterGraphemes(c, r, false);
@@ -280,8 +310,8 @@ void AddGraphemeKinds(TConstantBuilders& b) {
 
 bool IsGraphemeKind(std::string_view kind) {
     for (std::string_view k :
-         {"grapheme", "graphemes", "graphemeunion", "classes", "readings", "cjkgraphemes",
-          "cjkgroup", "definedgraphemes", "nameprefixes", "accentextension", "heightextension"})
+         {"grapheme", "graphemes", "graphemeunion", "classes", "readings", "graphemepairs",
+          "cjkgraphemes", "cjkgroup", "definedgraphemes", "nameprefixes", "accentextension", "heightextension"})
         if (kind == k) return true;
     return false;
 }
