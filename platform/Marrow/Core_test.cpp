@@ -111,6 +111,28 @@ TEST(Errors, InternalErrorNamesFileAndLine) {
     }
 }
 
+// Ranges are added a word at a time: ends inside one word, on word and page edges, the whole
+// plane, and an empty range.
+TEST(UnicodeSet, AddRangeHoldsExactlyTheRange) {
+    struct Case {
+        int first, last;
+    };
+    for (Case c : {Case{5, 5}, Case{3, 60}, Case{0, 63}, Case{63, 64}, Case{60, 200},
+                   Case{255, 256}, Case{100, 1000}, Case{0xFFC0, 0xFFFF}, Case{0, 0xFFFF},
+                   Case{9, 8}}) {
+        CUnicodeSet set;
+        set.Add(u'\u4E00');
+        set.AddRange(static_cast<char16_t>(c.first), static_cast<char16_t>(c.last));
+        int expected = 1;
+        for (int u = 0; u <= 0xFFFF; ++u) {
+            const bool in = (u >= c.first && u <= c.last) || u == 0x4E00;
+            ASSERT_EQ(set.Has(static_cast<char16_t>(u)), in) << c.first << ".." << c.last;
+            if (u >= c.first && u <= c.last && u != 0x4E00) ++expected;
+        }
+        EXPECT_EQ(set.Count(), expected);
+    }
+}
+
 TEST(UnicodeSet, AgreesWithStdSetOnRandomData) {
     std::mt19937 rng(7);
     for (int round = 0; round < 20; ++round) {
