@@ -9,6 +9,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -51,11 +52,15 @@ bool CreateFails(const char16_t* name, const char* id, std::string* param = null
 }
 
 // A folder with a copy of the module and of the companions named; removed with the object.
+// The cases make it in the test's own process, before the child forks (the death tests' fast
+// style), and the child only uses it: a child ends with _exit and runs no destructor, so the
+// parent removes the folder however the child ended.
 class ModuleFolder {
 public:
     explicit ModuleFolder(const std::vector<std::string>& companions) {
         char pattern[] = "/tmp/lumen-module-XXXXXX";
-        m_dir = mkdtemp(pattern);
+        if (mkdtemp(pattern) == nullptr) throw std::runtime_error("mkdtemp failed");
+        m_dir = pattern;
         fs::copy_file(kBin / "liblumen.so", m_dir / "liblumen.so");
         for (const auto& c : companions) fs::copy_file(kBin / c, m_dir / c);
     }
@@ -137,9 +142,9 @@ int ConstantUnitsInData() {
 // creates the translation pool, the global translation table and the graphics-types cache;
 // unloading terminates the module and runs the exit list with no failure reported.
 TEST(ModuleLoad, StartUpBuildsTheConstantsAndInitialisationTheTranslationTables) {
+    ModuleFolder folder(kAllCompanions);
     EXPECT_EXIT(
         {
-            ModuleFolder folder(kAllCompanions);
             CReportedFailures reported;
             void* h = OpenModule(folder);
             auto builtUnits = ModuleFunction<int()>(h, "_ZN5Lumen18BuiltConstantUnitsEv");
@@ -176,9 +181,9 @@ TEST(ModuleLoad, StartUpBuildsTheConstantsAndInitialisationTheTranslationTables)
 
 // The exit list that unloading runs destroys the constants, and they build again.
 TEST(ModuleLoad, ExitListDestroysTheConstants) {
+    ModuleFolder folder(kAllCompanions);
     EXPECT_EXIT(
         {
-            ModuleFolder folder(kAllCompanions);
             CReportedFailures reported;
             void* h = OpenModule(folder);
             auto builtUnits = ModuleFunction<int()>(h, "_ZN5Lumen18BuiltConstantUnitsEv");
@@ -196,9 +201,9 @@ TEST(ModuleLoad, ExitListDestroysTheConstants) {
 }
 
 TEST(ModuleLoad, InitialisationLoadsTheCompanionsButNotTheRunTimeFallback) {
+    ModuleFolder folder(kAllCompanions);
     EXPECT_EXIT(
         {
-            ModuleFolder folder(kAllCompanions);
             LoadAndInitialize(folder);
             for (const char* c : {"Morphology.so", "RegExp.so", "Spl.so", "Recognizer.so"})
                 Check(IsLoaded(folder / c), c);
@@ -218,9 +223,9 @@ TEST(ModuleLoad, InitialisationLoadsTheCompanionsButNotTheRunTimeFallback) {
 }
 
 TEST(ModuleLoad, WithoutSplTheRunTimeModuleIsLoaded) {
+    ModuleFolder folder({"Morphology.so", "RegExp.so", "Splrt.so", "Recognizer.so"});
     EXPECT_EXIT(
         {
-            ModuleFolder folder({"Morphology.so", "RegExp.so", "Splrt.so", "Recognizer.so"});
             LoadAndInitialize(folder);
             Check(IsLoaded(folder / "Splrt.so"), "Splrt.so");
             Check(IsLoaded(folder / "Recognizer.so"), "Recognizer.so");
@@ -232,9 +237,9 @@ TEST(ModuleLoad, WithoutSplTheRunTimeModuleIsLoaded) {
 }
 
 TEST(ModuleLoad, MissingRequiredCompanionFailsTheInitialisation) {
+    ModuleFolder folder({"Morphology.so", "RegExp.so", "Spl.so"});
     EXPECT_EXIT(
         {
-            ModuleFolder folder({"Morphology.so", "RegExp.so", "Spl.so"});
             Mrw::LoadModule(U(folder / "liblumen.so"));
             std::string path;
             Check(CreateFails(u"TypographicRecognizerInfo", "ERR_CANT_LOAD_DLL", &path),
@@ -271,9 +276,9 @@ TEST(ModuleLoad, FailingStaticStepFailsTheLoad) {
 }
 
 TEST(ModuleLoad, UnloadWithdrawsTheCreatableClasses) {
+    ModuleFolder folder(kAllCompanions);
     EXPECT_EXIT(
         {
-            ModuleFolder folder(kAllCompanions);
             void* h = dlopen((folder / "liblumen.so").c_str(), RTLD_NOW | RTLD_LOCAL);
             Check(h != nullptr, "dlopen");
             auto result = reinterpret_cast<int (*)()>(dlsym(h, "LumenModuleEntryResult"));

@@ -92,11 +92,12 @@ void LoadTheModule() {
 // the child that loads it takes that table down first. The module and its companions stay
 // loaded for the life of a process, hence the child.
 TEST(LoadedModule, PageRequestRunsThroughTheModulesDriver) {
+    // Made before the child forks: the child ends with _exit, so the parent removes the store.
+    CPrivateConfigStore configStore;
     EXPECT_EXIT(
         {
             LoadTheModule();
             Check(GetRecognitionDriverFactory() == nullptr, "this program's driver is withdrawn");
-            CPrivateConfigStore configStore;
             Mrw::CPtr<IRecognizerSession> session =
                 Mrw::DoCreateObject<IRecognizerSession>(u"TypographicRecognizerSession");
             Check(static_cast<bool>(session), "session");

@@ -159,6 +159,18 @@ TEST(Cases, MatchIcuOverTheBmpForEnglish) {
         if (t != U_PRIVATE_USE_CHAR) {
             ASSERT_EQ(AssignedCharacters.Has(u), assigned) << c;
             ASSERT_EQ(UndefinedCaseCharacters.Has(u), assigned && expected == CC_Undefined) << c;
+            ASSERT_EQ(GraphicalCharacters.Has(u), assigned && u_isgraph(c)) << c;
+        } else {
+            // Private use is assigned only for the special characters: those of E000..E0FF that
+            // the name table names.
+            const bool special =
+                c >= 0xE000 && c <= 0xE0FF &&
+                !NamesUnicodeStr(Mrw::CUnicodeSet(Mrw::CUnicodeString(std::u16string(1, u))))
+                     .View()
+                     .starts_with(u"U+");
+            ASSERT_EQ(AssignedCharacters.Has(u), special) << c;
+            ASSERT_EQ(GraphicalCharacters.Has(u), special) << c;
+            ASSERT_EQ(UndefinedCaseCharacters.Has(u), special) << c;
         }
         if (c == 0x3A3) continue;  // capital sigma: checked with the word positions below
         for (int mode = 0; mode < 4; ++mode) {

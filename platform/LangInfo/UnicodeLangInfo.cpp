@@ -8,6 +8,7 @@
 #include <unicode/uset.h>
 #include <unicode/ustring.h>
 
+#include <algorithm>
 #include <array>
 #include <charconv>
 #include <cstdio>
@@ -157,26 +158,48 @@ struct CategorySets {
     CUnicodeSet letters, lower, upper, title, undefinedCase, assigned, graphical;
 };
 
+// Built from ICU's ranges of equal general category, so that no code unit is visited alone. A
+// private-use code unit is assigned (and graphical, of undefined case) only when it is one of
+// the special characters of the name table.
 CategorySets BuildCategorySets() {
-    CategorySets s;
-    const CUnicodeSet& specials = Names().specials;
-    for (UChar32 c = 0; c <= 0xFFFF; ++c) {
-        char16_t u = static_cast<char16_t>(c);
-        int8_t type = u_charType(c);
-        bool special = specials.Has(u);
-        if (type == U_UNASSIGNED || type == U_SURROGATE || (type == U_PRIVATE_USE_CHAR && !special))
-            continue;
-        s.assigned.Add(u);
-        if (u_isgraph(c)) s.graphical.Add(u);
-        switch (type) {
-            case U_LOWERCASE_LETTER: s.lower.Add(u); break;
-            case U_UPPERCASE_LETTER: s.upper.Add(u); break;
-            case U_TITLECASE_LETTER: s.title.Add(u); break;
-            default: s.undefinedCase.Add(u); break;
+    struct CContext {
+        CategorySets sets;
+        const CUnicodeSet* specials;
+    } context{{}, &Names().specials};
+    auto range = [](const void* data, UChar32 start, UChar32 limit, UCharCategory type) -> UBool {
+        auto& ctx = *static_cast<CContext*>(const_cast<void*>(data));
+        CategorySets& s = ctx.sets;
+        if (start > 0xFFFF) return false;
+        const char16_t first = static_cast<char16_t>(start);
+        const char16_t last = static_cast<char16_t>(std::min<UChar32>(limit, 0x10000) - 1);
+        if (type == U_UNASSIGNED || type == U_SURROGATE) return true;
+        if (type == U_PRIVATE_USE_CHAR) {
+            for (int c = ctx.specials->Next(first); c >= 0 && c <= last;
+                 c = ctx.specials->Next(c + 1)) {
+                const char16_t u = static_cast<char16_t>(c);
+                s.assigned.Add(u);
+                s.graphical.Add(u);
+                s.undefinedCase.Add(u);
+            }
+            return true;
         }
-        if (U_GET_GC_MASK(c) & U_GC_L_MASK) s.letters.Add(u);
-    }
-    return s;
+        s.assigned.AddRange(first, last);
+        // What u_isgraph answers: every category but controls, formats, surrogates, unassigned
+        // code points and separators.
+        const uint32_t mask = U_MASK(type);
+        if (!(mask & (U_GC_CC_MASK | U_GC_CF_MASK | U_GC_CS_MASK | U_GC_CN_MASK | U_GC_Z_MASK)))
+            s.graphical.AddRange(first, last);
+        switch (type) {
+            case U_LOWERCASE_LETTER: s.lower.AddRange(first, last); break;
+            case U_UPPERCASE_LETTER: s.upper.AddRange(first, last); break;
+            case U_TITLECASE_LETTER: s.title.AddRange(first, last); break;
+            default: s.undefinedCase.AddRange(first, last); break;
+        }
+        if (mask & U_GC_L_MASK) s.letters.AddRange(first, last);
+        return true;
+    };
+    u_enumCharTypes(range, &context);
+    return context.sets;
 }
 
 const CategorySets& Categories() {

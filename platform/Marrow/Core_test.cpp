@@ -22,15 +22,36 @@ TEST(UnicodeString, CopiesShareUntilChanged) {
     EXPECT_EQ(a, CUnicodeString(u"texttext"));
 }
 
-TEST(UnicodeString, Utf8RoundTripAndMalformedInput) {
+TEST(UnicodeString, Utf8RoundTrip) {
     std::string s = "Ab\xD0\xB6\xE2\x96\xB2\xF0\x9F\x98\x80";
     CUnicodeString u = CUnicodeString::FromUtf8(s);
     EXPECT_EQ(u.Length(), 6);  // A b zhe triangle and a surrogate pair
     EXPECT_EQ(u[3], 0x25B2);
     EXPECT_EQ(u.ToUtf8(), s);
-    // Truncated sequence, stray continuation, overlong form: one U+FFFD per bad byte.
-    CUnicodeString bad = CUnicodeString::FromUtf8("\xE2\x96 \x80 \xC0\xAF");
-    EXPECT_EQ(bad.View(), std::u16string_view(u"\xFFFD\xFFFD \xFFFD \xFFFD\xFFFD"));
+}
+
+// Malformed bytes become one U+FFFD for each maximal subpart of an ill-formed sequence, the
+// practice the Unicode Standard recommends (chapter 3, "U+FFFD Substitution of Maximal
+// Subparts") and ICU follows; the first case is the standard's own example.
+TEST(UnicodeString, MalformedUtf8GivesOneReplacementPerMaximalSubpart) {
+    const struct {
+        std::string_view bytes;
+        std::u16string_view text;
+    } cases[] = {
+        {"a\xF1\x80\x80\xE1\x80\xC2" "b\x80" "c\x80\xBF" "d",
+         u"a\xFFFD\xFFFD\xFFFD" "b\xFFFD" "c\xFFFD\xFFFD" "d"},
+        {"\xE2\x96 \x80 \xC0\xAF", u"\xFFFD \xFFFD \xFFFD\xFFFD"},  // truncated, stray, C0
+        {"\xE0\x80\x80", u"\xFFFD\xFFFD\xFFFD"},      // overlong three-byte form
+        {"\xED\xA0\x80", u"\xFFFD\xFFFD\xFFFD"},      // an encoded surrogate
+        {"\xF4\x90\x80\x80", u"\xFFFD\xFFFD\xFFFD\xFFFD"},  // above U+10FFFF
+        {"\xF5\xFF", u"\xFFFD\xFFFD"},               // bytes that never occur
+        {"x\xF0\x9F\x98", u"x\xFFFD"},                // truncated at the end
+        {std::string_view("a\0b", 3), std::u16string_view(u"a\0b", 3)},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::PrintToString(std::string(c.bytes)));
+        EXPECT_EQ(CUnicodeString::FromUtf8(c.bytes).View(), c.text);
+    }
 }
 
 TEST(UnicodeString, SubstringsClampAndIndexIsChecked) {
@@ -87,6 +108,28 @@ TEST(Errors, InternalErrorNamesFileAndLine) {
         EXPECT_NE(e.File().find("Core_test.cpp"), std::string::npos);
         EXPECT_GT(e.Line(), 0);
         EXPECT_NE(std::string(e.what()).find("Core_test.cpp"), std::string::npos);
+    }
+}
+
+// Ranges are added a word at a time: ends inside one word, on word and page edges, the whole
+// plane, and an empty range.
+TEST(UnicodeSet, AddRangeHoldsExactlyTheRange) {
+    struct Case {
+        int first, last;
+    };
+    for (Case c : {Case{5, 5}, Case{3, 60}, Case{0, 63}, Case{63, 64}, Case{60, 200},
+                   Case{255, 256}, Case{100, 1000}, Case{0xFFC0, 0xFFFF}, Case{0, 0xFFFF},
+                   Case{9, 8}}) {
+        CUnicodeSet set;
+        set.Add(u'\u4E00');
+        set.AddRange(static_cast<char16_t>(c.first), static_cast<char16_t>(c.last));
+        int expected = 1;
+        for (int u = 0; u <= 0xFFFF; ++u) {
+            const bool in = (u >= c.first && u <= c.last) || u == 0x4E00;
+            ASSERT_EQ(set.Has(static_cast<char16_t>(u)), in) << c.first << ".." << c.last;
+            if (u >= c.first && u <= c.last && u != 0x4E00) ++expected;
+        }
+        EXPECT_EQ(set.Count(), expected);
     }
 }
 

@@ -117,26 +117,49 @@ TEST(ObjectFactory, StaticPartFlagsErrorsInsteadOfThrowing) {
     EndStaticPart();
 }
 
+// Creators on four threads while the main thread registers and withdraws "Plain": every
+// creation gives an object of the registered class or the unknown-class error, never another
+// failure, and each registration is seen by a creator before it is withdrawn, and each
+// withdrawal before the next registration, so both states meet the creators every cycle.
 TEST(ObjectFactory, ConcurrentRegistrationAndCreation) {
     CScopedClass square(CreateSquare, typeid(CSquare), u"Square");
     std::atomic<bool> stop{false};
-    std::atomic<int> created{0};
+    std::atomic<int> plains{0}, unknown{0}, wrong{0};
     std::vector<std::thread> creators;
     for (int t = 0; t < 4; ++t)
         creators.emplace_back([&] {
             while (!stop.load()) {
-                if (DoCreateObject<IShape>(u"Square")->Corners() == 4) ++created;
                 try {
-                    DoCreateObject(u"Plain");
-                } catch (const CErrorException&) {
+                    if (DoCreateObject<IShape>(u"Square")->Corners() != 4) ++wrong;
+                    CPtr<IObject> plain = DoCreateObject(u"Plain");
+                    if (dynamic_cast<CPlain*>(plain.Get()) != nullptr)
+                        ++plains;
+                    else
+                        ++wrong;
+                } catch (const CErrorException& e) {
+                    if (e.Id() == ERR_UNKNOWN_CLASS.Id())
+                        ++unknown;
+                    else
+                        ++wrong;
+                } catch (...) {
+                    ++wrong;
                 }
             }
         });
-    for (int i = 0; i < 2000; ++i) {
+    const int cycles = 200;
+    for (int i = 0; i < cycles; ++i) {
+        const int seenPlains = plains.load(), seenUnknown = unknown.load();
         RegisterCreateObjectFunction(CreatePlain, typeid(CPlain), u"Plain");
+        while (plains.load() == seenPlains && wrong.load() == 0) std::this_thread::yield();
         UnregisterCreateObjectFunction(typeid(CPlain));
+        while (unknown.load() == seenUnknown && wrong.load() == 0) std::this_thread::yield();
     }
-    while (created.load() < 100) std::this_thread::yield();
     stop = true;
     for (auto& t : creators) t.join();
+    EXPECT_EQ(wrong.load(), 0);
+    EXPECT_GE(plains.load(), cycles);
+    EXPECT_GE(unknown.load(), cycles);
+    // Withdrawn at the end: the name is unknown again, and "Square" still creates.
+    EXPECT_THROW(DoCreateObject(u"Plain"), CErrorException);
+    EXPECT_EQ(DoCreateObject<IShape>(u"Square")->Corners(), 4);
 }

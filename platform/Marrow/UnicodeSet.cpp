@@ -18,8 +18,16 @@ CUnicodeSet::Page& CUnicodeSet::PageFor(char16_t ch) {
 
 void CUnicodeSet::Add(char16_t ch) { PageFor(ch)[(ch >> 6) & 3] |= uint64_t{1} << (ch & 63); }
 
+// A 64-unit word at a time: the sets of whole Unicode categories are built from ranges.
 void CUnicodeSet::AddRange(char16_t first, char16_t last) {
-    for (int c = first; c <= last; ++c) Add(static_cast<char16_t>(c));
+    for (int c = first; c <= last;) {
+        const int wordEnd = (c | 63) < last ? (c | 63) : last;
+        const int low = c & 63, high = wordEnd & 63;
+        const uint64_t bits = (high == 63 ? ~uint64_t{0} : (uint64_t{1} << (high + 1)) - 1) &
+                              (~uint64_t{0} << low);
+        PageFor(static_cast<char16_t>(c))[(c >> 6) & 3] |= bits;
+        c = wordEnd + 1;
+    }
 }
 
 void CUnicodeSet::Add(const CUnicodeString& text) {

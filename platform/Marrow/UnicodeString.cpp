@@ -6,6 +6,8 @@
 #include <cstring>
 #include <new>
 
+#include <unicode/ustring.h>
+
 #include "platform/Marrow/Exception.h"
 #include "platform/Marrow/Format.h"
 
@@ -81,54 +83,20 @@ CUnicodeString& CUnicodeString::operator=(CUnicodeString&& other) noexcept {
     return *this;
 }
 
+// ICU's conversion, so that every UTF-8 reader of the module mends malformed bytes alike: each
+// maximal ill-formed subsequence (a truncated sequence, a stray continuation byte, an overlong
+// or surrogate form, a value above U+10FFFF) becomes one U+FFFD.
 CUnicodeString CUnicodeString::FromUtf8(std::string_view s) {
-    std::u16string out;
-    out.reserve(s.size());
-    size_t i = 0;
-    while (i < s.size()) {
-        unsigned char c = static_cast<unsigned char>(s[i]);
-        char32_t cp;
-        int extra;
-        if (c < 0x80) {
-            cp = c;
-            extra = 0;
-        } else if ((c & 0xE0) == 0xC0) {
-            cp = c & 0x1F;
-            extra = 1;
-        } else if ((c & 0xF0) == 0xE0) {
-            cp = c & 0x0F;
-            extra = 2;
-        } else if ((c & 0xF8) == 0xF0) {
-            cp = c & 0x07;
-            extra = 3;
-        } else {
-            out.push_back(0xFFFD);
-            ++i;
-            continue;
-        }
-        bool ok = i + extra < s.size();
-        for (int k = 1; ok && k <= extra; ++k) {
-            unsigned char cc = static_cast<unsigned char>(s[i + k]);
-            if ((cc & 0xC0) != 0x80) ok = false;
-            else cp = (cp << 6) | (cc & 0x3F);
-        }
-        static constexpr char32_t kMin[] = {0, 0x80, 0x800, 0x10000};
-        if (ok && (cp < kMin[extra] || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF))) ok = false;
-        if (!ok) {
-            out.push_back(0xFFFD);
-            ++i;
-            continue;
-        }
-        if (cp >= 0x10000) {
-            cp -= 0x10000;
-            out.push_back(static_cast<char16_t>(0xD800 + (cp >> 10)));
-            out.push_back(static_cast<char16_t>(0xDC00 + (cp & 0x3FF)));
-        } else {
-            out.push_back(static_cast<char16_t>(cp));
-        }
-        i += extra + 1;
-    }
-    return CUnicodeString(std::u16string_view(out));
+    if (s.empty()) return CUnicodeString();
+    // UTF-16 never needs more units than UTF-8 has bytes.
+    if (s.size() > static_cast<size_t>(kMaxLength)) MRW_INTERNAL_ERROR();
+    std::u16string out(s.size(), u'\0');
+    int32_t length = 0;
+    UErrorCode status = U_ZERO_ERROR;
+    u_strFromUTF8WithSub(out.data(), static_cast<int32_t>(out.size()), &length, s.data(),
+                         static_cast<int32_t>(s.size()), 0xFFFD, nullptr, &status);
+    if (U_FAILURE(status)) MRW_INTERNAL_ERROR();
+    return CUnicodeString(std::u16string_view(out.data(), static_cast<size_t>(length)));
 }
 
 CUnicodeString CUnicodeString::FromAscii(std::string_view text) {

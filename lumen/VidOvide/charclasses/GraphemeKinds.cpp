@@ -10,6 +10,7 @@
 #include "lumen/VidOvide/graphemes/Grapheme.h"
 #include "lumen/VidOvide/graphemes/GraphemeSet.h"
 #include "lumen/VidOvide/graphemes/LanguageIdSet.h"
+#include "platform/LangInfo/LangInfo.h"
 #include "platform/LangInfo/UnicodeLangInfo.h"
 
 namespace Lumen {
@@ -103,6 +104,33 @@ SValue BuildLetterWords(CConstantRegistry&, const SNameListRecord& record) {
     return CConstantRegistry::Make(std::move(words));
 }
 
+// The one-letter word dictionary: the per-language array is sized to LangInfo's language count,
+// every entry empty, before the rows are read.
+SValue BuildOneLetterWords(CConstantRegistry&, const SNameListRecord& record) {
+    CheckTable(record, 2, 2);
+    COneLetterWords words(LangInfo::languagesCount);
+    for (const SNameListLine& entry : record.entries)
+        words.AddRow(Languages(entry.fields[0]),
+                     UnicodeLangInfo::MakeStringFromNames(ToNameList(entry.fields[1]).Ptr()));
+    return CConstantRegistry::Make(std::move(words));
+}
+
+// Records of a grapheme set, a grapheme and a 32-bit value; each is built grapheme first.
+SValue BuildGraphemePairs(CConstantRegistry&, const SNameListRecord& record) {
+    CheckTable(record, 3, 3);
+    CGraphemePairs pairs;
+    for (const SNameListLine& entry : record.entries) {
+        const std::string& v = entry.fields[2];
+        int32_t value = 0;
+        auto r = std::from_chars(v.data(), v.data() + v.size(), value);
+        if (r.ec != std::errc() || r.ptr != v.data() + v.size() || v.empty())
+            BadRecord(record, "a pair's value must be a 32-bit number");
+        const int32_t grapheme = Grapheme(entry.fields[1]);
+        pairs.push_back({grapheme, GraphemeSet(entry.fields[0]), value});
+    }
+    return CConstantRegistry::Make(std::move(pairs));
+}
+
 SValue BuildReadings(CConstantRegistry&, const SNameListRecord& record) {
     CheckTable(record, 2, 2);
     CGraphemeReadings readings;
@@ -134,8 +162,7 @@ SValue BuildDefinedGraphemes(CConstantRegistry&, const SNameListRecord& record) 
     const int first = IdField(record, record.fields[0]), last = IdField(record, record.fields[1]);
     CGraphemeSet set;
     set.Clear();
-    for (int id = first; id <= last; ++id)
-        if (IsDefinedGrapheme(id)) set.Add(id);
+    ForEachDefinedGrapheme(first, last, [&](int id) { set.Add(id); });
     return CConstantRegistry::Make(std::move(set));
 }
 
@@ -147,12 +174,11 @@ SValue BuildCharacterGraphemes(CConstantRegistry& registry, const SNameListRecor
         registry.Get<Mrw::CUnicodeSet>(OperandName(record, OnlyField(record)));
     CGraphemeSet set;
     set.Clear();
-    for (int id = 0; id < GraphemeIdsCount; ++id) {
-        if (!IsDefinedGrapheme(id)) continue;
-        Mrw::CUnicodeString text = GetGraphemeText(id);
-        if (text.Length() == 1 && characters.Has(text[0]))
+    ForEachDefinedGrapheme([&](int id) {
+        char16_t c = 0;
+        if (GetGraphemeCharacter(id, c) && characters.Has(c))
             set.Add(named ? ToNamedGrapheme(id) : id);
-    }
+    });
     return CConstantRegistry::Make(std::move(set));
 }
 
@@ -162,17 +188,28 @@ SValue BuildNamePrefixes(CConstantRegistry&, const SNameListRecord& record) {
         BadRecord(record, "expected one or more prefixes");
     std::vector<Mrw::CUnicodeString> prefixes;
     for (const std::string& f : record.fields) prefixes.push_back(Mrw::CUnicodeString::FromUtf8(f));
+    // Ids without a catalog row are named by their code form, which only a prefix of "G+"
+    // or one that starts with "G+" can match; otherwise no code form need be made.
+    bool codeForms = false;
+    for (const Mrw::CUnicodeString& prefix : prefixes)
+        codeForms |= std::u16string_view(u"G+").starts_with(prefix.View()) ||
+                     prefix.View().starts_with(u"G+");
     CGraphemeSet set;
     set.Clear();
-    for (int id = 0; id < GraphemeIdsCount; ++id) {
-        if (!IsDefinedGrapheme(id)) continue;
-        Mrw::CUnicodeString name = GetGraphemeName(id);
+    ForEachDefinedGrapheme([&](int id) {
+        std::u16string_view name;
+        Mrw::CUnicodeString code;
+        if (!GetCatalogName(id, name)) {
+            if (!codeForms) return;
+            code = FormatGraphemeCode(id);
+            name = code.View();
+        }
         for (const Mrw::CUnicodeString& prefix : prefixes)
-            if (name.View().starts_with(prefix.View())) {
+            if (name.starts_with(prefix.View())) {
                 set.Add(id);
                 break;
             }
-    }
+    });
     return CConstantRegistry::Make(std::move(set));
 }
 
@@ -181,10 +218,10 @@ SValue BuildNamePrefixes(CConstantRegistry&, const SNameListRecord& record) {
 template <class F>
 void ForEachAccented(F visit) {
     const CGridAccentTable& table = GetAccentTable();
-    for (int id = 0; id < table.Size(); ++id) {
+    ForEachDefinedGrapheme(0, table.Size() - 1, [&](int id) {
         const CGridAccentTable::CEntry& e = table[id];
-        if (IsDefinedGrapheme(id) && (IsAccentAbove(e.kind) || IsAccentBelow(e.kind))) visit(id, e);
-    }
+        if (IsAccentAbove(e.kind) || IsAccentBelow(e.kind)) visit(id, e);
+    });
 }
 
 // Adds graphemes to sets, counting those that were not in them yet.
@@ -257,6 +294,8 @@ void AddGraphemeKinds(TConstantBuilders& b) {
     b["languagetable"] = BuildLanguageTable;
     b["letterwords"] = BuildLetterWords;
     b["readings"] = BuildReadings;
+    b["oneletterwords"] = BuildOneLetterWords;
+    b["graphemepairs"] = BuildGraphemePairs;
     b["definedgraphemes"] = BuildDefinedGraphemes;
     b["cjkgraphemes"] = [](CConstantRegistry& c, const SNameListRecord& r) {
         return BuildCharacterGraphemes(c, r, false);
@@ -271,8 +310,8 @@ void AddGraphemeKinds(TConstantBuilders& b) {
 
 bool IsGraphemeKind(std::string_view kind) {
     for (std::string_view k :
-         {"grapheme", "graphemes", "graphemeunion", "classes", "readings", "cjkgraphemes",
-          "cjkgroup", "definedgraphemes", "nameprefixes", "accentextension", "heightextension"})
+         {"grapheme", "graphemes", "graphemeunion", "classes", "readings", "graphemepairs",
+          "cjkgraphemes", "cjkgroup", "definedgraphemes", "nameprefixes", "accentextension", "heightextension"})
         if (kind == k) return true;
     return false;
 }

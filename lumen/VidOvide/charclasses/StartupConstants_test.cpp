@@ -77,6 +77,11 @@ std::vector<std::string> GraphemeNamesOf(const SNameListRecord& r) {
             if (f[0] == ':') add(f.substr(1));
     if (r.kind == "classes" || r.kind == "readings")
         for (const SNameListLine& e : r.entries) add(e.fields.at(0));
+    if (r.kind == "graphemepairs")
+        for (const SNameListLine& e : r.entries) {
+            add(e.fields.at(0));
+            add(e.fields.at(1));
+        }
     return names;
 }
 
@@ -238,6 +243,60 @@ TEST_F(StartupConstantsTest, ListsAndUnitsHaveTheirCounts) {
     EXPECT_EQ(perUnit["compiled structural programs"], 96);
 }
 
+// The character pairs of context fragments: ten records, each its grapheme, set and value.
+TEST_F(StartupConstantsTest, ContextFragmentPairs) {
+    auto G = [](const char* name) { return GetGraphemeByName(name); };
+    const CGraphemePairs& pairs = C.Get<CGraphemePairs>("ContextFragmentPairs");
+    ASSERT_EQ(pairs.size(), 10u);
+    struct Want {
+        const char* grapheme;
+        std::vector<const char*> set;
+        int32_t value;
+    };
+    const Want want[10] = {
+        {"-", {"."}, 10},      {"blt", {"."}, 10},
+        {"D", {"O", "Q"}, 16}, {"Q", {"O", "D"}, 10},
+        {"\xD6", {"M", "N", "\xCF"}, 10},  // Ц; П
+        {"b", {"6", "L"}, 10}, {"S", {"3", "5"}, 10},
+        {"E", {"2"}, 10},      {"a", {"2"}, 10},
+        {"\xE3" "1", {"2"}, 10},  // г1
+    };
+    for (size_t i = 0; i < 10; ++i) {
+        EXPECT_EQ(pairs[i].grapheme, G(want[i].grapheme)) << i;
+        EXPECT_EQ(pairs[i].value, want[i].value) << i;
+        CGraphemeSet set;
+        set.Clear();
+        for (const char* name : want[i].set) set.Add(G(name));
+        EXPECT_EQ(pairs[i].set, set) << i;
+    }
+}
+
+// The one-letter words of a language: the words of every row whose set holds it, none for a
+// language no row names, and an array over every language id.
+TEST_F(StartupConstantsTest, OneLetterWordsByLanguage) {
+    auto id = [](const char* name) { return LangInfo::GetLanguageId(name); };
+    const COneLetterWords& words = C.Get<COneLetterWords>("OneLetterWords");
+    EXPECT_EQ(words.GetRowCount(), 22);
+    EXPECT_EQ(words.GetLanguageCount(), LangInfo::languagesCount);
+    struct Case {
+        const char* language;
+        std::u16string words;
+    };
+    for (const Case& c :
+         {Case{"EnglishUnitedStates", u"AaIJj"}, Case{"EnglishUnitedKingdom", u"AaIJj"},
+          Case{"German", u""}, Case{"Thai", u""}, Case{"Italian", u"AaEe\u00C8\u00E8"},
+          Case{"Spanish", u"AaIiOo\u00D3\u00F3Yy"},
+          Case{"Russian", u"АаБбВвГгЖжИиКкЛлОоСсУуЯя"},
+          Case{"Ukrainian", u"\u0406\u0456\u0404\u0454АаБбВвЖжЗзОоУуЯя"}}) {
+        ASSERT_GE(id(c.language), 0) << c.language;
+        EXPECT_EQ(std::u16string(words.WordsOf(id(c.language)).View()), c.words) << c.language;
+    }
+    EXPECT_TRUE(words.IsWord(id("Russian"), u'я'));
+    EXPECT_FALSE(words.IsWord(id("Russian"), u'a'));  // the Latin letter
+    EXPECT_FALSE(words.IsWord(-1, u'a'));
+    EXPECT_TRUE(words.WordsOf(LangInfo::languagesCount).IsEmpty());
+}
+
 // Readers take the first row that holds their language, even a row without lists.
 TEST_F(StartupConstantsTest, LanguageTablesTakeTheFirstRow) {
     auto id = [](const char* name) { return LangInfo::GetLanguageId(name); };
@@ -352,6 +411,23 @@ TEST(StartupConstantsRegistry, UnionBeforeItsOperandIsAnInternalError) {
                                      "graphemeunion\tAB\t=A\t=B\t:i\n");
     registry.BuildUnit(ordered[0]);
     EXPECT_EQ(registry.Get<CGraphemeSet>("AB").ToString(), Mrw::CUnicodeString(u"1 I i l |"));
+}
+
+// An unknown grapheme or language, a value that is no number or a lost entry line stops the
+// unit with an internal error.
+TEST(StartupConstantsRegistry, BadPairsAndOneLetterWordsAreInternalErrors) {
+    for (const char* text :
+         {"unit\tu\ngraphemepairs\tP\t1\n\t.\tno-such-grapheme\t10\n",
+          "unit\tu\ngraphemepairs\tP\t1\n\t.\t-\t1x\n",
+          "unit\tu\ngraphemepairs\tP\t2\n\t.\t-\t10\n",
+          "unit\tu\noneletterwords\tW\t1\n\t@Nowhere\tA a\n",
+          "unit\tu\noneletterwords\tW\t1\n\t@English\n"}) {
+        CConstantRegistry registry;
+        auto units = ParseNameListFile("test", text);
+        ASSERT_EQ(units.size(), 1u);
+        EXPECT_THROW(registry.BuildUnit(units[0]), Mrw::CInternalError) << text;
+        EXPECT_TRUE(registry.Names().empty()) << text;
+    }
 }
 
 // "@CJK" is the module's CJK group; a CJK character with a named grapheme is in it by the

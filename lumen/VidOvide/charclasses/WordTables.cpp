@@ -29,6 +29,29 @@ bool CPunctuationNeighbours::Accepts(char16_t c, char16_t d) const {
     return row->neighbours.Has(m_bullet) && m_bullets && m_bullets->Has(d);
 }
 
+COneLetterWords::COneLetterWords(int languages)
+    : m_words(static_cast<size_t>(languages > 0 ? languages : 0)) {}
+
+void COneLetterWords::AddRow(const CLanguageIdSet& languages, const Mrw::CUnicodeString& words) {
+    ++m_rows;
+    for (int language = 0; language < GetLanguageCount(); ++language) {
+        if (!languages.Has(language)) continue;
+        Mrw::CUnicodeString& own = m_words[static_cast<size_t>(language)];
+        for (char16_t c : words.View())
+            if (!IsWord(language, c)) own += c;
+    }
+}
+
+const Mrw::CUnicodeString& COneLetterWords::WordsOf(int language) const {
+    static const Mrw::CUnicodeString none;
+    if (language < 0 || language >= GetLanguageCount()) return none;
+    return m_words[static_cast<size_t>(language)];
+}
+
+bool COneLetterWords::IsWord(int language, char16_t c) const {
+    return WordsOf(language).View().find(c) != std::u16string_view::npos;
+}
+
 const CLanguageTable::SRow* CLanguageTable::FindRow(int language) const {
     for (const SRow& row : m_rows)
         if (row.languages.Has(language)) return &row;

@@ -8,6 +8,7 @@
 #include <typeinfo>
 #include <vector>
 
+#include "lumen/VidOvide/graphemes/GraphemeSet.h"
 #include "lumen/VidOvide/graphemes/LanguageIdSet.h"
 #include "platform/Marrow/UnicodeSet.h"
 #include "platform/Marrow/UnicodeString.h"
@@ -141,5 +142,34 @@ struct SGraphemeReading {
     Mrw::CUnicodeSet characters;
 };
 using CGraphemeReadings = std::vector<SGraphemeReading>;
+
+// The one-letter word dictionary: for every language id below LangInfo's language count, the
+// characters that are a word on their own. Rows are added in table order; a language named by
+// several rows takes the words of each.
+class COneLetterWords {
+public:
+    // Every language starts without words.
+    explicit COneLetterWords(int languages);
+    // Each character of words becomes a word of every language of the set below the count.
+    void AddRow(const CLanguageIdSet& languages, const Mrw::CUnicodeString& words);
+    int GetRowCount() const { return m_rows; }
+    int GetLanguageCount() const { return static_cast<int>(m_words.size()); }
+    // The words of a language in table order; empty for an id outside the array.
+    const Mrw::CUnicodeString& WordsOf(int language) const;
+    bool IsWord(int language, char16_t c) const;
+
+private:
+    std::vector<Mrw::CUnicodeString> m_words;
+    int m_rows = 0;
+};
+
+// A grapheme, a grapheme set and a value, in table order: the character-pair records that
+// fragment recognition weighs one reading of a fragment against another by.
+struct SGraphemePair {
+    int32_t grapheme;
+    CGraphemeSet set;
+    int32_t value;
+};
+using CGraphemePairs = std::vector<SGraphemePair>;
 
 }  // namespace Lumen

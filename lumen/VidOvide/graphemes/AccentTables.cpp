@@ -31,23 +31,38 @@ CGridAccentTable::CGridAccentTable() { Build(View(kData_grid_accents, kData_grid
 CGridAccentTable::CGridAccentTable(std::string_view rows) { Build(rows); }
 
 void CGridAccentTable::Build(std::string_view rows) {
-    m_entries.resize(GraphemeIdsCount);
-    for (int i = 0; i < GraphemeIdsCount; ++i) m_entries[i] = {i, i, 0, 0};
-    for (auto& f : SplitDataLines(rows)) {
+    struct CRow {
+        int accented, base, kind, extra;
+        const std::vector<std::string_view>& fields;
+    };
+    const std::vector<std::vector<std::string_view>> lines = SplitDataLines(rows);
+    std::vector<CRow> parsed;
+    parsed.reserve(lines.size());
+    int highest = -1;
+    for (auto& f : lines) {
         if (f.size() != 4) BadRow(f, u"accent row without four fields", __LINE__);
         int accented = GraphemeOfDataName(f[0]);
         int base = GraphemeOfDataName(f[1]);
-        int kind = Number(f, 2);
         if (accented < 0 || base < 0) BadRow(f, u"unknown grapheme name", __LINE__);
-        CEntry& e = m_entries[accented];
-        if (accented == base || e.base != accented || e.next != accented || e.kind || e.extra)
-            BadRow(f, u"accented grapheme is its base or is given twice", __LINE__);
-        if (kind < 1 || kind > LookAlikeAccent) BadRow(f, u"accent kind out of range", __LINE__);
-        e.base = base;
-        e.next = m_entries[base].next;
-        m_entries[base].next = accented;
-        e.kind = kind;
-        e.extra = Number(f, 3);
+        int kind = Number(f, 2);
+        int extra = Number(f, 3);
+        highest = std::max({highest, accented, base});
+        parsed.push_back({accented, base, kind, extra, f});
+    }
+    m_entries.resize(static_cast<size_t>(highest + 1));
+    for (int i = 0; i <= highest; ++i) m_entries[i] = {i, i, 0, 0};
+    for (const CRow& r : parsed) {
+        CEntry& e = m_entries[r.accented];
+        if (r.accented == r.base || e.base != r.accented || e.next != r.accented || e.kind ||
+            e.extra)
+            BadRow(r.fields, u"accented grapheme is its base or is given twice", __LINE__);
+        if (r.kind < 1 || r.kind > LookAlikeAccent)
+            BadRow(r.fields, u"accent kind out of range", __LINE__);
+        e.base = r.base;
+        e.next = m_entries[r.base].next;
+        m_entries[r.base].next = r.accented;
+        e.kind = r.kind;
+        e.extra = r.extra;
     }
 }
 

@@ -18,14 +18,18 @@ inline bool IsAccentAbove(int kind) { return kind >= 1 && kind <= 57; }
 inline bool IsAccentBelow(int kind) { return kind >= 58 && kind <= 64; }
 
 // Per grapheme code: base, next (the ring of a base and its accented forms), kind, extra.
-// Untouched entries are (itself, itself, 0, 0).
+// Untouched entries are (itself, itself, 0, 0). Only the codes up to the highest one that a row
+// names are stored; every code above Size() reads as untouched.
 class CGridAccentTable {
 public:
     struct CEntry {
         int32_t base, next, kind, extra;
     };
     CGridAccentTable();
-    const CEntry& operator[](int grapheme) const { return m_entries[grapheme]; }
+    CEntry operator[](int grapheme) const noexcept {
+        if (grapheme >= 0 && grapheme < Size()) return m_entries[grapheme];
+        return {grapheme, grapheme, 0, 0};
+    }
     int Size() const noexcept { return static_cast<int>(m_entries.size()); }
     // Builds from rows (accented name, base name, kind, extra); for tests of the rules.
     explicit CGridAccentTable(std::string_view rows);

@@ -106,11 +106,10 @@ void Build(CTranslationTable& table) {
     int oBreve = Grapheme("O(");
     Readd(table, oBreve, oBreve, {Character("O~"), Character("o~")}, true, 0x0010, nullptr, 2, estonian);
     const CTranslationGeometry* any = DefaultTranslationGeometry();
-    for (int g = FirstCharacterGrapheme; g < GraphemeIdsCount; ++g) {
-        if (!IsDefinedGrapheme(g)) continue;
+    ForEachDefinedGrapheme(FirstCharacterGrapheme, GraphemeIdsCount - 1, [&](int g) {
         const char16_t text[2] = {static_cast<char16_t>(g - FirstCharacterGrapheme), 0};
         AddTranslation(g, text, TF_Unicode, table, *any);
-    }
+    });
     const CTranslationGeometry* hebrewPunctuation = InternGeometry(HebrewPunctuationGeometry);
     Readd(table, Grapheme("!"), Grapheme("!"), {u'!'}, false, 0, hebrewPunctuation, 1, hebrew);
     Readd(table, Grapheme(":"), Grapheme(":"), {u':'}, false, 0, hebrewPunctuation, 1, hebrew);

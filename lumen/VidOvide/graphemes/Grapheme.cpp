@@ -25,9 +25,12 @@ struct CCatalog {
     std::vector<std::pair<std::u16string, int>> texts;
     std::vector<std::pair<std::string, int>> names;
     std::vector<unsigned long long> defined = std::vector<unsigned long long>(GraphemeIdsCount / 64);
+    // The code units that are a text-table key by themselves (the name, text or alias of a row).
+    std::vector<unsigned long long> singleKeys = std::vector<unsigned long long>(65536 / 64);
     int last = 0;
 
     void Define(int id) { defined[id >> 6] |= 1ULL << (id & 63); }
+    bool IsSingleKey(char16_t c) const { return (singleKeys[c >> 6] >> (c & 63)) & 1; }
     CCatalog();
 };
 
@@ -83,6 +86,8 @@ CCatalog::CCatalog() {
     }
     SortUnique(texts, "a catalog text or alias names two graphemes");
     SortUnique(names, "a catalog alias names two graphemes");
+    for (const auto& [key, id] : texts)
+        if (key.size() == 1) singleKeys[key[0] >> 6] |= 1ULL << (key[0] & 63);
     for (int id = FirstUserGrapheme; id <= LastUserGrapheme; ++id) Define(id);
     for (int c = 0x4E00; c <= 0x9FFF; ++c) Define(FirstCharacterGrapheme + c);
 }
@@ -201,10 +206,33 @@ Mrw::CUnicodeString GetGraphemeText(int id) {
 
 bool HasNamedGrapheme(int id) {
     if (id < FirstCharacterGrapheme || id >= GraphemeIdsCount) return false;
-    int found = 0;
-    char16_t one[2] = {static_cast<char16_t>(id - FirstCharacterGrapheme), 0};
-    if (one[0] == 0) return false;
-    return FindGraphemeByText(one, found) && found < FirstCharacterGrapheme;
+    const char16_t c = static_cast<char16_t>(id - FirstCharacterGrapheme);
+    // A single-unit key of the text table always names a catalog row.
+    return c != 0 && Catalog().IsSingleKey(c);
+}
+
+bool GetGraphemeCharacter(int id, char16_t& c) noexcept {
+    if (!IsDefinedGrapheme(id)) return false;
+    const CCatalog& catalog = Catalog();
+    if (id < FirstUserGrapheme && !catalog.rows[id].name.IsEmpty()) {
+        if (catalog.rows[id].text.Length() != 1) return false;
+        c = catalog.rows[id].text[0];
+        return true;
+    }
+    if (id < FirstCharacterGrapheme) return false;
+    // The character itself, unless it belongs to a named grapheme (then the text is the code).
+    const char16_t unit = static_cast<char16_t>(id - FirstCharacterGrapheme);
+    if (unit == 0 || catalog.IsSingleKey(unit)) return false;
+    c = unit;
+    return true;
+}
+
+bool GetCatalogName(int id, std::u16string_view& name) noexcept {
+    if (!IsDefinedGrapheme(id) || id >= FirstUserGrapheme) return false;
+    const CCatalog& catalog = Catalog();
+    if (catalog.rows[id].name.IsEmpty()) return false;
+    name = catalog.rows[id].name.View();
+    return true;
 }
 
 int ToNamedGrapheme(int id) {

@@ -9,6 +9,9 @@
 // thread-safe.
 #pragma once
 
+#include <bit>
+#include <string_view>
+
 #include "platform/Marrow/UnicodeString.h"
 
 inline constexpr int GraphemeIdsCount = 131072;
@@ -53,3 +56,30 @@ int ToNamedGrapheme(int id);
 const unsigned long long* DefinedGraphemeWords() noexcept;
 // The highest id that has a catalog row.
 int LastCatalogGrapheme() noexcept;
+
+// Calls visit(id) for every defined id of first..last in ascending order: one pass over the
+// words of the defined set, so that a table built from the defined graphemes touches no other id.
+template <class F>
+void ForEachDefinedGrapheme(int first, int last, F visit) {
+    if (first < 0) first = 0;
+    if (last >= GraphemeIdsCount) last = GraphemeIdsCount - 1;
+    if (first > last) return;
+    const unsigned long long* words = DefinedGraphemeWords();
+    for (int w = first >> 6; w <= last >> 6; ++w) {
+        unsigned long long bits = words[w];
+        if (w == first >> 6) bits &= ~0ULL << (first & 63);
+        if (w == last >> 6 && (last & 63) != 63) bits &= (1ULL << ((last & 63) + 1)) - 1;
+        for (; bits != 0; bits &= bits - 1) visit(w * 64 + std::countr_zero(bits));
+    }
+}
+template <class F>
+void ForEachDefinedGrapheme(F visit) {
+    ForEachDefinedGrapheme(0, GraphemeIdsCount - 1, visit);
+}
+
+// Whether the text of the grapheme (as GetGraphemeText gives it) is one code unit, stored in c;
+// false for an undefined id. Builds no string.
+bool GetGraphemeCharacter(int id, char16_t& c) noexcept;
+// The name of the grapheme's catalog row; false when the id has no row (its name is the code
+// form). The view lives as long as the module.
+bool GetCatalogName(int id, std::u16string_view& name) noexcept;

@@ -335,13 +335,12 @@ const unsigned long long* CjkGraphemeGroupWords() {
             cjk.AddRange(first, last);
         }
         std::vector<unsigned long long> words(GraphemeIdsCount / 64);
-        for (int id = 0; id < GraphemeIdsCount; ++id) {
-            if (!IsDefinedGrapheme(id)) continue;
-            Mrw::CUnicodeString text = GetGraphemeText(id);
-            if (text.Length() != 1 || !cjk.Has(text[0])) continue;
+        ForEachDefinedGrapheme([&](int id) {
+            char16_t c = 0;
+            if (!GetGraphemeCharacter(id, c) || !cjk.Has(c)) return;
             int member = ToNamedGrapheme(id);
             words[member >> 6] |= 1ULL << (member & 63);
-        }
+        });
         return words;
     }();
     return group.data();

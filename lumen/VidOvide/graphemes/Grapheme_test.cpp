@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <fstream>
 #include <string>
+#include <vector>
 
 #include "platform/Marrow/CodePage.h"
 #include "platform/Marrow/Exception.h"
@@ -114,6 +115,46 @@ TEST(GraphemeCatalog, EveryUsedNameIsDefined) {
         EXPECT_EQ(GetGraphemeByText(GetGraphemeName(id)), id) << GetGraphemeName(id).ToUtf8();
         EXPECT_EQ(GetGraphemeByName(Mrw::ToWindows1251(GetGraphemeName(id)).Ptr()), id);
     }
+}
+
+
+// The one-pass walks answer what the plain per-id forms answer, over the whole id space.
+TEST(GraphemeCatalog, DefinedWalkAndSingleCharactersMatchThePerIdForms) {
+    std::vector<int> walked, partial;
+    ForEachDefinedGrapheme([&](int id) { walked.push_back(id); });
+    ForEachDefinedGrapheme(63, 85505, [&](int id) { partial.push_back(id); });
+    std::vector<int> defined, definedPart;
+    for (int id = -5; id < GraphemeIdsCount + 5; ++id) {
+        if (!IsDefinedGrapheme(id)) continue;
+        defined.push_back(id);
+        if (id >= 63 && id <= 85505) definedPart.push_back(id);
+    }
+    EXPECT_EQ(walked, defined);
+    EXPECT_EQ(partial, definedPart);
+
+    int single = 0, named = 0, rows = 0;
+    for (int id = 0; id < GraphemeIdsCount; ++id) {
+        char16_t c = 0;
+        const bool one = GetGraphemeCharacter(id, c);
+        if (!IsDefinedGrapheme(id)) {
+            EXPECT_FALSE(one) << id;
+            continue;
+        }
+        Mrw::CUnicodeString text = GetGraphemeText(id);
+        ASSERT_EQ(one, text.Length() == 1) << id;
+        if (one) {
+            EXPECT_EQ(c, text[0]) << id;
+        }
+        single += one;
+        std::u16string_view name;
+        rows += id < FirstUserGrapheme;
+        if (GetCatalogName(id, name)) {
+            EXPECT_EQ(name, GetGraphemeName(id).View()) << id;
+            ++named;
+        }
+    }
+    EXPECT_EQ(named, rows);  // every id below the user graphemes has its row
+    EXPECT_GT(single, 20992);
 }
 
 }  // namespace

@@ -5,6 +5,7 @@
 #include <bit>
 #include <cstring>
 #include <unordered_set>
+#include <vector>
 
 #include "lumen/VidOvide/graphemes/OldTranslationTable.h"
 #include "platform/Marrow/Exception.h"
@@ -95,14 +96,12 @@ public:
 
     template <class T>
     T* Make(const T& value) {
-        Mrw::CMemoryManagerSwitcher use(&stack);
-        void* p = Mrw::Allocate(sizeof(T));
+        void* p = Mrw::AllocateFrom(&stack, sizeof(T));
         return new (p) T(value);
     }
 
     const CTranslation* MakeTranslation(const CTranslationKey& k) {
-        Mrw::CMemoryManagerSwitcher use(&stack);
-        void* p = Mrw::Allocate(sizeof(CTranslation) + (k.text.size() + 1) * sizeof(char16_t));
+        void* p = Mrw::AllocateFrom(&stack, sizeof(CTranslation) + (k.text.size() + 1) * sizeof(char16_t));
         CTranslation* t = new (p) CTranslation;
         t->m_flags = k.flags;
         t->m_mask = k.mask;
@@ -121,6 +120,15 @@ public:
     std::unordered_set<const CLanguageIdSet*, CLanguagesHash, CLanguagesHash> languages;
     std::unordered_set<const CTranslation*, CHash, CEqual> translations;
     const CTranslationGeometry* defaultGeometry = nullptr;
+    // The translations of one code unit with the default geometry, TF_Unicode, the ordinary mask
+    // and every language, by their code unit: the global table holds one for each of the
+    // twenty-odd thousand character graphemes, so they skip the hash set. Made on first use.
+    std::vector<const CTranslation*> characters;
+
+    bool IsCharacterKey(const CTranslationKey& k) const noexcept {
+        return k.text.size() == 1 && k.flags == TF_Unicode && k.mask == OrdinaryTranslationMask &&
+               k.languages == nullptr && k.geometry == defaultGeometry;
+    }
 };
 
 namespace {
@@ -159,6 +167,10 @@ const CGlyphLevel* InternGlyphLevel(const CGlyphLevel& level) {
 
 const CTranslationGeometry* InternGeometry(const CTranslationGeometry& geometry) {
     CTranslationPool& pool = Pool();
+    // Pooled geometries hold pooled levels and are found by their level pointers, so a geometry
+    // whose levels are pooled (a pooled one among them) is found without pooling its levels.
+    auto pooled = pool.geometries.find(&geometry);
+    if (pooled != pool.geometries.end()) return *pooled;
     CTranslationGeometry key;
     for (int i = 0; i < 4; ++i) {
         MRW_ASSERT(geometry.levels[i] != nullptr);
@@ -197,6 +209,12 @@ const CTranslation* InternTranslation(const char16_t* text, const CTranslationGe
     MRW_ASSERT(text != nullptr);
     CTranslationPool& pool = Pool();
     CTranslationKey key{flags, mask, InternLanguageSet(languages), InternGeometry(geometry), text};
+    if (pool.IsCharacterKey(key)) {
+        if (pool.characters.empty()) pool.characters.resize(65536);
+        const CTranslation*& slot = pool.characters[key.text[0]];
+        if (slot == nullptr) slot = pool.MakeTranslation(key);
+        return slot;
+    }
     auto it = pool.translations.find(key);
     if (it != pool.translations.end()) return *it;
     const CTranslation* made = pool.MakeTranslation(key);
