@@ -32,8 +32,9 @@ bool IsLarge(const CContour& c, CFixedNumber size) {
 }  // namespace
 
 int64_t CalcCodeArea(const uint8_t* codes, int first, int last, int y) {
+    // Every code of the run counts, a run of one code too: the area of a path is then the
+    // same whatever its length, and an arc-chord area of one step is 0.
     int64_t area = 0;
-    if (first >= last) return 0;
     for (int i = first; i <= last; ++i) {
         switch (codes[i]) {
             case 0: area -= y; break;

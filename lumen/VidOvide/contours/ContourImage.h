@@ -37,7 +37,7 @@ constexpr bool IsRightTurn(int previous, int code) { return code == ((previous +
 }  // namespace ContourCodes
 
 // Signed area of codes[first..last] walked from a point at y: code 0 subtracts the running y,
-// code 2 adds it, 1 and 3 move it down and up. 0 when first >= last.
+// code 2 adds it, 1 and 3 move it down and up. 0 when first > last.
 int64_t CalcCodeArea(const uint8_t* codes, int first, int last, int y);
 
 // One closed contour. Allocated with its codes (one byte a step) directly behind the object,

@@ -14,48 +14,6 @@ constexpr char kSource[] = "VidOvide/RasterToContourMap";
 
 CShortPair SRasterToContourEntry::Pixel() const { return contour->GetPixels().GetBuffer()[index]; }
 
-template <class T, class Less>
-void SortEntries(T* a, int n, Less less) {
-    struct SRange {
-        int lo, hi;
-    };
-    Mrw::CFastArray<SRange, 64> pending;
-    int lo = 0, hi = n - 1;
-    for (;;) {
-        if (hi - lo + 1 <= 8) {
-            for (int i = lo; i < hi; ++i) {
-                int m = i;
-                for (int j = i + 1; j <= hi; ++j)
-                    if (less(a[j], a[m])) m = j;
-                if (m != i) std::swap(a[i], a[m]);
-            }
-            if (pending.IsEmpty()) return;
-            SRange r = pending[pending.GetSize() - 1];
-            pending.SetSize(pending.GetSize() - 1);
-            lo = r.lo;
-            hi = r.hi;
-            continue;
-        }
-        std::swap(a[lo], a[lo + (hi - lo) / 2]);
-        int i = lo + 1, j = hi;
-        for (;;) {
-            while (i <= j && less(a[i], a[lo])) ++i;
-            while (j >= i && less(a[lo], a[j])) --j;
-            if (i >= j) break;
-            std::swap(a[i++], a[j--]);
-        }
-        std::swap(a[lo], a[j]);
-        // [lo, j - 1] and [j + 1, hi]: the larger waits, the smaller goes on.
-        if (j - lo > hi - j) {
-            pending.Add(SRange{lo, j - 1});
-            lo = j + 1;
-        } else {
-            pending.Add(SRange{j + 1, hi});
-            hi = j - 1;
-        }
-    }
-}
-
 namespace {
 
 // Index of columns 0..columns-1 over entries sorted by column(entry), closed by the count.
@@ -115,15 +73,17 @@ CRasterToContourMap::CRasterToContourMap(CContourImage& image) {
     int origin = m_origin;
     BuildIndex(m_horizontalIndex, m_horizontal.GetBuffer(), m_horizontal.GetSize(), m_columns,
                [origin](const SRasterToContourEntry& e) { return e.Pixel().x - origin; });
-    BuildIndex(m_verticalIndex, m_vertical.GetBuffer(), m_vertical.GetSize(), m_columns,
-               [origin](const SRasterToContourEntry& e) { return e.key - origin; });
+    // The right edges of the leftmost pixels are keyed one column left of the origin: the
+    // vertical index starts there, so that they are found like every other side.
+    BuildIndex(m_verticalIndex, m_vertical.GetBuffer(), m_vertical.GetSize(), m_columns + 1,
+               [origin](const SRasterToContourEntry& e) { return e.key - (origin - 1); });
 }
 
 const SRasterToContourEntry* CRasterToContourMap::Find(int side, CShortPair p) const {
     if (side < 0 || side > 3) Fail(__LINE__);
     if (side == 0 || side == 2) {
-        int k = (side == 0 ? p.x - 1 : p.x) - m_origin;
-        if (k < 0 || k >= m_columns) return nullptr;
+        int k = (side == 0 ? p.x - 1 : p.x) - (m_origin - 1);
+        if (k < 0 || k > m_columns) return nullptr;
         const SRasterToContourEntry* e = m_vertical.GetBuffer();
         for (int i = m_verticalIndex.GetBuffer()[k]; i < m_verticalIndex.GetBuffer()[k + 1]; ++i)
             if (e[i].Pixel() == p) return &e[i];
@@ -131,9 +91,10 @@ const SRasterToContourEntry* CRasterToContourMap::Find(int side, CShortPair p) c
     }
     int k = p.x - m_origin;
     if (k < 0 || k >= m_columns) return nullptr;
+    // Keys are compared exactly, -1 too: in a shifted image row -1 is a row like any other.
     int key = side == 1 ? p.y : p.y - 1;
     const SRasterToContourEntry* e = m_horizontal.GetBuffer();
     for (int i = m_horizontalIndex.GetBuffer()[k]; i < m_horizontalIndex.GetBuffer()[k + 1]; ++i)
-        if (e[i].Pixel() == p && (key == -1 || e[i].key == key)) return &e[i];
+        if (e[i].Pixel() == p && e[i].key == key) return &e[i];
     return nullptr;
 }

@@ -5,10 +5,12 @@
 // edge (right step). Horizontal entries are keyed by py - 1 (top edge) or py (bottom edge) and
 // sorted by pixel x, then key; vertical entries are keyed by px - 1 (right edge) or px (left
 // edge) and sorted by key, then pixel y. Columns count from the left of the image's bounding
-// rectangle.
+// rectangle; the vertical index starts one column further left, where the right edges of the
+// leftmost pixels are keyed.
 #pragma once
 
 #include <cstdint>
+#include <utility>
 
 #include "lumen/VidOvide/contours/ImageTypes.h"
 #include "platform/Marrow/Array.h"
@@ -54,4 +56,43 @@ private:
 // explicit stack and the smaller handled first. Not stable; the order of equal entries is
 // this procedure's.
 template <class T, class Less>
-void SortEntries(T* a, int n, Less less);
+void SortEntries(T* a, int n, Less less) {
+    struct SRange {
+        int lo, hi;
+    };
+    Mrw::CFastArray<SRange, 64> pending;
+    int lo = 0, hi = n - 1;
+    for (;;) {
+        if (hi - lo + 1 <= 8) {
+            for (int i = lo; i < hi; ++i) {
+                int m = i;
+                for (int j = i + 1; j <= hi; ++j)
+                    if (less(a[j], a[m])) m = j;
+                if (m != i) std::swap(a[i], a[m]);
+            }
+            if (pending.IsEmpty()) return;
+            SRange r = pending[pending.GetSize() - 1];
+            pending.SetSize(pending.GetSize() - 1);
+            lo = r.lo;
+            hi = r.hi;
+            continue;
+        }
+        std::swap(a[lo], a[lo + (hi - lo) / 2]);
+        int i = lo + 1, j = hi;
+        for (;;) {
+            while (i <= j && less(a[i], a[lo])) ++i;
+            while (j >= i && less(a[lo], a[j])) --j;
+            if (i >= j) break;
+            std::swap(a[i++], a[j--]);
+        }
+        std::swap(a[lo], a[j]);
+        // [lo, j - 1] and [j + 1, hi]: the larger waits, the smaller goes on.
+        if (j - lo > hi - j) {
+            pending.Add(SRange{lo, j - 1});
+            lo = j + 1;
+        } else {
+            pending.Add(SRange{j + 1, hi});
+            hi = j - 1;
+        }
+    }
+}
