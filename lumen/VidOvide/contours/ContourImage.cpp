@@ -1,5 +1,6 @@
 #include "lumen/VidOvide/contours/ContourImage.h"
 
+#include <algorithm>
 #include <cmath>
 #include <new>
 
@@ -65,23 +66,27 @@ CContour* CContour::Create(CContourImage* owner, CShortPair start, const uint8_t
 CContour::~CContour() = default;
 
 void CContour::Finish() {
+    // One pass for the crack rectangle and the signed area: code 0 subtracts the running y,
+    // code 2 adds it, 1 and 3 move it.
+    static constexpr int8_t kAreaSign[4] = {-1, 0, 1, 0};
     const uint8_t* codes = GetCodes();
     int x = m_start.x, y = m_start.y;
     int l = x, t = y, r = x, b = y;
+    int64_t area = 0;
     for (int i = 0; i < m_codeCount; ++i) {
         int c = codes[i];
-        if (c > 3) Fail(__LINE__);
+        if (c > 3) [[unlikely]]
+            Fail(__LINE__);
+        area += kAreaSign[c] * y;
         x += ContourCodes::kStepX[c];
         y += ContourCodes::kStepY[c];
-        if (c & 1) {
-            if (y < t) t = y;
-            if (y > b) b = y;
-        } else {
-            if (x < l) l = x;
-            if (x > r) r = x;
-        }
+        l = std::min(l, x);
+        r = std::max(r, x);
+        t = std::min(t, y);
+        b = std::max(b, y);
     }
     m_crackRect = CImageRect(l, t, r, b);
+    m_area = int32_t(area);
 }
 
 CImageRect CContour::GetPixelRect() const {

@@ -44,8 +44,8 @@ int64_t CalcCodeArea(const uint8_t* codes, int first, int last, int y);
 // on the current memory manager.
 class CContour : public Mrw::CTree<CContour> {
 public:
-    // A contour of count codes (count >= 0, each 0..3) from start; the crack rectangle is
-    // computed, the area is left 0 until CalcArea. A code outside 0..3 is an internal error.
+    // A contour of count codes (count >= 0, each 0..3) from start; the crack rectangle and
+    // the signed area are computed. A code outside 0..3 is an internal error.
     static CContour* Create(CContourImage* owner, CShortPair start, const uint8_t* codes, int count);
     // As Create, with the codes written by fill(uint8_t* codes) into the contour's own bytes.
     template <class Fill>

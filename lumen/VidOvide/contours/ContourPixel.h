@@ -85,7 +85,7 @@ inline CContour& CheckedContour(const Part* part) {
 }
 }  // namespace ContourPixelDetail
 
-// The point of a single part's start, respectively end, pixel.
+// The point of a single part's start or end pixel.
 template <class Part>
 inline const CShortPair* GetCheckedStartPoint(const Part* part) {
     CContour& c = ContourPixelDetail::CheckedContour(part);
@@ -97,7 +97,7 @@ inline const CShortPair* GetCheckedEndPoint(const Part* part) {
     return c.GetPixels().GetBuffer() + part->GetEnd();
 }
 
-// A new contour pixel at a single part's start, respectively end, referencing its image.
+// A new contour pixel at a single part's start or end referencing its image.
 template <class Part>
 inline CContourPixel GetStartPixel(const Part* part) {
     InterpreterCheck(part != nullptr);

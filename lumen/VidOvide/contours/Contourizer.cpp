@@ -54,9 +54,13 @@ struct CContourizer::COpenContour {
 };
 
 CContourizer::CContourizer(int width, CContourImage& target)
-    : m_target(target), m_width(width), m_openPool(sizeof(COpenContour), 256) {
+    : m_target(target),
+      m_width(width),
+      m_openPool(sizeof(COpenContour), std::size_t(std::clamp(width / 8, 8, 256))) {
     if (width < 0) Fail(__LINE__);
     m_columns.SetSize(width + 1);
+    // Room for the open steps of a line of characters; a character image rarely needs more.
+    m_nodes.SetBufferSize(std::min(4 * (width + 1) + 64, 1 << 16));
 }
 
 CContourizer::~CContourizer() {
@@ -139,7 +143,8 @@ void CContourizer::Finish() {
     if (!m_stack.IsEmpty() || m_pending.contour) Fail(__LINE__);
     for (int i = 0; i < m_columns.GetSize(); ++i)
         if (m_columns.GetBuffer()[i].contour) Fail(__LINE__);
-    m_target.CalcAreas(true);
+    // Each contour computed its area when it closed; only the total is left.
+    m_target.CalcAreas(false);
     auto empty = [](const CImageRect& r) { return r.left >= r.right || r.top >= r.bottom; };
     CImageRect box;
     for (const CContour* c : m_target) {
