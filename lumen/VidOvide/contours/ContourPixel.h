@@ -4,8 +4,8 @@
 //
 // A contour part is any type with GetContour() (CContour*, not owned), GetContourImage()
 // (the owning image) and, for a stretch of one contour, GetStart() and GetEnd() (boundary
-// pixel indices). Every accessor first checks the object it dereferences with
-// InterpreterCheck; that is the only failure they know.
+// pixel indices). Every accessor first checks the object it dereferences, and the index it
+// reads at, with InterpreterCheck; that is the only failure they know.
 #pragma once
 
 #include <cstdint>
@@ -41,16 +41,24 @@ inline CImagePoint GetTopLeftPoint(const CImageRect& r) { return CImagePoint(r.l
 // Bottom minus top of a rectangle (no check).
 inline int GetUncheckedObjectHeight(const CImageRect& r) { return r.bottom - r.top; }
 
-// The address of the boundary-pixel point of pixel (its contour checked).
+namespace ContourPixelDetail {
+// The boundary-pixel point at index of c; an index off the contour fails the check.
+inline const CShortPair* PointAt(const CContour& c, int index) {
+    InterpreterCheck(unsigned(index) < unsigned(c.GetPixelCount()));
+    return c.GetPixels().GetBuffer() + index;
+}
+}  // namespace ContourPixelDetail
+
+// The address of the boundary-pixel point of pixel (its contour and index checked).
 inline const CShortPair* GetCheckedObjectItemPtr(const CContourPixel& pixel) {
     InterpreterCheck(pixel.contour != nullptr);
-    return pixel.contour->GetPixels().GetBuffer() + pixel.index;
+    return ContourPixelDetail::PointAt(*pixel.contour, pixel.index);
 }
 
 // A pixel moved n >= 0 steps forward round its contour: (index + n mod c), less c when that
 // reaches c, where c is the contour's boundary-pixel count.
 inline CContourPixel ShiftCyclicIndexForward(const CContourPixel& pixel, int n) {
-    InterpreterCheck(pixel.contour != nullptr);
+    InterpreterCheck(pixel.contour != nullptr && n >= 0);
     int c = pixel.contour->GetPixelCount();
     InterpreterCheck(c > 0);
     int i = pixel.index + n % c;
@@ -60,7 +68,7 @@ inline CContourPixel ShiftCyclicIndexForward(const CContourPixel& pixel, int n) 
 
 // A pixel moved n >= 0 steps back: (index - n mod c), plus c when that is negative.
 inline CContourPixel ShiftCyclicIndexBack(const CContourPixel& pixel, int n) {
-    InterpreterCheck(pixel.contour != nullptr);
+    InterpreterCheck(pixel.contour != nullptr && n >= 0);
     int c = pixel.contour->GetPixelCount();
     InterpreterCheck(c > 0);
     int i = pixel.index - n % c;
@@ -88,13 +96,11 @@ inline CContour& CheckedContour(const Part* part) {
 // The point of a single part's start or end pixel.
 template <class Part>
 inline const CShortPair* GetCheckedStartPoint(const Part* part) {
-    CContour& c = ContourPixelDetail::CheckedContour(part);
-    return c.GetPixels().GetBuffer() + part->GetStart();
+    return ContourPixelDetail::PointAt(ContourPixelDetail::CheckedContour(part), part->GetStart());
 }
 template <class Part>
 inline const CShortPair* GetCheckedEndPoint(const Part* part) {
-    CContour& c = ContourPixelDetail::CheckedContour(part);
-    return c.GetPixels().GetBuffer() + part->GetEnd();
+    return ContourPixelDetail::PointAt(ContourPixelDetail::CheckedContour(part), part->GetEnd());
 }
 
 // A new contour pixel at a single part's start or end referencing its image.

@@ -65,12 +65,16 @@ inline int NormalizeAngle(int a) {
 }
 inline int ReverseAngle(int a) { return NormalizeAngle(a + 180); }
 
-// 1024 cos a, for a in -270..450.
+// 1024 cos a, for a in -270..450; other angles fail the interpreter check.
 inline int CosDegreesFixed(int a) {
+    InterpreterCheck(a >= -270 && a <= 450);
     return VecTables::cosine[(a <= 90 ? a : a - 360) - VecTables::kCosFirst];
 }
-// 1024 sin a, for a in -180..180.
-inline int SinDegreesFixed(int a) { return VecTables::cosine[a - 90 - VecTables::kCosFirst]; }
+// 1024 sin a, for a in -180..180; other angles fail the interpreter check.
+inline int SinDegreesFixed(int a) {
+    InterpreterCheck(a >= -180 && a <= 180);
+    return VecTables::cosine[a - 90 - VecTables::kCosFirst];
+}
 
 // Signed distance in whole pixels of c from the line through a towards b; positive on the
 // +angle side (clockwise on the page). 0 when c = a; a = b is the zero-vector internal error.

@@ -39,6 +39,8 @@ TEST(ContourTables, EveryEntryFollowsItsRule) {
     EXPECT_EQ(CosDegreesFixed(90), 0);
     EXPECT_EQ(CosDegreesFixed(180), -1024);
     EXPECT_EQ(CosDegreesFixed(450), 0);
+    EXPECT_THROW(CosDegreesFixed(451), Mrw::CInternalError);
+    EXPECT_THROW(SinDegreesFixed(-181), Mrw::CInternalError);
 }
 
 TEST(ContourTables, AnglesAndLengths) {
@@ -150,6 +152,10 @@ TEST(ContourTables, CheckedAccessorsAndCyclicShifts) {
     EXPECT_THROW(GetCheckedObjectWidth(none), Mrw::CInternalError);
     EXPECT_THROW(ShiftCyclicIndexForward(CContourPixel(), 1), Mrw::CInternalError);
     EXPECT_THROW(GetCheckedObjectItemPtr(CContourPixel()), Mrw::CInternalError);
+    EXPECT_THROW(GetCheckedObjectItemPtr(CContourPixel(c, n)), Mrw::CInternalError);
+    EXPECT_THROW(ShiftCyclicIndexForward(last, -1), Mrw::CInternalError);
+    SPart beyond{c, 0, n};
+    EXPECT_THROW(GetCheckedEndPoint(&beyond), Mrw::CInternalError);
     EXPECT_FALSE(IsObjectRefSet(CContourPixel().image));
     EXPECT_TRUE(IsObjectRefSet(last.image));
 }
