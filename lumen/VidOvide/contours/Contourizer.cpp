@@ -333,31 +333,17 @@ void CContourizer::JoinContours(SEnd& s1, SEnd& s2, int code, int count) {
     int span1 = std::abs(p1->headX - p1->tailX), span2 = std::abs(p2->headX - p2->tailX);
     s1 = SEnd();
     s2 = SEnd();
-    uint32_t* nodes;
-    uint32_t head, tail;
-    int headX, tailX;
-    COpenContour* headOwner;
-    if (e1.isHead) {
-        if (code != 2) Fail(__LINE__);
-        Prepend(p1, 2, count);
-        nodes = m_nodes.GetBuffer();
-        nodes[p2->tail] = (p1->head << 2) | (nodes[p2->tail] & 3u);
-        head = p2->head;
-        headX = p2->headX;
-        tail = p1->tail;
-        tailX = p1->tailX;
-        headOwner = p2;
-    } else {
-        if (code != 0) Fail(__LINE__);
-        Prepend(p2, 0, count);
-        nodes = m_nodes.GetBuffer();
-        nodes[p1->tail] = (p2->head << 2) | (nodes[p1->tail] & 3u);
-        head = p1->head;
-        headX = p1->headX;
-        tail = p2->tail;
-        tailX = p2->tailX;
-        headOwner = p1;
-    }
+    // The crack's steps go in front of one chain's head, and the other chain's tail is linked
+    // to them: at a head end E1 the ring reads P2 ... P1, at a tail end P1 ... P2.
+    if (code != (e1.isHead ? 2 : 0)) Fail(__LINE__);
+    COpenContour* front = e1.isHead ? p2 : p1;
+    COpenContour* back = e1.isHead ? p1 : p2;
+    Prepend(back, code, count);
+    uint32_t* nodes = m_nodes.GetBuffer();
+    nodes[front->tail] = (back->head << 2) | (nodes[front->tail] & 3u);
+    uint32_t head = front->head, tail = back->tail;
+    int headX = front->headX, tailX = back->tailX;
+    COpenContour* headOwner = front;
     COpenContour* survivor = sameOrientation || span1 >= span2 ? p1 : p2;
     COpenContour* loser = survivor == p1 ? p2 : p1;
     int total = p1->count + p2->count;
