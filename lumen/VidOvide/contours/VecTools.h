@@ -1,0 +1,117 @@
+// Vector lengths and angles by table, the cosine table, and the angle operations that image
+// objects and compiled structural programs expand in line: no floating point, no allocation.
+//
+// The tables are computed once at start-up from their rules (see VecTools.cpp):
+//   length  L[a][b] = sqrt(a^2 + b^2) rounded, a, b in 0..63 (L[63][63] = 89; no ties)
+//   angle   A[a][b] = atan2(b, a) in degrees rounded, 0..90 (A[0][b] = 90 for b > 0, A[0][0] = 0)
+//   cosine  C[t + 270] = 1024 cos t rounded, t in -270..90; 1024 sin t = C at t - 90.
+#pragma once
+
+#include <cstdint>
+#include <cstdlib>
+
+#include "lumen/VidOvide/contours/ImageTypes.h"
+#include "lumen/VidOvide/contours/InterpreterCheck.h"
+
+namespace VecTables {
+inline constexpr int kSize = 64;
+inline constexpr int kCosFirst = -270;
+inline constexpr int kCosCount = 361;
+extern uint8_t length[kSize][kSize];
+extern uint8_t angle[kSize][kSize];
+extern int16_t cosine[kCosCount];
+}  // namespace VecTables
+
+// Raises the internal error "VidOvide/VecTools" line 141 (the direction of a zero vector).
+[[noreturn]] void RaiseZeroVectorAngle();
+
+// Length of (dx, dy) by the length table: both magnitudes are halved together (arithmetic
+// shift) until they are below 64, and the table entry is shifted back by the halvings. Exact
+// to one table rounding up to 63; coarser (a multiple of 2^k) beyond. Callers wanting 1/32
+// pixel pass differences times 32.
+inline int GetVectorLength(int dx, int dy) {
+    int a = std::abs(dx), b = std::abs(dy), k = 0;
+    while (a >= VecTables::kSize || b >= VecTables::kSize) {
+        a >>= 1;
+        b >>= 1;
+        ++k;
+    }
+    return int(VecTables::length[a][b]) << k;
+}
+inline int GetVectorLength(CShortPair p, CShortPair q) { return GetVectorLength(q.x - p.x, q.y - p.y); }
+
+// Direction of q - p in whole degrees, -179..180, from +x towards +y (90 points down). A zero
+// vector is an internal error.
+inline int GetVectorAngle(int dx, int dy) {
+    if (dx == 0 && dy == 0) [[unlikely]]
+        RaiseZeroVectorAngle();
+    int a = std::abs(dx), b = std::abs(dy);
+    while (a >= VecTables::kSize || b >= VecTables::kSize) {
+        a >>= 1;
+        b >>= 1;
+    }
+    int t = VecTables::angle[a][b];
+    if (dx < 0) t = 180 - t;
+    if (dy < 0) t = -t;
+    return t;
+}
+inline int GetVectorAngle(CShortPair p, CShortPair q) { return GetVectorAngle(q.x - p.x, q.y - p.y); }
+
+// Into -179..180.
+inline int NormalizeAngle(int a) {
+    while (a > 180) a -= 360;
+    while (a <= -180) a += 360;
+    return a;
+}
+inline int ReverseAngle(int a) { return NormalizeAngle(a + 180); }
+
+// 1024 cos a, for a in -270..450; other angles fail the interpreter check.
+inline int CosDegreesFixed(int a) {
+    InterpreterCheck(a >= -270 && a <= 450);
+    return VecTables::cosine[(a <= 90 ? a : a - 360) - VecTables::kCosFirst];
+}
+// 1024 sin a, for a in -180..180; other angles fail the interpreter check.
+inline int SinDegreesFixed(int a) {
+    InterpreterCheck(a >= -180 && a <= 180);
+    return VecTables::cosine[a - 90 - VecTables::kCosFirst];
+}
+
+// Signed distance in whole pixels of c from the line through a towards b; positive on the
+// +angle side (clockwise on the page). 0 when c = a; a = b is the zero-vector internal error.
+inline int GetSignedDistanceFromLine(CShortPair a, CShortPair b, CShortPair c) {
+    int d = GetVectorLength(a, c);
+    if (d == 0) return 0;
+    int delta = NormalizeAngle(GetVectorAngle(a, c) - GetVectorAngle(a, b));
+    int product = d * SinDegreesFixed(delta);
+    return (product > 0 ? product + 512 : product - 512) / 1024;
+}
+
+// A point and the direction of a second point from it. Equal points fail the interpreter
+// check.
+struct CImageVector {
+    CImagePoint point;
+    int32_t angle = INT16_MIN;
+
+    CImageVector() = default;
+    CImageVector(CImagePoint p, int32_t a) : point(p), angle(a) {}
+    CImageVector(CImagePoint p, CImagePoint q) : point(p) {
+        InterpreterCheck(!(p == q));
+        angle = GetVectorAngle(p, q);
+    }
+};
+
+// The index in [i, j) of the largest of values (the first of equal maxima); i when i >= j.
+// A null array fails the interpreter check.
+inline int FindMaxIndex(const int32_t* values, int i, int j) {
+    InterpreterCheck(values != nullptr);
+    int best = i;
+    for (int k = i + 1; k < j; ++k)
+        if (values[k] > values[best]) best = k;
+    return best;
+}
+// The same over any object that hands out its 32-bit values by GetBuffer().
+template <class Object>
+int FindMaxIndex(const Object* object, int i, int j) {
+    InterpreterCheck(object != nullptr);
+    return FindMaxIndex(object->GetBuffer(), i, j);
+}
