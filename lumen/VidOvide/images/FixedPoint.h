@@ -2,7 +2,7 @@
 // shared geometry type, and the small helpers that compiled structural programs call.
 //
 // Self-contained: the helpers are inline, and the only outside type is the structural
-// program error (lumen/engine/InterpreterError.h, linked from lumen_engine). No helper checks
+// program error (lumen/engine/InterpreterError.h): a caller links lumen_engine. No helper checks
 // its range: results that leave 32 bits wrap as two's complement.
 #pragma once
 
