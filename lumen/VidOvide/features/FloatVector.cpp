@@ -24,9 +24,13 @@ int32_t Approximate(int32_t x, const CApproximationPoint* p, int count) {
     if (x >= p[count - 1].x) return p[count - 1].y;
     for (int i = 1; i < count; ++i) {
         if (x <= p[i].x) {
-            // The product wraps as a 32-bit one would.
-            const int32_t product = int32_t(uint32_t(p[i].y - p[i - 1].y) * uint32_t(x - p[i - 1].x));
-            return p[i - 1].y + product / (p[i].x - p[i - 1].x);
+            // The differences and the product wrap as 32-bit ones would; the span x[i] - x[i-1]
+            // is positive for an ordered table and is taken whole.
+            const uint32_t dy = uint32_t(p[i].y) - uint32_t(p[i - 1].y);
+            const uint32_t dx = uint32_t(x) - uint32_t(p[i - 1].x);
+            const int64_t span = int64_t(p[i].x) - p[i - 1].x;
+            const int32_t quotient = int32_t(int32_t(dy * dx) / span);
+            return int32_t(uint32_t(p[i - 1].y) + uint32_t(quotient));
         }
     }
     MRW_INTERNAL_ERROR();
