@@ -1,0 +1,4 @@
+// The key function of the structural program error.
+#include "lumen/engine/InterpreterError.h"
+
+CInterpreterError::~CInterpreterError() = default;
