@@ -37,7 +37,7 @@ void CollectGeometriesOfCharacter(CGeometryList& list, const CTranslationTable& 
         if (e.length != 1) continue;
         for (int i = 0; i < e.count; ++i) {
             const CTranslation& t = *e.translations[i];
-            if ((t.Flags() & kind) && t.Text()[0] == character) list.push_back(&t.Geometry());
+            if ((t.Flags() & kind) && t.Length() == 1 && t.Text()[0] == character) list.push_back(&t.Geometry());
         }
     }
     RemoveRepeatedGeometries(list);
