@@ -104,12 +104,24 @@ void ExtendWithAccents(CSubstitutionTable& standard, CSubstitutionTable& structu
 void BuildSubstitutionTables() {
     if (g_tables) MRW_INTERNAL_ERROR();
     auto tables = std::make_unique<CTables>();
-    auto a = ParseGroupList(SubstitutionListText('A'), 'A');
-    auto b = ParsePairList(SubstitutionListText('B'), 'B');
-    auto c = ParsePairList(SubstitutionListText('C'), 'C');
-    auto d = ParsePairList(SubstitutionListText('D'), 'D');
-    auto f = ParsePairList(SubstitutionListText('F'), 'F');
-    auto g = ParseGroupList(SubstitutionListText('G'), 'G');
+    // The lists are our data, checked by its tests; a name the catalog lacks costs only its
+    // own substitutions here.
+    auto groups = [](char list) {
+        auto rows = ParseGroupList(SubstitutionListText(list), list);
+        DropUnresolved(rows, list);
+        return rows;
+    };
+    auto pairs = [](char list) {
+        auto rows = ParsePairList(SubstitutionListText(list), list);
+        DropUnresolved(rows, list);
+        return rows;
+    };
+    auto a = groups('A');
+    auto b = pairs('B');
+    auto c = pairs('C');
+    auto d = pairs('D');
+    auto f = pairs('F');
+    auto g = groups('G');
     tables->standard = std::make_unique<CSubstitutionTable>(a, b, c);
     tables->hebrew = std::make_unique<CSubstitutionTable>(a, b, d);
     tables->structural = std::make_unique<CSubstitutionTable>(f);

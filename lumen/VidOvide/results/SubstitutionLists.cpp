@@ -3,6 +3,8 @@
 #include <charconv>
 
 #include "lumen/VidOvide/charclasses/ConstantRegistry.h"
+#include "lumen/VidOvide/graphemes/Grapheme.h"
+#include "platform/Marrow/Diagnostics.h"
 #include "platform/Marrow/Exception.h"
 
 namespace {
@@ -64,6 +66,29 @@ std::string Names(std::string_view field) {
     return std::string(names.View());
 }
 
+// The blank-separated names of a group row.
+std::vector<std::string> GroupNames(const std::string& names) {
+    std::vector<std::string> result;
+    size_t i = 0;
+    while (i < names.size()) {
+        size_t end = names.find(' ', i);
+        if (end == std::string::npos) end = names.size();
+        if (end > i) result.push_back(names.substr(i, end - i));
+        i = end + 1;
+    }
+    return result;
+}
+
+bool Resolves(const std::string& name) {
+    int id = 0;
+    return FindGraphemeByName(name.c_str(), id);
+}
+
+void TraceDropped(char list, const std::string& name) {
+    Mrw::Trace("Substitution list %c: \"%s\" is no grapheme; its substitutions are left out.\n", list,
+               name.c_str());
+}
+
 }  // namespace
 
 std::vector<CSubstitutionGroupRow> ParseGroupList(std::string_view text, char list) {
@@ -78,4 +103,55 @@ std::vector<CSubstitutionPairRow> ParsePairList(std::string_view text, char list
     for (const auto& [line, f] : Rows(text, list, 4))
         rows.push_back({Names(f[0]), Names(f[1]), Cost(f[2], list, line), Flags(f[3], list, line)});
     return rows;
+}
+
+std::vector<std::string> UnresolvedNames(const std::vector<CSubstitutionGroupRow>& rows) {
+    std::vector<std::string> names;
+    for (const CSubstitutionGroupRow& row : rows)
+        for (std::string& name : GroupNames(row.names))
+            if (!Resolves(name)) names.push_back(std::move(name));
+    return names;
+}
+
+std::vector<std::string> UnresolvedNames(const std::vector<CSubstitutionPairRow>& rows) {
+    std::vector<std::string> names;
+    for (const CSubstitutionPairRow& row : rows)
+        for (const std::string* name : {&row.source, &row.target})
+            if (!Resolves(*name)) names.push_back(*name);
+    return names;
+}
+
+int DropUnresolved(std::vector<CSubstitutionGroupRow>& rows, char list) {
+    int dropped = 0;
+    std::vector<CSubstitutionGroupRow> kept;
+    for (CSubstitutionGroupRow& row : rows) {
+        std::string names;
+        int count = 0;
+        for (const std::string& name : GroupNames(row.names)) {
+            if (!Resolves(name)) {
+                TraceDropped(list, name);
+                ++dropped;
+                continue;
+            }
+            names += (count++ ? " " : "") + name;
+        }
+        if (count >= 2) kept.push_back({std::move(names), row.cost, row.flags});
+    }
+    rows = std::move(kept);
+    return dropped;
+}
+
+int DropUnresolved(std::vector<CSubstitutionPairRow>& rows, char list) {
+    int dropped = 0;
+    std::erase_if(rows, [&](const CSubstitutionPairRow& row) {
+        bool bad = false;
+        for (const std::string* name : {&row.source, &row.target})
+            if (!Resolves(*name)) {
+                TraceDropped(list, *name);
+                ++dropped;
+                bad = true;
+            }
+        return bad;
+    });
+    return dropped;
 }

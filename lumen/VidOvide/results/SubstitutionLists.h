@@ -32,3 +32,14 @@ struct CSubstitutionPairRow {
 // error naming the list and the line.
 std::vector<CSubstitutionGroupRow> ParseGroupList(std::string_view text, char list);
 std::vector<CSubstitutionPairRow> ParsePairList(std::string_view text, char list);
+
+// The names of the rows that are no graphemes of the catalog, in row order. The tests of our
+// data hold every list to none.
+std::vector<std::string> UnresolvedNames(const std::vector<CSubstitutionGroupRow>& rows);
+std::vector<std::string> UnresolvedNames(const std::vector<CSubstitutionPairRow>& rows);
+// Takes out what does not resolve, so that a faulty list costs its faulty substitutions, never
+// the module's start-up: each unknown name from its group (a group left with fewer than two
+// names goes), each pair row with an unknown name. Traces every name taken out and answers
+// their count.
+int DropUnresolved(std::vector<CSubstitutionGroupRow>& rows, char list);
+int DropUnresolved(std::vector<CSubstitutionPairRow>& rows, char list);

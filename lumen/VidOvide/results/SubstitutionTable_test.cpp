@@ -144,33 +144,40 @@ TEST_F(SubstitutionTable, EveryListRowResolvesAndTheCountsHold) {
     } lists[] = {{'A', true, 75}, {'B', false, 14}, {'C', false, 0},
                  {'D', false, 99}, {'F', false, 62}, {'G', true, 7}};
     for (const List& list : lists) {
-        std::vector<std::string> names;
+        std::string_view text = SubstitutionListText(list.letter);
+        std::vector<std::string> unresolved;
         size_t rows = 0;
         if (list.groups) {
-            auto parsed = ParseGroupList(SubstitutionListText(list.letter), list.letter);
+            auto parsed = ParseGroupList(text, list.letter);
             rows = parsed.size();
-            for (const auto& row : parsed) {
-                std::string n;
-                for (char ch : row.names + " ")
-                    if (ch == ' ') {
-                        if (!n.empty()) names.push_back(n);
-                        n.clear();
-                    } else {
-                        n += ch;
-                    }
-            }
+            unresolved = UnresolvedNames(parsed);
+            EXPECT_EQ(DropUnresolved(parsed, list.letter), 0);
+            EXPECT_EQ(parsed.size(), rows);
         } else {
-            auto parsed = ParsePairList(SubstitutionListText(list.letter), list.letter);
+            auto parsed = ParsePairList(text, list.letter);
             rows = parsed.size();
-            for (const auto& row : parsed) names.insert(names.end(), {row.source, row.target});
+            unresolved = UnresolvedNames(parsed);
         }
         EXPECT_EQ(rows, list.rows) << "list " << list.letter;
-        for (const std::string& name : names) {
-            int id = 0;
-            EXPECT_TRUE(FindGraphemeByName(name.c_str(), id))
-                << "list " << list.letter << ": " << ::testing::PrintToString(name);
-        }
+        EXPECT_TRUE(unresolved.empty()) << "list " << list.letter << ": " << ::testing::PrintToString(unresolved);
     }
+}
+
+// A name the catalog lacks costs its own substitutions, never the building of a table.
+TEST_F(SubstitutionTable, NamesThatDoNotResolveAreLeftOut) {
+    auto groups = ParseGroupList("a nosuch b\t0\t0\nC nosuch\t-1\t0\n", 'T');
+    EXPECT_EQ(UnresolvedNames(groups), (std::vector<std::string>{"nosuch", "nosuch"}));
+    EXPECT_THROW(CSubstitutionTable{groups}, Mrw::CInternalError);
+    EXPECT_EQ(DropUnresolved(groups, 'T'), 2);
+    ASSERT_EQ(groups.size(), 1u);  // "C" alone is no group
+    EXPECT_EQ(groups[0].names, "a b");
+
+    auto pairs = ParsePairList("a\tb\t0\t0\nnosuch\tb\t0\t0\na\tnosuch\t0\t0\n", 'T');
+    EXPECT_EQ(UnresolvedNames(pairs).size(), 2u);
+    EXPECT_EQ(DropUnresolved(pairs, 'T'), 2);
+    CSubstitutionTable table(pairs);
+    EXPECT_EQ(table.Entries().size(), 1u);
+    EXPECT_TRUE(table.CanSubstitute(G("a"), G("b")));
 }
 
 TEST_F(SubstitutionTable, TablesOfTheLists) {
