@@ -1,0 +1,16 @@
+# Writes OUTPUT, a C++ source holding the bytes of DATA/pairs-<l>.txt for each letter l of
+# LISTS (a comma-separated list), so that the data files stay the only source of the lists.
+string(REPLACE "," ";" LISTS "${LISTS}")
+set(body "")
+set(index "")
+foreach(l ${LISTS})
+    file(READ ${DATA}/pairs-${l}.txt hex HEX)
+    string(LENGTH "${hex}" n)
+    math(EXPR size "${n} / 2")
+    string(REGEX REPLACE "([0-9a-f][0-9a-f])" "0x\\1," bytes "${hex}")
+    string(REGEX REPLACE "((0x..,){24})" "\\1\n" bytes "${bytes}")
+    string(APPEND body "const unsigned char kList${l}[] = {\n${bytes}0};\n")
+    string(APPEND index "        case '${l}': return {reinterpret_cast<const char*>(kList${l}), ${size}};\n")
+endforeach()
+file(WRITE ${OUTPUT}.tmp "// Generated from data/substitutions at build time; edit the data files instead.\n#include \"lumen/VidOvide/results/SubstitutionLists.h\"\n\n#include \"platform/Marrow/Exception.h\"\n\nnamespace {\n${body}}  // namespace\n\nstd::string_view SubstitutionListText(char list) {\n    switch (list) {\n${index}    }\n    MRW_INTERNAL_ERROR();\n}\n")
+file(RENAME ${OUTPUT}.tmp ${OUTPUT})
