@@ -36,6 +36,8 @@ public:
     int Stride() const { return m_stride; }
     int RunWordHint() const { return m_runWordHint; }
     const uint32_t* Bits() const { return m_bits.data(); }
+    uint32_t* Bits() { return m_bits.data(); }
+    size_t WordCount() const { return m_bits.size(); }
     // First byte of image row y (y in -1 .. height, the margins included).
     const uint8_t* Row(int y) const {
         return reinterpret_cast<const uint8_t*>(m_bits.data() + size_t(y + 1) * m_stride) + 2;
