@@ -9,7 +9,7 @@
 #include "data/render/TextTypes.h"
 #include "lumen/VidOvide/features/DistanceKernel.h"
 #include "lumen/VidOvide/features/ImageFeatures.h"
-#include "lumen/VidOvide/features/StrokeThickness.h"
+#include "lumen/VidOvide/images/StrokeThickness.h"
 #include "lumen/VidOvide/images/PixelReference_test.h"
 
 namespace {

@@ -1,4 +1,4 @@
-#include "lumen/VidOvide/features/StrokeThickness.h"
+#include "lumen/VidOvide/images/StrokeThickness.h"
 
 #include <gtest/gtest.h>
 
