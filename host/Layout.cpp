@@ -301,25 +301,47 @@ private:
         return vertical ? box.Width() : box.Height();
     }
 
+    // The boxes split at the given cut positions (ascending): piece k holds what starts before
+    // cuts[k] and at or after cuts[k - 1].
+    std::vector<std::vector<int>> SplitAt(const std::vector<int>& ids, bool vertical, const std::vector<int>& cuts) const {
+        std::vector<std::vector<int>> pieces(cuts.size() + 1);
+        for (int i : ids) {
+            const int at = vertical ? m_boxes[i].left : m_boxes[i].top;
+            pieces[std::upper_bound(cuts.begin(), cuts.end(), at) - cuts.begin()].push_back(i);
+        }
+        return pieces;
+    }
+
+    bool ColumnOfText(const std::vector<int>& ids) const {
+        return RowCount(ids) >= 2 && Extent(ids, true) >= 3 * m_letter;
+    }
+
     // Splits at a white gap that is wide enough, the wider of the best column and row cuts
     // first, and makes a block of what cannot be split. A column gap separates columns only
     // where both sides hold several rows of text and neither is a narrow strip (the numerals of
     // a list, a letter-spaced heading's words stay with their line), unless it is very wide.
+    // Gaps as wide as the chosen one are cut at the same time: a page of many equal columns or
+    // rows is split in one step, not one column a level.
     void Cut(const std::vector<int>& ids, std::vector<std::vector<int>>& blocks) const {
         if (ids.empty()) return;
         const int L = m_letter;
         SGap column, row;
-        std::vector<int> colFirst, colSecond;
-        for (const SGap& g : Gaps(m_boxes, ids, true)) {
+        const std::vector<SGap> columnGaps = Gaps(m_boxes, ids, true);
+        // A block of one row of text has no columns, short of a very wide gap; of the others,
+        // the widest few gaps are tried, which keeps a page of noise from costing a check of
+        // every gap between its specks.
+        int tries = RowCount(ids) >= 2 ? 8 : 0;
+        for (const SGap& g : columnGaps) {
             if (g.length * 2 < L * 3) break;
+            if (g.length >= 4 * L) {
+                column = g;
+                break;
+            }
+            if (tries-- <= 0) continue;
             std::vector<int> a, b;
             Split(ids, true, g.at, a, b);
-            const bool wide = g.length >= 4 * L;
-            const bool columns = RowCount(a) >= 2 && RowCount(b) >= 2 && Extent(a, true) >= 3 * L &&
-                                 Extent(b, true) >= 3 * L;
-            if (wide || columns) {
+            if (ColumnOfText(a) && ColumnOfText(b)) {
                 column = g;
-                colFirst = std::move(a), colSecond = std::move(b);
                 break;
             }
         }
@@ -329,15 +351,30 @@ private:
             blocks.push_back(ids);
             return;
         }
-        if (column.length >= row.length) {
-            Cut(colFirst, blocks);
-            Cut(colSecond, blocks);
-        } else {
-            std::vector<int> a, b;
-            Split(ids, false, row.at, a, b);
-            Cut(a, blocks);
-            Cut(b, blocks);
+        // Rows first where both are as wide: a grid of equal gaps is then cut into its rows at
+        // once, not a column at a time.
+        const bool vertical = column.length > row.length;
+        const SGap chosen = vertical ? column : row;
+        std::vector<int> cuts;
+        for (const SGap& g : vertical ? columnGaps : rows)
+            if (g.length == chosen.length) cuts.push_back(g.at);
+        std::sort(cuts.begin(), cuts.end());
+        std::vector<std::vector<int>> pieces = SplitAt(ids, vertical, cuts);
+        if (vertical && chosen.length < 4 * L) {
+            // Each further cut must leave columns of text on both sides; the chosen one did.
+            // Judged on the pieces as cut, so that the work stays linear.
+            std::vector<char> text(pieces.size());
+            for (std::size_t k = 0; k < pieces.size(); ++k) text[k] = ColumnOfText(pieces[k]);
+            std::vector<std::vector<int>> kept(1, std::move(pieces[0]));
+            for (std::size_t k = 0; k < cuts.size(); ++k) {
+                if (cuts[k] == chosen.at || (text[k] && text[k + 1]))
+                    kept.push_back(std::move(pieces[k + 1]));
+                else
+                    kept.back().insert(kept.back().end(), pieces[k + 1].begin(), pieces[k + 1].end());
+            }
+            pieces = std::move(kept);
         }
+        for (const auto& piece : pieces) Cut(piece, blocks);
     }
 
     void MakeBlock(const std::vector<int>& ids, SPageLayout& layout) const {
