@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -133,6 +134,33 @@ int ConstantUnitsInData() {
     return units;
 }
 
+// The units of the constants' name lists that hold grapheme sets (a record of a grapheme kind).
+int GraphemeConstantUnitsInData() {
+    const char* source = std::getenv("LUMEN_SOURCE_DIR");
+    Check(source != nullptr, "LUMEN_SOURCE_DIR");
+    const std::vector<std::string> kinds = {"grapheme", "graphemes", "graphemeunion", "classes",
+                                            "readings", "cjkgraphemes", "cjkgroup", "definedgraphemes",
+                                            "nameprefixes", "accentextension", "heightextension"};
+    int units = 0;
+    for (const char* name : {"characters.txt", "units.txt", "tables.txt", "charclasses.txt"}) {
+        std::ifstream in(fs::path(source) / "data/constants" / name);
+        Check(in.good(), name);
+        bool counted = true;
+        for (std::string line; std::getline(in, line);) {
+            if (line.rfind("unit\t", 0) == 0) {
+                counted = false;
+                continue;
+            }
+            const std::string kind = line.substr(0, line.find('\t'));
+            if (!counted && std::find(kinds.begin(), kinds.end(), kind) != kinds.end()) {
+                ++units;
+                counted = true;
+            }
+        }
+    }
+    return units;
+}
+
 // Loading builds every constant unit (a unit that fails would fail the load); initialising
 // creates the translation pool, the global translation table and the graphics-types cache;
 // unloading terminates the module and runs the exit list with no failure reported.
@@ -188,6 +216,37 @@ TEST(ModuleLoad, ExitListDestroysTheConstants) {
             Check(builtUnits() == 0, "destroyed: " + std::to_string(builtUnits()));
             ModuleFunction<void()>(h, "_Z17BuildStartupTablev")();
             Check(builtUnits() == units, "built again");
+            CloseModule(h, folder);
+            Check(reported.Text().empty(), "reported: " + reported.Text());
+            _exit(0);
+        },
+        testing::ExitedWithCode(0), "");
+}
+
+// Every unit that holds grid sets is a user of their page pool: the constant units of the
+// grapheme kinds and the other units of the module's sets. The pool outlives any one of them
+// (the constants go, the others' sets still work) and goes with the last.
+TEST(ModuleLoad, TheLastGridSetUserDeletesThePagePool) {
+    EXPECT_EXIT(
+        {
+            ModuleFolder folder(kAllCompanions);
+            CReportedFailures reported;
+            void* h = OpenModule(folder);
+            auto users = ModuleFunction<int()>(h, "_ZN12CGraphemeSet14AllocatorUsersEv");
+            auto pages = ModuleFunction<int()>(h, "_ZN12CGraphemeSet10PagesInUseEv");
+            const int loaded = users();
+            const int constantUnits = GraphemeConstantUnitsInData();
+            Check(constantUnits > 0 && loaded > constantUnits,
+                  "users: " + std::to_string(loaded) + " for " + std::to_string(constantUnits) +
+                      " constant units");
+            Check(pages() > 0, "the constants hold pages");
+            ModuleFunction<void()>(h, "_ZN5Lumen23DestroyStartupConstantsEv")();
+            Check(users() == loaded - constantUnits, "the constants' registrations went");
+            Check(pages() == 0, "their pages went back to the pool");
+            ModuleFunction<void()>(h, "_Z19DestroyStartupTablev")();
+            Check(users() == 0, "no user is left");
+            ModuleFunction<void()>(h, "_Z17BuildStartupTablev")();
+            Check(users() == loaded, "built again");
             CloseModule(h, folder);
             Check(reported.Text().empty(), "reported: " + reported.Text());
             _exit(0);
