@@ -121,43 +121,36 @@ private:
     std::string m_text;
 };
 
-// The units of the constants' name lists under data/constants, counted in the files.
-int ConstantUnitsInData() {
+// The units of the constants' name lists under data/constants, as the files give them: the
+// first field of every line after a unit's label line.
+std::vector<std::vector<std::string>> ConstantUnitsInData() {
     const char* source = std::getenv("LUMEN_SOURCE_DIR");
     Check(source != nullptr, "LUMEN_SOURCE_DIR");
-    int units = 0;
+    std::vector<std::vector<std::string>> units;
     for (const char* name : {"characters.txt", "units.txt", "tables.txt", "charclasses.txt"}) {
         std::ifstream in(fs::path(source) / "data/constants" / name);
         Check(in.good(), name);
-        for (std::string line; std::getline(in, line);) units += line.rfind("unit\t", 0) == 0;
+        for (std::string line; std::getline(in, line);) {
+            if (line.rfind("unit\t", 0) == 0)
+                units.emplace_back();
+            else if (!units.empty())
+                units.back().push_back(line.substr(0, line.find('\t')));
+        }
     }
     return units;
 }
 
-// The units of the constants' name lists that hold grapheme sets (a record of a grapheme kind).
+// The units that hold grapheme sets: those with a record of a grapheme kind.
 int GraphemeConstantUnitsInData() {
-    const char* source = std::getenv("LUMEN_SOURCE_DIR");
-    Check(source != nullptr, "LUMEN_SOURCE_DIR");
-    const std::vector<std::string> kinds = {"grapheme", "graphemes", "graphemeunion", "classes",
-                                            "readings", "cjkgraphemes", "cjkgroup", "definedgraphemes",
-                                            "nameprefixes", "accentextension", "heightextension"};
+    const std::vector<std::string> kinds = {"grapheme",     "graphemes",        "graphemeunion",
+                                            "classes",      "readings",         "cjkgraphemes",
+                                            "cjkgroup",     "definedgraphemes", "nameprefixes",
+                                            "accentextension", "heightextension"};
     int units = 0;
-    for (const char* name : {"characters.txt", "units.txt", "tables.txt", "charclasses.txt"}) {
-        std::ifstream in(fs::path(source) / "data/constants" / name);
-        Check(in.good(), name);
-        bool counted = true;
-        for (std::string line; std::getline(in, line);) {
-            if (line.rfind("unit\t", 0) == 0) {
-                counted = false;
-                continue;
-            }
-            const std::string kind = line.substr(0, line.find('\t'));
-            if (!counted && std::find(kinds.begin(), kinds.end(), kind) != kinds.end()) {
-                ++units;
-                counted = true;
-            }
-        }
-    }
+    for (const std::vector<std::string>& records : ConstantUnitsInData())
+        units += std::any_of(records.begin(), records.end(), [&](const std::string& kind) {
+            return std::find(kinds.begin(), kinds.end(), kind) != kinds.end();
+        });
     return units;
 }
 
@@ -175,7 +168,7 @@ TEST(ModuleLoad, StartUpBuildsTheConstantsAndInitialisationTheTranslationTables)
             // Answers a reference, that is its address.
             auto globalTable = ModuleFunction<const void*()>(h, "_Z25GetGlobalTranslationTablev");
             auto graphicsType = ModuleFunction<int(int16_t)>(h, "_ZN5Lumen15GetGraphicsTypeEs");
-            const int units = ConstantUnitsInData();
+            const int units = int(ConstantUnitsInData().size());
             Check(units > 0 && builtUnits() == units,
                   "every unit built: " + std::to_string(builtUnits()));
 
@@ -211,7 +204,7 @@ TEST(ModuleLoad, ExitListDestroysTheConstants) {
             void* h = OpenModule(folder);
             auto builtUnits = ModuleFunction<int()>(h, "_ZN5Lumen18BuiltConstantUnitsEv");
             const int units = builtUnits();
-            Check(units == ConstantUnitsInData(), "built");
+            Check(units == int(ConstantUnitsInData().size()), "built");
             ModuleFunction<void()>(h, "_Z19DestroyStartupTablev")();
             Check(builtUnits() == 0, "destroyed: " + std::to_string(builtUnits()));
             ModuleFunction<void()>(h, "_Z17BuildStartupTablev")();
