@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -125,16 +126,36 @@ private:
     std::string m_text;
 };
 
-// The units of the constants' name lists under data/constants, counted in the files.
-int ConstantUnitsInData() {
+// The units of the constants' name lists under data/constants, as the files give them: the
+// first field of every line after a unit's label line.
+std::vector<std::vector<std::string>> ConstantUnitsInData() {
     const char* source = std::getenv("LUMEN_SOURCE_DIR");
     Check(source != nullptr, "LUMEN_SOURCE_DIR");
-    int units = 0;
+    std::vector<std::vector<std::string>> units;
     for (const char* name : {"characters.txt", "units.txt", "tables.txt", "charclasses.txt"}) {
         std::ifstream in(fs::path(source) / "data/constants" / name);
         Check(in.good(), name);
-        for (std::string line; std::getline(in, line);) units += line.rfind("unit\t", 0) == 0;
+        for (std::string line; std::getline(in, line);) {
+            if (line.rfind("unit\t", 0) == 0)
+                units.emplace_back();
+            else if (!units.empty())
+                units.back().push_back(line.substr(0, line.find('\t')));
+        }
     }
+    return units;
+}
+
+// The units that hold grapheme sets: those with a record of a grapheme kind.
+int GraphemeConstantUnitsInData() {
+    const std::vector<std::string> kinds = {"grapheme",     "graphemes",        "graphemeunion",
+                                            "classes",      "readings",         "cjkgraphemes",
+                                            "cjkgroup",     "definedgraphemes", "nameprefixes",
+                                            "accentextension", "heightextension"};
+    int units = 0;
+    for (const std::vector<std::string>& records : ConstantUnitsInData())
+        units += std::any_of(records.begin(), records.end(), [&](const std::string& kind) {
+            return std::find(kinds.begin(), kinds.end(), kind) != kinds.end();
+        });
     return units;
 }
 
@@ -152,7 +173,7 @@ TEST(ModuleLoad, StartUpBuildsTheConstantsAndInitialisationTheTranslationTables)
             // Answers a reference, that is its address.
             auto globalTable = ModuleFunction<const void*()>(h, "_Z25GetGlobalTranslationTablev");
             auto graphicsType = ModuleFunction<int(int16_t)>(h, "_ZN5Lumen15GetGraphicsTypeEs");
-            const int units = ConstantUnitsInData();
+            const int units = int(ConstantUnitsInData().size());
             Check(units > 0 && builtUnits() == units,
                   "every unit built: " + std::to_string(builtUnits()));
 
@@ -188,11 +209,42 @@ TEST(ModuleLoad, ExitListDestroysTheConstants) {
             void* h = OpenModule(folder);
             auto builtUnits = ModuleFunction<int()>(h, "_ZN5Lumen18BuiltConstantUnitsEv");
             const int units = builtUnits();
-            Check(units == ConstantUnitsInData(), "built");
+            Check(units == int(ConstantUnitsInData().size()), "built");
             ModuleFunction<void()>(h, "_Z19DestroyStartupTablev")();
             Check(builtUnits() == 0, "destroyed: " + std::to_string(builtUnits()));
             ModuleFunction<void()>(h, "_Z17BuildStartupTablev")();
             Check(builtUnits() == units, "built again");
+            CloseModule(h, folder);
+            Check(reported.Text().empty(), "reported: " + reported.Text());
+            _exit(0);
+        },
+        testing::ExitedWithCode(0), "");
+}
+
+// Every unit that holds grid sets is a user of their page pool: the constant units of the
+// grapheme kinds and the other units of the module's sets. The pool outlives any one of them
+// (the constants go, the others' sets still work) and goes with the last.
+TEST(ModuleLoad, TheLastGridSetUserDeletesThePagePool) {
+    EXPECT_EXIT(
+        {
+            ModuleFolder folder(kAllCompanions);
+            CReportedFailures reported;
+            void* h = OpenModule(folder);
+            auto users = ModuleFunction<int()>(h, "_ZN12CGraphemeSet14AllocatorUsersEv");
+            auto pages = ModuleFunction<int()>(h, "_ZN12CGraphemeSet10PagesInUseEv");
+            const int loaded = users();
+            const int constantUnits = GraphemeConstantUnitsInData();
+            Check(constantUnits > 0 && loaded > constantUnits,
+                  "users: " + std::to_string(loaded) + " for " + std::to_string(constantUnits) +
+                      " constant units");
+            Check(pages() > 0, "the constants hold pages");
+            ModuleFunction<void()>(h, "_ZN5Lumen23DestroyStartupConstantsEv")();
+            Check(users() == loaded - constantUnits, "the constants' registrations went");
+            Check(pages() == 0, "their pages went back to the pool");
+            ModuleFunction<void()>(h, "_Z19DestroyStartupTablev")();
+            Check(users() == 0, "no user is left");
+            ModuleFunction<void()>(h, "_Z17BuildStartupTablev")();
+            Check(users() == loaded, "built again");
             CloseModule(h, folder);
             Check(reported.Text().empty(), "reported: " + reported.Text());
             _exit(0);

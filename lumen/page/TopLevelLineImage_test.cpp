@@ -8,6 +8,16 @@
 
 namespace {
 
+// The geometry of a band of rows 0 to lower with its letters between top and base.
+CLineGeometry Band(int lower, int top, int base) {
+    CLineGeometry g;
+    g.entry.upperBound = 0;
+    g.entry.lowerBound = lower;
+    g.entry.top = top;
+    g.entry.base = base;
+    return g;
+}
+
 // A blank band with dashed rows of ink (dashes shorter than the quarter inch the ink is
 // measured against).
 CGrayImage DashedRows(int width, int height, int resolution, std::initializer_list<int> rows) {
@@ -88,11 +98,7 @@ TEST(TopLevelLineImage, RowPeakTest) {
 }
 
 TEST(TopLevelLineImage, SharpenedLineOnlyForRowPeaksAndItsStyle) {
-    CLineGeometry g;
-    g.entry.upperBound = 0;
-    g.entry.lowerBound = 40;
-    g.entry.top = 10;
-    g.entry.base = 30;
+    CLineGeometry g = Band(40, 10, 30);
     const struct {
         const char* name;
         int resolution;
@@ -162,11 +168,7 @@ CRLEImage BarBand(int width, int height, int top, int rows, int length) {
 // The stroke width is measured on filtered version 0, so on the doubled raster of a line
 // below 250 dpi; a bar's width is its smaller side.
 TEST(TopLevelLineImage, StrokeThicknessOfFilteredVersionZero) {
-    CLineGeometry g;
-    g.entry.upperBound = 0;
-    g.entry.lowerBound = 30;
-    g.entry.top = 5;
-    g.entry.base = 25;
+    const CLineGeometry g = Band(30, 5, 25);
     const struct {
         int resolution, flags, barRows;
         double thickness;

@@ -311,6 +311,8 @@ void CGraphemeSet::ReleaseAllocator() {
     }
 }
 
+int CGraphemeSet::AllocatorUsers() noexcept { return g_poolUsers; }
+
 int CGraphemeSet::PagesInUse() noexcept { return g_pool ? g_pool->inUse : 0; }
 
 std::vector<int> GraphemeListFromString(const char* text) {

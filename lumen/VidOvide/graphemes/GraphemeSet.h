@@ -75,6 +75,8 @@ public:
     // deletes it. A broken registration (a second creation, a missing pool) is an internal error.
     static void InitAllocator();
     static void ReleaseAllocator();
+    // The registrations that hold the pool; 0 when it does not exist.
+    static int AllocatorUsers() noexcept;
     // The pages the pool has handed out and not taken back.
     static int PagesInUse() noexcept;
 
