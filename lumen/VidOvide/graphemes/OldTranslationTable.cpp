@@ -236,8 +236,9 @@ void COldTranslationTable::Build(std::string_view sourceRows, const CGridAccentT
                                  const CLetterAccentTable& letters) {
     CBuilder builder{grid, letters, m_rows};
     for (auto& f : SplitDataLines(sourceRows)) {
-        std::string line;
-        for (auto& field : f) line += std::string(field) + ' ';
+        // The row as it stands in the data (fields are views of it), for the messages.
+        const std::string_view line(f.front().data(),
+                                    f.back().data() + f.back().size() - f.front().data());
         if (f.size() != 4) BadRow(line, u"translation row without four fields", __LINE__);
         int grapheme = GraphemeOfDataName(f[0]);
         if (grapheme < 0) BadRow(line, u"unknown grapheme name", __LINE__);
