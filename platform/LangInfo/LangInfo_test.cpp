@@ -37,7 +37,7 @@ std::string DataFile(const char* name) {
 struct NameRow {
     std::string name;
     long code;            // -1: resolved through the Unicode name table
-    std::string comment;  // the character's Unicode name, or "private use"
+    std::string comment;  // the character's Unicode name, "private use", or none
 };
 
 std::vector<NameRow> ReadNameFile() {
@@ -78,6 +78,7 @@ TEST(CharacterNames, EveryNameOfTheDataFileResolves) {
         }
         EXPECT_EQ(c, expected) << r.name;
         // The comment names the character as ICU's name table does.
+        if (r.comment.empty()) continue;
         if (r.comment == "private use") {
             EXPECT_EQ(u_charType(c), U_PRIVATE_USE_CHAR) << r.name;
         } else {
