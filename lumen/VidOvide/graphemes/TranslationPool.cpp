@@ -6,6 +6,7 @@
 #include <bit>
 #include <cstring>
 #include <memory>
+#include <unordered_map>
 #include <unordered_set>
 #include <vector>
 
@@ -127,6 +128,8 @@ public:
     // The translations of one code unit with the default geometry, TF_Unicode, the ordinary mask
     // and every language, by their code unit: the global table holds one for each of the
     // twenty-odd thousand character graphemes, so they skip the hash set. Made on first use.
+    // The pooled geometry of each built-in level combination asked for, by the four names.
+    std::unordered_map<uint32_t, const CTranslationGeometry*> oldGeometries;
     using CCharacterPage = std::array<const CTranslation*, 256>;
     std::array<std::unique_ptr<CCharacterPage>, 256> characters;
 
@@ -199,6 +202,13 @@ const CLanguageIdSet* InternLanguageSet(const CLanguageIdSet* languages) {
 }
 
 const CTranslationGeometry* InternGeometry(const COldGeometry& g) {
+    static_assert(GL_Count <= 256);
+    const uint32_t key = static_cast<uint32_t>(g.top) | static_cast<uint32_t>(g.bodyTop) << 8 |
+                         static_cast<uint32_t>(g.bottom) << 16 |
+                         static_cast<uint32_t>(g.bodyBottom) << 24;
+    CTranslationPool& pool = Pool();
+    auto known = pool.oldGeometries.find(key);
+    if (known != pool.oldGeometries.end()) return known->second;
     CGlyphLevel levels[4];
     const TGlyphLevelName names[4] = {g.top, g.bodyTop, g.bottom, g.bodyBottom};
     CTranslationGeometry geometry;
@@ -206,7 +216,9 @@ const CTranslationGeometry* InternGeometry(const COldGeometry& g) {
         std::memcpy(levels[i].values, GlyphLevelValues(names[i]), sizeof levels[i].values);
         geometry.levels[i] = &levels[i];
     }
-    return InternGeometry(geometry);
+    const CTranslationGeometry* pooled = InternGeometry(geometry);
+    pool.oldGeometries.emplace(key, pooled);
+    return pooled;
 }
 
 const CTranslation* InternTranslation(const char16_t* text, const CTranslationGeometry& geometry,
