@@ -55,7 +55,12 @@ void SortUnique(std::vector<std::pair<K, int>>& table, const char* what) {
 CCatalog::CCatalog() {
     using namespace Lumen::GraphemeData;
     rows.resize(FirstUserGrapheme);
-    for (auto& f : SplitDataLines(View(kData_catalog, kData_catalogSize))) {
+    const std::vector<std::vector<std::string_view>> lines =
+        SplitDataLines(View(kData_catalog, kData_catalogSize));
+    // A row has its name, its text and mostly one alias more.
+    texts.reserve(lines.size() * 3);
+    names.reserve(lines.size() * 2);
+    for (auto& f : lines) {
         std::string line(f[0]);
         if (f.size() != 4) BadRow(line, "catalog row without four fields");
         int id = 0;
