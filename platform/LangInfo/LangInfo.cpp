@@ -118,7 +118,9 @@ struct ScriptTable {
 ScriptTable BuildScriptTable() {
     ScriptTable table;
     table.byIndex.resize(UBLOCK_COUNT);
-    for (UChar32 c = 0; c <= 0xFFFF; ++c) {
+    // Unicode blocks start at a multiple of 16 and end just before one, so one code point in
+    // sixteen tells the block of all of them.
+    for (UChar32 c = 0; c <= 0xFFFF; c += 16) {
         int block = ublock_getCode(c);
         if (block <= UBLOCK_NO_BLOCK || block >= UBLOCK_COUNT) continue;
         Script& s = table.byIndex[block];
@@ -126,7 +128,7 @@ ScriptTable BuildScriptTable() {
             s.valid = true;
             s.first = static_cast<char16_t>(c);
         }
-        s.last = static_cast<char16_t>(c);
+        s.last = static_cast<char16_t>(c + 15);
     }
     for (int i = 0; i < UBLOCK_COUNT; ++i) {
         Script& s = table.byIndex[i];

@@ -36,7 +36,8 @@ std::string DataFile(const char* name) {
 
 struct NameRow {
     std::string name;
-    long code;  // -1: resolved through the Unicode name table
+    long code;            // -1: resolved through the Unicode name table
+    std::string comment;  // the character's Unicode name, "private use", or none
 };
 
 std::vector<NameRow> ReadNameFile() {
@@ -47,8 +48,10 @@ std::vector<NameRow> ReadNameFile() {
     while (std::getline(in, line)) {
         if (line.empty() || (line[0] == '#' && line.rfind("#\t", 0) != 0)) continue;
         size_t tab = line.find('\t');
-        NameRow r{line.substr(0, tab), -1};
+        NameRow r{line.substr(0, tab), -1, {}};
         if (tab != std::string::npos) r.code = std::stol(line.substr(tab + 3, 4), nullptr, 16);
+        size_t hash = line.find("\t# ");
+        if (hash != std::string::npos) r.comment = line.substr(hash + 3);
         rows.push_back(r);
     }
     return rows;
@@ -74,6 +77,17 @@ TEST(CharacterNames, EveryNameOfTheDataFileResolves) {
             expected = u_charFromName(U_UNICODE_CHAR_NAME, icu.c_str(), &status);
         }
         EXPECT_EQ(c, expected) << r.name;
+        // The comment names the character as ICU's name table does.
+        if (r.comment.empty()) continue;
+        if (r.comment == "private use") {
+            EXPECT_EQ(u_charType(c), U_PRIVATE_USE_CHAR) << r.name;
+        } else {
+            std::string icu;
+            for (char ch : r.comment) icu += static_cast<char>(toupper(ch));
+            UErrorCode status = U_ZERO_ERROR;
+            EXPECT_EQ(u_charFromName(U_UNICODE_CHAR_NAME, icu.c_str(), &status), c)
+                << r.name << " # " << r.comment;
+        }
     }
 }
 
@@ -228,6 +242,15 @@ TEST(Cases, ConversionKinds) {
 }
 
 TEST(Scripts, RangesAreIcuBlocks) {
+    // Every code point lies in the range of its block.
+    for (UChar32 c = 0; c <= 0xFFFF; ++c) {
+        const int block = ublock_getCode(c);
+        if (block <= UBLOCK_NO_BLOCK) continue;
+        ASSERT_TRUE(LangInfo::IsValidUnicodeScript(block)) << c;
+        char16_t first, last;
+        LangInfo::GetUnicodeScriptSymbolsRange(block, first, last);
+        ASSERT_TRUE(c >= first && c <= last) << c;
+    }
     int valid = 0;
     for (int s = 0; s < LangInfo::scriptsCount; ++s) {
         if (!LangInfo::IsValidUnicodeScript(s)) continue;

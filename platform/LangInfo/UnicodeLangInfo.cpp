@@ -67,8 +67,16 @@ CUnicodeString Decode(std::string_view bytes) {
     return s;
 }
 
+// Names are looked up by a view of the decoded bytes, without making a string of them.
+struct NameHash {
+    using is_transparent = void;
+    size_t operator()(std::u16string_view name) const noexcept {
+        return std::hash<std::u16string_view>()(name);
+    }
+};
+
 struct NameTable {
-    std::unordered_map<std::u16string, char16_t> byName;
+    std::unordered_map<std::u16string, char16_t, NameHash, std::equal_to<>> byName;
     std::unordered_map<char16_t, CUnicodeString> firstName;
     CUnicodeSet specials;
 };
@@ -130,11 +138,18 @@ const NameTable& Names() {
 }
 
 char16_t Lookup(std::string_view bytes) {
-    CUnicodeString name = Decode(bytes);
     const NameTable& t = Names();
-    auto it = t.byName.find(std::u16string(name.View()));
-    if (it == t.byName.end()) NameError(u"Unknown character name:", name, __LINE__);
-    return it->second;
+    const auto& cp = Cp1251();
+    char16_t buffer[32];
+    if (bytes.size() <= std::size(buffer)) {
+        for (size_t i = 0; i < bytes.size(); ++i) buffer[i] = cp[static_cast<unsigned char>(bytes[i])];
+        auto it = t.byName.find(std::u16string_view(buffer, bytes.size()));
+        if (it != t.byName.end()) return it->second;
+    } else {
+        auto it = t.byName.find(Decode(bytes).View());
+        if (it != t.byName.end()) return it->second;
+    }
+    NameError(u"Unknown character name:", Decode(bytes), __LINE__);
 }
 
 bool IsSpace(char c) {

@@ -117,10 +117,22 @@ CString Encode(Converter& converter, const CUnicodeString& text, char replacemen
 
 }  // namespace
 
-CUnicodeString FromWindows1251(std::string_view bytes) { return Decode(Windows1251(), bytes); }
+CUnicodeString FromWindows1251(std::string_view bytes) {
+    bool ascii = true;
+    for (char b : bytes) ascii &= static_cast<unsigned char>(b) < 0x80;
+    if (!ascii) return Decode(Windows1251(), bytes);
+    return CUnicodeString(std::u16string(bytes.begin(), bytes.end()));
+}
 
+// Windows-1251 keeps the 128 ASCII code units as they are, so ASCII text (most names) needs no
+// converter.
 CString ToWindows1251(const CUnicodeString& text, char replacement) {
-    return Encode(Windows1251(), text, replacement);
+    std::u16string_view units = text.View();
+    bool ascii = true;
+    for (char16_t c : units) ascii &= c < 0x80;
+    if (!ascii) return Encode(Windows1251(), text, replacement);
+    std::string bytes(units.begin(), units.end());
+    return CString(std::string_view(bytes));
 }
 
 CUnicodeString ConvertFromCodePage(std::string_view name, std::string_view bytes) {

@@ -90,13 +90,17 @@ CUnicodeString CUnicodeString::FromUtf8(std::string_view s) {
     if (s.empty()) return CUnicodeString();
     // UTF-16 never needs more units than UTF-8 has bytes.
     if (s.size() > static_cast<size_t>(kMaxLength)) MRW_INTERNAL_ERROR();
-    std::u16string out(s.size(), u'\0');
+    // Converted straight into the string's own body.
+    CUnicodeString out;
+    out.Reserve(static_cast<int>(s.size()));
     int32_t length = 0;
     UErrorCode status = U_ZERO_ERROR;
-    u_strFromUTF8WithSub(out.data(), static_cast<int32_t>(out.size()), &length, s.data(),
+    u_strFromUTF8WithSub(out.m_body->Data(), static_cast<int32_t>(s.size()), &length, s.data(),
                          static_cast<int32_t>(s.size()), 0xFFFD, nullptr, &status);
-    if (U_FAILURE(status)) MRW_INTERNAL_ERROR();
-    return CUnicodeString(std::u16string_view(out.data(), static_cast<size_t>(length)));
+    if (U_FAILURE(status) || length < 0 || length > static_cast<int32_t>(s.size()))
+        MRW_INTERNAL_ERROR();
+    out.SetLength(length);
+    return out;
 }
 
 CUnicodeString CUnicodeString::FromAscii(std::string_view text) {

@@ -29,6 +29,10 @@ bool NeedsGraphemePool(const SNameListUnit& unit) {
 }  // namespace
 
 Mrw::CString ToNameList(std::string_view utf8) {
+    // Most lists are ASCII, which Windows-1251 keeps byte for byte.
+    bool ascii = true;
+    for (char c : utf8) ascii &= static_cast<unsigned char>(c) < 0x80;
+    if (ascii) return Mrw::CString(utf8);
     Mrw::CUnicodeString wide = U(utf8);
     Mrw::CString bytes = Mrw::ToWindows1251(wide);
     if (!(Mrw::FromWindows1251(std::string_view(bytes.Ptr(), bytes.Length())) == wide))

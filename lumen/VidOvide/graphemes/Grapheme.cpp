@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
+#include <deque>
 #include <string>
 #include <vector>
 
@@ -22,8 +23,11 @@ struct CRow {
 
 struct CCatalog {
     std::vector<CRow> rows;  // by id; an empty name means no row
-    std::vector<std::pair<std::u16string, int>> texts;
-    std::vector<std::pair<std::string, int>> names;
+    // The keys are views of the rows and of the alias texts below, which never move.
+    std::vector<std::pair<std::u16string_view, int>> texts;
+    std::vector<std::pair<std::string_view, int>> names;
+    std::deque<std::u16string> aliasTexts;
+    std::deque<std::string> aliasBytes;
     std::vector<unsigned long long> defined = std::vector<unsigned long long>(GraphemeIdsCount / 64);
     // The code units that are a text-table key by themselves (the name, text or alias of a row).
     std::vector<unsigned long long> singleKeys = std::vector<unsigned long long>(65536 / 64);
@@ -51,7 +55,12 @@ void SortUnique(std::vector<std::pair<K, int>>& table, const char* what) {
 CCatalog::CCatalog() {
     using namespace Lumen::GraphemeData;
     rows.resize(FirstUserGrapheme);
-    for (auto& f : SplitDataLines(View(kData_catalog, kData_catalogSize))) {
+    const std::vector<std::vector<std::string_view>> lines =
+        SplitDataLines(View(kData_catalog, kData_catalogSize));
+    // A row has its name, its text and mostly one alias more.
+    texts.reserve(lines.size() * 3);
+    names.reserve(lines.size() * 2);
+    for (auto& f : lines) {
         std::string line(f[0]);
         if (f.size() != 4) BadRow(line, "catalog row without four fields");
         int id = 0;
@@ -66,8 +75,8 @@ CCatalog::CCatalog() {
         if (row.name.IsEmpty()) BadRow(line, "catalog row without a name");
         Define(id);
         last = std::max(last, id);
-        texts.emplace_back(std::u16string(row.name.View()), id);
-        texts.emplace_back(text, id);
+        texts.emplace_back(row.name.View(), id);
+        texts.emplace_back(row.text.View(), id);
         std::string_view aliases = f[3];
         bool first = true;
         while (!aliases.empty()) {
@@ -75,12 +84,13 @@ CCatalog::CCatalog() {
             Mrw::CUnicodeString alias = Mrw::CUnicodeString::FromUtf8(aliases.substr(0, sp));
             aliases = sp == std::string_view::npos ? std::string_view() : aliases.substr(sp + 1);
             if (first && alias != row.name) BadRow(line, "the first alias is not the name");
-            first = false;
             Mrw::CString bytes = Mrw::ToWindows1251(alias, '\0');
             if (static_cast<int>(std::strlen(bytes.Ptr())) != bytes.Length() || bytes.IsEmpty())
                 BadRow(line, "alias not expressible in Windows-1251");
-            names.emplace_back(std::string(bytes.View()), id);
-            texts.emplace_back(std::u16string(alias.View()), id);
+            names.emplace_back(aliasBytes.emplace_back(bytes.View()), id);
+            // The first alias is the name, whose text key the row holds already.
+            if (!first) texts.emplace_back(aliasTexts.emplace_back(alias.View()), id);
+            first = false;
         }
         if (first) BadRow(line, "catalog row without aliases");
     }

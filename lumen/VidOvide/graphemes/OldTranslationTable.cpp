@@ -235,9 +235,13 @@ COldTranslationTable::COldTranslationTable(std::string_view sourceRows, const CG
 void COldTranslationTable::Build(std::string_view sourceRows, const CGridAccentTable& grid,
                                  const CLetterAccentTable& letters) {
     CBuilder builder{grid, letters, m_rows};
-    for (auto& f : SplitDataLines(sourceRows)) {
-        std::string line;
-        for (auto& field : f) line += std::string(field) + ' ';
+    const std::vector<std::vector<std::string_view>> lines = SplitDataLines(sourceRows);
+    // Accented forms and case variants make about three rows of each source row.
+    m_rows.reserve(lines.size() * 3);
+    for (auto& f : lines) {
+        // The row as it stands in the data (fields are views of it), for the messages.
+        const std::string_view line(f.front().data(),
+                                    f.back().data() + f.back().size() - f.front().data());
         if (f.size() != 4) BadRow(line, u"translation row without four fields", __LINE__);
         int grapheme = GraphemeOfDataName(f[0]);
         if (grapheme < 0) BadRow(line, u"unknown grapheme name", __LINE__);
@@ -277,6 +281,7 @@ void COldTranslationTable::Build(std::string_view sourceRows, const CGridAccentT
     // Merge rows that differ only in the flags that expansion and case variants set.
     const uint32_t kMergeable = OTF_ConfuseOnlyAccented | OTF_NeverBare | OTF_LowerVariant | OTF_HasLower;
     std::vector<COldTranslationRow> merged;
+    merged.reserve(m_rows.size());
     for (const COldTranslationRow& r : m_rows) {
         if (!merged.empty()) {
             COldTranslationRow& k = merged.back();

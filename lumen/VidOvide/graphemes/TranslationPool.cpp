@@ -2,8 +2,11 @@
 // once, found again by value.
 #include "lumen/VidOvide/graphemes/TranslationTable.h"
 
+#include <array>
 #include <bit>
 #include <cstring>
+#include <memory>
+#include <unordered_map>
 #include <unordered_set>
 #include <vector>
 
@@ -94,14 +97,16 @@ public:
         bool operator()(const CTranslation* a, const CTranslationKey& b) const { return Same(Key(a), b); }
     };
 
+    // Pooled records are never freed one by one (the stack goes as a whole with the pool), so
+    // they are taken from the stack itself, without the block prefix of Mrw::Allocate.
     template <class T>
     T* Make(const T& value) {
-        void* p = Mrw::AllocateFrom(&stack, sizeof(T));
+        void* p = stack.Allocate(sizeof(T));
         return new (p) T(value);
     }
 
     const CTranslation* MakeTranslation(const CTranslationKey& k) {
-        void* p = Mrw::AllocateFrom(&stack, sizeof(CTranslation) + (k.text.size() + 1) * sizeof(char16_t));
+        void* p = stack.Allocate(sizeof(CTranslation) + (k.text.size() + 1) * sizeof(char16_t));
         CTranslation* t = new (p) CTranslation;
         t->m_flags = k.flags;
         t->m_mask = k.mask;
@@ -123,7 +128,10 @@ public:
     // The translations of one code unit with the default geometry, TF_Unicode, the ordinary mask
     // and every language, by their code unit: the global table holds one for each of the
     // twenty-odd thousand character graphemes, so they skip the hash set. Made on first use.
-    std::vector<const CTranslation*> characters;
+    // The pooled geometry of each built-in level combination asked for, by the four names.
+    std::unordered_map<uint32_t, const CTranslationGeometry*> oldGeometries;
+    using CCharacterPage = std::array<const CTranslation*, 256>;
+    std::array<std::unique_ptr<CCharacterPage>, 256> characters;
 
     bool IsCharacterKey(const CTranslationKey& k) const noexcept {
         return k.text.size() == 1 && k.flags == TF_Unicode && k.mask == OrdinaryTranslationMask &&
@@ -194,6 +202,13 @@ const CLanguageIdSet* InternLanguageSet(const CLanguageIdSet* languages) {
 }
 
 const CTranslationGeometry* InternGeometry(const COldGeometry& g) {
+    static_assert(GL_Count <= 256);
+    const uint32_t key = static_cast<uint32_t>(g.top) | static_cast<uint32_t>(g.bodyTop) << 8 |
+                         static_cast<uint32_t>(g.bottom) << 16 |
+                         static_cast<uint32_t>(g.bodyBottom) << 24;
+    CTranslationPool& pool = Pool();
+    auto known = pool.oldGeometries.find(key);
+    if (known != pool.oldGeometries.end()) return known->second;
     CGlyphLevel levels[4];
     const TGlyphLevelName names[4] = {g.top, g.bodyTop, g.bottom, g.bodyBottom};
     CTranslationGeometry geometry;
@@ -201,7 +216,9 @@ const CTranslationGeometry* InternGeometry(const COldGeometry& g) {
         std::memcpy(levels[i].values, GlyphLevelValues(names[i]), sizeof levels[i].values);
         geometry.levels[i] = &levels[i];
     }
-    return InternGeometry(geometry);
+    const CTranslationGeometry* pooled = InternGeometry(geometry);
+    pool.oldGeometries.emplace(key, pooled);
+    return pooled;
 }
 
 const CTranslation* InternTranslation(const char16_t* text, const CTranslationGeometry& geometry,
@@ -210,8 +227,9 @@ const CTranslation* InternTranslation(const char16_t* text, const CTranslationGe
     CTranslationPool& pool = Pool();
     CTranslationKey key{flags, mask, InternLanguageSet(languages), InternGeometry(geometry), text};
     if (pool.IsCharacterKey(key)) {
-        if (pool.characters.empty()) pool.characters.resize(65536);
-        const CTranslation*& slot = pool.characters[key.text[0]];
+        auto& page = pool.characters[key.text[0] >> 8];
+        if (!page) page = std::make_unique<CTranslationPool::CCharacterPage>();
+        const CTranslation*& slot = (*page)[key.text[0] & 255];
         if (slot == nullptr) slot = pool.MakeTranslation(key);
         return slot;
     }

@@ -54,9 +54,10 @@ public:
 
 private:
     friend class CTranslationPool;
-    uint16_t m_flags, m_mask;
+    // Pointers first: a record of one character and its text fill 32 bytes of the pool.
     const CLanguageIdSet* m_languages;
     const CTranslationGeometry* m_geometry;
+    uint16_t m_flags, m_mask;
     int32_t m_length;
 };
 
