@@ -115,6 +115,17 @@ TEST_F(InstalledLibrary, ExampleBuildsAndRunsThroughCMakeAndPkgConfig) {
     }
 }
 
+// The README shows the example as it is built here (all but its opening comment line).
+TEST_F(InstalledLibrary, ReadmeShowsTheExampleAsItStands) {
+    const std::string readme = ReadAll(std::string(LUMEN_SOURCE) + "/README.md");
+    const std::string example = ReadAll(std::string(LUMEN_SOURCE) + "/examples/recognize_page.cpp");
+    const std::size_t open = readme.find("```c++\n");
+    ASSERT_NE(open, std::string::npos);
+    const std::size_t from = open + 7;
+    const std::string shown = readme.substr(from, readme.find("```\n", from) - from);
+    EXPECT_EQ(shown, example.substr(example.find('\n') + 1));
+}
+
 TEST_F(InstalledLibrary, InstalledProgramRunsFromThePrefix) {
     ASSERT_EQ(Shell((s_prefix / "bin/lumen").string() + " -q -L " + kPage), 0) << s_log;
     ExpectSampleLines(s_log);
