@@ -479,7 +479,10 @@ TEST_F(ConfigTest, FileComesFromOverrideEnvironmentOrLibraryFolder) {
     ::unsetenv("LUMEN_CONFIG");
     ResetConfigurationCache();
     // The loader's own record of where this library lives.
-    void* lib = ::dlopen("libMarrow.so", RTLD_NOW | RTLD_NOLOAD);
+    // Found by an address inside it: the name it was loaded under carries its version.
+    Dl_info info{};
+    ASSERT_NE(::dladdr(reinterpret_cast<void*>(&SetConfigurationFile), &info), 0);
+    void* lib = ::dlopen(info.dli_fname, RTLD_NOW | RTLD_NOLOAD);
     ASSERT_NE(lib, nullptr);
     char origin[PATH_MAX] = {};
     ASSERT_EQ(::dlinfo(lib, RTLD_DI_ORIGIN, origin), 0);
