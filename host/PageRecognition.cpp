@@ -5,7 +5,6 @@
 
 #include <cstdint>
 #include <mutex>
-#include <optional>
 #include <vector>
 
 #include "host/HostBlock.h"
@@ -24,32 +23,48 @@ using Mrw::operator""_us;
 namespace {
 
 // Lines-only mode is a value the store holds in memory for as long as a lines-only page runs
-// in the process; the user's file is read as it stands. Counted, so that a page that ends
-// does not take the value away from another still running.
-class CLinesOnlyOverride {
+// in the process; the user's file is read as it stands. The pages that run at once share the
+// store, so they share the mode: the holds are counted, and a page of the other mode while
+// some run is refused rather than run in a mode it did not ask for.
+class CModeHold {
 public:
-    CLinesOnlyOverride() {
+    explicit CModeHold(bool linesOnly) : m_linesOnly(linesOnly) {
         std::lock_guard<std::mutex> guard(Lock());
-        if (Count()++ == 0) Mrw::SetConfigurationOverride(Mrw::CUnicodeString(kSection), Mrw::CUnicodeString(kName), u"true"_us);
+        State& state = Current();
+        if (state.count > 0 && state.linesOnly != linesOnly)
+            throw CHostError(std::string("another page of this process runs ") +
+                             (linesOnly ? "with characters recognized" : "in lines-only mode") +
+                             "; pages of the two modes run one after the other");
+        if (state.count++ == 0) {
+            state.linesOnly = linesOnly;
+            if (linesOnly) Mrw::SetConfigurationOverride(Mrw::CUnicodeString(kSection), Mrw::CUnicodeString(kName), u"true"_us);
+        }
     }
-    ~CLinesOnlyOverride() {
+    ~CModeHold() {
         std::lock_guard<std::mutex> guard(Lock());
-        if (--Count() == 0) Mrw::RemoveConfigurationOverride(Mrw::CUnicodeString(kSection), Mrw::CUnicodeString(kName));
+        if (--Current().count == 0 && m_linesOnly)
+            Mrw::RemoveConfigurationOverride(Mrw::CUnicodeString(kSection), Mrw::CUnicodeString(kName));
     }
-    CLinesOnlyOverride(const CLinesOnlyOverride&) = delete;
-    CLinesOnlyOverride& operator=(const CLinesOnlyOverride&) = delete;
+    CModeHold(const CModeHold&) = delete;
+    CModeHold& operator=(const CModeHold&) = delete;
 
 private:
+    struct State {
+        int count = 0;
+        bool linesOnly = false;
+    };
     static constexpr const char16_t* kSection = u"Lumen\\Control";
     static constexpr const char16_t* kName = u"LinesExtractionOnly";
     static std::mutex& Lock() {
         static std::mutex lock;
         return lock;
     }
-    static int& Count() {
-        static int count = 0;
-        return count;
+    static State& Current() {
+        static State state;
+        return state;
     }
+
+    bool m_linesOnly;
 };
 
 class CProgress : public IRecognizerProgressCallback {
@@ -123,8 +138,7 @@ SRecognitionResult RecognizePageImage(const CPageImage& page, const SPageLayout&
     if (!LangInfo::IsValidLanguageId(language)) throw CHostError("unknown language '" + settings.language + "'");
 
     CheckConfigurationFile();
-    std::optional<CLinesOnlyOverride> linesOnly;
-    if (settings.linesOnly) linesOnly.emplace();
+    const CModeHold mode(settings.linesOnly);
     RegisterHostClasses();
     auto session = Mrw::DoCreateObject<IRecognizerSession>(u"TypographicRecognizerSession"_us);
     if (!session) throw CHostError("the recognizer cannot start a session");

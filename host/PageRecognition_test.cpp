@@ -126,24 +126,27 @@ TEST_F(HostConfiguration, LinesOnlyIsHeldInMemoryForThePage) {
     }
 }
 
-// Four threads over 200 pages: every page gives its lines or a clear error (the module runs
-// one session at a time), never an empty result taken for success.
+// Four threads over 200 pages, two in lines-only mode and two not: every page gives its own
+// mode's result or a clear error (the module runs one session at a time, and the pages that
+// run at once share one mode), never an empty result taken for success.
 TEST_F(HostConfiguration, ThreadsGiveAResultOrAClearErrorForEveryPage) {
     const CPageImage page = CPageImage::Load(kPage, 0);
     const SPageLayout layout = FindLayout(page.Bits(), page.Resolution());
     std::atomic<int> results{0}, errors{0}, bad{0};
     std::vector<std::thread> threads;
     for (int t = 0; t < 4; ++t)
-        threads.emplace_back([&] {
+        threads.emplace_back([&, t] {
             SRecognitionSettings settings;
-            settings.linesOnly = true;
+            settings.linesOnly = t % 2 == 0;
             for (int i = 0; i < 50; ++i) {
                 try {
                     const SRecognitionResult r = RecognizePageImage(page, layout, settings, {});
-                    std::size_t lines = 0;
+                    std::size_t measured = 0;
                     for (const auto& b : r.text.blocks)
-                        for (const auto& l : b.lines) lines += l.words.size() == 1;
-                    ++(r.completed && lines == 11 ? results : bad);
+                        for (const auto& l : b.lines) measured += l.words.size() == 1 && ParseLineMeasures(l.words[0].text);
+                    const bool right = r.completed && r.text.linesOnly == settings.linesOnly &&
+                                       measured == (settings.linesOnly ? 11u : 0u);
+                    ++(right ? results : bad);
                 } catch (const Mrw::CException& e) {
                     ++(e.GetMessageText().IsEmpty() ? bad : errors);
                 } catch (const CHostError& e) {

@@ -86,7 +86,10 @@ TEST(Module, VersionAndWhereModulesLive) {
     EXPECT_EQ(GetModuleFileExtension(), CUnicodeString(u".so"));
 
     // Checked against the loader's own records of the library.
-    void* lib = ::dlopen("libMarrow.so", RTLD_NOW | RTLD_NOLOAD);
+    // Found by an address inside it: the name it was loaded under carries its version.
+    Dl_info info{};
+    ASSERT_NE(::dladdr(reinterpret_cast<void*>(&GetMarrowObjectsVersion), &info), 0);
+    void* lib = ::dlopen(info.dli_fname, RTLD_NOW | RTLD_NOLOAD);
     ASSERT_NE(lib, nullptr);
     struct link_map* map = nullptr;
     ASSERT_EQ(::dlinfo(lib, RTLD_DI_LINKMAP, &map), 0);

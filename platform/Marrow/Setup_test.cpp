@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <dlfcn.h>
+#include <sys/stat.h>
 #include <link.h>
 #include <stdlib.h>
 
@@ -416,6 +417,54 @@ TEST_F(ConfigTest, BadFileGivesDefaultsAndIsNotOverwritten) {
     EXPECT_FALSE(useCache.Get());
 }
 
+// A host's values come ahead of the file's, from memory: the file is neither read for them
+// nor written, and once they are removed the file's own values count again.
+TEST_F(ConfigTest, OverriddenValuesComeAheadOfTheFile) {
+    const std::string text = "[Lumen\\Control]\nLinesExtractionOnly=false\nUseCache=false\n";
+    Write(text);
+    CSetup<bool> linesOnly(u"Lumen\\Control", u"LinesExtractionOnly", false);
+    CSetup<bool> useCache(u"Lumen\\Control", u"UseCache", true);
+    EXPECT_FALSE(linesOnly.Get());
+    SetConfigurationOverride(u"lumen\\control", u"linesextractiononly", u"yes");
+    EXPECT_TRUE(linesOnly.Get());
+    SetConfigurationOverride(u"Lumen\\Control", u"LinesExtractionOnly", u"true");  // the last counts
+    EXPECT_TRUE(linesOnly.Get());
+    EXPECT_FALSE(useCache.Get());  // the rest still from the file
+    EXPECT_EQ(ReadFile(m_path), text);
+    RemoveConfigurationOverride(u"Lumen\\Control", u"LinesExtractionOnly");
+    RemoveConfigurationOverride(u"Lumen\\Control", u"LinesExtractionOnly");  // not set: nothing
+    EXPECT_FALSE(linesOnly.Get());
+    // A bad file does not take the host's value away.
+    Write("[Lumen\\Control\nnot a line\n");
+    SetConfigurationOverride(u"Lumen\\Control", u"LinesExtractionOnly", u"true");
+    EXPECT_TRUE(linesOnly.Get());
+    RemoveConfigurationOverride(u"Lumen\\Control", u"LinesExtractionOnly");
+    EXPECT_FALSE(linesOnly.Get());
+    EXPECT_TRUE(m_warnings.texts.size() >= 1u);
+}
+
+// A FIFO would wait for a writer and a device might never end; neither is opened, and a file
+// above the limit is not read either: each gives the defaults with one warning naming why.
+TEST_F(ConfigTest, FileThatIsNotRegularOrTooLargeIsNotRead) {
+    ASSERT_EQ(mkfifo((m_dir / "fifo.ini").c_str(), 0644), 0);
+    WriteFile(m_dir / "large.ini", "[Lumen\\Control]\nUseCache=false\n; " + std::string(CIniFile::MaxFileBytes, 'x') + "\n");
+    const std::pair<fs::path, const char16_t*> cases[] = {
+        {m_dir / "fifo.ini", u"is not a regular file"},
+        {"/dev/zero", u"is not a regular file"},
+        {m_dir / "large.ini", u"is larger than"},
+    };
+    for (const auto& [path, reason] : cases) {
+        SCOPED_TRACE(path.string());
+        m_warnings.texts.clear();
+        SetConfigurationFile(U(path));
+        CSetup<bool> useCache(u"Lumen\\Control", u"UseCache", true);
+        EXPECT_TRUE(useCache.Get());
+        EXPECT_TRUE(useCache.Get());
+        ASSERT_EQ(m_warnings.texts.size(), 1u);
+        EXPECT_NE(m_warnings.texts[0].Find(reason), -1);
+    }
+}
+
 TEST_F(ConfigTest, FileComesFromOverrideEnvironmentOrLibraryFolder) {
     EXPECT_EQ(GetConfigurationFile(), U(m_path));
     const char* saved = std::getenv("LUMEN_CONFIG");
@@ -430,7 +479,10 @@ TEST_F(ConfigTest, FileComesFromOverrideEnvironmentOrLibraryFolder) {
     ::unsetenv("LUMEN_CONFIG");
     ResetConfigurationCache();
     // The loader's own record of where this library lives.
-    void* lib = ::dlopen("libMarrow.so", RTLD_NOW | RTLD_NOLOAD);
+    // Found by an address inside it: the name it was loaded under carries its version.
+    Dl_info info{};
+    ASSERT_NE(::dladdr(reinterpret_cast<void*>(&SetConfigurationFile), &info), 0);
+    void* lib = ::dlopen(info.dli_fname, RTLD_NOW | RTLD_NOLOAD);
     ASSERT_NE(lib, nullptr);
     char origin[PATH_MAX] = {};
     ASSERT_EQ(::dlinfo(lib, RTLD_DI_ORIGIN, origin), 0);

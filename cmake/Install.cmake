@@ -1,0 +1,48 @@
+# Installation: the module, its companions and the object library in one private folder
+# (lib/lumen, where liblumen.so looks for its companions and the default lumen.ini), the lumen
+# program, the headers a host needs, lumen.pc and the CMake package Lumen.
+include(GNUInstallDirs)
+include(CMakePackageConfigHelpers)
+
+set(LUMEN_INSTALL_LIBDIR ${CMAKE_INSTALL_LIBDIR}/lumen)
+set(LUMEN_INSTALL_INCLUDEDIR ${CMAKE_INSTALL_INCLUDEDIR}/lumen)
+# Before 1.0 every minor version may change the interface.
+set(LUMEN_SOVERSION ${PROJECT_VERSION_MAJOR}.${PROJECT_VERSION_MINOR})
+
+set_target_properties(lumen Marrow LangInfo PROPERTIES VERSION ${PROJECT_VERSION} SOVERSION ${LUMEN_SOVERSION})
+set(LUMEN_COMPANIONS Morphology RegExp Spl Splrt Recognizer)
+set_target_properties(lumen Marrow LangInfo ${LUMEN_COMPANIONS} PROPERTIES INSTALL_RPATH "$ORIGIN")
+set_target_properties(lumen_cli PROPERTIES INSTALL_RPATH "$ORIGIN/../${LUMEN_INSTALL_LIBDIR}")
+target_include_directories(lumen_host INTERFACE $<INSTALL_INTERFACE:${LUMEN_INSTALL_INCLUDEDIR}>)
+if(LUMEN_SANITIZE)
+    # A sanitized library needs the sanitizer's run-time in the program too.
+    target_link_options(lumen_host INTERFACE $<INSTALL_INTERFACE:-fsanitize=address,undefined>)
+    set(LUMEN_PC_SANITIZE "-fsanitize=address,undefined ")
+endif()
+
+install(TARGETS lumen Marrow LangInfo lumen_host EXPORT LumenTargets
+        LIBRARY DESTINATION ${LUMEN_INSTALL_LIBDIR}
+        ARCHIVE DESTINATION ${LUMEN_INSTALL_LIBDIR})
+install(TARGETS ${LUMEN_COMPANIONS} LIBRARY DESTINATION ${LUMEN_INSTALL_LIBDIR})
+install(TARGETS lumen_cli RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
+
+# The host interfaces and result objects of the module, the host library's own headers and
+# the object library they are written in.
+install(FILES lumen/public/RecognizerInterfaces.h DESTINATION ${LUMEN_INSTALL_INCLUDEDIR}/lumen/public)
+install(FILES lumen/page/HostPageObjects.h lumen/page/HostTextResults.h DESTINATION ${LUMEN_INSTALL_INCLUDEDIR}/lumen/page)
+foreach(folder host platform/Marrow platform/LangInfo)
+    install(DIRECTORY ${folder}/ DESTINATION ${LUMEN_INSTALL_INCLUDEDIR}/${folder} FILES_MATCHING PATTERN "*.h")
+endforeach()
+
+install(EXPORT LumenTargets NAMESPACE Lumen:: DESTINATION ${CMAKE_INSTALL_LIBDIR}/cmake/Lumen)
+configure_package_config_file(cmake/LumenConfig.cmake.in ${CMAKE_BINARY_DIR}/LumenConfig.cmake
+                              INSTALL_DESTINATION ${CMAKE_INSTALL_LIBDIR}/cmake/Lumen)
+write_basic_package_version_file(${CMAKE_BINARY_DIR}/LumenConfigVersion.cmake COMPATIBILITY SameMinorVersion)
+install(FILES ${CMAKE_BINARY_DIR}/LumenConfig.cmake ${CMAKE_BINARY_DIR}/LumenConfigVersion.cmake
+        DESTINATION ${CMAKE_INSTALL_LIBDIR}/cmake/Lumen)
+
+# The prefix from the file's own place, so that an installation may be moved.
+file(RELATIVE_PATH LUMEN_PC_PREFIX /p/${CMAKE_INSTALL_LIBDIR}/pkgconfig /p)
+string(REGEX REPLACE "/$" "" LUMEN_PC_PREFIX "${LUMEN_PC_PREFIX}")
+configure_file(cmake/lumen.pc.in ${CMAKE_BINARY_DIR}/lumen.pc @ONLY)
+install(FILES ${CMAKE_BINARY_DIR}/lumen.pc DESTINATION ${CMAKE_INSTALL_LIBDIR}/pkgconfig)
