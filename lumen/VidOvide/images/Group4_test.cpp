@@ -6,15 +6,21 @@
 #include <gtest/gtest.h>
 #include <tiffio.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <random>
 #include <string>
+
+#include <unistd.h>
 
 #include "lumen/VidOvide/images/PixelReference_test.h"
 
 namespace {
 
-std::string TempPath(const std::string& name) { return ::testing::TempDir() + "/" + name; }
+// Per process: ctest runs the tests of this file side by side.
+std::string TempPath(const std::string& name) {
+    return ::testing::TempDir() + "/lumen-g4-" + std::to_string(getpid()) + "-" + name;
+}
 
 // Rows of (w + 7) / 8 bytes, most significant bit first, 1 = black (min-is-white).
 std::vector<uint8_t> ToBitmap(const Pixels& px) {
@@ -62,6 +68,7 @@ Pixels DecodeWithLibtiff(const std::vector<uint8_t>& coded, int w, int h) {
     std::vector<uint8_t> bits(size_t((w + 7) / 8) * h);
     EXPECT_EQ(TIFFReadEncodedStrip(tif, 0, bits.data(), tmsize_t(bits.size())), tmsize_t(bits.size()));
     TIFFClose(tif);
+    std::remove(path.c_str());
     return FromBitmap(bits, w, h);
 }
 
@@ -77,6 +84,7 @@ std::vector<uint8_t> EncodeWithLibtiff(const Pixels& px) {
     std::vector<uint8_t> raw(static_cast<size_t>(size));
     EXPECT_EQ(TIFFReadRawStrip(tif, 0, raw.data(), size), size);
     TIFFClose(tif);
+    std::remove(path.c_str());
     return raw;
 }
 
