@@ -217,6 +217,9 @@ TEST(Group4, BadDataRaisesTheDecompressionError) {
     ExpectDecompressionError(good, 32767, 12);
     ExpectDecompressionError(good, 120, -1);
     ExpectDecompressionError(good, 60, 12);
+    // A size far beyond what the data hold fails at the end of the data, without reserving
+    // room for the size.
+    ExpectDecompressionError({0x80}, 32766, 32766);
     // Flipped bits: either an error or some image of the given size.
     for (size_t i = 0; i < good.size() * 8; i += 3) {
         std::vector<uint8_t> bad = good;
