@@ -21,7 +21,7 @@ struct CFalseGrayContext {
     CRLEImage filteredImage;  // set by the detection: the line without its texture
     int resolution = 0;       // dots per inch
     int lineHeight = 0;
-    bool forced = false;      // the caller's mode for lines already suspected of texture
+    bool forced = false;      // the caller's mode for lines already thought to carry texture
     CTextureBlockCounts blocks;  // the last block counts taken
 };
 

@@ -214,6 +214,19 @@ public:
 
 private:
     void Fill() {
+        if (m_avail > 56) return;
+        if (m_next + 8 <= m_length) {
+            // Whole bytes from one big-endian load, as many as the window has room for.
+            uint64_t v;
+            std::memcpy(&v, m_data + m_next, 8);
+            v = __builtin_bswap64(v);
+            const int bytes = (64 - m_avail) / 8;
+            const int keep = 64 - m_avail - 8 * bytes;  // low window bits left zero
+            m_window |= (v >> m_avail) & ~((uint64_t(1) << keep) - 1);
+            m_avail += 8 * bytes;
+            m_next += size_t(bytes);
+            return;
+        }
         while (m_avail <= 56) {
             const uint64_t b = m_next < m_length ? m_data[m_next] : 0;
             ++m_next;
@@ -324,29 +337,36 @@ void DecompressGroup4(CGroup4Coder& coder, CRLEImage& result, const uint8_t* dat
     const Tables& t = GetTables();
     std::vector<int32_t>& ref = CGroup4CoderAccess::Reference(coder);
     std::vector<int32_t>& cur = CGroup4CoderAccess::Coding(coder);
-    ref.assign(3, width);
     const size_t wordsPerLine = size_t(width + 3) / 2;
     const size_t maxElements = wordsPerLine * 2;
+    // The reference line of the first line is all white.
+    ref.assign(maxElements + 3, width);
+    // A code of one bit gives at most one changing element, so the data bound the words as
+    // tightly as the size does.
+    const size_t maxWords = std::min(wordsPerLine * size_t(height), length * 4 + size_t(height));
     std::vector<uint32_t> words;
-    words.reserve(std::min<size_t>(4096, wordsPerLine * size_t(height)));
+    words.reserve(maxWords);
+    cur.assign(maxElements + 3, width);
     BitReader r(data, length);
     const size_t totalBits = length * 8;
     const size_t lineBytes = 4 * size_t(width) + 4;
     for (int y = 0; y < height; ++y) {
         const size_t start = r.Position();
         const size_t limit = std::min(totalBits, start + lineBytes * 8);
-        cur.clear();
+        int32_t* const elements = cur.data();
+        size_t count = 0;
         const int32_t* b = ref.data();
         int a0 = -1, color = 0, jb = 0, last = -1;
-        auto emit = [&](int x, bool second) {
+        // Elements strictly increase up to the width; only horizontal mode may close a line
+        // on the width twice.
+        auto emit = [&](int x, bool second) __attribute__((always_inline)) {
             if (x > width) Fail();
             if (x <= last) {
-                // Only horizontal mode may close a line on the width twice.
                 if (second && x == width && last == width) return;
                 Fail();
             }
-            if (cur.size() + 1 + 2 >= maxElements + 2) Fail();
-            cur.push_back(x);
+            if (count + 1 >= maxElements) Fail();
+            elements[count++] = x;
             last = x;
         };
         while (last < width) {
@@ -355,14 +375,14 @@ void DecompressGroup4(CGroup4Coder& coder, CRLEImage& result, const uint8_t* dat
             r.Skip(m.length);
             if (r.Position() > limit) Fail();
             const int j = FindB1(b, jb, a0, color, width);
-            if (m.mode == kPass) {
-                a0 = b[j + 1];
-            } else if (m.mode == kVertical) {
+            if (m.mode == kVertical) {
                 const int a1 = b[j] + m.delta;
                 if (a1 <= a0 || a1 < 0) Fail();
                 emit(a1, false);
                 a0 = a1;
                 color ^= 1;
+            } else if (m.mode == kPass) {
+                a0 = b[j + 1];
             } else {
                 const int from = std::max(a0, 0);
                 const int run1 = ReadRun(r, t, color, limit, width - from);
@@ -374,12 +394,12 @@ void DecompressGroup4(CGroup4Coder& coder, CRLEImage& result, const uint8_t* dat
                 a0 = a2;
             }
         }
-        if (cur.size() & 1) cur.pop_back();
-        if (words.size() + cur.size() / 2 + 1 > wordsPerLine * size_t(height)) MRW_INTERNAL_ERROR();
-        for (size_t i = 0; i < cur.size(); i += 2) words.push_back(MakeRLERun(cur[i], cur[i + 1]));
+        if (count & 1) --count;
+        if (words.size() + count / 2 + 1 > maxWords) MRW_INTERNAL_ERROR();
+        for (size_t i = 0; i < count; i += 2) words.push_back(MakeRLERun(elements[i], elements[i + 1]));
         words.push_back(RLE_LINE_END);
-        cur.insert(cur.end(), 3, width);
-        ref.swap(cur);
+        elements[count] = elements[count + 1] = elements[count + 2] = width;
+        cur.swap(ref);
     }
     CRLEImageData* body = CRLEImageData::Create(int(words.size()));
     std::copy(words.begin(), words.end(), body->Words());

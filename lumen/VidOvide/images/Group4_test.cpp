@@ -6,15 +6,21 @@
 #include <gtest/gtest.h>
 #include <tiffio.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <random>
 #include <string>
+
+#include <unistd.h>
 
 #include "lumen/VidOvide/images/PixelReference_test.h"
 
 namespace {
 
-std::string TempPath(const std::string& name) { return ::testing::TempDir() + "/" + name; }
+// Per process: ctest runs the tests of this file side by side.
+std::string TempPath(const std::string& name) {
+    return ::testing::TempDir() + "/lumen-g4-" + std::to_string(getpid()) + "-" + name;
+}
 
 // Rows of (w + 7) / 8 bytes, most significant bit first, 1 = black (min-is-white).
 std::vector<uint8_t> ToBitmap(const Pixels& px) {
@@ -62,6 +68,7 @@ Pixels DecodeWithLibtiff(const std::vector<uint8_t>& coded, int w, int h) {
     std::vector<uint8_t> bits(size_t((w + 7) / 8) * h);
     EXPECT_EQ(TIFFReadEncodedStrip(tif, 0, bits.data(), tmsize_t(bits.size())), tmsize_t(bits.size()));
     TIFFClose(tif);
+    std::remove(path.c_str());
     return FromBitmap(bits, w, h);
 }
 
@@ -77,6 +84,7 @@ std::vector<uint8_t> EncodeWithLibtiff(const Pixels& px) {
     std::vector<uint8_t> raw(static_cast<size_t>(size));
     EXPECT_EQ(TIFFReadRawStrip(tif, 0, raw.data(), size), size);
     TIFFClose(tif);
+    std::remove(path.c_str());
     return raw;
 }
 
@@ -209,6 +217,9 @@ TEST(Group4, BadDataRaisesTheDecompressionError) {
     ExpectDecompressionError(good, 32767, 12);
     ExpectDecompressionError(good, 120, -1);
     ExpectDecompressionError(good, 60, 12);
+    // A size far beyond what the data hold fails at the end of the data, without reserving
+    // room for the size.
+    ExpectDecompressionError({0x80}, 32766, 32766);
     // Flipped bits: either an error or some image of the given size.
     for (size_t i = 0; i < good.size() * 8; i += 3) {
         std::vector<uint8_t> bad = good;
