@@ -2,7 +2,8 @@
 // then one page through the module (a session, the page driver, the result lines). Pages
 // larger than a million pixels are left out, so that each input stays quick. A file the host
 // refuses (CHostError) and a page the module refuses (its error with a message id) are
-// answers; an internal error, a crash or a sanitizer report is a fault.
+// answers; an internal error, a module that cannot load, a crash or a sanitizer report is a
+// fault.
 #include <leptonica/allheaders.h>
 #include <unistd.h>
 
@@ -56,7 +57,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         settings.chunkBytes = 1 + int(size % 4096);
         RecognizePageImage(page, layout, settings, [](int) { return true; });
     } catch (const CHostError&) {
-    } catch (const Mrw::CErrorException&) {
+    } catch (const Mrw::CErrorException& e) {
+        // A module that cannot load its companions or create its classes never reached the
+        // page: that is a fault of the build, not an answer.
+        if (e.Id() == u"ERR_CANT_LOAD_DLL" || e.Id() == u"ERR_UNKNOWN_CLASS") throw;
     }
     return 0;
 }
