@@ -95,14 +95,13 @@ std::vector<CValue> ReadAll(Mrw::CFileBase& file, int bufferSize, std::vector<CS
                 if (a.GetBytesLeft() == 0) break;
                 const uint8_t op = a.ReadInt<uint8_t>();
                 step = {op % 10, uint8_t(op / 10)};
-                steps.push_back(step);
             }
             values.push_back(ReadOne(a, step.kind, step.hint));
+            if (!replay) steps.push_back(step);
         }
     } catch (const Mrw::CErrorException& e) {
         if (e.Id() != u"ERR_BAD_ARCHIVE") throw;
         if (replay) std::abort();  // what was stored must read back
-        steps.pop_back();
     }
     return values;
 }
