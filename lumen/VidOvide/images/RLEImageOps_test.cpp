@@ -501,8 +501,6 @@ TEST(RLEImageOps, StretchHeightTables) {
         for (int x = 0; x < 7; ++x) EXPECT_EQ(d.at(x, j), x >= groups[j][0] && x < groups[j][1]) << j << "," << x;
 }
 
-}  // namespace
-
 TEST(RLEImageOps, ChainedDilationsAndErosionsSizeFromTheWordsInUse) {
     // Sized from the source's capacity, each call multiplied the spare room of the one
     // before: a chain of calls asked for gigabytes.
@@ -551,3 +549,4 @@ TEST(RLEImageOps, ScalingByTwoAtTheLargestSizes) {
     EXPECT_THROW(Encode(Pixels(3, 16384)).DoubleSize(), Mrw::CInternalError);
 }
 
+}  // namespace
