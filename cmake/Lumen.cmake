@@ -18,6 +18,10 @@ endfunction()
 # Builds <target>_test from the folder's *_test.cpp files.
 function(lumen_folder_tests target)
     cmake_parse_arguments(A "" "" "LINK" ${ARGN})
+    # The fuzz build makes only the fuzz programs and what they link.
+    if(LUMEN_FUZZ)
+        return()
+    endif()
     file(GLOB tests CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*_test.cpp)
     if(NOT tests)
         return()

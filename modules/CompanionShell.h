@@ -12,12 +12,27 @@
 #include "platform/Marrow/Object.h"
 #include "platform/Marrow/ObjectFactory.h"
 
-namespace {
+// The build names the module (LUMEN_COMPANION, its library name): its placeholder classes live
+// in a namespace of that name, so that their type names differ from those of every other
+// module. Internal linkage alone is not enough: type information of classes in an anonymous
+// namespace compares by name under some compilers (clang), and the factory would then see
+// the placeholders of two modules as one class registered twice.
+#ifndef LUMEN_COMPANION
+#error "LUMEN_COMPANION must name the companion module"
+#endif
+#define LUMEN_COMPANION_SPACE_(name) companion_##name
+#define LUMEN_COMPANION_SPACE(name) LUMEN_COMPANION_SPACE_(name)
 
-// One placeholder class per name (the factory keeps one name per class). The classes have
-// internal linkage, so those of different modules are different classes.
+namespace {
+namespace LUMEN_COMPANION_SPACE(LUMEN_COMPANION) {
+
+// One placeholder class per name (the factory keeps one name per class).
 template <size_t I>
 class CCompanionPlaceholder : public Mrw::IObject {};
+
+}  // namespace LUMEN_COMPANION_SPACE(LUMEN_COMPANION)
+
+using namespace LUMEN_COMPANION_SPACE(LUMEN_COMPANION);
 
 template <size_t I>
 Mrw::CPtr<Mrw::IObject> CreateCompanionPlaceholder() {

@@ -5,7 +5,7 @@ import re
 import sys
 
 CODE = ('.cpp', '.h', '.hpp', '.cc')
-ROOTS = ('platform', 'lumen', 'modules', 'host', 'data', 'bench')
+ROOTS = ('platform', 'lumen', 'modules', 'host', 'data', 'bench', 'fuzz')
 
 
 def read_table(path):
@@ -78,7 +78,7 @@ def main(top):
         for m in re.finditer(r'(lumen_folder_library|add_library|add_executable)\s*\(\s*([\w.-]+)',
                              text):
             targets[m.group(2)] = folder
-        for m in re.finditer(r'(?:lumen_folder_library|target_link_libraries|lumen_folder_tests)'
+        for m in re.finditer(r'(?:lumen_folder_library|target_link_libraries|lumen_folder_tests|lumen_fuzz_target)'
                              r'\s*\(([^)]*)\)', text, re.S):
             words = re.sub(r'#[^\n]*', '', m.group(1)).split()
             links.append((rel, folder, words[1:]))

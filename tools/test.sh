@@ -1,14 +1,16 @@
 #!/usr/bin/env bash
 # Installs what is missing, configures, builds and runs every test.
 #   tools/test.sh [build-folder] [extra cmake options...]
+# JOBS (default: the number of processors) sets the parallelism of the build and the tests.
 set -euo pipefail
 top=$(cd "$(dirname "$0")/.." && pwd)
 build=${1:-$top/build}
 shift || true
+jobs=${JOBS:-$(nproc)}
 "$top/tools/install-deps.sh"
 cmake -S "$top" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo "$@" >/dev/null
-cmake --build "$build" --parallel "$(nproc)"
+cmake --build "$build" --parallel "$jobs"
 cd "$build"
 # Leaks of third-party process caches are not ours (see the file).
 export LSAN_OPTIONS="suppressions=$top/tools/lsan.supp${LSAN_OPTIONS:+:$LSAN_OPTIONS}"
-ctest --output-on-failure --parallel "$(nproc)" --timeout 600
+ctest --output-on-failure --parallel "$jobs" --timeout 600

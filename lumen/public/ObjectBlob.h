@@ -38,7 +38,8 @@ CBlob ObjectToBlob(Mrw::IObject& object);
 
 // The object a blob holds, created by its class name through the object factory and read
 // back. A class that is not registered raises ERR_UNKNOWN_CLASS, a truncated or damaged blob
-// ERR_BAD_ARCHIVE; an object that is not an I is an internal error.
+// or one of a class that is never stored ERR_BAD_ARCHIVE; an object that is not an I is an
+// internal error.
 Mrw::CPtr<Mrw::IObject> BlobToObject(const CBlob& blob);
 template <class I>
 Mrw::CPtr<I> BlobToObject(const CBlob& blob) {

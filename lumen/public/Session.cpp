@@ -27,8 +27,9 @@ void CRecognizerSession::Forget(CRecognizerSession* session) noexcept {
 
 CRecognizerSession::CRecognizerSession() : m_pool(*this), m_stack(65536) {
     CRecognizerSession* none = nullptr;
-    const bool onlySession = g_current.compare_exchange_strong(none, this);
-    MRW_ASSERT(onlySession);
+    if (!g_current.compare_exchange_strong(none, this))
+        Mrw::GenerateInternalError(0, u"only one recognition session can exist at a time in a process"_us,
+                                   {}, __FILE__, __LINE__);
 }
 
 CRecognizerSession::~CRecognizerSession() {

@@ -358,6 +358,18 @@ TEST_F(SessionTest, SecondSessionFailsAndTheFirstStaysUsable) {
     EXPECT_TRUE(Mrw::DoCreateObject(u"TypographicRecognizerSession"_us));
 }
 
+// A second session stopped with a bare internal error (the failed check's name); the host
+// now shows why.
+TEST_F(SessionTest, SecondSessionGivesTheModulesMessage) {
+    try {
+        Mrw::DoCreateObject(u"TypographicRecognizerSession"_us);
+        ADD_FAILURE() << "a second session was made";
+    } catch (const Mrw::CInternalError& e) {
+        EXPECT_NE(e.GetMessageText().ToUtf8().find("only one recognition session can exist"), std::string::npos)
+            << e.GetMessageText().ToUtf8();
+    }
+}
+
 namespace {
 std::filesystem::path WriteFile(const char* name, const std::string& bytes) {
     auto path = std::filesystem::temp_directory_path() / (std::to_string(getpid()) + name);

@@ -25,7 +25,9 @@ const struct CIniMessages {
     }
 } g_iniMessages;
 
-bool IsBlank(char c) { return c == ' ' || c == '\t'; }
+// A carriage return counts as white space too: one left by a line end of CR CR LF, or one
+// before trailing blanks, is not part of a value.
+bool IsBlank(char c) { return c == ' ' || c == '\t' || c == '\r'; }
 
 std::string_view Trim(std::string_view s) {
     while (!s.empty() && IsBlank(s.front())) s.remove_prefix(1);
@@ -134,7 +136,7 @@ void CIniFile::Parse(std::string_view text, const CUnicodeString& fileName) {
         size_t end = text.find('\n');
         std::string_view raw = text.substr(0, end);
         text.remove_prefix(end == std::string_view::npos ? text.size() : end + 1);
-        if (!raw.empty() && raw.back() == '\r') raw.remove_suffix(1);
+        while (!raw.empty() && raw.back() == '\r') raw.remove_suffix(1);
         auto bad = [&](const char16_t* what) {
             GenerateCheck(ERR_BAD_INI_FILE, fileName, Number(number), what);
         };

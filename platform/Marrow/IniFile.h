@@ -1,6 +1,7 @@
 // INI-style text files: sections of keys with text values, read and written back in place.
 //
-// Format (UTF-8, an optional byte-order mark, lines ended by LF or CR LF):
+// Format (UTF-8, an optional byte-order mark, lines ended by LF, with any carriage returns
+// before it dropped; carriage returns count as blanks when names and values are trimmed):
 //   [Section]        a section header; the name is trimmed and may hold any character but ']'
 //   Key = Value      a key and its value, both trimmed; the value runs to the end of the line
 //   ; text, # text   a comment (only as a whole line)

@@ -23,7 +23,8 @@ public:
     virtual ~IObject();
 
     // Reads or writes the object through an archive. Objects that cannot be stored leave it
-    // as it is: calling it is an internal error.
+    // as it is: loading one raises ERR_BAD_ARCHIVE (the archive named a class that is never
+    // stored), storing one is an internal error.
     virtual void Serialize(CArchive& archive);
 
     void AddRef() const noexcept { m_refs.fetch_add(1, std::memory_order_relaxed); }

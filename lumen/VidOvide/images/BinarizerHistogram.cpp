@@ -227,7 +227,7 @@ CBinarizerHistogram::CBinarizerHistogram(const CGrayImage& image, int first, int
     const int res = m_image->resolution;
     if (res < 1) Mrw::GenerateCheck(ERR_LU_BAD_GRAY_IMAGE, u"resolution below 1"_us);
     if (first < 0 || last < first || last > m_image->width) MRW_INTERNAL_ERROR();
-    m_stripWidth = 8 * ((res + 31) / 32);
+    m_stripWidth = int(8 * ((int64_t(res) + 31) / 32));
     MRW_ASSERT(m_stripWidth % 8 == 0);
     const int span = last - first;
     m_count = std::max(span / m_stripWidth, 1);

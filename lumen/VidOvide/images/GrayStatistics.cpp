@@ -3,6 +3,7 @@
 #include "lumen/VidOvide/images/GrayStatistics.h"
 
 #include <algorithm>
+#include <climits>
 #include <cmath>
 #include <cstring>
 #include <vector>
@@ -43,9 +44,11 @@ int StripCountLimit(int w, int h, int res, int num, int den) {
 }
 
 CBandRows GetBandRows(const CBinarizationParams& p, int H) {
+    // The parameters may be any 32-bit values: the differences are taken in 64 bits.
+    auto clamped = [](int64_t v, int lo, int hi) { return int(std::clamp<int64_t>(v, lo, hi)); };
     CBandRows r;
-    r.coreStart = std::clamp(H - (p[2] - p[1]), 0, H);
-    r.coreEnd = std::clamp(H - (p[2] - p[0]), r.coreStart, H);
+    r.coreStart = clamped(H - (int64_t(p[2]) - p[1]), 0, H);
+    r.coreEnd = clamped(H - (int64_t(p[2]) - p[0]), r.coreStart, H);
     r.upper = 0;
     if (p[3] < p[5] && p[4] < p[6]) r.upper = std::clamp(p[6], 0, r.coreStart);
     r.lower = H;
@@ -197,8 +200,9 @@ int CalculateColumnStatistics(const CGrayImage& image, const CBinarizationParams
     const CBandRows rows = GetBandRows(params, H);
     const int cs = rows.coreStart, ce = rows.coreEnd, coreH = rows.CoreHeight();
     const int a0 = (rows.upper + cs) / 2, a1 = (ce + rows.lower) / 2;
-    const int units = (img.resolution + 31) / 32;
-    CSlidingMaximum tracker(40 * units);
+    // Ten inches of rows; at resolutions near the int range the window exceeds any band.
+    const int64_t units = (int64_t(img.resolution) + 31) / 32;
+    CSlidingMaximum tracker(int(std::min<int64_t>(40 * units, INT_MAX)));
 
     // Columns are taken kBlock at a time: each row then gives kBlock adjacent pixels, and the
     // blocks' histograms are independent counters.

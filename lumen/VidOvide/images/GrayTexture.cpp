@@ -133,7 +133,7 @@ int FindDominantAreaSize(const CRLEImage& band, const CBinarizationParams& param
     const int H = band.GetHeight(), W = band.GetWidth();
     const CBandRows rows = GetBandRows(params, H);
     const int coreH = rows.CoreHeight();
-    if (s < 2 || coreH < 14 * resolution / 300) return 0;
+    if (s < 2 || coreH < 14 * int64_t(resolution) / 300) return 0;
 
     // Label the runs: every run gets an area, joined with the areas of the runs it touches
     // (corners included) in the line above.

@@ -38,7 +38,7 @@ CHistogramRow::CHistogramRow(Mrw::CPtr<CGrayImageBody> image, int first, int las
     : m_image(std::move(image)), m_first(first), m_last(last) {
     MRW_ASSERT(m_image);
     // A quarter inch, rounded up to whole bytes: (resolution / 4) / 8 rounded up, times 8.
-    m_stripWidth = 8 * ((m_image->resolution + 31) / 32);
+    m_stripWidth = int(8 * ((int64_t(m_image->resolution) + 31) / 32));
     MRW_ASSERT(m_stripWidth > 0 && m_stripWidth % 8 == 0);
     m_strips = (last - first) / m_stripWidth;
     m_firstStart = first + ((last - first) % m_stripWidth) / 2;

@@ -55,6 +55,17 @@ int64_t RoundHalfTowardZero(int64_t num, int64_t den) {
     return q;
 }
 
+// Words enough for every pass of k > 0 passes down over an image of width w whose h lines use
+// `used` words: a line made from k + 1 source lines (their union or their intersection) has
+// at most their runs together, and no line holds more than (w + 1) / 2 runs. The bound comes
+// from the words in use, not from the source's capacity, so that chained calls do not
+// multiply spare room.
+int64_t PassesDownCapacity(int64_t used, int k, int w, int outHeight) {
+    const int64_t fromRuns = (int64_t(k) + 1) * (used + 1);
+    const int64_t fromWidth = int64_t(outHeight + 1) * ((int64_t(w) + 1) / 2 + 1);
+    return std::min(fromRuns, fromWidth);
+}
+
 }  // namespace
 
 CRLEImage CRLEImage::CropToRect(const Mrw::CRect& r) const {
@@ -94,7 +105,7 @@ void CRLEImage::TrimToBlackBounds(int& top, int& left) {
 
 CRLEImage CRLEImage::HalveSize() const {
     const int w = GetWidth(), h = GetHeight();
-    MRW_ASSERT(w <= 32765);
+    MRW_ASSERT(w <= RLE_MAX_SIZE);
     if (h < 2) return CRLEImage();
     CRLEImageData* data = CRLEImageData::Create(m_data->Capacity());
     CRLEImage result(data);
@@ -104,6 +115,8 @@ CRLEImage CRLEImage::HalveSize() const {
 
 CRLEImage CRLEImage::DoubleSize() const {
     const int w = GetWidth(), h = GetHeight();
+    // Twice the size must stay inside the 16-bit coordinates.
+    MRW_ASSERT(2 * w <= RLE_MAX_SIZE && 2 * h <= RLE_MAX_SIZE);
     CRLEImageData* data = CRLEImageData::Create(CheckedCapacity(2 * int64_t(m_data->Capacity())));
     CRLEImage result(data);
     const uint32_t* src = GetRunData();
@@ -265,8 +278,8 @@ CRLEImage CRLEImage::DilateDown(int k) const {
     MRW_ASSERT(k >= 0);
     if (k == 0) return *this;
     const int h = GetHeight();
-    return PassesDown(GetRunData(), CheckedCapacity((int64_t(k) + 1) * m_data->Capacity()), k,
-                      GetWidth(), h + k, [h](uint32_t* dst, const uint32_t* src, int pass) {
+    const int capacity = CheckedCapacity(PassesDownCapacity(GetRunDataLength(), k, GetWidth(), h + k));
+    return PassesDown(GetRunData(), capacity, k, GetWidth(), h + k, [h](uint32_t* dst, const uint32_t* src, int pass) {
                           return DilateRLELinesDown(dst, src, h + pass);
                       });
 }
@@ -277,9 +290,9 @@ CRLEImage CRLEImage::ErodeDown(int k, int& dy, int& dx) const {
     if (k == 0) return *this;
     const int h = GetHeight();
     if (k >= h) return CRLEImage();
+    const int capacity = CheckedCapacity(PassesDownCapacity(GetRunDataLength(), k, GetWidth(), h));
     CRLEImage result =
-        PassesDown(GetRunData(), CheckedCapacity((int64_t(k) + 1) * m_data->Capacity()), k,
-                   GetWidth(), h - k, [h](uint32_t* dst, const uint32_t* src, int pass) {
+        PassesDown(GetRunData(), capacity, k, GetWidth(), h - k, [h](uint32_t* dst, const uint32_t* src, int pass) {
                        return ErodeRLELinesDown(dst, src, h - pass);
                    });
     result.TrimEroded(dy, dx);

@@ -305,6 +305,14 @@ Pixels ParamReference(const char* name, const Pixels& s, std::mt19937& rng) {
     return Pixels();
 }
 
+// The reference of a case of the table above, by name.
+Pixels Reference(const char* name, const Pixels& src) {
+    for (const Case& c : Cases())
+        if (std::string_view(c.name) == name) return c.reference(src);
+    ADD_FAILURE() << "no case " << name;
+    return Pixels();
+}
+
 TEST(RLEImageOps, MatchPerPixelDefinitionsOnRandomImages) {
     const int sizes[][2] = {{1, 1}, {1, 7}, {7, 1}, {13, 5}, {16, 16}, {33, 9}, {64, 3}, {71, 40}};
     for (const Case& c : Cases()) {
@@ -491,6 +499,54 @@ TEST(RLEImageOps, StretchHeightTables) {
     const int groups[3][2] = {{0, 2}, {2, 5}, {5, 7}};
     for (int j = 0; j < 3; ++j)
         for (int x = 0; x < 7; ++x) EXPECT_EQ(d.at(x, j), x >= groups[j][0] && x < groups[j][1]) << j << "," << x;
+}
+
+TEST(RLEImageOps, ChainedDilationsAndErosionsSizeFromTheWordsInUse) {
+    // Sized from the source's capacity, each call multiplied the spare room of the one
+    // before: a chain of calls asked for gigabytes.
+    std::mt19937 rng(4);
+    const Pixels src = RandomPixels(rng, 40, 6, 30);
+    CRLEImage image = Encode(src);
+    const int n = 24;
+    for (int i = 0; i < n; ++i) {
+        const int used = image.GetRunDataLength();
+        image = image.DilateDown(1);
+        ASSERT_LE(image.GetCapacity(), 2 * (used + 1)) << "call " << i;
+    }
+    Pixels expected(src.w, src.h + n);
+    for (int y = 0; y < expected.h; ++y)
+        for (int x = 0; x < src.w; ++x)
+            for (int k = 0; k <= n; ++k)
+                if (src.at(x, y - k)) expected.set(x, y);
+    ASSERT_EQ(Decode(image), expected);
+    for (int i = 0; i < n; ++i) {
+        const int used = image.GetRunDataLength();
+        int dy, dx;
+        image = image.ErodeDown(1, dy, dx);
+        ASSERT_FALSE(image.IsEmpty());
+        ASSERT_LE(image.GetCapacity(), 2 * (used + 1)) << "call " << i;
+        ASSERT_TRUE(image.IsValid());
+    }
+}
+
+TEST(RLEImageOps, ScalingByTwoAtTheLargestSizes) {
+    // Halving takes the largest width the images allow, a run ending at the last column
+    // included; doubling refuses a width or height whose double leaves the coordinates
+    // (it made an image that failed validation, without an error).
+    Pixels wide(RLE_MAX_SIZE, 2);
+    for (int x : {0, 1, 5, 6, 7, RLE_MAX_SIZE - 3, RLE_MAX_SIZE - 2, RLE_MAX_SIZE - 1})
+        for (int y : {0, 1}) wide.set(x, y);
+    const CRLEImage halved = Encode(wide).HalveSize();
+    ASSERT_TRUE(halved.IsValid());
+    EXPECT_EQ(Decode(halved), Reference("HalveSize", wide));
+
+    Pixels edge(16383, 1);
+    edge.set(16382, 0);
+    const CRLEImage doubled = Encode(edge).DoubleSize();
+    ASSERT_TRUE(doubled.IsValid());
+    EXPECT_EQ(Decode(doubled), Reference("DoubleSize", edge));
+    EXPECT_THROW(Encode(Pixels(16384, 1)).DoubleSize(), Mrw::CInternalError);
+    EXPECT_THROW(Encode(Pixels(3, 16384)).DoubleSize(), Mrw::CInternalError);
 }
 
 }  // namespace

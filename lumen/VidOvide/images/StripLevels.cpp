@@ -386,11 +386,15 @@ void CRowThresholdCalculator::SideLevels(int k) {
     } else if (i1 >= 0) {
         dark = g[size_t(i1)].high + 1;
         light = std::max(dark, light);
-    } else if (g.size() == 1) {
-        light = g[0].high;
-        dark = g[0].low;
-    } else if (g.size() > 1) {
-        MRW_INTERNAL_ERROR();
+    } else if (!g.empty()) {
+        // Ranges of neither kind: the plain level of the widest range (the first of equal
+        // widths), as for a strip of a single range. Such a strip is valid input, so it is
+        // not an error.
+        size_t widest = 0;
+        for (size_t i = 1; i < g.size(); ++i)
+            if (g[i].high - g[i].low > g[widest].high - g[widest].low) widest = i;
+        light = g[widest].high;
+        dark = g[widest].low;
     }
     s.dark = std::clamp(dark, 0, 63);
     s.normal = std::max(s.normal, s.dark);
