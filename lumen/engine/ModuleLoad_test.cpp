@@ -148,7 +148,7 @@ std::vector<std::vector<std::string>> ConstantUnitsInData() {
 // The units that hold grapheme sets: those with a record of a grapheme kind.
 int GraphemeConstantUnitsInData() {
     const std::vector<std::string> kinds = {"grapheme",     "graphemes",        "graphemeunion",
-                                            "classes",      "readings",         "cjkgraphemes",
+                                            "classes",      "readings",         "graphemepairs",    "cjkgraphemes",
                                             "cjkgroup",     "definedgraphemes", "nameprefixes",
                                             "accentextension", "heightextension"};
     int units = 0;
