@@ -316,15 +316,90 @@ private:
         return RowCount(ids) >= 2 && Extent(ids, true) >= 3 * m_letter;
     }
 
+    // Columns whose gutter a caption, a heading or a figure's label crosses: the gutter is white
+    // over most of the block's height, with text on both sides. The block is cut above and
+    // below what crosses it, so that the columns come apart in the parts above and below.
+    bool CutAroundGutterCrossing(const std::vector<int>& ids, std::vector<std::vector<int>>& bands) const {
+        const int L = m_letter;
+        CRect box;
+        for (int i : ids) box.UnionRect(box, m_boxes[i]);
+        if (box.Width() < 8 * L || box.Height() < 8 * L || ids.size() < 20) return false;
+        std::vector<std::int64_t> cover(std::size_t(box.Width()) + 1, 0);
+        for (int i : ids) {
+            const CRect& b = m_boxes[i];
+            cover[b.left - box.left] += b.Height();
+            cover[b.right - box.left] -= b.Height();
+        }
+        for (std::size_t x = 1; x < cover.size(); ++x) cover[x] += cover[x - 1];
+        const std::int64_t low = box.Height() * 15 / 100;
+        // Of the runs of nearly white columns away from the block's sides, wide enough for a
+        // gutter, the one whose ink is least.
+        int bestAt = -1, bestLength = 0;
+        std::int64_t bestInk = 0;
+        for (int x = 3 * L; x < box.Width() - 3 * L;) {
+            if (cover[x] > low) {
+                ++x;
+                continue;
+            }
+            int end = x;
+            std::int64_t ink = 0;
+            while (end < box.Width() - 3 * L && cover[end] <= low) ink = std::max(ink, cover[end++]);
+            if (end - x >= (3 * L + 1) / 2 && (bestAt < 0 || ink < bestInk)) bestLength = end - x, bestAt = x, bestInk = ink;
+            x = end;
+        }
+        if (bestAt < 0 || bestLength * 2 < 3 * L) return false;
+        // The run's edges may hold the ends of ragged lines; what crosses its middle third
+        // crosses the gutter.
+        const int from = box.left + bestAt + bestLength / 3, to = box.left + bestAt + bestLength - bestLength / 3;
+        std::vector<int> left, right;
+        int top = box.bottom, bottom = box.top;
+        std::size_t crossing = 0;
+        for (int i : ids) {
+            const CRect& b = m_boxes[i];
+            if (b.right <= from) {
+                left.push_back(i);
+            } else if (b.left >= to) {
+                right.push_back(i);
+            } else {
+                ++crossing;
+                top = std::min(top, b.top);
+                bottom = std::max(bottom, b.bottom);
+            }
+        }
+        if (crossing == 0 || crossing * 5 > ids.size() || !ColumnOfText(left) || !ColumnOfText(right)) return false;
+        bands.assign(3, {});
+        for (int i : ids) {
+            const int t = m_boxes[i].top;
+            bands[t < top ? 0 : t < bottom ? 1 : 2].push_back(i);
+        }
+        // What crosses the whole height cannot be cut around.
+        if (bands[0].empty() && bands[2].empty()) return false;
+        bands.erase(std::remove_if(bands.begin(), bands.end(), [](const std::vector<int>& b) { return b.empty(); }),
+                    bands.end());
+        return true;
+    }
+
     // Splits at a white gap that is wide enough, the wider of the best column and row cuts
     // first, and makes a block of what cannot be split. A column gap separates columns only
     // where both sides hold several rows of text and neither is a narrow strip (the numerals of
     // a list, a letter-spaced heading's words stay with their line), unless it is very wide.
     // Gaps as wide as the chosen one are cut at the same time: a page of many equal columns or
     // rows is split in one step, not one column a level.
+    // The median height of the boxes' letters, those near the page's letter height or above.
+    int LocalLetter(const std::vector<int>& ids) const {
+        std::vector<int> heights;
+        heights.reserve(ids.size());
+        for (int i : ids)
+            if (m_boxes[i].Height() * 2 >= m_letter && m_boxes[i].Width() <= 3 * m_boxes[i].Height())
+                heights.push_back(m_boxes[i].Height());
+        return Median(std::move(heights));
+    }
+
     void Cut(const std::vector<int>& ids, std::vector<std::vector<int>>& blocks) const {
         if (ids.empty()) return;
-        const int L = m_letter;
+        // Gaps are judged by the letters at hand: the words of a large heading stand wider
+        // apart than the columns of the text.
+        const int L = std::max(m_letter, LocalLetter(ids));
         SGap column, row;
         const std::vector<SGap> columnGaps = Gaps(m_boxes, ids, true);
         // A block of one row of text has no columns, short of a very wide gap; of the others,
@@ -348,7 +423,12 @@ private:
         const std::vector<SGap> rows = Gaps(m_boxes, ids, false);
         if (!rows.empty() && rows[0].length * 5 >= L * 6) row = rows[0];
         if (column.length == 0 && row.length == 0) {
-            blocks.push_back(ids);
+            std::vector<std::vector<int>> bands;
+            if (CutAroundGutterCrossing(ids, bands)) {
+                for (const auto& band : bands) Cut(band, blocks);
+            } else {
+                blocks.push_back(ids);
+            }
             return;
         }
         // Rows first where both are as wide: a grid of equal gaps is then cut into its rows at
@@ -481,7 +561,7 @@ private:
         auto letterLike = [&](int i) {
             const CRect& b = m_boxes[i];
             const std::int64_t area = std::int64_t(b.Width()) * b.Height();
-            return b.Width() * 5 >= m_letter && b.Height() <= 6 * b.Width() && b.Width() * 2 <= 5 * b.Height() &&
+            return b.Width() * 5 >= m_letter && b.Height() <= 5 * b.Width() && b.Width() * 2 <= 5 * b.Height() &&
                    m_pixels[i] * 100 >= area * 12;
         };
         SLayoutBlock block;
