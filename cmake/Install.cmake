@@ -31,7 +31,8 @@ install(TARGETS lumen_cli RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
 install(FILES lumen/public/RecognizerInterfaces.h DESTINATION ${LUMEN_INSTALL_INCLUDEDIR}/lumen/public)
 install(FILES lumen/page/HostPageObjects.h lumen/page/HostTextResults.h DESTINATION ${LUMEN_INSTALL_INCLUDEDIR}/lumen/page)
 foreach(folder host platform/Marrow platform/LangInfo)
-    install(DIRECTORY ${folder}/ DESTINATION ${LUMEN_INSTALL_INCLUDEDIR}/${folder} FILES_MATCHING PATTERN "*.h")
+    install(DIRECTORY ${folder}/ DESTINATION ${LUMEN_INSTALL_INCLUDEDIR}/${folder} FILES_MATCHING PATTERN "*.h"
+            PATTERN "Test*.h" EXCLUDE)
 endforeach()
 
 install(EXPORT LumenTargets NAMESPACE Lumen:: DESTINATION ${CMAKE_INSTALL_LIBDIR}/cmake/Lumen)

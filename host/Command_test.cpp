@@ -15,6 +15,8 @@
 #include <iterator>
 #include <sstream>
 
+#include "host/TestFiles.h"
+
 namespace fs = std::filesystem;
 
 namespace {
@@ -22,29 +24,16 @@ namespace {
 const std::string kLumen = LUMEN_HOST_COMMAND;
 const fs::path kPages = LUMEN_HOST_TESTDATA;
 
-std::string ReadAll(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), {}};
-}
-
-void WriteAll(const fs::path& path, const std::string& bytes) {
-    std::ofstream(path, std::ios::binary) << bytes;
-}
+using host_test::ReadAll;
+using host_test::WriteAll;
 
 struct SRun {
     int status = -1;
     std::string out, err;
 };
 
-class CommandTest : public testing::Test {
+class CommandTest : public host_test::CScratchTest {
 protected:
-    void SetUp() override {
-        char tmpl[] = "/tmp/lumen-host-test-XXXXXX";
-        ASSERT_NE(mkdtemp(tmpl), nullptr);
-        dir = tmpl;
-    }
-    void TearDown() override { fs::remove_all(dir); }
-
     // Runs lumen with the arguments (paths under dir and testdata need no quoting).
     SRun Run(const std::string& args) {
         const std::string command = kLumen + " " + args + " >" + (dir / "stdout").string() + " 2>" +
@@ -65,8 +54,6 @@ protected:
         std::sort(names.begin(), names.end());
         return names;
     }
-
-    fs::path dir;
 };
 
 TEST_F(CommandTest, BadInputGivesAClearErrorAndLeavesNoOutput) {

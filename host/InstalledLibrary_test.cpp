@@ -12,23 +12,21 @@
 #include <iterator>
 #include <string>
 
+#include "host/TestFiles.h"
+
 namespace fs = std::filesystem;
 
 namespace {
 
 const std::string kPage = std::string(LUMEN_HOST_TESTDATA) + "/page.tif";
 
-std::string ReadAll(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), {}};
-}
+using host_test::ReadAll;
 
 class InstalledLibrary : public testing::Test {
 protected:
     static void SetUpTestSuite() {
-        char tmpl[] = "/tmp/lumen-install-test-XXXXXX";
-        ASSERT_NE(mkdtemp(tmpl), nullptr);
-        s_dir = tmpl;
+        s_dir = host_test::MakeScratchFolder("install-test");
+        ASSERT_FALSE(s_dir.empty());
         s_prefix = s_dir / "prefix";
         ASSERT_EQ(Shell("'" LUMEN_CMAKE "' --install '" LUMEN_BUILD_DIR "' --prefix " + s_prefix.string()), 0) << s_log;
     }

@@ -18,6 +18,8 @@
 #include <string>
 #include <vector>
 
+#include "host/TestFiles.h"
+
 namespace fs = std::filesystem;
 
 namespace {
@@ -25,27 +27,21 @@ namespace {
 const std::string kLumen = LUMEN_HOST_COMMAND;
 const fs::path kPages = LUMEN_HOST_TESTDATA;
 
-std::string ReadAll(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), {}};
-}
-
-void WriteAll(const fs::path& path, const std::string& bytes) { std::ofstream(path, std::ios::binary) << bytes; }
+using host_test::ReadAll;
+using host_test::WriteAll;
 
 int Status(int raw) { return WIFEXITED(raw) ? WEXITSTATUS(raw) : -1; }
 
-class OutputFile : public testing::Test {
+class OutputFile : public host_test::CScratchTest {
 protected:
     void SetUp() override {
-        char tmpl[] = "/tmp/lumen-output-test-XXXXXX";
-        ASSERT_NE(mkdtemp(tmpl), nullptr);
-        dir = tmpl;
+        CScratchTest::SetUp();
         page = (kPages / "page.tif").string();
     }
     void TearDown() override {
         std::error_code ignored;
         fs::permissions(dir / "locked", fs::perms::owner_all, ignored);
-        fs::remove_all(dir);
+        CScratchTest::TearDown();
     }
 
     // Runs lumen in lines-only mode from dir with the arguments; the exit status, stderr in err.
@@ -73,7 +69,6 @@ protected:
         return text;
     }
 
-    fs::path dir;
     std::string page;
     std::string err;
 };

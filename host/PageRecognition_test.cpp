@@ -18,6 +18,7 @@
 #include <thread>
 
 #include "host/HostError.h"
+#include "host/TestFiles.h"
 #include "platform/Marrow/Exception.h"
 #include "platform/Marrow/Setup.h"
 
@@ -29,20 +30,10 @@ namespace {
 const std::string kLumen = LUMEN_HOST_COMMAND;
 const std::string kPage = std::string(LUMEN_HOST_TESTDATA) + "/page.tif";
 
-std::string ReadAll(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), {}};
-}
+using host_test::ReadAll;
 
-class HostConfiguration : public testing::Test {
+class HostConfiguration : public host_test::CScratchTest {
 protected:
-    void SetUp() override {
-        char tmpl[] = "/tmp/lumen-config-test-XXXXXX";
-        ASSERT_NE(mkdtemp(tmpl), nullptr);
-        dir = tmpl;
-    }
-    void TearDown() override { fs::remove_all(dir); }
-
     // lumen -q with the arguments and LUMEN_CONFIG set to config; a minute at most, so that a
     // hang fails rather than stops the test.
     int Lumen(const std::string& config, const std::string& args) {
@@ -54,7 +45,6 @@ protected:
         return WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
     }
 
-    fs::path dir;
     std::string out, err;
 };
 
