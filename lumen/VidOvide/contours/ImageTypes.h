@@ -2,6 +2,7 @@
 // vectors and fixed-point numbers, with the small operations called on them from many places.
 #pragma once
 
+#include <compare>
 #include <cstdint>
 
 // A point of two 16-bit coordinates, y down the page. The default point is undefined: its x
