@@ -238,7 +238,7 @@ TEST_F(OutputFile, KilledRunLeavesNoTemporaryFile) {
         SCOPED_TRACE(existing ? "replacing" : "new");
         if (existing) WriteAll(dir / "out.txt", "old\n");
         const std::string command = "cd " + dir.string() + " && (" + kLumen +
-                                    " -q -L noise.tif out.txt 2>/dev/null & pid=$!; sleep 0.5; kill -KILL $pid;" +
+                                    " -q -L noise.tif out.txt 2>/dev/null & pid=$!; sleep 0.3; kill -KILL $pid;" +
                                     " wait $pid; exit $?)";
         const int raw = std::system(("sh -c '" + command + "'").c_str());
         ASSERT_TRUE(WIFEXITED(raw));
