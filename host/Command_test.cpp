@@ -149,11 +149,11 @@ TEST_F(CommandTest, LinesOnlyLeavesTheUserConfigurationAlone) {
 
 // A run ended by a signal removes its temporary files.
 TEST_F(CommandTest, SignalLeavesNoTemporaryFile) {
-    // A page of a million small squares, below the layout's limit, still at work when the
+    // A page of 640000 small squares, below the layout's limit, still at work when the
     // signal comes.
     Pix* grid = pixCreate(16000, 16000, 1);
-    for (int y = 0; y < 16000; y += 16)
-        for (int x = 0; x < 16000; x += 16) pixRasterop(grid, x, y, 8, 8, PIX_SET, nullptr, 0, 0);
+    for (int y = 0; y < 16000; y += 20)
+        for (int x = 0; x < 16000; x += 20) pixRasterop(grid, x, y, 8, 8, PIX_SET, nullptr, 0, 0);
     ASSERT_EQ(pixWrite((dir / "noise.tif").c_str(), grid, IFF_TIFF_G4), 0);
     pixDestroy(&grid);
     const std::string command = "TMPDIR=" + dir.string() + " " + kLumen + " -q -L " + (dir / "noise.tif").string() +
