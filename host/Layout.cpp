@@ -5,6 +5,7 @@
 #include <leptonica/allheaders.h>
 
 #include <algorithm>
+#include <iterator>
 #include <numeric>
 
 #include "host/Components.h"
@@ -27,19 +28,16 @@ int MidX(const CRect& b) { return (b.left + b.right) / 2; }
 struct SGap {
     int at = 0, length = 0;
 };
+// ids are in the order of the boxes' starts along the axis, so that no cut sorts them again.
 std::vector<SGap> Gaps(const std::vector<CRect>& boxes, const std::vector<int>& ids, bool vertical) {
-    std::vector<std::pair<int, int>> spans;
-    spans.reserve(ids.size());
-    for (int i : ids) {
-        const CRect& b = boxes[i];
-        spans.emplace_back(vertical ? b.left : b.top, vertical ? b.right : b.bottom);
-    }
-    std::sort(spans.begin(), spans.end());
     std::vector<SGap> gaps;
-    int end = spans.empty() ? 0 : spans[0].second;
-    for (std::size_t k = 1; k < spans.size(); ++k) {
-        if (spans[k].first > end) gaps.push_back({end, spans[k].first - end});
-        end = std::max(end, spans[k].second);
+    if (ids.empty()) return gaps;
+    auto start = [&](int i) { return vertical ? boxes[i].left : boxes[i].top; };
+    auto stop = [&](int i) { return vertical ? boxes[i].right : boxes[i].bottom; };
+    int end = stop(ids[0]);
+    for (std::size_t k = 1; k < ids.size(); ++k) {
+        if (start(ids[k]) > end) gaps.push_back({end, start(ids[k]) - end});
+        end = std::max(end, stop(ids[k]));
     }
     std::stable_sort(gaps.begin(), gaps.end(), [](const SGap& a, const SGap& b) { return a.length > b.length; });
     return gaps;
@@ -99,7 +97,10 @@ public:
             if (m_kind[i] == Speck) specks.push_back(i);
         }
         std::vector<std::vector<int>> blocks;
-        Cut(ids, blocks);
+        SIds all{ids, ids};
+        std::sort(all.byLeft.begin(), all.byLeft.end(), [&](int a, int b) { return LeftBefore(a, b); });
+        std::sort(all.byTop.begin(), all.byTop.end(), [&](int a, int b) { return TopBefore(a, b); });
+        Cut(all, blocks);
         std::vector<CRect> blockBoxes;
         for (const auto& b : blocks) {
             CRect box;
@@ -301,6 +302,24 @@ private:
         return vertical ? box.Width() : box.Height();
     }
 
+    // The boxes of a part of the page in two orders: by their left sides and by their tops
+    // (ties by index), kept through every cut, so that finding gaps needs no sort.
+    struct SIds {
+        std::vector<int> byLeft, byTop;
+    };
+    bool LeftBefore(int a, int b) const {
+        return m_boxes[a].left != m_boxes[b].left ? m_boxes[a].left < m_boxes[b].left : a < b;
+    }
+    bool TopBefore(int a, int b) const {
+        return m_boxes[a].top != m_boxes[b].top ? m_boxes[a].top < m_boxes[b].top : a < b;
+    }
+    std::vector<SIds> SplitAt(const SIds& ids, bool vertical, const std::vector<int>& cuts) const {
+        std::vector<std::vector<int>> left = SplitAt(ids.byLeft, vertical, cuts), top = SplitAt(ids.byTop, vertical, cuts);
+        std::vector<SIds> pieces(left.size());
+        for (std::size_t k = 0; k < left.size(); ++k) pieces[k] = {std::move(left[k]), std::move(top[k])};
+        return pieces;
+    }
+
     // The boxes split at the given cut positions (ascending): piece k holds what starts before
     // cuts[k] and at or after cuts[k - 1].
     std::vector<std::vector<int>> SplitAt(const std::vector<int>& ids, bool vertical, const std::vector<int>& cuts) const {
@@ -319,7 +338,8 @@ private:
     // Columns whose gutter a caption, a heading or a figure's label crosses: the gutter is white
     // over most of the block's height, with text on both sides. The block is cut above and
     // below what crosses it, so that the columns come apart in the parts above and below.
-    bool CutAroundGutterCrossing(const std::vector<int>& ids, std::vector<std::vector<int>>& bands) const {
+    bool CutAroundGutterCrossing(const SIds& set, std::vector<SIds>& bands) const {
+        const std::vector<int>& ids = set.byLeft;
         const int L = m_letter;
         CRect box;
         for (int i : ids) box.UnionRect(box, m_boxes[i]);
@@ -368,13 +388,15 @@ private:
         }
         if (crossing == 0 || crossing * 5 > ids.size() || !ColumnOfText(left) || !ColumnOfText(right)) return false;
         bands.assign(3, {});
-        for (int i : ids) {
+        auto band = [&](int i) {
             const int t = m_boxes[i].top;
-            bands[t < top ? 0 : t < bottom ? 1 : 2].push_back(i);
-        }
+            return t < top ? 0 : t < bottom ? 1 : 2;
+        };
+        for (int i : set.byLeft) bands[band(i)].byLeft.push_back(i);
+        for (int i : set.byTop) bands[band(i)].byTop.push_back(i);
         // What crosses the whole height cannot be cut around.
-        if (bands[0].empty() && bands[2].empty()) return false;
-        bands.erase(std::remove_if(bands.begin(), bands.end(), [](const std::vector<int>& b) { return b.empty(); }),
+        if (bands[0].byLeft.empty() && bands[2].byLeft.empty()) return false;
+        bands.erase(std::remove_if(bands.begin(), bands.end(), [](const SIds& b) { return b.byLeft.empty(); }),
                     bands.end());
         return true;
     }
@@ -395,7 +417,8 @@ private:
         return Median(std::move(heights));
     }
 
-    void Cut(const std::vector<int>& ids, std::vector<std::vector<int>>& blocks) const {
+    void Cut(const SIds& set, std::vector<std::vector<int>>& blocks) const {
+        const std::vector<int>& ids = set.byLeft;
         if (ids.empty()) return;
         // Gaps are judged by the letters at hand: the words of a large heading stand wider
         // apart than the columns of the text.
@@ -420,12 +443,12 @@ private:
                 break;
             }
         }
-        const std::vector<SGap> rows = Gaps(m_boxes, ids, false);
+        const std::vector<SGap> rows = Gaps(m_boxes, set.byTop, false);
         if (!rows.empty() && rows[0].length * 5 >= L * 6) row = rows[0];
         if (column.length == 0 && row.length == 0) {
-            std::vector<std::vector<int>> bands;
-            if (CutAroundGutterCrossing(ids, bands)) {
-                for (const auto& band : bands) Cut(band, blocks);
+            std::vector<SIds> bands;
+            if (CutAroundGutterCrossing(set, bands)) {
+                for (const SIds& band : bands) Cut(band, blocks);
             } else {
                 blocks.push_back(ids);
             }
@@ -439,22 +462,31 @@ private:
         for (const SGap& g : vertical ? columnGaps : rows)
             if (g.length == chosen.length) cuts.push_back(g.at);
         std::sort(cuts.begin(), cuts.end());
-        std::vector<std::vector<int>> pieces = SplitAt(ids, vertical, cuts);
+        std::vector<SIds> pieces = SplitAt(set, vertical, cuts);
         if (vertical && chosen.length < 4 * L) {
             // Each further cut must leave columns of text on both sides; the chosen one did.
             // Judged on the pieces as cut, so that the work stays linear.
             std::vector<char> text(pieces.size());
-            for (std::size_t k = 0; k < pieces.size(); ++k) text[k] = ColumnOfText(pieces[k]);
-            std::vector<std::vector<int>> kept(1, std::move(pieces[0]));
+            for (std::size_t k = 0; k < pieces.size(); ++k) text[k] = ColumnOfText(pieces[k].byLeft);
+            std::vector<SIds> kept(1, std::move(pieces[0]));
             for (std::size_t k = 0; k < cuts.size(); ++k) {
-                if (cuts[k] == chosen.at || (text[k] && text[k + 1]))
+                if (cuts[k] == chosen.at || (text[k] && text[k + 1])) {
                     kept.push_back(std::move(pieces[k + 1]));
-                else
-                    kept.back().insert(kept.back().end(), pieces[k + 1].begin(), pieces[k + 1].end());
+                    continue;
+                }
+                // Joined again: the left sides follow on, the tops are merged.
+                SIds& into = kept.back();
+                const SIds& next = pieces[k + 1];
+                into.byLeft.insert(into.byLeft.end(), next.byLeft.begin(), next.byLeft.end());
+                std::vector<int> tops;
+                tops.reserve(into.byTop.size() + next.byTop.size());
+                std::merge(into.byTop.begin(), into.byTop.end(), next.byTop.begin(), next.byTop.end(),
+                           std::back_inserter(tops), [&](int a, int b) { return TopBefore(a, b); });
+                into.byTop = std::move(tops);
             }
             pieces = std::move(kept);
         }
-        for (const auto& piece : pieces) Cut(piece, blocks);
+        for (const SIds& piece : pieces) Cut(piece, blocks);
     }
 
     void MakeBlock(const std::vector<int>& ids, SPageLayout& layout) const {
