@@ -83,7 +83,7 @@ private:
 
 std::int64_t MaxPageRuns(int width, int height) {
     const std::int64_t pixels = std::int64_t(std::max(width, 0)) * std::max(height, 0);
-    return std::clamp<std::int64_t>(pixels / 10, 40'000, 6'000'000);
+    return std::clamp<std::int64_t>(pixels / 3, 40'000, 6'000'000);
 }
 
 SPageComponents FindComponents(Pix* bits, int cell) {
@@ -108,8 +108,8 @@ SPageComponents FindComponents(Pix* bits, int cell) {
         total += std::int64_t(here.size());
         if (total > limit)
             throw CHostError("the page holds more than " + std::to_string(limit) +
-                             " runs of black pixels, more than a page of text of its size; it looks like noise or a "
-                             "halftone picture");
+                             " runs of black pixels, more than a page of text or halftone of its size; it looks "
+                             "like noise");
         std::int32_t* inkRow = page.ink.data() + std::size_t(y / page.cell) * page.cellsX;
         std::size_t k = 0;  // the first run above that may touch the current one
         for (SRun& r : here) {

@@ -27,9 +27,9 @@ struct SPageComponents {
     std::vector<std::int32_t> ink;
 };
 
-// The most runs a page of the given size is read with: one for every 10 pixels, about twice
-// what dense small print holds, at least 40000 and at most 6000000. Beyond it the page is
-// noise or a halftone, and labelling it would cost far more than a real page.
+// The most runs a page of the given size is read with: one for every 3 pixels, what a page
+// that is all halftone screen holds (text holds far fewer), at least 40000 and at most
+// 6000000. Beyond it the page is noise, and labelling it would cost far more than a real page.
 std::int64_t MaxPageRuns(int width, int height);
 
 // The components of a 1-bit image (1 black). cell (> 0) is the side of the density grid's

@@ -11,6 +11,10 @@
 #include "host/Layout.h"
 #include "host/PageImage.h"
 
+#include <leptonica/allheaders.h>
+
+#include <cstdint>
+
 namespace {
 
 struct SFixture {
@@ -101,6 +105,35 @@ TEST(LayoutPage, BlocksInReadingOrder) {
         EXPECT_GE(k, last);
         if (k == last && t.left == lastLeft) EXPECT_GT(t.top, lastTop);
         last = k, lastTop = t.top, lastLeft = t.left;
+    }
+}
+
+}  // namespace
+
+namespace {
+
+// A page that is all picture gives no lines: a halftone screen (a dot of random size in every
+// 4 x 4 cell) and a dark scan with light specks.
+TEST(LayoutPage, AllPictureGivesNoLines) {
+    std::uint32_t state = 12345;
+    auto random = [&](int n) {
+        state = state * 1664525u + 1013904223u;
+        return int((state >> 8) % std::uint32_t(n));
+    };
+    CPixPtr halftone(pixCreate(1700, 2200, 1));
+    for (int y = 0; y < 2200; y += 4)
+        for (int x = 0; x < 1700; x += 4) {
+            const int size = 1 + random(3);
+            pixRasterop(halftone.get(), x, y, size, size, PIX_SET, nullptr, 0, 0);
+        }
+    CPixPtr dark(pixCreate(1700, 2200, 1));
+    pixSetAll(dark.get());
+    for (int k = 0; k < 40000; ++k) pixRasterop(dark.get(), random(1698), random(2198), 2, 2, PIX_CLR, nullptr, 0, 0);
+    for (Pix* page : {halftone.get(), dark.get()}) {
+        const SPageLayout layout = FindLayout(page, 200);
+        std::size_t lines = 0;
+        for (const SLayoutBlock& block : layout.blocks) lines += block.lines.size();
+        EXPECT_EQ(lines, 0u);
     }
 }
 

@@ -99,13 +99,12 @@ TEST(Layout, EmptyPageHasNoBlocks) {
     EXPECT_TRUE(FindLayout(std::vector<Mrw::CRect>{Mrw::CRect(-10, -10, -5, -5), Mrw::CRect(5, 5, 5, 9)}, 100, 100, 300).blocks.empty());
 }
 
-// A page of isolated dots every other pixel of every other row: a quarter of its pixels are
-// components.
+// A page of dots every other pixel of every row: half of its pixels are runs.
 CPixPtr Dots(int width, int height) {
     CPixPtr pix(pixCreate(width, height, 1));
     l_uint32* data = pixGetData(pix.get());
     const int wpl = pixGetWpl(pix.get());
-    for (int y = 0; y < height; y += 2)
+    for (int y = 0; y < height; ++y)
         for (int w = 0; w < wpl; ++w) data[std::size_t(y) * wpl + w] = 0xAAAAAAAA;
     return pix;
 }
@@ -129,7 +128,7 @@ protected:
 };
 
 TEST_F(HostLimits, LayoutCountsRunsAgainstTheLimitOfThePageSize) {
-    EXPECT_EQ(MaxPageRuns(2550, 3300), 841500);  // a letter page at 300 dpi
+    EXPECT_EQ(MaxPageRuns(2550, 3300), 2805000);  // a letter page at 300 dpi
     EXPECT_EQ(MaxPageRuns(100, 100), 40000);
     EXPECT_EQ(MaxPageRuns(32766, 32766), 6000000);
     // Dots: refused with the reason, whatever part of the page they cover.
@@ -138,7 +137,7 @@ TEST_F(HostLimits, LayoutCountsRunsAgainstTheLimitOfThePageSize) {
         FindLayout(dots.get(), 300);
         ADD_FAILURE() << "a page of dots was read";
     } catch (const CHostError& e) {
-        EXPECT_NE(std::string(e.what()).find("more than 100000 runs of black pixels"), std::string::npos) << e.what();
+        EXPECT_NE(std::string(e.what()).find("more than 333333 runs of black pixels"), std::string::npos) << e.what();
     }
     // Under the limit the page is read: 7000 squares in 80 lines, 42000 runs.
     CPixPtr grid(pixCreate(1400, 1120, 1));
@@ -162,8 +161,8 @@ TEST_F(HostLimits, LargestPageOfDotsIsRefused) {
     for (const char* mode : {"-L ", ""}) {
         EXPECT_EQ(Lumen(mode + file), 1);
         EXPECT_EQ(err, "lumen: " + file +
-                           ": the page holds more than 6000000 runs of black pixels, more than a page of text of "
-                           "its size; it looks like noise or a halftone picture\n");
+                           ": the page holds more than 6000000 runs of black pixels, more than a page of text or "
+                           "halftone of its size; it looks like noise\n");
     }
 }
 
