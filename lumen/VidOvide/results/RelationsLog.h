@@ -10,6 +10,7 @@
 #pragma once
 
 #include <cstdint>
+#include <utility>
 
 #include "lumen/VidOvide/results/ProgramProcessingLog.h"
 #include "lumen/VidOvide/results/ProgramState.h"

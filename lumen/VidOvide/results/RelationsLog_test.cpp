@@ -304,6 +304,42 @@ TEST_F(InterpretationLog, BlockCommentWithAStarKeepsTheStatementsLines) {
     EXPECT_EQ(Entries(m_entries), expected);
 }
 
+// A snapshot record of the variables, as context analysis makes them.
+struct CVariableRecord : Mrw::IObject {
+    explicit CVariableRecord(int32_t offset_) : offset(offset_) {}
+    int32_t offset;
+};
+
+void CollectOffset(CProgramProcessingLogEntry& entry, const Spl::CProgramState& state) {
+    entry.variables.Add(Mrw::CPtr<Mrw::IObject>(new CVariableRecord(state.GetInstructionOffset())));
+}
+
+// Only statements get the variables, taken from the state when the statement is written.
+TEST_F(InterpretationLog, StatementsCarryTheVariablesOfTheState) {
+    auto* assembly = new CTestAssembly(u"a;\r\nb;\r\n}");
+    assembly->Instruction(0, u"a;");
+    assembly->Instruction(1, u"b;");
+    assembly->Instruction(2, u"}");
+    SetExecutionLogVariablesCollector(CollectOffset);
+    Spl::CProgramState state = Start(assembly);
+    m_log.OnEnterCall(At(state, 0));
+    m_log.OnStep(state);
+    m_log.OnOutput(state, u"x");
+    m_log.OnStep(At(state, 1));
+    m_log.OnLeaveCall(At(state, 2));
+    SetExecutionLogVariablesCollector(nullptr);
+    ASSERT_EQ(m_entries.GetSize(), 3);
+    const int32_t kinds[] = {PPLK_Statement, PPLK_Output, PPLK_Statement};
+    const int32_t offsets[] = {1, -1, 2};
+    for (int i = 0; i < 3; ++i) {
+        const CProgramProcessingLogEntry& e = *m_entries[i];
+        EXPECT_EQ(e.kind, kinds[i]);
+        ASSERT_EQ(e.variables.GetSize(), offsets[i] < 0 ? 0 : 1) << i;
+        if (offsets[i] >= 0)
+            EXPECT_EQ(static_cast<const CVariableRecord&>(*e.variables[0]).offset, offsets[i]);
+    }
+}
+
 TEST_F(InterpretationLog, ProgramWithoutSourceRecordsNothing) {
     auto* assembly = new CTestAssembly(u"");
     Spl::CProgramState state = Start(assembly);
