@@ -75,7 +75,7 @@ TEST_F(CommandTest, BadInputGivesAClearErrorAndLeavesNoOutput) {
         {"truncated.tif", tiff.substr(0, tiff.size() / 3), false, false, "page.tif"},
         {"damaged.tif", damaged, false, false, "page.tif"},
         {"gif.tif", std::string("GIF89a\x01\x00\x01\x00\x00\x00\x00;", 13), false, false, "damaged"},
-        {"jp2.tif", std::string("\0\0\0\x0CjP  \r\n\x87\n\0\0\0\x14ftypjp2 ", 32), false, false,
+        {"jp2.tif", std::string("\0\0\0\x0C" "jP  \r\n\x87\n" "\0\0\0\x14" "ftypjp2 ", 24), false, false,
          "is a jp2 image; Lumen reads TIFF, PNG, JPEG, PNM, BMP, GIF and WebP files"},
     };
     for (const SCase& c : cases) {
