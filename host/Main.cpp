@@ -67,13 +67,13 @@ SRecognitionResult RecognizePage(const SOptions& options, int index, int count, 
     const std::string page = count > 1 ? " of page " + std::to_string(index + 1) + " of " + std::to_string(count) : "";
     progress.Stage(("reading the image" + page).c_str());
     CPageImage image = CPageImage::LoadPage(options.image, index, options.resolution);
+    progress.Stage(("finding the text lines" + page).c_str());
     SLevelPage level;
     try {
         level = LevelPage(std::move(image));
     } catch (const CHostError& e) {
         throw CHostError(options.image + ": " + (index > 0 ? "page " + std::to_string(index + 1) + ": " : "") + e.what());
     }
-    progress.Stage(("finding the text lines" + page).c_str());
     SRecognitionSettings settings;
     settings.textType = options.textType;
     settings.language = options.language;
