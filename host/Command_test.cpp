@@ -299,7 +299,8 @@ TEST_F(CommandTest, SamplePageAsTextAndHocr) {
 }
 
 // The sample page written by Leptonica in every format lumen reads, bilevel, gray and colour
-// (dark blue on pale yellow): the bilevel files give the lines of the TIFF exactly, the gray
+// (dark blue on pale yellow, and black on a transparent background, which is paper): the
+// bilevel files give the lines of the TIFF exactly, the gray
 // and colour ones (binarized by lumen; WebP's lossy) within a pixel or two.
 // The hOCR files are valid XHTML 1.0 (xmllint against the DTD, without the network) and follow
 // the hOCR property grammar; lines-only files have no words and no text, and both modes name
@@ -348,6 +349,12 @@ TEST_F(CommandTest, EveryFormatAndDepthGivesTheSampleLines) {
     ASSERT_NE(bits, nullptr);
     Pix* gray = pixConvert1To8(nullptr, bits, 255, 0);
     Pix* colour = pixConvert1To32(nullptr, bits, 0xfaf0b400, 0x141e7800);
+    // Black ink on a transparent background, which is black where it is not opaque.
+    Pix* transparent = pixCreate(pixGetWidth(bits), pixGetHeight(bits), 32);
+    Pix* opaqueInk = pixConvert1To8(nullptr, bits, 0, 255);
+    pixSetRGBComponent(transparent, opaqueInk, L_ALPHA_CHANNEL);
+    pixSetSpp(transparent, 4);
+    pixDestroy(&opaqueInk);
     struct SCase {
         const char* name;
         Pix* pix;
@@ -363,7 +370,7 @@ TEST_F(CommandTest, EveryFormatAndDepthGivesTheSampleLines) {
         {"gray.bmp", gray, IFF_BMP, false},         {"gray.gif", gray, IFF_GIF, false},
         {"gray.webp", gray, IFF_WEBP, false},       {"colour.jpg", colour, IFF_JFIF_JPEG, false},
         {"colour.bmp", colour, IFF_BMP, false},     {"colour.webp", colour, IFF_WEBP, false},
-        {"colour-lzw.tif", colour, IFF_TIFF_LZW, false},
+        {"colour-lzw.tif", colour, IFF_TIFF_LZW, false}, {"transparent.png", transparent, IFF_PNG, false},
     };
     for (const SCase& c : cases) {
         SCOPED_TRACE(c.name);
@@ -394,6 +401,7 @@ TEST_F(CommandTest, EveryFormatAndDepthGivesTheSampleLines) {
         }
         EXPECT_FALSE(std::getline(got, b)) << b;
     }
+    pixDestroy(&transparent);
     pixDestroy(&colour);
     pixDestroy(&gray);
     pixDestroy(&bits);
