@@ -74,7 +74,9 @@ TEST_F(CommandTest, BadInputGivesAClearErrorAndLeavesNoOutput) {
         {"text.tif", "This is not an image.\n", false, false, "damaged or not an image file"},
         {"truncated.tif", tiff.substr(0, tiff.size() / 3), false, false, "page.tif"},
         {"damaged.tif", damaged, false, false, "page.tif"},
-        {"gif.tif", std::string("GIF89a\x01\x00\x01\x00\x00\x00\x00;", 13), false, false, "TIFF, PNG, JPEG and PNM"},
+        {"gif.tif", std::string("GIF89a\x01\x00\x01\x00\x00\x00\x00;", 13), false, false, "damaged"},
+        {"jp2.tif", std::string("\0\0\0\x0C" "jP  \r\n\x87\n" "\0\0\0\x14" "ftypjp2 ", 24), false, false,
+         "is a jp2 image; Lumen reads TIFF, PNG, JPEG, PNM, BMP, GIF and WebP files"},
     };
     for (const SCase& c : cases) {
         SCOPED_TRACE(c.name);
@@ -296,9 +298,10 @@ TEST_F(CommandTest, SamplePageAsTextAndHocr) {
     }
 }
 
-// The sample page written by Leptonica in every format lumen reads, bilevel and gray: the
-// bilevel files give the lines of the TIFF exactly, the gray ones (binarized by lumen) within
-// a pixel or two; a colour image is refused.
+// The sample page written by Leptonica in every format lumen reads, bilevel, gray and colour
+// (dark blue on pale yellow, and black on a transparent background, which is paper): the
+// bilevel files give the lines of the TIFF exactly, the gray
+// and colour ones (binarized by lumen; WebP's lossy) within a pixel or two.
 // The hOCR files are valid XHTML 1.0 (xmllint against the DTD, without the network) and follow
 // the hOCR property grammar; lines-only files have no words and no text, and both modes name
 // the language given, whatever its case.
@@ -345,8 +348,13 @@ TEST_F(CommandTest, EveryFormatAndDepthGivesTheSampleLines) {
     Pix* bits = pixRead(tiff.c_str());
     ASSERT_NE(bits, nullptr);
     Pix* gray = pixConvert1To8(nullptr, bits, 255, 0);
-    Pix* colour = pixConvertTo32(gray);
-    pixSetRGBPixel(colour, 5, 5, 200, 30, 30);
+    Pix* colour = pixConvert1To32(nullptr, bits, 0xfaf0b400, 0x141e7800);
+    // Black ink on a transparent background, which is black where it is not opaque.
+    Pix* transparent = pixCreate(pixGetWidth(bits), pixGetHeight(bits), 32);
+    Pix* opaqueInk = pixConvert1To8(nullptr, bits, 0, 255);
+    pixSetRGBComponent(transparent, opaqueInk, L_ALPHA_CHANNEL);
+    pixSetSpp(transparent, 4);
+    pixDestroy(&opaqueInk);
     struct SCase {
         const char* name;
         Pix* pix;
@@ -358,6 +366,11 @@ TEST_F(CommandTest, EveryFormatAndDepthGivesTheSampleLines) {
         {"bits-plain.tif", bits, IFF_TIFF, true},   {"gray.pgm", gray, IFF_PNM, false},
         {"gray.png", gray, IFF_PNG, false},         {"gray.jpg", gray, IFF_JFIF_JPEG, false},
         {"gray-lzw.tif", gray, IFF_TIFF_LZW, false}, {"colour.png", colour, IFF_PNG, false},
+        {"bits.bmp", bits, IFF_BMP, true},          {"bits.gif", bits, IFF_GIF, true},
+        {"gray.bmp", gray, IFF_BMP, false},         {"gray.gif", gray, IFF_GIF, false},
+        {"gray.webp", gray, IFF_WEBP, false},       {"colour.jpg", colour, IFF_JFIF_JPEG, false},
+        {"colour.bmp", colour, IFF_BMP, false},     {"colour.webp", colour, IFF_WEBP, false},
+        {"colour-lzw.tif", colour, IFF_TIFF_LZW, false}, {"transparent.png", transparent, IFF_PNG, false},
     };
     for (const SCase& c : cases) {
         SCOPED_TRACE(c.name);
@@ -365,11 +378,6 @@ TEST_F(CommandTest, EveryFormatAndDepthGivesTheSampleLines) {
         ASSERT_EQ(pixWrite(file.c_str(), c.pix, c.format), 0);
         const SRun r = Run("-q --lines-only -r 300 " + file.string());
         fs::remove(file);
-        if (c.pix == colour) {
-            EXPECT_EQ(r.status, 1);
-            EXPECT_NE(r.err.find("colour"), std::string::npos) << r.err;
-            continue;
-        }
         ASSERT_EQ(r.status, 0) << r.err;
         if (c.exact) {
             EXPECT_EQ(r.out, reference.out);
@@ -393,9 +401,82 @@ TEST_F(CommandTest, EveryFormatAndDepthGivesTheSampleLines) {
         }
         EXPECT_FALSE(std::getline(got, b)) << b;
     }
+    pixDestroy(&transparent);
     pixDestroy(&colour);
     pixDestroy(&gray);
     pixDestroy(&bits);
+}
+
+}  // namespace
+
+namespace {
+
+// A multi-page TIFF: the sample page, the sample page turned by 1.5 degrees in colour, and a
+// blank gray page. Every page is read, in order: the text holds one page each, a form feed
+// before every page after the first, and the hOCR one ocr_page each with its own number. A
+// page that cannot be read is named, and nothing is written.
+TEST_F(CommandTest, MultiPageTiffGivesEveryPageInOrder) {
+    const char* source = std::getenv("LUMEN_SOURCE_DIR");
+    ASSERT_NE(source, nullptr);
+    const std::string tiff = (kPages / "page.tif").string();
+    const SRun reference = Run("-q --lines-only " + tiff);
+    ASSERT_EQ(reference.status, 0) << reference.err;
+    Pix* bits = pixRead(tiff.c_str());
+    ASSERT_NE(bits, nullptr);
+    Pix* turned = pixRotate(bits, float(1.5 * 3.14159265358979 / 180), L_ROTATE_SHEAR, L_BRING_IN_WHITE, 0, 0);
+    Pix* colour = pixConvert1To32(nullptr, turned, 0xfaf0b400, 0x141e7800);
+    Pix* blank = pixCreate(300, 200, 8);
+    pixSetAllArbitrary(blank, 255);
+    Pix* wide = pixCreate(40000, 8, 1);
+    for (Pix* p : {bits, colour, blank, wide}) pixSetResolution(p, 300, 300);
+    const std::string file = (dir / "pages.tif").string();
+    ASSERT_EQ(pixWriteTiff(file.c_str(), bits, IFF_TIFF_G4, "w"), 0);
+    ASSERT_EQ(pixWriteTiff(file.c_str(), colour, IFF_TIFF_LZW, "a"), 0);
+    ASSERT_EQ(pixWriteTiff(file.c_str(), blank, IFF_TIFF_LZW, "a"), 0);
+
+    const SRun text = Run("-q --lines-only " + file);
+    ASSERT_EQ(text.status, 0) << text.err;
+    std::vector<std::string> pages;
+    std::istringstream split(text.out);
+    for (std::string page; std::getline(split, page, '\f');) pages.push_back(page);
+    ASSERT_EQ(pages.size(), 3u) << text.out;
+    EXPECT_EQ(pages[0], reference.out);
+    EXPECT_EQ(std::count(pages[1].begin(), pages[1].end(), '\n'), 1 + 11 + 1) << pages[1];
+    EXPECT_EQ(pages[1].substr(0, pages[1].find('\n')), reference.out.substr(0, reference.out.find('\n')));
+    EXPECT_EQ(pages[2], reference.out.substr(0, reference.out.find('\n') + 1));  // the header alone
+
+    const std::string html = (dir / "pages.html").string();
+    const SRun hocr = Run("-q -f hocr --lines-only " + file + " " + html);
+    ASSERT_EQ(hocr.status, 0) << hocr.err;
+    const std::string doc = ReadAll(html);
+    std::size_t count = 0;
+    for (std::size_t at = doc.find("class=\"ocr_page\""); at != std::string::npos;
+         at = doc.find("class=\"ocr_page\"", at + 1))
+        ++count;
+    EXPECT_EQ(count, 3u);
+    for (int n = 1; n <= 3; ++n) {
+        const std::size_t at = doc.find("id=\"page_" + std::to_string(n) + "\"");
+        ASSERT_NE(at, std::string::npos) << n;
+        const std::size_t end = doc.find('>', at);
+        EXPECT_NE(doc.substr(at, end - at).find("ppageno " + std::to_string(n - 1)), std::string::npos);
+        EXPECT_NE(doc.substr(at, end - at).find("image &quot;" + file + "&quot;"), std::string::npos);
+    }
+    EXPECT_LT(doc.find("id=\"page_1\""), doc.find("id=\"page_2\""));
+    EXPECT_LT(doc.find("id=\"page_2\""), doc.find("id=\"page_3\""));
+    EXPECT_NE(doc.find("id=\"line_2_11\""), std::string::npos);
+    EXPECT_EQ(std::system(("xmllint --valid --nonet --noout " + html + " 2>/dev/null").c_str()), 0);
+    const std::string checker = "python3 " + (fs::path(source) / "tools/check_hocr.py").string();
+    EXPECT_EQ(std::system((checker + " --lines-only " + html + " >" + (dir / "faults").string()).c_str()), 0)
+        << ReadAll(dir / "faults");
+    fs::remove(html);
+
+    // A fourth page too wide to read: named by its number, no output.
+    ASSERT_EQ(pixWriteTiff(file.c_str(), wide, IFF_TIFF_G4, "a"), 0);
+    const SRun bad = Run("-q -f hocr --lines-only " + file + " " + html);
+    EXPECT_EQ(bad.status, 1);
+    EXPECT_EQ(bad.err.rfind("lumen: " + file + ": page 4: the image is 40000 x 8 pixels", 0), 0u) << bad.err;
+    EXPECT_FALSE(fs::exists(html));
+    for (Pix* p : {bits, turned, colour, blank, wide}) pixDestroy(&p);
 }
 
 }  // namespace

@@ -4,7 +4,10 @@
 #include <cstdio>
 #include <iostream>
 #include <optional>
+#include <string>
+#include <vector>
 
+#include "host/Deskew.h"
 #include "host/HostError.h"
 #include "host/Layout.h"
 #include "host/Options.h"
@@ -50,11 +53,36 @@ private:
     int m_last = -1;
 };
 
-bool HasWords(const SPageText& text) {
-    for (const STextBlock& block : text.blocks)
-        for (const STextLine& line : block.lines)
-            if (!line.words.empty()) return true;
+bool HasWords(const std::vector<SPageText>& pages) {
+    for (const SPageText& text : pages)
+        for (const STextBlock& block : text.blocks)
+            for (const STextLine& line : block.lines)
+                if (!line.words.empty()) return true;
     return false;
+}
+
+// Page index of count pages of the image: read, levelled when skewed, recognized, and its
+// coordinates given on the page as read.
+SRecognitionResult RecognizePage(const SOptions& options, int index, int count, CProgressLine& progress) {
+    const std::string page = count > 1 ? " of page " + std::to_string(index + 1) + " of " + std::to_string(count) : "";
+    progress.Stage(("reading the image" + page).c_str());
+    CPageImage image = CPageImage::LoadPage(options.image, index, options.resolution);
+    progress.Stage(("finding the text lines" + page).c_str());
+    SLevelPage level;
+    try {
+        level = LevelPage(std::move(image));
+    } catch (const CHostError& e) {
+        throw CHostError(options.image + ": " + (index > 0 ? "page " + std::to_string(index + 1) + ": " : "") + e.what());
+    }
+    SRecognitionSettings settings;
+    settings.textType = options.textType;
+    settings.language = options.language;
+    settings.linesOnly = options.linesOnly;
+    SRecognitionResult result = RecognizePageImage(level.page, level.layout, settings,
+                                                   [&](int percent) { return progress.Percent(percent); });
+    level.toOriginal.MapText(result.text);
+    result.text.imageName = options.image;
+    return result;
 }
 
 int Run(const SOptions& options, CProgressLine& progress) {
@@ -62,28 +90,19 @@ int Run(const SOptions& options, CProgressLine& progress) {
     std::optional<COutputFile> output;
     if (!options.output.empty()) output.emplace(options.output, options.image);
 
-    progress.Stage("reading the image");
-    const CPageImage page = CPageImage::Load(options.image, options.resolution);
-    progress.Stage("finding the text lines");
-    SPageLayout layout;
-    try {
-        layout = FindLayout(page.Bits(), page.Resolution());
-    } catch (const CHostError& e) {
-        throw CHostError(options.image + ": " + e.what());
+    // Every page of a multi-page file, in order; the output is written once they are all read.
+    const int count = CPageImage::CountPages(options.image);
+    std::vector<SPageText> pages;
+    std::string unfinished;
+    for (int i = 0; i < count; ++i) {
+        SRecognitionResult result = RecognizePage(options, i, count, progress);
+        if (!result.completed) unfinished += (unfinished.empty() ? "" : ", ") + std::to_string(i + 1);
+        pages.push_back(std::move(result.text));
     }
-
-    SRecognitionSettings settings;
-    settings.textType = options.textType;
-    settings.language = options.language;
-    settings.linesOnly = options.linesOnly;
-    SRecognitionResult result =
-        RecognizePageImage(page, layout, settings, [&](int percent) { return progress.Percent(percent); });
     progress.End();
-    result.text.imageName = options.image;
 
-    const std::string bytes = options.format == EOutputFormat::hocr
-                                  ? WriteHocr(result.text, "lumen " LUMEN_VERSION)
-                                  : WritePlainText(result.text);
+    const std::string bytes = options.format == EOutputFormat::hocr ? WriteHocr(pages, "lumen " LUMEN_VERSION)
+                                                                    : WritePlainText(pages);
     if (output) {
         output->Commit(bytes);
     } else {
@@ -92,13 +111,13 @@ int Run(const SOptions& options, CProgressLine& progress) {
         if (!std::cout) throw CHostError("cannot write to standard output");
     }
     // Until characters are recognized an empty output is no sign of a blank page.
-    if (!result.text.linesOnly && !HasWords(result.text))
+    if (!pages.empty() && !pages.front().linesOnly && !HasWords(pages))
         std::cerr << "lumen: " << options.image
                   << ": no characters were recognized (Lumen does not recognize characters yet; --lines-only"
                      " writes the lines it finds)\n";
-    if (!result.completed) {
-        std::cerr << "lumen: " << options.image
-                  << ": the recognizer did not finish the page; the output holds what it found\n";
+    if (!unfinished.empty()) {
+        std::cerr << "lumen: " << options.image << ": the recognizer did not finish "
+                  << (count > 1 ? "page " + unfinished : "the page") << "; the output holds what it found\n";
         return kExitIncomplete;
     }
     return kExitDone;

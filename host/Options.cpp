@@ -76,8 +76,9 @@ int TextTypeCode(const std::string& name) {
 std::string UsageText() {
     return "usage: lumen [options] IMAGE [OUTPUT]\n"
            "Recognizes the printed text of a page image and writes it to OUTPUT (default: standard output).\n"
-           "IMAGE is a TIFF (Group 4 included), PNG, JPEG or PNM file, bilevel or gray; of a multi-page\n"
-           "file the first page is read.\n"
+           "IMAGE is a TIFF (Group 4 included), PNG, JPEG, PNM, BMP, GIF or WebP file, bilevel, gray or\n"
+           "colour (read as gray). Every page of a multi-page TIFF is read: the text has a form feed\n"
+           "before each page after the first, the hOCR an ocr_page for each page.\n"
            "\n"
            "  -f, --format=FORMAT      text (default) or hocr\n"
            "  -l, --language=NAME      the language of the text (default English; any case)\n"

@@ -27,24 +27,32 @@ const CQuietLeptonica quietLeptonica;
 }
 
 bool IsSupportedFormat(int format) {
-    return L_FORMAT_IS_TIFF(format) || format == IFF_PNG || format == IFF_JFIF_JPEG || format == IFF_PNM;
+    return L_FORMAT_IS_TIFF(format) || format == IFF_PNG || format == IFF_JFIF_JPEG || format == IFF_PNM ||
+           format == IFF_BMP || format == IFF_GIF || format == IFF_WEBP;
 }
 
-// A 32-bit image whose every pixel is a gray (red = green = blue), as an 8-bit one; null when
-// Leptonica fails.
-CPixPtr GrayFromRgb(Pix* rgb) { return CPixPtr(pixGetRGBComponent(rgb, COLOR_GREEN)); }
+// Raises CHostError unless path is a regular file, not empty, that can be opened.
+void CheckFile(const std::string& path) {
+    struct stat st {};
+    if (stat(path.c_str(), &st) != 0) Fail(path, std::string("cannot open: ") + std::strerror(errno));
+    if (S_ISDIR(st.st_mode)) Fail(path, "is a folder, not an image file");
+    if (!S_ISREG(st.st_mode)) Fail(path, "is not a regular file");
+    if (st.st_size == 0) Fail(path, "is empty");
+    if (FILE* f = std::fopen(path.c_str(), "rb"))
+        std::fclose(f);
+    else
+        Fail(path, std::string("cannot open: ") + std::strerror(errno));
+}
 
-// Whether a 32-bit image has a pixel whose red, green and blue differ.
-bool HasColour(Pix* rgb) {
-    const int w = pixGetWidth(rgb), h = pixGetHeight(rgb), wpl = pixGetWpl(rgb);
-    const l_uint32* data = pixGetData(rgb);
-    for (int y = 0; y < h; ++y)
-        for (int x = 0; x < w; ++x) {
-            l_int32 r, g, b;
-            extractRGBValues(data[std::size_t(y) * wpl + x], &r, &g, &b);
-            if (r != g || g != b) return true;
-        }
-    return false;
+// The file's format, when it is one Lumen reads.
+l_int32 CheckFormat(const std::string& path) {
+    l_int32 format = IFF_UNKNOWN;
+    if (findFileFormat(path.c_str(), &format) != 0 || format == IFF_UNKNOWN)
+        Fail(path, "cannot be read: it is damaged or not an image file (TIFF, PNG, JPEG, PNM, BMP, GIF or WebP)");
+    if (!IsSupportedFormat(format))
+        Fail(path, std::string("is a ") + getFormatExtension(format) +
+                       " image; Lumen reads TIFF, PNG, JPEG, PNM, BMP, GIF and WebP files");
+    return format;
 }
 
 }  // namespace
@@ -84,36 +92,43 @@ CPageImage CPageImage::FromPix(CPixPtr bits, CPixPtr gray, int resolution) {
 }
 
 CPageImage CPageImage::Load(const std::string& path, int resolution, int defaultResolution) {
-    struct stat st {};
-    if (stat(path.c_str(), &st) != 0) Fail(path, std::string("cannot open: ") + std::strerror(errno));
-    if (S_ISDIR(st.st_mode)) Fail(path, "is a folder, not an image file");
-    if (!S_ISREG(st.st_mode)) Fail(path, "is not a regular file");
-    if (st.st_size == 0) Fail(path, "is empty");
-    if (FILE* f = std::fopen(path.c_str(), "rb"))
-        std::fclose(f);
-    else
-        Fail(path, std::string("cannot open: ") + std::strerror(errno));
+    return LoadPage(path, 0, resolution, defaultResolution);
+}
 
-    l_int32 format = IFF_UNKNOWN;
-    if (findFileFormat(path.c_str(), &format) != 0 || format == IFF_UNKNOWN)
-        Fail(path, "cannot be read: it is damaged or not an image file (TIFF, PNG, JPEG or PNM)");
-    if (!IsSupportedFormat(format))
-        Fail(path, std::string("is a ") + getFormatExtension(format) +
-                       " image; Lumen reads TIFF, PNG, JPEG and PNM files");
-    l_int32 w = 0, h = 0, bps = 0, spp = 0, cmap = 0;
-    if (pixReadHeader(path.c_str(), &format, &w, &h, &bps, &spp, &cmap) != 0)
-        Fail(path, "the image header is damaged");
-    if (w <= 0 || h <= 0) Fail(path, "the image has no pixels");
+int CPageImage::CountPages(const std::string& path) {
+    CheckFile(path);
+    if (!L_FORMAT_IS_TIFF(CheckFormat(path))) return 1;
+    l_int32 count = 0;
+    FILE* f = std::fopen(path.c_str(), "rb");
+    if (!f) Fail(path, std::string("cannot open: ") + std::strerror(errno));
+    const bool read = tiffGetCount(f, &count) == 0;
+    std::fclose(f);
+    if (!read || count < 1) Fail(path, "the image header is damaged");
+    return count;
+}
+
+CPageImage CPageImage::LoadPage(const std::string& path, int index, int resolution, int defaultResolution) {
+    CheckFile(path);
+    l_int32 format = CheckFormat(path);
+    const bool tiff = L_FORMAT_IS_TIFF(format);
+    if (index < 0 || (index > 0 && !tiff)) Fail(path, "has no page " + std::to_string(index + 1));
+    // Errors past the first page say which page they are about.
+    const std::string where = index > 0 ? "page " + std::to_string(index + 1) + ": " : "";
+    const auto fail = [&](const std::string& what) { Fail(path, where + what); };
+    l_int32 w = 0, h = 0, bps = 0, spp = 0, cmap = 0, res = 0;
+    const int header = tiff ? readHeaderTiff(path.c_str(), index, &w, &h, &bps, &spp, &res, &cmap, &format)
+                            : pixReadHeader(path.c_str(), &format, &w, &h, &bps, &spp, &cmap);
+    if (header != 0) fail("the image header is damaged");
+    if (w <= 0 || h <= 0) fail("the image has no pixels");
     if (w > MaxSide || h > MaxSide)
-        Fail(path, "the image is " + std::to_string(w) + " x " + std::to_string(h) +
-                       " pixels; Lumen reads images of at most " + std::to_string(MaxSide) +
-                       " pixels in each direction");
+        fail("the image is " + std::to_string(w) + " x " + std::to_string(h) +
+             " pixels; Lumen reads images of at most " + std::to_string(MaxSide) + " pixels in each direction");
 
-    CPixPtr pix(pixRead(path.c_str()));
-    if (!pix) Fail(path, "the image data is damaged or truncated");
+    CPixPtr pix(tiff ? pixReadTiff(path.c_str(), index) : pixRead(path.c_str()));
+    if (!pix) fail("the image data is damaged or truncated");
     if (pixGetColormap(pix.get())) {
         pix.reset(pixRemoveColormap(pix.get(), REMOVE_CMAP_BASED_ON_SRC));
-        if (!pix) Fail(path, "the image's colour table cannot be read");
+        if (!pix) fail("the image's colour table cannot be read");
     }
     CPixPtr bits, gray;
     switch (pixGetDepth(pix.get())) {
@@ -131,17 +146,18 @@ CPageImage CPageImage::Load(const std::string& path, int resolution, int default
         gray.reset(pixConvert16To8(pix.get(), L_MS_BYTE));
         break;
     case 32:
-        if (HasColour(pix.get())) Fail(path, "is a colour image; Lumen reads bilevel and gray images");
-        gray = GrayFromRgb(pix.get());
+        // Transparent parts are white paper; colour is read as its luminance.
+        if (pixGetSpp(pix.get()) == 4) pix.reset(pixAlphaBlendUniform(pix.get(), 0xffffff00));
+        if (pix) gray.reset(pixConvertRGBToLuminance(pix.get()));
         break;
     default:
-        Fail(path, "has an unsupported pixel depth of " + std::to_string(pixGetDepth(pix.get())) + " bits");
+        fail("has an unsupported pixel depth of " + std::to_string(pixGetDepth(pix.get())) + " bits");
     }
     if (!bits) {
-        if (!gray) Fail(path, "the image cannot be converted to gray");
+        if (!gray) fail("the image cannot be converted to gray");
         bits = BinarizeGray(gray.get());
     }
-    if (!bits) Fail(path, "the image cannot be converted to bilevel");
+    if (!bits) fail("the image cannot be converted to bilevel");
 
     Pix* any = gray ? gray.get() : bits.get();
     const int xres = pixGetXRes(any), yres = pixGetYRes(any);
@@ -149,13 +165,13 @@ CPageImage CPageImage::Load(const std::string& path, int resolution, int default
     bool fromFile = false;
     if (dpi <= 0) {
         if (xres > 0 && yres > 0 && xres != yres)
-            Fail(path, "has different horizontal and vertical resolutions (" + std::to_string(xres) + " and " +
-                           std::to_string(yres) + " dpi); give one with --resolution");
+            fail("has different horizontal and vertical resolutions (" + std::to_string(xres) + " and " +
+                 std::to_string(yres) + " dpi); give one with --resolution");
         fromFile = xres > 0;
         dpi = fromFile ? xres : defaultResolution;
         if (dpi > MaxResolution)
-            Fail(path, "has a resolution of " + std::to_string(dpi) + " dpi, more than the " +
-                           std::to_string(MaxResolution) + " Lumen reads; give one with --resolution");
+            fail("has a resolution of " + std::to_string(dpi) + " dpi, more than the " +
+                 std::to_string(MaxResolution) + " Lumen reads; give one with --resolution");
     }
     CPageImage page = FromPix(std::move(bits), std::move(gray), dpi);
     page.m_dpiFromFile = fromFile;

@@ -14,8 +14,8 @@ struct CPixDeleter {
 using CPixPtr = std::unique_ptr<Pix, CPixDeleter>;
 
 // Row-major images share the page's size. bits is always present: 1 bit a pixel, 1 black, the
-// binarization of gray when the file is gray. gray is present only for gray files: 8 bits a
-// pixel, 0 black, 255 white.
+// binarization of gray when the file is gray or colour. gray is present only for gray and
+// colour files (colour is read as its luminance): 8 bits a pixel, 0 black, 255 white.
 class CPageImage {
 public:
     // The largest width or height the recognizer's 16-bit coordinates hold.
@@ -38,10 +38,16 @@ public:
 
     // Reads the first image of the file. resolution > 0 replaces the file's; a file without
     // one gets defaultResolution. Raises CHostError naming the file and what is wrong: it
-    // cannot be opened, is a folder or empty, is not TIFF, PNG, JPEG or PNM, does not decode,
-    // is a colour image, is larger than MaxSide in a direction, or has a resolution above
+    // cannot be opened, is a folder or empty, is not TIFF, PNG, JPEG, PNM, BMP, GIF or WebP,
+    // does not decode, is larger than MaxSide in a direction, or has a resolution above
     // MaxResolution (when resolution does not replace it).
     static CPageImage Load(const std::string& path, int resolution, int defaultResolution = 300);
+    // The same for image index (from 0) of a multi-page TIFF; the errors of a page past the
+    // first name its page number ("page 3: ...").
+    static CPageImage LoadPage(const std::string& path, int index, int resolution, int defaultResolution = 300);
+    // The number of images the file holds: the pages of a TIFF, 1 for the other formats. Raises
+    // CHostError as Load does for a file that cannot be opened or is not an image Lumen reads.
+    static int CountPages(const std::string& path);
     // An image made in memory (tests and the renderer): takes the 1-bit image and, when given,
     // the 8-bit one of the same size.
     static CPageImage FromPix(CPixPtr bits, CPixPtr gray, int resolution);

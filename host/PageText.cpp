@@ -1,6 +1,8 @@
 // Plain-text and hOCR writers.
 #include "host/PageText.h"
 
+#include <cstdio>
+
 #include "platform/Marrow/UnicodeString.h"
 
 namespace {
@@ -67,6 +69,14 @@ std::optional<SLineMeasures> ParseLineMeasures(std::u16string_view text) {
     return SLineMeasures{values[0], values[1], values[2], values[3], values[4], values[5], values[6]};
 }
 
+std::u16string FormatLineMeasures(const SLineMeasures& m) {
+    const std::string text = "Line:U=" + std::to_string(m.top) + ",B=" + std::to_string(m.base) +
+                             ",H=" + std::to_string(m.height) + ",UB=" + std::to_string(m.bandTop) +
+                             ",LB=" + std::to_string(m.bandBottom) + ",L=" + std::to_string(m.left) +
+                             ",R=" + std::to_string(m.right);
+    return std::u16string(text.begin(), text.end());
+}
+
 std::string WritePlainText(const SPageText& page) {
     std::string out = page.linesOnly ? kLinesOnlyHeader : "";
     bool blockOpen = false;
@@ -87,42 +97,55 @@ std::string WritePlainText(const SPageText& page) {
     return out;
 }
 
-std::string WriteHocr(const SPageText& page, const std::string& systemName) {
+std::string WritePlainText(const std::vector<SPageText>& pages) {
+    std::string out;
+    for (std::size_t p = 0; p < pages.size(); ++p) {
+        if (p) out += '\f';
+        out += WritePlainText(pages[p]);
+    }
+    return out;
+}
+
+namespace {
+
+// The hOCR baseline property: the slope and the base line's offset from the box's bottom at
+// its left edge.
+std::string Baseline(const STextLine& line) {
+    std::string slope = "0";
+    if (line.baseSlope != 0) {
+        char text[32];
+        std::snprintf(text, sizeof text, "%.5f", line.baseSlope);
+        slope = text;
+    }
+    return "baseline " + slope + " " + std::to_string(line.base - line.box.bottom);
+}
+
+// The ocr_page element of page number n (from 1).
+std::string HocrPage(const SPageText& page, int n) {
     const std::string name = ValidUtf8(page.imageName);
-    std::string out =
-        "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
-        "<!DOCTYPE html PUBLIC \"-//W3C//DTD XHTML 1.0 Transitional//EN\"\n"
-        "    \"http://www.w3.org/TR/xhtml1/DTD/xhtml1-transitional.dtd\">\n"
-        "<html xmlns=\"http://www.w3.org/1999/xhtml\">\n"
-        "<head>\n"
-        "<title>" + Escape(name) + "</title>\n"
-        "<meta http-equiv=\"Content-Type\" content=\"text/html; charset=utf-8\" />\n"
-        "<meta name=\"ocr-system\" content=\"" + Escape(systemName) + "\" />\n"
-        "<meta name=\"ocr-capabilities\" content=\"ocr_page ocr_carea ocr_line" +
-        std::string(page.linesOnly ? "" : " ocrx_word") + "\" />\n";
     const std::string lang = Escape(page.language);
-    if (!lang.empty()) out += "<meta name=\"ocr-langs\" content=\"" + lang + "\" />\n";
-    out += "</head>\n<body>\n";
+    const std::string id = std::to_string(n);
     // The file name is a quoted string inside the title property.
     std::string image;
     for (char c : name) {
         if (c == '"' || c == '\\') image += '\\';
         image += c;
     }
-    out += "<div class=\"ocr_page\" id=\"page_1\"" +
-           (lang.empty() ? std::string() : " lang=\"" + lang + "\" xml:lang=\"" + lang + "\"") + " title=\"" + Escape("image \"" + image + "\"; ") +
-           Bbox(Mrw::CRect(0, 0, page.width, page.height)) + "; ppageno 0";
+    std::string out = "<div class=\"ocr_page\" id=\"page_" + id + "\"" +
+                      (lang.empty() ? std::string() : " lang=\"" + lang + "\" xml:lang=\"" + lang + "\"") +
+                      " title=\"" + Escape("image \"" + image + "\"; ") +
+                      Bbox(Mrw::CRect(0, 0, page.width, page.height)) + "; ppageno " + std::to_string(n - 1);
     if (page.resolution > 0)
         out += "; scan_res " + std::to_string(page.resolution) + " " + std::to_string(page.resolution);
     out += "\">\n";
     int lineId = 0, wordId = 0;
     for (std::size_t b = 0; b < page.blocks.size(); ++b) {
         const STextBlock& block = page.blocks[b];
-        out += "<div class=\"ocr_carea\" id=\"block_1_" + std::to_string(b + 1) + "\" title=\"" + Bbox(block.box) +
-               "\">\n";
+        out += "<div class=\"ocr_carea\" id=\"block_" + id + "_" + std::to_string(b + 1) + "\" title=\"" +
+               Bbox(block.box) + "\">\n";
         for (const STextLine& line : block.lines) {
-            out += "<span class=\"ocr_line\" id=\"line_1_" + std::to_string(++lineId) + "\" title=\"" +
-                   Bbox(line.box) + "; baseline 0 " + std::to_string(line.base - line.box.bottom);
+            out += "<span class=\"ocr_line\" id=\"line_" + id + "_" + std::to_string(++lineId) + "\" title=\"" +
+                   Bbox(line.box) + "; " + Baseline(line);
             if (page.linesOnly) {
                 // The measures instead of the module's word, so that no tool takes them for text.
                 std::optional<SLineMeasures> m;
@@ -137,7 +160,7 @@ std::string WriteHocr(const SPageText& page, const std::string& systemName) {
             for (std::size_t w = 0; w < line.words.size(); ++w) {
                 const STextWord& word = line.words[w];
                 if (w) out += ' ';
-                out += "<span class=\"ocrx_word\" id=\"word_1_" + std::to_string(++wordId) + "\" title=\"" +
+                out += "<span class=\"ocrx_word\" id=\"word_" + id + "_" + std::to_string(++wordId) + "\" title=\"" +
                        Bbox(word.box.IsRectEmpty() ? line.box : word.box) + "\">" + Escape(XmlUtf8(word.text)) +
                        "</span>";
             }
@@ -145,6 +168,35 @@ std::string WriteHocr(const SPageText& page, const std::string& systemName) {
         }
         out += "</div>\n";
     }
-    out += "</div>\n</body>\n</html>\n";
+    return out + "</div>\n";
+}
+
+}  // namespace
+
+std::string WriteHocr(const SPageText& page, const std::string& systemName) {
+    return WriteHocr(std::vector<SPageText>{page}, systemName);
+}
+
+std::string WriteHocr(const std::vector<SPageText>& pages, const std::string& systemName) {
+    static const SPageText kNone;
+    const SPageText& first = pages.empty() ? kNone : pages.front();
+    bool linesOnly = !pages.empty();
+    for (const SPageText& page : pages) linesOnly = linesOnly && page.linesOnly;
+    std::string out =
+        "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
+        "<!DOCTYPE html PUBLIC \"-//W3C//DTD XHTML 1.0 Transitional//EN\"\n"
+        "    \"http://www.w3.org/TR/xhtml1/DTD/xhtml1-transitional.dtd\">\n"
+        "<html xmlns=\"http://www.w3.org/1999/xhtml\">\n"
+        "<head>\n"
+        "<title>" + Escape(ValidUtf8(first.imageName)) + "</title>\n"
+        "<meta http-equiv=\"Content-Type\" content=\"text/html; charset=utf-8\" />\n"
+        "<meta name=\"ocr-system\" content=\"" + Escape(systemName) + "\" />\n"
+        "<meta name=\"ocr-capabilities\" content=\"ocr_page ocr_carea ocr_line" +
+        std::string(linesOnly ? "" : " ocrx_word") + "\" />\n";
+    const std::string lang = Escape(first.language);
+    if (!lang.empty()) out += "<meta name=\"ocr-langs\" content=\"" + lang + "\" />\n";
+    out += "</head>\n<body>\n";
+    for (std::size_t p = 0; p < pages.size(); ++p) out += HocrPage(pages[p], int(p + 1));
+    out += "</body>\n</html>\n";
     return out;
 }

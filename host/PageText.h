@@ -24,13 +24,16 @@ struct SLineMeasures {
 };
 // The measures in a lines-only word; nothing when text is not one.
 std::optional<SLineMeasures> ParseLineMeasures(std::u16string_view text);
+// The lines-only word of the measures, as ParseLineMeasures reads it.
+std::u16string FormatLineMeasures(const SLineMeasures& m);
 
 // The header line of the lines-only plain text, naming the fields of its lines.
 extern const char* const kLinesOnlyHeader;
 
 struct STextLine {
     Mrw::CRect box;
-    int base = 0;  // the base line's row
+    int base = 0;            // the base line's row at the box's left edge
+    double baseSlope = 0;    // the rows the base line falls to the right, a column (a skewed page)
     std::vector<STextWord> words;
 };
 
@@ -52,6 +55,9 @@ struct SPageText {
 // line between blocks; UTF-8. Lines without words are left out. Lines-only text starts with
 // kLinesOnlyHeader.
 std::string WritePlainText(const SPageText& page);
+// The pages of a multi-page file: each page as above, a form feed (U+000C) before every page
+// after the first.
+std::string WritePlainText(const std::vector<SPageText>& pages);
 
 // An XHTML 1.0 document with the classes ocr_page, ocr_carea, ocr_line and ocrx_word, each
 // with its bbox in page coordinates (a word without a box of its own gets its line's), lines
@@ -60,3 +66,7 @@ std::string WritePlainText(const SPageText& page);
 // pages have no words and no text: each line carries its measures as properties (x_size, the
 // height above the base line, and x_lumen_band, its band's top and bottom rows).
 std::string WriteHocr(const SPageText& page, const std::string& systemName);
+// One document with an ocr_page for each page, in order: page n (from 1) has the id page_n,
+// ppageno n - 1 and its own image name, its elements the ids block_n_k, line_n_k and
+// word_n_k. The document takes its title and metadata from the first page.
+std::string WriteHocr(const std::vector<SPageText>& pages, const std::string& systemName);
