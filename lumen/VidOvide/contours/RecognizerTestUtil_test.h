@@ -51,6 +51,8 @@ inline PixelSet PixelsOf(const CRecognizerImage& image) {
     return set;
 }
 
+inline bool IsPixelBlackAt(const CRecognizerImage& image, CShortPair p) { return PixelsOf(image).count({p.x, p.y}) != 0; }
+
 // A random blob set inside [x0, x0 + w) x [y0, y0 + h).
 inline PixelSet RandomSet(std::mt19937& rng, int x0, int y0, int w, int h, int percent = 45) {
     PixelSet set;
