@@ -275,6 +275,7 @@ Mrw::CRect CRecognizerImage::ExtendToRect(const CImageRect& rect) {
     Mrw::CRect want = ToExclusive(rect), canvas;
     if (IsEmpty()) {
         canvas = want;
+        if (canvas.Width() > RLE_MAX_SIZE || canvas.Height() > RLE_MAX_SIZE) Fail(__LINE__);
         m_working = EncodeRows(std::vector<Row>(size_t(canvas.Height())), canvas.left, canvas.right);
         return canvas;
     }
@@ -353,7 +354,7 @@ void CRecognizerImage::DrawLine(CImagePoint a, CImagePoint b, CFixedNumber thick
     }
     int L = m1 - m0, D = n1 - n0, h = t % 2 == 0 ? L / 2 : 0;
     for (int i = 0; i <= L; ++i) {
-        int p = n0 + (i * D + h) / L;
+        int p = n0 + int((int64_t(i) * D + h) / L);
         for (int q = p - (t - 1) / 2; q <= p + t / 2; ++q) {
             int x = alongX ? m0 + i : q, y = alongX ? q : m0 + i;
             if (x < canvas.left || x >= canvas.right || y < canvas.top || y >= canvas.bottom) continue;
@@ -494,10 +495,13 @@ void CRecognizerImage::Intersect(CRecognizerImage& other) {
             result = EncodeRows(rows, rect.left, rect.right);
         }
     }
-    Mrw::CPtr<CRecognizerImage> self(this), partner(&other);  // alive across the reset
+    // Only images held through counted pointers can be kept by the cache; both stay alive
+    // across the reset, which clears the entry.
+    bool counted = RefCount() > 0 && other.RefCount() > 0;
+    Mrw::CPtr<CRecognizerImage> self(counted ? this : nullptr), partner(counted ? &other : nullptr);
     Reset();
     SetImageTight(result, rect);
-    if (found) return;
+    if (found || !counted) return;
     Mrw::CPtr<CRecognizerImage> oldFirst, oldSecond;
     {
         std::lock_guard<Mrw::CCriticalSection> hold(cache.lock);

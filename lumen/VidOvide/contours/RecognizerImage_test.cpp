@@ -329,6 +329,21 @@ TEST(RecognizerImage, PairCacheAnswersSwappedOperandsAndAnyResetClearsIt) {
         EXPECT_TRUE(CRecognizerImage::HasPairCacheEntry());
     }
     EXPECT_FALSE(CRecognizerImage::HasPairCacheEntry());  // the last user cleared it
+    // An image not held through a counted pointer is intersected but never cached.
+    CPairCacheUser user;
+    CRecognizerImage plain(CMetricImage(Mrw::CRect(0, 0, 2, 1), ContourTest::FromRows({"##"}), 0, 1), nullptr);
+    auto partner = Make({".#"}, 0, 0);
+    plain.Intersect(*partner);
+    EXPECT_FALSE(CRecognizerImage::HasPairCacheEntry());
+    EXPECT_EQ(PixelsOf(plain), (PixelSet{{1, 0}}));
+}
+
+TEST(RecognizerImage, CanvasBeyondTheLargestImageIsRefused) {
+    Mrw::CPtr<CRecognizerImage> empty(new CRecognizerImage(CImageDescription(), 0, 10));
+    EXPECT_THROW(empty->FillRect(CImageRect(-30000, 0, 30000, 0)), Mrw::CInternalError);
+    auto dot = Make({"#"}, 0, 0);
+    EXPECT_THROW(dot->DrawLine(CImagePoint(-20000, 0), CImagePoint(20000, 5), CFixedNumber(1024)), Mrw::CInternalError);
+    EXPECT_EQ(PixelsOf(*dot), (PixelSet{{0, 0}}));
 }
 
 TEST(RecognizerImage, DerivedMapsAreBuiltOnceAndDroppedByEdits) {
