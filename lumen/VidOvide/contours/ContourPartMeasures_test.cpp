@@ -12,15 +12,6 @@ namespace {
 
 using namespace RecognizerTest;
 
-CContour* FirstContour(CRecognizerImage& image) { return image.GetContourImage().GetFirstChild(); }
-
-int16_t IndexOf(const CContour& c, CShortPair p) {
-    for (int i = 0; i < c.GetPixelCount(); ++i)
-        if (c.GetPixels()[i] == p) return int16_t(i);
-    ADD_FAILURE() << "no pixel " << p.x << "," << p.y;
-    return 0;
-}
-
 TEST(ContourPartMeasures, MainDirectionOfOneStretchWalkedBothWays) {
     auto bar = Make({"#####"}, 3, 7);
     CContour* c = FirstContour(*bar);

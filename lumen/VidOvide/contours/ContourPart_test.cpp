@@ -14,8 +14,6 @@ namespace {
 
 using namespace RecognizerTest;
 
-CContour* FirstContour(CRecognizerImage& image) { return image.GetContourImage().GetFirstChild(); }
-
 TEST(ContourPart, OnePixelStrokeWidthUnderBothRules) {
     // P = 0, A = 1: (P + 4)^2 - 4A = 12 gives (4096 - 3547) / 4; with 16A, X = 0 gives 1.0.
     EXPECT_EQ(StrokeWidthFromPerimeterAndArea(0, 1, kNarrowStrokeAreaFactor).value, 137);

@@ -9,13 +9,6 @@ namespace {
 
 using namespace RecognizerTest;
 
-int16_t IndexOf(const CContour& c, CShortPair p) {
-    for (int i = 0; i < c.GetPixelCount(); ++i)
-        if (c.GetPixels()[i] == p) return int16_t(i);
-    ADD_FAILURE() << "no pixel " << p.x << "," << p.y;
-    return 0;
-}
-
 // A U one pixel thick, seven wide and four high; its part walks down the left arm, along
 // the bottom and up the right arm.
 struct SU {

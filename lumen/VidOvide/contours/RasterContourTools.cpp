@@ -406,21 +406,20 @@ CFixedNumber GetStrokeWidthAt(CRecognizerImage& image, const CContourPixel& posi
     return CFixedNumber(GetVectorLength((white.x - p.x) * 32, (white.y - p.y) * 32) * 32);
 }
 
-CFixedNumber GetBlackCentreX(const CRecognizerImage& image, const CImageRect& r) {
+namespace {
+// The fixed-point centre along x (or y); half the rectangle's width (height) without ink.
+CFixedNumber BlackCentre(const CRecognizerImage& image, const CImageRect& r, bool alongX) {
     int l, t, rr, b;
     int64_t n = 0, sx = 0, sy = 0;
     if (LocalRect(image, r, l, t, rr, b)) SumBlack(image.GetImage(), l, t, rr, b, n, sx, sy);
-    if (n == 0) return CFixedNumber((r.right + 1 - r.left) * 512);
-    return CFixedNumber(int32_t(int64_t(image.GetRect().left) * 1024 + sx * 1024 / n));
+    if (n == 0) return CFixedNumber(alongX ? (r.right + 1 - r.left) * 512 : (r.bottom + 1 - r.top) * 512);
+    int64_t origin = alongX ? image.GetRect().left : image.GetRect().top;
+    return CFixedNumber(int32_t(origin * 1024 + (alongX ? sx : sy) * 1024 / n));
 }
+}  // namespace
 
-CFixedNumber GetBlackCentreY(const CRecognizerImage& image, const CImageRect& r) {
-    int l, t, rr, b;
-    int64_t n = 0, sx = 0, sy = 0;
-    if (LocalRect(image, r, l, t, rr, b)) SumBlack(image.GetImage(), l, t, rr, b, n, sx, sy);
-    if (n == 0) return CFixedNumber((r.bottom + 1 - r.top) * 512);
-    return CFixedNumber(int32_t(int64_t(image.GetRect().top) * 1024 + sy * 1024 / n));
-}
+CFixedNumber GetBlackCentreX(const CRecognizerImage& image, const CImageRect& r) { return BlackCentre(image, r, true); }
+CFixedNumber GetBlackCentreY(const CRecognizerImage& image, const CImageRect& r) { return BlackCentre(image, r, false); }
 
 CImagePoint GetBlackCentre(const CRecognizerImage& image, const CImageRect& r) {
     int l, t, rr, b;

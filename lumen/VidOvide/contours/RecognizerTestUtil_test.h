@@ -2,6 +2,8 @@
 // dense set in frame coordinates to check edits against.
 #pragma once
 
+#include <gtest/gtest.h>
+
 #include <random>
 #include <set>
 #include <string>
@@ -49,6 +51,16 @@ inline PixelSet PixelsOf(const CRecognizerImage& image) {
         for (; *p != RLE_LINE_END; ++p)
             for (int x = RLEStart(*p); x < RLEEnd(*p); ++x) set.emplace(image.GetRect().left + x, image.GetRect().top + y);
     return set;
+}
+
+inline CContour* FirstContour(CRecognizerImage& image) { return image.GetContourImage().GetFirstChild(); }
+
+// The first boundary pixel of c at p.
+inline int16_t IndexOf(const CContour& c, CShortPair p) {
+    for (int i = 0; i < c.GetPixelCount(); ++i)
+        if (c.GetPixels()[i] == p) return int16_t(i);
+    ADD_FAILURE() << "no pixel " << p.x << "," << p.y;
+    return 0;
 }
 
 inline bool IsPixelBlackAt(const CRecognizerImage& image, CShortPair p) { return PixelsOf(image).count({p.x, p.y}) != 0; }
