@@ -1,5 +1,6 @@
 // A character image with its vertical line metrics: the bilevel image, its rectangle in the
-// frame, the base line and the line height, and where the image's rows lie against them.
+// frame, the row of the base line and the line's letter height. The recognizer image copies
+// one into its description each time its image is set.
 #pragma once
 
 #include <cstdint>
@@ -9,35 +10,21 @@
 
 class CMetricImage {
 public:
-    // No image, a zero rectangle, base line offset and line height -1.
+    // No image, a zero rectangle, base line and line height -1.
     CMetricImage() = default;
-    // Holds image (one counted reference on its body) in rect (right and bottom exclusive, in
-    // the frame); baseLine is counted from rect's top and may lie outside the image. The
-    // metrics are measured from the image's rows; an empty image has none (all -1).
-    CMetricImage(const Mrw::CRect& rect, const CRLEImage& image, int baseLine, int lineHeight,
-                 int upperLimit = -1);
+    // Holds image (one counted reference on its body) in rect (frame coordinates, right and
+    // bottom exclusive); baseLine is counted from rect's top and may lie outside the image.
+    CMetricImage(const Mrw::CRect& rect, const CRLEImage& image, int baseLine, int lineHeight)
+        : m_image(image), m_baseLine(baseLine), m_lineHeight(lineHeight), m_rect(rect) {}
 
     const CRLEImage& GetImage() const { return m_image; }
-    CRLEImage& GetImage() { return m_image; }
     const Mrw::CRect& GetRect() const { return m_rect; }
     int GetBaseLine() const { return m_baseLine; }
     int GetLineHeight() const { return m_lineHeight; }
-    // Rows of ink above the base line (0 when the first black row is on or below it).
-    int GetAscent() const { return m_ascent; }
-    // Rows of ink below the base line (0 when the last black row is above it).
-    int GetDescent() const { return m_descent; }
-    // First and last row holding black pixels, counted from the rectangle's top; -1 without.
-    int GetFirstInkRow() const { return m_firstInkRow; }
-    int GetLastInkRow() const { return m_lastInkRow; }
 
 private:
     CRLEImage m_image;
-    Mrw::CRect m_rect;
     int32_t m_baseLine = -1;
     int32_t m_lineHeight = -1;
-    int32_t m_upperLimit = -1;
-    int32_t m_firstInkRow = -1;
-    int32_t m_lastInkRow = -1;
-    int32_t m_ascent = -1;
-    int32_t m_descent = -1;
+    Mrw::CRect m_rect;
 };

@@ -32,7 +32,7 @@ std::vector<Row> DecodeRows(const CRLEImage& image, const Mrw::CRect& rect) {
     return rows;
 }
 
-// An image of rows (frame columns) whose first row is at top, inside columns [left, right).
+// An image of rows (frame columns) inside columns [left, right).
 // Runs are clipped to those columns.
 CRLEImage EncodeRows(const std::vector<Row>& rows, int left, int right) {
     std::vector<uint32_t> words;
