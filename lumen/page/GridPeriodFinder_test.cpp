@@ -103,16 +103,22 @@ TEST(GridPeriod, ScoreBelowMinScoreCountsAsZero) {
     ASSERT_TRUE(f.FindPeriod(3));
     EXPECT_EQ(f.GetBestPhase(), CGridPeriodFinder::kNoPhase);  // found piece by piece
     EXPECT_NE(f.GetPiecePhase(0), f.GetPiecePhase(1));
-    // With the floor just above the whole-line score of a one-piece line, nothing is found.
-    auto plain = Periodic(10, 8);
-    CGridPeriodFinder g(plain, 0, 1, 1);
+    // 1000 gaps every 10 columns, 200 of them moved half a period off the grid: 799 of the
+    // 1000 segments are covered (the first end segment counts, the last does not), and with
+    // the segments as the denominator the score is 799.
+    std::vector<CGridSegment> many;
+    for (int k = 0; k < 1000; ++k) {
+        int c = 10 * k + ((k % 5 == 2 && k < 1000 - 1) ? 5 : 0);
+        many.push_back({c - 1, c + 2, 0});
+    }
+    CGridPeriodFinder g(many, 0, 1, 1);
     g.UseAutocorrelation = 0;
     g.MinPeriod = g.MaxPeriod = rational(10);
-    CGridPeriodFinder::SFit fit = g.FitPiece(0, 7, rational(10));
-    g.MinScore = 1000 * fit.covered / fit.total + 1;
-    EXPECT_FALSE(g.FindPeriod(1));
-    g.MinScore = 1000 * fit.covered / fit.total;
-    EXPECT_TRUE(g.FindPeriod(1));
+    CGridPeriodFinder::SFit fit = g.FitPiece(0, 999, rational(10));
+    ASSERT_EQ(fit.covered, 799);
+    EXPECT_FALSE(g.FindPeriod(3));
+    g.MinScore = 799;
+    EXPECT_TRUE(g.FindPeriod(3));
 }
 
 TEST(GridPeriod, AutocorrelationNarrowsTheRange) {

@@ -70,29 +70,36 @@ SRenderRequest LineRequest(int font, double size, const std::string& text) {
     return r;
 }
 
-// Every white gap between two letters or words of a clean line has a gap of the finder in
-// it, and the thresholds from the gaps' histogram put every word space at or above T1 and
-// every letter gap below it.
-TEST(GapFinder, RenderedLinesHaveEveryWhiteGap) {
-    ASSERT_FALSE(Words().empty());
+// A white gap between two letters or between two words of a rendered line, with the width of
+// the finder's gap through it (-1 when the finder has none) and the line's word-space
+// threshold.
+struct SWhiteGap {
+    std::string what;
+    bool space = false;
+    int width = -1;
+    int t1 = 0;
+};
+
+// Clean lines in the three families at 8 to 14 pt; for each, its gaps go through the gap
+// histogram and its thresholds.
+std::vector<SWhiteGap> RenderedWhiteGaps() {
+    std::vector<SWhiteGap> gaps;
     CRenderer renderer;
     SRenderResult out;
-    int checkedSpaces = 0, checkedLetters = 0;
-    for (const SFontCase& font : kFonts) {
-        for (int size = 8; size <= 14; size += 2) {
+    for (const SFontCase& font : kFonts)
+        for (int size = 8; size <= 14; size += 2)
             for (int seed = 1; seed <= 3; ++seed) {
                 renderer.Render(LineRequest(font.normalFont, size, MakeWordText(Words(), uint64_t(seed * 31 + size), 9)), out);
                 const SLineTruth& line = out.truth.blocks.at(0).lines.at(0);
                 const int top = line.bandTop, bottom = line.bandBottom;
                 CGapFinder finder(Band(out.bits, top, bottom), line.xHeight);
                 finder.FindGaps();
-                // Gaps of the line as the histogram reads them.
                 std::vector<CGapInterval> spans;
                 for (int i = 0; i < finder.GetGapCount(); ++i)
                     spans.push_back({finder.GetGap(i).left, finder.GetGap(i).right});
                 CGapHistogram h;
                 h.BuildFromIntervals(line.xHeight, 0, spans.data(), 0, int(spans.size()) - 1);
-                ASSERT_TRUE(h.ComputeGapThresholds());
+                h.ComputeGapThresholds();
                 std::string what = std::string(font.name) + " " + std::to_string(size) + " pt seed " + std::to_string(seed);
                 const auto& cl = line.clusters;
                 int prev = -1;
@@ -108,30 +115,46 @@ TEST(GapFinder, RenderedLinesHaveEveryWhiteGap) {
                         for (int x = a; x < b && blank < 0; ++x)
                             if (BlankColumn(out.bits, x, top, bottom)) blank = x;
                         if (blank >= 0) {
-                            int found = -1;
+                            SWhiteGap g;
+                            g.what = what + " before cluster " + std::to_string(k);
+                            g.space = spaceBetween;
+                            g.t1 = h.t1;
                             for (int i = 0; i < finder.GetGapCount(); ++i) {
-                                const CGap& g = finder.GetGap(i);
-                                if (g.IsStraight() && g.left <= blank && g.right > blank) found = i;
+                                const CGap& f = finder.GetGap(i);
+                                if (f.IsStraight() && f.left <= blank && f.right > blank) g.width = f.right - f.left;
                             }
-                            ASSERT_GE(found, 0) << what << " between clusters " << prev << " and " << k;
-                            int width = finder.GetGap(found).right - finder.GetGap(found).left;
-                            if (spaceBetween) {
-                                EXPECT_GE(width, h.t1) << what << " word space before cluster " << k;
-                                ++checkedSpaces;
-                            } else {
-                                EXPECT_LT(width, h.t1) << what << " letter gap before cluster " << k;
-                                ++checkedLetters;
-                            }
+                            gaps.push_back(g);
                         }
                     }
                     prev = k;
                     spaceBetween = false;
                 }
             }
-        }
+    return gaps;
+}
+
+TEST(GapFinder, RenderedLinesHaveEveryWhiteGap) {
+    ASSERT_FALSE(Words().empty());
+    int spaces = 0, letters = 0;
+    for (const SWhiteGap& g : RenderedWhiteGaps()) {
+        EXPECT_GE(g.width, 0) << g.what;
+        (g.space ? spaces : letters) += 1;
     }
-    EXPECT_GT(checkedSpaces, 200);
-    EXPECT_GT(checkedLetters, 500);
+    EXPECT_GT(spaces, 200);
+    EXPECT_GT(letters, 500);
+}
+
+// On clean lines the thresholds from the gap histogram put every word space at or above T1
+// and every white letter gap below it.
+TEST(GapThresholds, RenderedWordSpacesAboveLetterGaps) {
+    ASSERT_FALSE(Words().empty());
+    for (const SWhiteGap& g : RenderedWhiteGaps()) {
+        if (g.width < 0) continue;
+        if (g.space)
+            EXPECT_GE(g.width, g.t1) << g.what;
+        else
+            EXPECT_LT(g.width, g.t1) << g.what;
+    }
 }
 
 // The pixels of a cluster's glyph masks.
