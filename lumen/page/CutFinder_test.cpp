@@ -80,25 +80,23 @@ TEST(CutFinder, SmoothingRemovesNarrowPeaksAndKeepsValleys) {
 }
 
 TEST(CutFinder, Thresholds) {
-    auto t = CCutFinder::ComputeThresholds(100);
-    EXPECT_EQ(t.dense, 50);
-    EXPECT_EQ(t.valleyMax, 100);
-    EXPECT_EQ(t.dipReach, 30);
-    EXPECT_EQ(t.dipRise, 20);
-    EXPECT_EQ(t.near, 20);
-    EXPECT_EQ(t.wideCeiling, 35);
-    EXPECT_EQ(t.mergeDistance, 12);
-    auto s = CCutFinder::ComputeThresholds(31);
-    EXPECT_EQ(s.dense, 16);
-    EXPECT_EQ(s.valleyMax, 31);
-    EXPECT_EQ(s.dipReach, 9);
-    EXPECT_EQ(s.dipRise, 6);
-    EXPECT_EQ(s.near, 6);
-    EXPECT_EQ(s.wideCeiling, 11);
-    EXPECT_EQ(s.mergeDistance, 3);
-    auto u = CCutFinder::ComputeThresholds(40);
-    EXPECT_EQ(u.near, 8);
-    EXPECT_EQ(u.mergeDistance, 5);
+    struct {
+        int h, dense, valleyMax, dipReach, dipRise, near, wideCeiling, merge;
+    } cases[] = {
+        {31, 16, 31, 9, 6, 6, 11, 3},
+        {40, 20, 40, 12, 8, 8, 14, 5},
+        {100, 50, 100, 30, 20, 20, 35, 12},
+    };
+    for (auto c : cases) {
+        auto t = CCutFinder::ComputeThresholds(c.h);
+        EXPECT_EQ(t.dense, c.dense) << c.h;
+        EXPECT_EQ(t.valleyMax, c.valleyMax) << c.h;
+        EXPECT_EQ(t.dipReach, c.dipReach) << c.h;
+        EXPECT_EQ(t.dipRise, c.dipRise) << c.h;
+        EXPECT_EQ(t.near, c.near) << c.h;
+        EXPECT_EQ(t.wideCeiling, c.wideCeiling) << c.h;
+        EXPECT_EQ(t.mergeDistance, c.merge) << c.h;
+    }
 }
 
 // Checks every cut of a finder against the rules that hold for any line.
