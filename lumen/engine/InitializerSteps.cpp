@@ -25,14 +25,37 @@ CInitializerListEntry& IdleModuleStep(int order) {
     return entry;
 }
 
-}  // namespace
+CInitializerListEntry& IdleSessionStep(int order) {
+    MRW_ASSERT(order >= 1 && order <= 9);
+    CInitializerListEntry& entry = sessionSteps[order - 1];
+    for (const CInitializerListEntry* e = GetSessionInitializerList().FirstDone(); e; e = e->next)
+        MRW_ASSERT(e != &entry);
+    return entry;
+}
 
-void FillModuleInitializerStep(int order, CInitializerListEntry::Function initialize,
-                               CInitializerListEntry::Function deinitialize) {
-    CInitializerListEntry& entry = IdleModuleStep(order);
+void Fill(CInitializerListEntry& entry, CInitializerListEntry::Function initialize,
+          CInitializerListEntry::Function deinitialize) {
     MRW_ASSERT(entry.initialize == nullptr && entry.deinitialize == nullptr);
     entry.initialize = initialize;
     entry.deinitialize = deinitialize;
+}
+
+}  // namespace
+
+void FillSessionInitializerStep(int order, CInitializerListEntry::Function initialize,
+                                CInitializerListEntry::Function deinitialize) {
+    Fill(IdleSessionStep(order), initialize, deinitialize);
+}
+
+void ClearSessionInitializerStep(int order) {
+    CInitializerListEntry& entry = IdleSessionStep(order);
+    entry.initialize = nullptr;
+    entry.deinitialize = nullptr;
+}
+
+void FillModuleInitializerStep(int order, CInitializerListEntry::Function initialize,
+                               CInitializerListEntry::Function deinitialize) {
+    Fill(IdleModuleStep(order), initialize, deinitialize);
 }
 
 void ClearModuleInitializerStep(int order) {
