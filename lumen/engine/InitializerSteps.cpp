@@ -16,22 +16,17 @@ void RemoveFrom(CInitializerList& list, CInitializerListEntry& entry) {
         MRW_INTERNAL_ERROR();  // in neither chain
 }
 
-// The module step of an order, which the list has not run (or has undone).
-CInitializerListEntry& IdleModuleStep(int order) {
-    MRW_ASSERT(order >= 1 && order <= 11);
-    CInitializerListEntry& entry = moduleSteps[order - 1];
-    for (const CInitializerListEntry* e = GetModuleInitializerList().FirstDone(); e; e = e->next)
-        MRW_ASSERT(e != &entry);
+// The step of an order in steps (count entries) of list, which the list has not run (or has
+// undone).
+CInitializerListEntry& IdleStep(CInitializerList& list, CInitializerListEntry* steps, int count, int order) {
+    MRW_ASSERT(order >= 1 && order <= count);
+    CInitializerListEntry& entry = steps[order - 1];
+    for (const CInitializerListEntry* e = list.FirstDone(); e; e = e->next) MRW_ASSERT(e != &entry);
     return entry;
 }
 
-CInitializerListEntry& IdleSessionStep(int order) {
-    MRW_ASSERT(order >= 1 && order <= 9);
-    CInitializerListEntry& entry = sessionSteps[order - 1];
-    for (const CInitializerListEntry* e = GetSessionInitializerList().FirstDone(); e; e = e->next)
-        MRW_ASSERT(e != &entry);
-    return entry;
-}
+CInitializerListEntry& IdleModuleStep(int order) { return IdleStep(GetModuleInitializerList(), moduleSteps, 11, order); }
+CInitializerListEntry& IdleSessionStep(int order) { return IdleStep(GetSessionInitializerList(), sessionSteps, 9, order); }
 
 void Fill(CInitializerListEntry& entry, CInitializerListEntry::Function initialize,
           CInitializerListEntry::Function deinitialize) {
@@ -49,8 +44,7 @@ void FillSessionInitializerStep(int order, CInitializerListEntry::Function initi
 
 void ClearSessionInitializerStep(int order) {
     CInitializerListEntry& entry = IdleSessionStep(order);
-    entry.initialize = nullptr;
-    entry.deinitialize = nullptr;
+    entry = CInitializerListEntry{entry.list, entry.next, entry.priority, nullptr, nullptr};
 }
 
 void FillModuleInitializerStep(int order, CInitializerListEntry::Function initialize,
@@ -60,8 +54,7 @@ void FillModuleInitializerStep(int order, CInitializerListEntry::Function initia
 
 void ClearModuleInitializerStep(int order) {
     CInitializerListEntry& entry = IdleModuleStep(order);
-    entry.initialize = nullptr;
-    entry.deinitialize = nullptr;
+    entry = CInitializerListEntry{entry.list, entry.next, entry.priority, nullptr, nullptr};
 }
 
 void AddInitializerSteps() {

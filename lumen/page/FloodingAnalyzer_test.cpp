@@ -8,26 +8,11 @@
 #include "data/render/ModuleBridge.h"
 #include "data/render/Renderer.h"
 #include "lumen/page/ConnArea.h"
+#include "lumen/page/TextureFixture_test.h"
 
 namespace {
 
-CRLEImage FromRows(const std::vector<std::string>& rows) {
-    std::vector<uint32_t> words;
-    for (const std::string& r : rows) {
-        for (size_t x = 0; x < r.size();) {
-            if (r[x] != '#') {
-                ++x;
-                continue;
-            }
-            size_t e = x;
-            while (e < r.size() && r[e] == '#') ++e;
-            words.push_back(MakeRLERun(int(x), int(e)));
-            x = e;
-        }
-        words.push_back(RLE_LINE_END);
-    }
-    return CRLEImage::FromRunWords(int(rows[0].size()), int(rows.size()), words.data(), words.size());
-}
+using namespace TextureTest;
 
 TEST(FloodingAnalyzer, ClassesOfBothThresholdPairs) {
     struct Case {

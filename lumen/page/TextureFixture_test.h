@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <string>
+#include <vector>
 #include <unistd.h>
 
 #include "data/render/ModuleBridge.h"
@@ -89,6 +90,25 @@ inline void Compare(const LumenRender::SBitImage& clean, const CRLEImage& image,
             missing += a && !b;
             extra += b && !a;
         }
+}
+
+// An image from rows of '#' (black) and other characters (white).
+inline CRLEImage FromRows(const std::vector<std::string>& rows) {
+    std::vector<uint32_t> words;
+    for (const std::string& r : rows) {
+        for (size_t x = 0; x < r.size();) {
+            if (r[x] != '#') {
+                ++x;
+                continue;
+            }
+            size_t e = x;
+            while (e < r.size() && r[e] == '#') ++e;
+            words.push_back(MakeRLERun(int(x), int(e)));
+            x = e;
+        }
+        words.push_back(RLE_LINE_END);
+    }
+    return CRLEImage::FromRunWords(int(rows[0].size()), int(rows.size()), words.data(), words.size());
 }
 
 inline int Ink(const LumenRender::SBitImage& b) {
