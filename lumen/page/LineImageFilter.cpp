@@ -6,6 +6,7 @@
 
 #include "lumen/VidOvide/images/FalseGrayTexture.h"
 #include "lumen/VidOvide/images/RLELines.h"
+#include "lumen/engine/EnginePools.h"
 #include "lumen/page/ConnArea.h"
 #include "lumen/page/TextureExtractor.h"
 #include "platform/Marrow/Exception.h"
@@ -56,22 +57,36 @@ CRLEImage ClearColumns(const CRLEImage& image, std::vector<std::pair<int, int>> 
 // Keeps the areas it is given.
 class CAreaCollector : public CConnectedObjectsDestructor {
 public:
-    explicit CAreaCollector(std::vector<CLineArea>& areas) : m_areas(areas) {}
+    explicit CAreaCollector(CLineAreaList& areas) : m_areas(areas) {}
     void ProcessObjects(CConnAreaList& objects) override {
         for (const CSimpleConnArea* a : objects) {
-            CLineArea area;
-            area.rect = a->Rect();
-            area.pixels = a->pixels;
-            m_areas.push_back(area);
+            auto area = std::make_unique<CLineArea>();
+            area->rect = a->Rect();
+            area->pixels = a->pixels;
+            m_areas.push_back(std::move(area));
         }
         CConnectedObjectsDestructor::ProcessObjects(objects);
     }
 
 private:
-    std::vector<CLineArea>& m_areas;
+    CLineAreaList& m_areas;
 };
 
 }  // namespace
+
+void* CLineArea::operator new(size_t size) {
+    static_assert(sizeof(CLineArea) <= 68, "an area fills one block of the pool");
+    if (!lineFilterPool68.IsBuilt()) return ::operator new(size);
+    if (size > lineFilterPool68->BlockSize()) Mrw::GenerateInternalError(kSource, __LINE__);
+    return lineFilterPool68->Allocate();
+}
+
+void CLineArea::operator delete(void* p) noexcept {
+    if (lineFilterPool68.IsBuilt())
+        lineFilterPool68->Free(p);
+    else
+        ::operator delete(p);
+}
 
 CLineBox MakeLineBox(const CLineGeometry& g, int width, int height) {
     const CLineEntry& e = g.entry;
@@ -259,7 +274,7 @@ void CLineImageFilter::BuildAreaRecord() {
         FindConnectedObjects8(32, m_image, Mrw::CRect(0, 0, m_image.GetWidth(), m_image.GetHeight()), collector);
     }
     std::stable_sort(rec.areas.begin(), rec.areas.end(),
-                     [](const CLineArea& a, const CLineArea& b) { return a.Centre() < b.Centre(); });
+                     [](const auto& a, const auto& b) { return a->Centre() < b->Centre(); });
     const int H = m_box.BandHeight(), T = m_box.bandUpper, B = m_box.bandLower;
     const bool big = m_resolution > 250 && H > 15;
     auto meetsBand = [&](const Mrw::CRect& r) { return r.top < B && r.bottom > T; };
@@ -267,12 +282,13 @@ void CLineImageFilter::BuildAreaRecord() {
         return !n.IsRectEmpty() && r.top >= n.top && r.bottom <= n.bottom;
     };
     rec.solidBar = false;
-    for (CLineArea& a : rec.areas) {
+    for (const auto& area : rec.areas) {
+        CLineArea& a = *area;
         const Mrw::CRect& r = a.rect;
         bool mark = r.Width() <= rec.smallSize && r.Height() <= rec.smallSize;
         if (!mark) {
-            for (const CLineArea& b : rec.areas)
-                if (&b != &a && rec.IsMarkOverBody(a, b, m_options.typewriter, m_options.fixedLanguage)) {
+            for (const auto& b : rec.areas)
+                if (b.get() != &a && rec.IsMarkOverBody(a, *b, m_options.typewriter, m_options.fixedLanguage)) {
                     mark = true;
                     break;
                 }
@@ -296,7 +312,8 @@ void CLineImageFilter::AreaStage() {
     const int U = m_record.upperLimit, D = m_record.lowerLimit;
     const bool fine = m_image.GetHeight() > 32;
     std::vector<const CLineArea*> removed;
-    for (const CLineArea& a : m_record.areas) {
+    for (const auto& area : m_record.areas) {
+        const CLineArea& a = *area;
         if (a.mark) continue;
         const Mrw::CRect& r = a.rect;
         bool outside = r.bottom <= U || r.top >= D;
@@ -321,7 +338,7 @@ void CLineImageFilter::AreaStage() {
     const CConnected8Checker checker;
     CTextureExtractor::SplitTextureObjects(m_image, regions, checker, kept, gone);
     m_image = kept;
-    std::erase_if(m_record.areas, [&](const CLineArea& a) {
-        return std::find(removed.begin(), removed.end(), &a) != removed.end();
+    std::erase_if(m_record.areas, [&](const auto& a) {
+        return std::find(removed.begin(), removed.end(), a.get()) != removed.end();
     });
 }

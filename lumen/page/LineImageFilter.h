@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 #include "lumen/VidOvide/images/RLEImage.h"
@@ -45,13 +46,20 @@ struct CLineFilterOptions {
     bool fixedLanguage = false;   // a recognition language of the engine's fixed set is current
 };
 
-// One connected area of the working image with its mark (1: it belongs to the line).
+// One connected area of the working image with its mark (1: it belongs to the line). Made
+// with new, an area comes from the line filter's pool of 68-byte blocks (from the heap in a
+// program whose start-up table did not build it); the pool is reset when a session ends, so
+// no area made with new outlives its page.
 struct CLineArea {
     Mrw::CRect rect;
     int32_t pixels = 0;
     uint8_t mark = 0;
     int32_t Centre() const { return int32_t((int64_t(rect.left) + rect.right) / 2); }
+
+    static void* operator new(size_t size);
+    static void operator delete(void* p) noexcept;
 };
+using CLineAreaList = std::vector<std::unique_ptr<CLineArea>>;
 
 // The line's area record: limits U and D, the small-area size, the areas sorted by centre
 // (after the area stage, only those that stay).
@@ -63,7 +71,7 @@ struct CLineAreaRecord {
     int32_t lowerLimit = 0;  // D
     int32_t smallSize = 0;   // s
     bool solidBar = false;
-    std::vector<CLineArea> areas;
+    CLineAreaList areas;
 
     // The limits and the small-area size of a box at a resolution.
     static void ComputeLimits(const CLineBox& box, int resolution, int& upper, int& lower, int& smallSize);

@@ -230,7 +230,8 @@ const CRLEImage& CTopLevelLineImage::GetFilteredVersion(int k) {
         CLineImageFilter filter(box, version, reference, m_resolution, CLineFilterOptions());
         m_filtered[k] = filter.GetImage();
         m_filterFlags[k] = filter.GetDitheringFlag();
-        if (k == 0) m_filterAreas = filter.GetAreaRecord().areas;
+        if (k == 0)
+            for (const auto& a : filter.GetAreaRecord().areas) m_filterAreas.push_back(*a);
     }
     m_hasFiltered[k] = true;
     return m_filtered[k];
