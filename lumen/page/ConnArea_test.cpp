@@ -166,6 +166,15 @@ TEST(ConnectedObjects, CornerContactUShapeAndEmptyImage) {
     EXPECT_EQ(count, 0);
 }
 
+TEST(ConnectedObjects, RecordsNeedAnInstalledPool) {
+    EXPECT_FALSE(CConnAreaPoolScope::IsInstalled());
+    EXPECT_THROW(delete new CSimpleConnArea, Mrw::CInternalError);
+    CConnAreaPoolScope pool;
+    EXPECT_TRUE(CConnAreaPoolScope::IsInstalled());
+    EXPECT_THROW(CConnAreaPoolScope second, Mrw::CInternalError);
+    EXPECT_TRUE(CConnAreaPoolScope::IsInstalled());
+}
+
 TEST(ConnectedObjects, SinglePixelRunsNeverJoinVertically) {
     const auto bits = Bits(6, 4, {"#.##..", "#.##..", ".###..", "...#.."});
     CConnAreaPoolScope pool;

@@ -178,12 +178,21 @@ CLineImageFilter::CLineImageFilter(const CLineBox& box, const CRLEImage& image, 
     if (m_options.texture && HasBlack(m_image)) TextureStage(second);
     if (m_options.dithering && HasBlack(m_image)) DitheringStage();
     if (m_box.objects.GetSize() > 0) ColumnStage();
-    // The run stage: the runs rebuilt into an image of their own; the underline search over the
-    // widened band is a hook that removes nothing yet.
-    m_image = CRLEImage::FromRunWords(m_image.GetWidth(), m_image.GetHeight(), m_image.GetRunData(),
-                                      size_t(m_image.GetRunDataLength()));
+    RunStage();
     BuildAreaRecord();
     if (m_options.area && m_image.GetHeight() > 20 && HasBlack(m_image)) AreaStage();
+}
+
+// The runs rebuilt into an image of their own; the underline search runs over the band
+// widened by half of it upwards and a quarter downwards (clipped to the image).
+void CLineImageFilter::RunStage() {
+    m_image = CRLEImage::FromRunWords(m_image.GetWidth(), m_image.GetHeight(), m_image.GetRunData(),
+                                      size_t(m_image.GetRunDataLength()));
+    const int H = m_box.BandHeight(), h = m_image.GetHeight();
+    if (H <= 0) return;
+    const int top = std::clamp(m_box.bandUpper - H * 50 / 100, 0, h);
+    const int bottom = std::clamp(m_box.bandLower + H * 25 / 100, top, h);
+    if (top < bottom) RemoveUnderlines(Mrw::CRect(0, top, m_image.GetWidth(), bottom));
 }
 
 // Our rule for the second image: the regions are looked for on the image, and when it has

@@ -95,6 +95,13 @@ private:
     void TextureStage(const CRLEImage& second);
     void DitheringStage();
     void ColumnStage();
+    void RunStage();
+    // The underline search and removal over the areas that meet band: a hook that removes
+    // nothing yet and answers false.
+    bool RemoveUnderlines(const Mrw::CRect& band) {
+        (void)band;
+        return false;
+    }
     void BuildAreaRecord();
     void AreaStage();
 

@@ -270,8 +270,9 @@ void CTextureExtractor::Growth(const Mrw::CRect& r, int& g2, int& g4) const {
 }
 
 void CTextureExtractor::FindTextureRegions(std::vector<CTextureRegion>& regions) {
-    CConnAreaPoolScope pool;
     const int w = m_image.GetWidth(), h = m_image.GetHeight(), size = m_scales.cellSize;
+    if (w < 1 || h < 1) return;
+    CConnAreaPoolScope pool;
     CCells grid(w, h, size);
     std::vector<CTextureCell*>& cells = grid.cells;
     {
