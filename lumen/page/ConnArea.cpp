@@ -34,7 +34,7 @@ public:
 
 private:
     void Feed(const uint32_t* line, int y);
-    void Join(int y);
+    void Join();
     void Deliver();
 
     const int m_batch;
@@ -134,12 +134,11 @@ void CScan<Checker>::Feed(const uint32_t* line, int y) {
         object->right = std::max<int32_t>(object->right, run.end);
         object->bottom = y + 1;
     }
-    if (joins) Join(y);
+    if (joins) Join();
 }
 
 template <class Checker>
-void CScan<Checker>::Join(int y) {
-    (void)y;
+void CScan<Checker>::Join() {
     for (CConnRun& run : m_current) run.object = CSimpleConnArea::Root(run.object);
     // Every root first: a chain may run through objects that are about to go.
     m_roots.clear();
