@@ -121,7 +121,9 @@ TEST(TextureExtractor, DitheredRampUnderALine) {
             int outside = 0, inside = 0;
             Compare(dotsOnly, texture, inside, outside);
             EXPECT_LE(100 * outside, Ink(clean));
-            if (dots) EXPECT_GT(texture.GetBlackPixelCount() - outside, 0);
+            if (dots) {
+                EXPECT_GT(texture.GetBlackPixelCount() - outside, 0);
+            }
         }
     }
 }
