@@ -16,29 +16,45 @@ void RemoveFrom(CInitializerList& list, CInitializerListEntry& entry) {
         MRW_INTERNAL_ERROR();  // in neither chain
 }
 
-// The module step of an order, which the list has not run (or has undone).
-CInitializerListEntry& IdleModuleStep(int order) {
-    MRW_ASSERT(order >= 1 && order <= 11);
-    CInitializerListEntry& entry = moduleSteps[order - 1];
-    for (const CInitializerListEntry* e = GetModuleInitializerList().FirstDone(); e; e = e->next)
-        MRW_ASSERT(e != &entry);
+// The step of an order in steps (count entries) of list, which the list has not run (or has
+// undone).
+CInitializerListEntry& IdleStep(CInitializerList& list, CInitializerListEntry* steps, int count, int order) {
+    MRW_ASSERT(order >= 1 && order <= count);
+    CInitializerListEntry& entry = steps[order - 1];
+    for (const CInitializerListEntry* e = list.FirstDone(); e; e = e->next) MRW_ASSERT(e != &entry);
     return entry;
 }
 
-}  // namespace
+CInitializerListEntry& IdleModuleStep(int order) { return IdleStep(GetModuleInitializerList(), moduleSteps, 11, order); }
+CInitializerListEntry& IdleSessionStep(int order) { return IdleStep(GetSessionInitializerList(), sessionSteps, 9, order); }
 
-void FillModuleInitializerStep(int order, CInitializerListEntry::Function initialize,
-                               CInitializerListEntry::Function deinitialize) {
-    CInitializerListEntry& entry = IdleModuleStep(order);
+void Fill(CInitializerListEntry& entry, CInitializerListEntry::Function initialize,
+          CInitializerListEntry::Function deinitialize) {
     MRW_ASSERT(entry.initialize == nullptr && entry.deinitialize == nullptr);
     entry.initialize = initialize;
     entry.deinitialize = deinitialize;
 }
 
+}  // namespace
+
+void FillSessionInitializerStep(int order, CInitializerListEntry::Function initialize,
+                                CInitializerListEntry::Function deinitialize) {
+    Fill(IdleSessionStep(order), initialize, deinitialize);
+}
+
+void ClearSessionInitializerStep(int order) {
+    CInitializerListEntry& entry = IdleSessionStep(order);
+    entry = CInitializerListEntry{entry.list, entry.next, entry.priority, nullptr, nullptr};
+}
+
+void FillModuleInitializerStep(int order, CInitializerListEntry::Function initialize,
+                               CInitializerListEntry::Function deinitialize) {
+    Fill(IdleModuleStep(order), initialize, deinitialize);
+}
+
 void ClearModuleInitializerStep(int order) {
     CInitializerListEntry& entry = IdleModuleStep(order);
-    entry.initialize = nullptr;
-    entry.deinitialize = nullptr;
+    entry = CInitializerListEntry{entry.list, entry.next, entry.priority, nullptr, nullptr};
 }
 
 void AddInitializerSteps() {

@@ -22,3 +22,8 @@ void FillModuleInitializerStep(int order, CInitializerListEntry::Function initia
 // Takes the functions away again (the owner's exit step, after the module was terminated).
 // A step that the list has run and not undone is an internal error.
 void ClearModuleInitializerStep(int order);
+
+// The same for step order (1 to 9) of the session list, under the same rules.
+void FillSessionInitializerStep(int order, CInitializerListEntry::Function initialize,
+                                CInitializerListEntry::Function deinitialize);
+void ClearSessionInitializerStep(int order);

@@ -83,10 +83,12 @@ CTopLevelLineImage::CTopLevelLineImage(const CRLEImage& band, const CLineGeometr
     MRW_ASSERT(!band.IsEmpty());
     CLineGeometry g = geometry;
     m_raster = band;
+    m_resolution = std::max(resolution, 1);
     if ((flags & TLI_TAKE_RASTER) == 0 && resolution < 250 && 2 * band.GetWidth() < 32767 &&
         2 * band.GetHeight() < 32767) {
         m_raster = band.DoubleSize();
         DoubleLineGeometry(g);
+        m_resolution *= 2;
     }
     m_description = DescribeLine(g);
     m_versions[0] = m_versions[1] = m_versions[2] = m_raster;
@@ -98,6 +100,7 @@ CTopLevelLineImage::CTopLevelLineImage(const CGrayImage& band, const CLineGeomet
     CLineGeometry g = geometry;
     bool doubled = false;
     CGrayImage gray(DoubleLowResolutionGray(band, doubled));
+    m_resolution = std::max(band->resolution, 1) * (doubled ? 2 : 1);
     if (doubled) DoubleLineGeometry(g);
     m_description = DescribeLine(g);
     // The binarizer may leave a filtered body in the holder it works on; the row peak test
@@ -206,8 +209,8 @@ const CRLEImage& CTopLevelLineImage::GetRasterVersion(int k) const {
     return m_versions[k];
 }
 
-// The line image filter belongs to the line classes; until they exist a raster version is
-// its own filtered form, with flag byte 0.
+// Filtered versions are made on first demand; a version that is version 0's image shares its
+// filtered form and flag.
 const CRLEImage& CTopLevelLineImage::GetFilteredVersion(int k) {
     if (k < 0 || k > 2) Mrw::GenerateInternalError(kSource, __LINE__);
     if (m_versions[0].IsEmpty()) return m_filtered[k];
@@ -216,8 +219,19 @@ const CRLEImage& CTopLevelLineImage::GetFilteredVersion(int k) {
         m_filtered[k] = GetFilteredVersion(0);
         m_filterFlags[k] = m_filterFlags[0];
     } else {
-        m_filtered[k] = m_versions[k];
-        m_filterFlags[k] = 0;
+        // Each version is filtered beside a reference reading of the same band.
+        static constexpr int kReference[3] = {2, 0, 2};
+        const CRLEImage& version = m_versions[k];
+        CRLEImage reference = m_versions[kReference[k]];
+        if (reference.GetData() == version.GetData() || reference.GetWidth() != version.GetWidth() ||
+            reference.GetHeight() != version.GetHeight())
+            reference = CRLEImage();
+        const CLineBox box = MakeLineBox(m_description.geometry, version.GetWidth(), version.GetHeight());
+        CLineImageFilter filter(box, version, reference, m_resolution, CLineFilterOptions());
+        m_filtered[k] = filter.GetImage();
+        m_filterFlags[k] = filter.GetDitheringFlag();
+        if (k == 0)
+            for (const auto& a : filter.GetAreaRecord().areas) m_filterAreas.push_back(*a);
     }
     m_hasFiltered[k] = true;
     return m_filtered[k];
@@ -242,9 +256,26 @@ bool CTopLevelLineImage::IsCleanLineGap(int top, int bottom) {
     if (m_description.flags & 0x220) return false;
     const CRLEImage& f = GetFilteredVersion(0);
     if (f.IsEmpty()) return true;
-    const int t = std::max(top, 0), b = std::min(bottom + 1, f.GetHeight());
-    if (t >= b) return true;
-    return f.CountBlackPixelsInRect(Mrw::CRect(0, t, f.GetWidth(), b)) == 0;
+    const int band = std::max(m_description.baseOffset - m_description.topOffset, 1);
+    std::vector<const CLineArea*> meeting;
+    for (const CLineArea& a : m_filterAreas) {
+        if (a.rect.top > bottom || a.rect.bottom <= top) continue;
+        if (a.rect.Width() + a.rect.Height() >= 2 * band) return false;
+        if (a.rect.top <= top && a.rect.bottom > bottom) return false;  // crosses the rows wholly
+        meeting.push_back(&a);
+    }
+    // Chains of areas one under the other: each one's middle inside the extent of the one above.
+    std::stable_sort(meeting.begin(), meeting.end(),
+                     [](const CLineArea* a, const CLineArea* b) { return a->rect.top < b->rect.top; });
+    std::vector<int> chain(meeting.size(), 1);
+    for (size_t i = 0; i < meeting.size(); ++i) {
+        const int c = meeting[i]->Centre();
+        for (size_t j = 0; j < i; ++j)
+            if (meeting[j]->rect.top < meeting[i]->rect.top && meeting[j]->rect.left <= c && c < meeting[j]->rect.right)
+                chain[i] = std::max(chain[i], chain[j] + 1);
+        if (chain[i] > 2 && meeting[i]->rect.bottom > m_description.baseOffset) return false;
+    }
+    return true;
 }
 
 CGrayImage CTopLevelLineImage::ConvolveGray(const CGrayImage& image, const int* kernel, int radius, int divisor) {

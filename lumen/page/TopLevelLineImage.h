@@ -4,11 +4,13 @@
 #pragma once
 
 #include <cstdint>
+#include <vector>
 
 #include "lumen/VidOvide/images/GrayImage.h"
 #include "lumen/VidOvide/images/Histogram.h"
 #include "lumen/VidOvide/images/RLEImage.h"
 #include "lumen/page/LineGeometry.h"
+#include "lumen/page/LineImageFilter.h"
 #include "platform/Marrow/Object.h"
 
 // Where a line image lies on the page, in the line image's own pixels (doubled with it).
@@ -58,8 +60,10 @@ public:
     // The two sizes of the line's filtering (width and height of filtered version 0).
     int GetFilterWidth();
     int GetFilterHeight();
-    // Whether no black pixel of the filtered line lies in rows [top, bottom]; false when the
-    // line style holds 0x200 or 0x20.
+    // Whether the rows [top, bottom] of the filtered line are a clean gap: false when the line
+    // style holds 0x200 or 0x20, when an area of the filtered line meeting the rows is as large
+    // (width plus height) as twice the band, when more than two such areas stand one under the
+    // other down past the base, or when one crosses the rows wholly.
     bool IsCleanLineGap(int top, int bottom);
 
     // s = sum of kernel(dx, dy) * pixel(x + dx, y + dy) over a (2r + 1)^2 kernel stored row by
@@ -100,6 +104,8 @@ private:
     bool m_hasFiltered[3] = {};
     uint8_t m_filterFlags[3] = {};
     int m_rasterHeight = 0;
+    int m_resolution = 300;  // of the raster
+    std::vector<CLineArea> m_filterAreas;  // of filtered version 0
     double m_strokeThickness = 0;
     Mrw::CPtr<CTopLevelLineImage> m_sharpened;
 };

@@ -1,0 +1,88 @@
+// Counting the 8-connected objects of a 300 dpi page: our scan over the run lines against
+// Leptonica's pixCountConnComp on a packed 1 bpp image and OpenCV's
+// connectedComponentsWithStats on a byte matrix of the same pixels.
+#include <benchmark/benchmark.h>
+#include <leptonica/allheaders.h>
+
+#include <opencv2/imgproc.hpp>
+
+#include <vector>
+
+#include "data/render/ModuleBridge.h"
+#include "data/render/Renderer.h"
+#include "data/render/WordText.h"
+#include "lumen/page/ConnArea.h"
+
+namespace {
+
+struct SPage {
+    CRLEImage page;
+    cv::Mat mat;
+    PIX* pix = nullptr;
+};
+
+const SPage& Page() {
+    static SPage s = [] {
+        LumenRender::SRenderRequest r;
+        r.fontPath = "/usr/share/fonts/truetype/liberation2/LiberationSerif-Regular.ttf";
+        std::vector<std::string> words = {"the", "quick", "brown", "fox", "jumps", "over", "lazy",
+                                          "dog", "office", "affairs", "recognition", "Typography",
+                                          "AVAST", "88", "%", "page", "block", "@", "1984", "glyph"};
+        r.text = LumenRender::MakeWordText(words, 42, 520, 60);
+        r.font.sizePt = 10;
+        r.font.xDpi = r.font.yDpi = 300;
+        r.layout = LumenRender::ELayout::page;
+        r.page.width = 2480;
+        r.page.height = 3508;
+        r.page.marginLeft = r.page.marginRight = r.page.marginTop = r.page.marginBottom = 200;
+        LumenRender::SRenderResult out = LumenRender::Render(r);
+        SPage p;
+        p.page = LumenRender::ToRLEImage(out.bits);
+        p.mat = cv::Mat(out.bits.height, out.bits.width, CV_8UC1, out.bits.bits.data()).clone();
+        p.pix = pixCreate(out.bits.width, out.bits.height, 1);
+        for (int y = 0; y < out.bits.height; ++y)
+            for (int x = 0; x < out.bits.width; ++x)
+                if (out.bits.At(x, y)) pixSetPixel(p.pix, x, y, 1);
+        return p;
+    }();
+    return s;
+}
+
+void BM_Connected8_Lumen(benchmark::State& state) {
+    const SPage& p = Page();
+    const Mrw::CRect all(0, 0, p.page.GetWidth(), p.page.GetHeight());
+    int n = 0;
+    for (auto _ : state) {
+        CConnAreaPoolScope pool;
+        CConnectedObjectsDestructor discard;
+        n = FindConnectedObjects8(72, p.page, all, discard);
+        benchmark::DoNotOptimize(n);
+    }
+    state.counters["objects"] = n;
+}
+BENCHMARK(BM_Connected8_Lumen);
+
+void BM_Connected8_Leptonica(benchmark::State& state) {
+    const SPage& p = Page();
+    l_int32 n = 0;
+    for (auto _ : state) {
+        pixCountConnComp(p.pix, 8, &n);
+        benchmark::DoNotOptimize(n);
+    }
+    state.counters["objects"] = n;
+}
+BENCHMARK(BM_Connected8_Leptonica);
+
+void BM_Connected8_OpenCV(benchmark::State& state) {
+    const SPage& p = Page();
+    cv::Mat labels, stats, centroids;
+    int n = 0;
+    for (auto _ : state) {
+        n = cv::connectedComponentsWithStats(p.mat, labels, stats, centroids, 8, CV_32S) - 1;
+        benchmark::DoNotOptimize(n);
+    }
+    state.counters["objects"] = n;
+}
+BENCHMARK(BM_Connected8_OpenCV);
+
+}  // namespace
