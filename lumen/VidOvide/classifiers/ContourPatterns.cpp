@@ -62,6 +62,11 @@ CContourPatterns::CContourPatterns(const CContourPatterns& source, const CGridSe
 void CContourPatterns::Load(const Mrw::CUnicodeString& fileName, const CGridSet* grid) {
     Mrw::CFile file(fileName, Mrw::CFile::openRead | Mrw::CFile::shareDenyWrite | Mrw::CFile::openNoInherit);
     Mrw::CArchive archive(file, Mrw::CArchive::load, 4096);
+    LoadFrom(archive, grid);
+    m_fileName = fileName;
+}
+
+void CContourPatterns::LoadFrom(Mrw::CArchive& archive, const CGridSet* grid) {
     archive.Check(archive.ReadInt<uint32_t>() == kMagic);
     const int32_t second = archive.ReadInt<int32_t>();
     const int32_t version = archive.ReadInt<int32_t>();
@@ -83,7 +88,6 @@ void CContourPatterns::Load(const Mrw::CUnicodeString& fileName, const CGridSet*
 
     m_set = std::move(set);
     m_weights = std::move(weights);
-    m_fileName = fileName;
     m_restricted = grid != nullptr;
     if (grid) m_loadGrid = gridCopy;
     // The omnifont base is not built yet: there is no companion to ask the loader for.

@@ -24,6 +24,10 @@
 #include "lumen/public/PatternsManager.h"
 #include "platform/Marrow/UnicodeString.h"
 
+namespace Mrw {
+class CArchive;
+}
+
 // Base of all pattern bases: load from a file restricted to a grid set, a restricted copy, and
 // the grid set covered.
 class CPatterns {
@@ -49,6 +53,8 @@ public:
     static constexpr uint32_t kWeightsFlag = 2;
     static constexpr int kMaxVariants = 16;
 
+    // Empty, with the default curve, for a load from an archive.
+    explicit CContourPatterns(const Mrw::CUnicodeString& name) : m_set(DefaultCurve()), m_name(name) {}
     // The default curve, then Load. Errors of loading pass on.
     CContourPatterns(const Mrw::CUnicodeString& name, const Mrw::CUnicodeString& fileName,
                      const CGridSet* grid);
@@ -57,6 +63,8 @@ public:
     // the base keeps what it held. The omnifont companion stays absent until the omnifont base
     // exists.
     void Load(const Mrw::CUnicodeString& fileName, const CGridSet* grid) override;
+    // Load from an open archive (errors name the archive's file).
+    void LoadFrom(Mrw::CArchive& archive, const CGridSet* grid);
     CContourPatterns* CloneForGridSet(const CGridSet& grid) const override;
     // The covered graphemes (internal error before a load).
     CGridSet GetGridSet() const override { return m_set.GetGridSet(); }
