@@ -188,6 +188,26 @@ TEST_F(ContourPatterns, EstimateOnlyOnce) {
     EXPECT_EQ(none.C[0], 500);
 }
 
+TEST_F(ContourPatterns, DoubtfulAnswers) {
+    CContourPatterns base(u"Normal", U(Write("q.svc")), nullptr);
+    CRecVariant v;
+    v.grapheme = a;
+    v.weight = 52;
+    EXPECT_TRUE(base.IsDoubtful({}, 10, 10));
+    EXPECT_FALSE(base.IsDoubtful({v}, 10, 10));
+    EXPECT_TRUE(base.IsDoubtful({v}, 10, 30));  // three times as high as wide
+    EXPECT_TRUE(base.IsDoubtful({v}, 30, 10));
+    EXPECT_FALSE(base.IsDoubtful({v}, 10, 29));
+    v.weight = 49;
+    EXPECT_TRUE(base.IsDoubtful({v}, 10, 10));
+    // A grapheme of the doubtful set needs 54.
+    v.grapheme = GetGraphemeByName("W");
+    v.weight = 53;
+    EXPECT_TRUE(base.IsDoubtful({v}, 10, 10));
+    v.weight = 54;
+    EXPECT_FALSE(base.IsDoubtful({v}, 10, 10));
+}
+
 TEST_F(ContourPatterns, GridSetRestrictsLoadAndCopy) {
     CGridSet onlyB;
     onlyB.Clear();

@@ -56,12 +56,16 @@ TEST_F(MappedBaseFile, NewFileHasTheHeaderAlone) {
 }
 
 TEST_F(MappedBaseFile, ReservingGrowsByTheLeastStepAndClosingCutsTheSlack) {
-    CMappedBase base(U(path), CMappedBase::CreateNew, false);
-    EXPECT_EQ(base.ReserveSpace(10), 94u);
-    EXPECT_EQ(base.DataEnd(), 104u);
-    EXPECT_EQ(Stat(path).st_size, 92 + 524288);
-    EXPECT_EQ(base.ReserveSpace(4), 106u);  // no growth: the slack holds it
-    EXPECT_EQ(Stat(path).st_size, 92 + 524288);
+    {
+        CMappedBase base(U(path), CMappedBase::CreateNew, false);
+        EXPECT_EQ(base.ReserveSpace(10), 94u);
+        EXPECT_EQ(base.DataEnd(), 104u);
+        EXPECT_EQ(Stat(path).st_size, 92 + 524288);
+    }
+    EXPECT_EQ(Stat(path).st_size, 104);
+    CMappedBase base(U(path), CMappedBase::OpenExisting, false);
+    EXPECT_EQ(base.ReserveSpace(4), 106u);  // grows again: the file had no slack left
+    EXPECT_EQ(Stat(path).st_size, 104 + 524288);
     std::memcpy(base.GetRecord(94), "0123456789", 10);
     base.SetRoot(94);
     base.Close();
