@@ -225,11 +225,11 @@ std::vector<uint32_t> CImageBase::Images(int32_t g) const {
         size_t length = 0;
         const uint8_t* data = ImageData(r, length);
         if (!m_format.Validate(data, length) || m_format.Fields(data, length).grapheme != g) Bad();
-        const uint32_t* links = reinterpret_cast<const uint32_t*>(GetRecord(r));
-        if (links[0] != previous) Bad();
+        const CLinks& links = *reinterpret_cast<const CLinks*>(GetRecord(r));
+        if (links.previous != previous) Bad();
         out.push_back(r);
         previous = r;
-        r = links[1];
+        r = links.next;
     }
     if (previous != entry.last || int32_t(out.size()) != entry.count) Bad();
     return out;
@@ -324,7 +324,7 @@ uint32_t CImageBase::AddImage(const uint8_t* data, size_t size) {
     if (!FindEntry(f.grapheme, position)) position = AddEntry(f.grapheme);
     const uint32_t predecessor = FindPredecessor(f.grapheme, f.index);
     CEntry& entry = Entries()[position];
-    CList& list = *reinterpret_cast<CList*>(&entry.first);
+    CList& list = *reinterpret_cast<CList*>(reinterpret_cast<uint8_t*>(&entry));
     if (predecessor == 0)
         AddHead(list, record);
     else

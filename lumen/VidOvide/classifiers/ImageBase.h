@@ -43,7 +43,7 @@ public:
     static constexpr uint32_t kEntrySize = 36;
     static constexpr uint32_t kNoIndex = 65535;
 
-    struct CEntry {
+    struct __attribute__((packed)) CEntry {
         uint32_t first, last;
         int32_t grapheme, count;
         uint32_t time, magic;

@@ -1,5 +1,6 @@
 #include "lumen/VidOvide/classifiers/ImageBaseFormat.h"
 
+#include <climits>
 #include <cstring>
 
 #include "lumen/VidOvide/classifiers/ImageBase.h"
@@ -215,7 +216,8 @@ bool CPackedHeaderImageBaseFormatSupport::Validate(const uint8_t* d, size_t n) c
     uint32_t v[8];
     size_t header = 0;
     if (!ReadHeader(d, n, v, header)) return false;
-    if (!IsRecordGrapheme(v[0]) || v[1] > 0xFFFF || v[2] == 0 || !IsSide(v[3]) || !IsSide(v[4]) || v[6] < 1)
+    if (!IsRecordGrapheme(v[0]) || v[1] > 0xFFFF || v[2] == 0 || !IsSide(v[3]) || !IsSide(v[4]) || v[6] < 1 ||
+        v[6] > uint32_t(INT32_MAX))
         return false;
     CRLEImage image;
     return TryDecode(d + header, n - header, int(v[3]), int(v[4]), image);

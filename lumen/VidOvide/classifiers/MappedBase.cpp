@@ -224,15 +224,15 @@ uint8_t* CMappedBase::GetRecord(uint32_t offset) const {
     return m_view + offset;
 }
 
-uint32_t* CMappedBase::Links(uint32_t offset) const {
+CMappedBase::CLinks* CMappedBase::Links(uint32_t offset) const {
     MRW_ASSERT(IsRecord(offset, 8));
-    return reinterpret_cast<uint32_t*>(GetRecord(offset));
+    return reinterpret_cast<CLinks*>(GetRecord(offset));
 }
 
 void CMappedBase::AddHead(CList& list, uint32_t o) {
     MRW_ASSERT(!m_readOnly);
-    uint32_t* node = Links(o);
-    MRW_ASSERT(node[0] == 0 && node[1] == 0);
+    CLinks* node = Links(o);
+    MRW_ASSERT(node->previous == 0 && node->next == 0);
     m_modified = true;
     if (list.first == 0) {
         MRW_ASSERT(list.last == 0);
@@ -240,15 +240,15 @@ void CMappedBase::AddHead(CList& list, uint32_t o) {
         return;
     }
     MRW_ASSERT(list.last != 0 && list.first != o);
-    node[1] = list.first;
-    Links(list.first)[0] = o;
+    node->next = list.first;
+    Links(list.first)->previous = o;
     list.first = o;
 }
 
 void CMappedBase::AddTail(CList& list, uint32_t o) {
     MRW_ASSERT(!m_readOnly);
-    uint32_t* node = Links(o);
-    MRW_ASSERT(node[0] == 0 && node[1] == 0);
+    CLinks* node = Links(o);
+    MRW_ASSERT(node->previous == 0 && node->next == 0);
     m_modified = true;
     if (list.first == 0) {
         MRW_ASSERT(list.last == 0);
@@ -256,28 +256,28 @@ void CMappedBase::AddTail(CList& list, uint32_t o) {
         return;
     }
     MRW_ASSERT(list.last != 0 && list.last != o);
-    node[0] = list.last;
-    Links(list.last)[1] = o;
+    node->previous = list.last;
+    Links(list.last)->next = o;
     list.last = o;
 }
 
 void CMappedBase::InsertAfter(CList& list, uint32_t e, uint32_t o) {
     MRW_ASSERT(!m_readOnly);
-    uint32_t* node = Links(o);
-    MRW_ASSERT(node[0] == 0 && node[1] == 0 && e != o);
-    uint32_t* existing = Links(e);
+    CLinks* node = Links(o);
+    MRW_ASSERT(node->previous == 0 && node->next == 0 && e != o);
+    CLinks* existing = Links(e);
     m_modified = true;
-    if (existing[1] == 0) {
+    if (existing->next == 0) {
         MRW_ASSERT(list.last == e);
-        existing[1] = o;
+        existing->next = o;
         list.last = o;
-        node[0] = e;
+        node->previous = e;
         return;
     }
-    node[1] = existing[1];
-    node[0] = e;
-    Links(existing[1])[0] = o;
-    existing[1] = o;
+    node->next = existing->next;
+    node->previous = e;
+    Links(existing->next)->previous = o;
+    existing->next = o;
 }
 
 const Mrw::CUnicodeString& CMappedBase::GetFileName() const {

@@ -36,9 +36,14 @@ public:
 
     enum EOpenMode { OpenExisting = 0, CreateNew = 1, OpenOrCreate = 2, CreateAlways = 3 };
 
-    struct CList {
+    // Records lie at any even offset: the views of their fields are byte-aligned.
+    struct __attribute__((packed)) CList {
         uint32_t first;
         uint32_t last;
+    };
+    struct __attribute__((packed)) CLinks {
+        uint32_t previous;
+        uint32_t next;
     };
 
     // Opens at once (see Open).
@@ -107,7 +112,7 @@ private:
     void Unmap();
     void InitNew();
     void CheckHeader();
-    uint32_t* Links(uint32_t offset) const;
+    CLinks* Links(uint32_t offset) const;
 
     bool m_readOnly = false;
     int m_fd = -1;

@@ -136,8 +136,8 @@ TEST_F(MappedBaseFile, RecordsAndLinks) {
     const uint32_t a = base.ReserveSpace(16), b = base.ReserveSpace(16), c = base.ReserveSpace(16);
     const uint32_t list = base.ReserveSpace(8);
     auto L = [&]() -> CMappedBase::CList& { return *reinterpret_cast<CMappedBase::CList*>(base.GetRecord(list)); };
-    auto next = [&](uint32_t o) { return reinterpret_cast<uint32_t*>(base.GetRecord(o))[1]; };
-    auto prev = [&](uint32_t o) { return reinterpret_cast<uint32_t*>(base.GetRecord(o))[0]; };
+    auto next = [&](uint32_t o) { return reinterpret_cast<CMappedBase::CLinks*>(base.GetRecord(o))->next; };
+    auto prev = [&](uint32_t o) { return reinterpret_cast<CMappedBase::CLinks*>(base.GetRecord(o))->previous; };
     base.AddTail(L(), b);
     base.AddHead(L(), a);
     base.InsertAfter(L(), b, c);
