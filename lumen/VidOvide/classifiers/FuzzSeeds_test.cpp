@@ -23,6 +23,21 @@ Bytes Put(Bytes b, size_t at, uint32_t v) {
 }
 Bytes Cut(const Bytes& b, size_t n) { return Bytes(b.begin(), b.begin() + long(std::min(n, b.size()))); }
 
+// The table's page bit set widened to 17 words with page 512 present.
+Bytes PageBeyondTheTable(const Bytes& b, size_t wordsAt) {
+    uint32_t n = 0;
+    std::memcpy(&n, &b[wordsAt], 4);
+    Bytes out(b.begin(), b.begin() + long(wordsAt));
+    std::vector<uint32_t> words(17, 0);
+    std::memcpy(words.data(), &b[wordsAt + 4], 4 * size_t(n));
+    words[16] = 1;
+    const uint32_t count = 17;
+    out.insert(out.end(), reinterpret_cast<const uint8_t*>(&count), reinterpret_cast<const uint8_t*>(&count) + 4);
+    out.insert(out.end(), reinterpret_cast<const uint8_t*>(words.data()), reinterpret_cast<const uint8_t*>(words.data()) + 68);
+    out.insert(out.end(), b.begin() + long(wordsAt + 4 + 4 * n), b.end());
+    return out;
+}
+
 void WriteSeeds(const std::filesystem::path& folder, const std::vector<std::pair<std::string, Bytes>>& seeds) {
     std::filesystem::create_directories(folder);
     for (const auto& [name, bytes] : seeds) WriteBytes(folder / name, bytes);
@@ -59,6 +74,7 @@ TEST(FuzzSeeds, WrittenOnRequest) {
                                {"count-past-end", Put(svcp, 48, 5000)},
                                {"table-size", Put(svcp, table + 1, 131073)},
                                {"word-count-17", Put(svcp, table + 5, 17)},
+                               {"page-512", PageBeyondTheTable(svcp, table + 5)},
                                {"version-4", Put(svcp, 8, 4)},
                                {"bad-magic", Put(svcp, 0, 0x12345678)}});
 
