@@ -229,23 +229,10 @@ CMappedBase::CLinks* CMappedBase::Links(uint32_t offset) const {
     return reinterpret_cast<CLinks*>(GetRecord(offset));
 }
 
-void CMappedBase::AddHead(CList& list, uint32_t o) {
-    MRW_ASSERT(!m_readOnly);
-    CLinks* node = Links(o);
-    MRW_ASSERT(node->previous == 0 && node->next == 0);
-    m_modified = true;
-    if (list.first == 0) {
-        MRW_ASSERT(list.last == 0);
-        list.first = list.last = o;
-        return;
-    }
-    MRW_ASSERT(list.last != 0 && list.first != o);
-    node->next = list.first;
-    Links(list.first)->previous = o;
-    list.first = o;
-}
+void CMappedBase::AddHead(CList& list, uint32_t o) { Link(list, o, true); }
+void CMappedBase::AddTail(CList& list, uint32_t o) { Link(list, o, false); }
 
-void CMappedBase::AddTail(CList& list, uint32_t o) {
+void CMappedBase::Link(CList& list, uint32_t o, bool atHead) {
     MRW_ASSERT(!m_readOnly);
     CLinks* node = Links(o);
     MRW_ASSERT(node->previous == 0 && node->next == 0);
@@ -255,10 +242,16 @@ void CMappedBase::AddTail(CList& list, uint32_t o) {
         list.first = list.last = o;
         return;
     }
-    MRW_ASSERT(list.last != 0 && list.last != o);
-    node->previous = list.last;
-    Links(list.last)->next = o;
-    list.last = o;
+    MRW_ASSERT(list.last != 0 && list.first != o && list.last != o);
+    if (atHead) {
+        node->next = list.first;
+        Links(list.first)->previous = o;
+        list.first = o;
+    } else {
+        node->previous = list.last;
+        Links(list.last)->next = o;
+        list.last = o;
+    }
 }
 
 void CMappedBase::InsertAfter(CList& list, uint32_t e, uint32_t o) {

@@ -113,6 +113,7 @@ private:
     void InitNew();
     void CheckHeader();
     CLinks* Links(uint32_t offset) const;
+    void Link(CList& list, uint32_t offset, bool atHead);
 
     bool m_readOnly = false;
     int m_fd = -1;
