@@ -1,6 +1,7 @@
 // The page driver as the session reaches it: installed by the start-up table as the session's
 // driver factory, with the session's parameters pool as the page's parameters.
 #include "lumen/engine/StartupTable.h"
+#include "lumen/page/CharRecognizer.h"
 #include "lumen/page/PageRecognizer.h"
 #include "lumen/public/RecognitionDriver.h"
 #include "lumen/public/Session.h"
@@ -53,8 +54,7 @@ public:
     }
     std::unique_ptr<ICharRecognizer> CreateCharRecognizer(CRecognizerSession& session,
                                                           const CCharRequest& request) override {
-        (void)session, (void)request;
-        return CreateCharRecognizerStandIn();
+        return Lumen::CreateSessionCharRecognizer(session, request);
     }
 };
 
