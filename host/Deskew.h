@@ -25,9 +25,12 @@ SSkew MeasureSkew(Pix* bits);
 
 // The skew that a page is rotated for: a measured angle Leptonica is sure of (confidence
 // kMinConfidence or more) that moves a line across the widest text block by more than
-// kMaxDrift of the page's letter height. No text, no rotation.
+// kMaxDrift of the page's letter height. No text, no rotation. Half a letter is what a line's
+// band holds: below it a line is still read whole, and turning the page would only blur its
+// letters (on real book pages a rotation of a fifth of a degree breaks more lines than it
+// mends).
 constexpr double kMinConfidence = 3.0;
-constexpr double kMaxDrift = 0.25;
+constexpr double kMaxDrift = 0.5;
 bool NeedsDeskew(const SSkew& skew, const SPageLayout& layout);
 
 // A rotation about the page's centre (Leptonica's: column width / 2, row height / 2) by the
