@@ -2,7 +2,7 @@
 // and the module, and what they report mapped back to the page as it was read.
 //
 // The host's layout and the module read a line as a band of whole rows. A line whose base
-// line drifts across its width by a quarter of the page's letter height still sits in its
+// line drifts across its width by half of the page's letter height still sits in its
 // band with its base line and top within reach; more than that and the line's letters climb
 // out of the band's measures (and long lines touch their neighbours' bands), so such a page
 // is rotated level first.
