@@ -68,14 +68,19 @@ void CSubstitutionTable::Finalize() {
                          return a.flags < b.flags;
                      });
 
+    // The index is filled a run of sources at a time: a walk of every id would cost the start-up
+    // more than the few thousand entries themselves.
     auto index = std::make_unique<uint32_t[]>(IndexSize + 1);
-    size_t p = 0;
-    for (int g = 0; g < IndexSize; ++g) {
-        index[g] = static_cast<uint32_t>(p);
-        while (p < m_entries.size() && m_entries[p].source == g) ++p;
+    uint32_t* first = index.get();
+    int next = 0;  // the first id whose position is not yet written
+    for (size_t p = 0; p < m_entries.size();) {
+        const int source = m_entries[p].source;
+        if (source < 0 || source >= IndexSize) MRW_INTERNAL_ERROR();  // a source outside the index
+        std::fill(first + next, first + source + 1, static_cast<uint32_t>(p));
+        next = source + 1;
+        while (p < m_entries.size() && m_entries[p].source == source) ++p;
     }
-    index[IndexSize] = static_cast<uint32_t>(p);
-    if (p != m_entries.size()) MRW_INTERNAL_ERROR();  // a source outside the index
+    std::fill(first + next, first + IndexSize + 1, static_cast<uint32_t>(m_entries.size()));
     m_index = std::move(index);
     m_open = false;
 }
