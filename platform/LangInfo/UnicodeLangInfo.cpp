@@ -81,19 +81,6 @@ struct NameTable {
     CUnicodeSet specials;
 };
 
-char16_t ResolveUnicodeName(const std::string& name, int lineNumber) {
-    std::string icu;
-    for (char c : name) icu += c == '_' ? ' ' : static_cast<char>(c >= 'a' && c <= 'z' ? c - 32 : c);
-    UErrorCode status = U_ZERO_ERROR;
-    UChar32 c = u_charFromName(U_UNICODE_CHAR_NAME, icu.c_str(), &status);
-    if (U_FAILURE(status) || c < 0 || c > 0xFFFF)
-        NameError(u"Character name not in the Unicode name table:",
-                  CUnicodeString::FromUtf8(name) + u" (character-names.txt line " +
-                      CUnicodeString::FromAscii(std::to_string(lineNumber)) + u")",
-                  __LINE__);
-    return static_cast<char16_t>(c);
-}
-
 NameTable BuildNameTable() {
     NameTable table;
     std::string_view text = LangInfo::Internal::CharacterNamesText();
@@ -108,21 +95,18 @@ NameTable BuildNameTable() {
         if (line.empty() || (line[0] == '#' && line.substr(0, 2) != "#\t")) continue;
         size_t tab = line.find('\t');
         std::string name(line.substr(0, tab));
-        char16_t ch;
-        if (tab == std::string_view::npos) {
-            ch = ResolveUnicodeName(name, lineNumber);
-        } else {
-            std::string_view code = line.substr(tab + 1);
-            code = code.substr(0, code.find('\t'));
-            unsigned value = 0x10000;
-            if (code.size() < 3 || code.substr(0, 2) != "U+" ||
-                std::from_chars(code.data() + 2, code.data() + code.size(), value, 16).ptr !=
-                    code.data() + code.size() ||
-                value > 0xFFFF)
-                NameError(u"Bad code point in character-names.txt line",
-                          CUnicodeString::FromAscii(std::to_string(lineNumber)), __LINE__);
-            ch = static_cast<char16_t>(value);
-        }
+        // The build gives every line its code point: a name given alone is looked up in ICU's
+        // name table then (platform/LangInfo/generator), not here.
+        std::string_view code = tab == std::string_view::npos ? std::string_view() : line.substr(tab + 1);
+        code = code.substr(0, code.find('\t'));
+        unsigned value = 0x10000;
+        if (code.size() < 3 || code.substr(0, 2) != "U+" ||
+            std::from_chars(code.data() + 2, code.data() + code.size(), value, 16).ptr !=
+                code.data() + code.size() ||
+            value > 0xFFFF)
+            NameError(u"Bad code point in character-names.txt line",
+                      CUnicodeString::FromAscii(std::to_string(lineNumber)), __LINE__);
+        const char16_t ch = static_cast<char16_t>(value);
         CUnicodeString uname = CUnicodeString::FromUtf8(name);
         if (!table.byName.emplace(std::u16string(uname.View()), ch).second)
             NameError(u"Character name given twice:", uname, __LINE__);

@@ -22,7 +22,7 @@ struct CRow {
 };
 
 struct CCatalog {
-    std::vector<CRow> rows;  // by id; an empty name means no row
+    std::vector<CRow> rows;  // by id up to the largest; an empty name means no row
     // The keys are views of the rows and of the alias texts below, which never move.
     std::vector<std::pair<std::u16string_view, int>> texts;
     std::vector<std::pair<std::string_view, int>> names;
@@ -54,9 +54,17 @@ void SortUnique(std::vector<std::pair<K, int>>& table, const char* what) {
 
 CCatalog::CCatalog() {
     using namespace Lumen::GraphemeData;
-    rows.resize(FirstUserGrapheme);
     const std::vector<std::vector<std::string_view>> lines =
         SplitDataLines(View(kData_catalog, kData_catalogSize));
+    // Rows up to the largest id only: the ids below the user graphemes are mostly free, and
+    // every row read is defined, so a defined id of that range always has its row. A bad id
+    // is refused below.
+    int largest = 0;
+    for (auto& f : lines) {
+        int id = 0;
+        if (Mrw::TryParseInt(f[0], id) && id < FirstUserGrapheme) largest = std::max(largest, id);
+    }
+    rows.resize(largest + 1);
     // A row has its name, its text and mostly one alias more.
     texts.reserve(lines.size() * 3);
     names.reserve(lines.size() * 2);

@@ -1,6 +1,7 @@
 // Reading the lines and code points of the grapheme data files.
 #include "lumen/VidOvide/graphemes/GraphemeData.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cstring>
 
@@ -13,6 +14,8 @@ namespace Lumen::GraphemeData {
 
 std::vector<std::vector<std::string_view>> SplitDataLines(std::string_view text) {
     std::vector<std::vector<std::string_view>> lines;
+    // The files have a few thousand lines of up to four fields: one allocation for each.
+    lines.reserve(std::count(text.begin(), text.end(), '\n') + 1);
     while (!text.empty()) {
         size_t end = text.find('\n');
         std::string_view line = text.substr(0, end);
@@ -21,6 +24,7 @@ std::vector<std::vector<std::string_view>> SplitDataLines(std::string_view text)
         // A comment starts with '#'; "#" and a tab is a row for the grapheme named "#".
         if (line.empty() || (line.front() == '#' && line.substr(0, 2) != "#\t")) continue;
         std::vector<std::string_view> fields;
+        fields.reserve(4);
         while (true) {
             size_t tab = line.find('\t');
             fields.push_back(line.substr(0, tab));

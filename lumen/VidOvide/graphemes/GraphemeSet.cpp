@@ -137,7 +137,9 @@ void CGraphemeSet::Clear() noexcept {
 }
 
 void CGraphemeSet::FreePages() noexcept {
-    for (int p = 0; p < PagesCount; ++p) DropPage(p);
+    // Most sets hold a few pages of the 256: only those are handed back.
+    for (int p = 0; p < PagesCount; ++p)
+        if (m_pages[p]) DropPage(p);
 }
 
 void CGraphemeSet::Add(int id) {

@@ -175,6 +175,8 @@ const CGlyphLevel* InternGlyphLevel(const CGlyphLevel& level) {
 
 const CTranslationGeometry* InternGeometry(const CTranslationGeometry& geometry) {
     CTranslationPool& pool = Pool();
+    // The default geometry is asked for by most translations of the global table.
+    if (&geometry == pool.defaultGeometry) return pool.defaultGeometry;
     // Pooled geometries hold pooled levels and are found by their level pointers, so a geometry
     // whose levels are pooled (a pooled one among them) is found without pooling its levels.
     auto pooled = pool.geometries.find(&geometry);

@@ -68,21 +68,30 @@ void CSubstitutionTable::Finalize() {
                          return a.flags < b.flags;
                      });
 
-    auto index = std::make_unique<uint32_t[]>(IndexSize + 1);
-    size_t p = 0;
-    for (int g = 0; g < IndexSize; ++g) {
-        index[g] = static_cast<uint32_t>(p);
-        while (p < m_entries.size() && m_entries[p].source == g) ++p;
+    // The index stops after the largest source, and is filled a run of sources at a time: one
+    // position for every id would cost the start-up more (in pages and in time) than the few
+    // thousand entries themselves.
+    const int indexed = m_entries.empty() ? 0 : m_entries.back().source + 1;
+    if (!m_entries.empty() && (m_entries.front().source < 0 || indexed > IndexSize))
+        MRW_INTERNAL_ERROR();  // a source outside the index
+    auto index = std::make_unique_for_overwrite<uint32_t[]>(indexed + 1);
+    uint32_t* first = index.get();
+    int next = 0;  // the first id whose position is not yet written
+    for (size_t p = 0; p < m_entries.size();) {
+        const int source = m_entries[p].source;
+        std::fill(first + next, first + source + 1, static_cast<uint32_t>(p));
+        next = source + 1;
+        while (p < m_entries.size() && m_entries[p].source == source) ++p;
     }
-    index[IndexSize] = static_cast<uint32_t>(p);
-    if (p != m_entries.size()) MRW_INTERNAL_ERROR();  // a source outside the index
+    first[indexed] = static_cast<uint32_t>(m_entries.size());
+    m_indexed = indexed;
     m_index = std::move(index);
     m_open = false;
 }
 
 std::span<const CSubstitution> CSubstitutionTable::Range(int source) const {
     if (!m_index) MRW_INTERNAL_ERROR();
-    if (source < 0 || source >= IndexSize) return {};
+    if (source < 0 || source >= m_indexed) return {};
     return std::span<const CSubstitution>(m_entries).subspan(m_index[source],
                                                              m_index[source + 1] - m_index[source]);
 }

@@ -66,5 +66,8 @@ public:
 private:
     bool m_open = true;
     std::vector<CSubstitution> m_entries;
-    std::unique_ptr<uint32_t[]> m_index;  // IndexSize + 1 positions, after the first Finalize
+    // After the first Finalize, m_indexed + 1 positions: the sources 0..m_indexed - 1, which
+    // take in the largest source of an entry (the higher ids have none).
+    std::unique_ptr<uint32_t[]> m_index;
+    int m_indexed = 0;
 };
