@@ -7,6 +7,7 @@
 
 #include "data/render/Renderer.h"
 #include "lumen/engine/ConfigValues.h"
+#include "lumen/page/Line.h"
 #include "lumen/page/PageRecognizer.h"
 #include "lumen/page/TestHost.h"
 
@@ -18,7 +19,7 @@ constexpr int kTolerance = 2;
 
 class CRecordingRecognizer : public CPlainTextRecognizer {
 public:
-    int AddLine(CLineObject& line, bool flowEnd, int a, int b) override {
+    int AddLine(::CLine& line, bool flowEnd, int a, int b) override {
         requests.push_back(line.GetRequest());
         rasters.push_back(line.GetRaster());
         return CPlainTextRecognizer::AddLine(line, flowEnd, a, b);
@@ -100,7 +101,7 @@ protected:
         Mrw::CPtr<CImageSource> source(new CImageSource(page, 300, 4093, grayCapable));
         Mrw::CPtr<CBlock> block(new CBlock(source, Mrw::CRect(0, 0, page.width, page.height)));
         for (const Mrw::CRect& r : ProjectLines(bits))
-            block->AddLine(new CLine(r.top, r.bottom, std::max(r.top - 3, 0),
+            block->AddLine(new testhost::CLine(r.top, r.bottom, std::max(r.top - 3, 0),
                                      std::min(r.bottom + 3, page.height), r.left, r.right));
         return block;
     }
