@@ -72,11 +72,17 @@ int IndexRow(const std::vector<SBaseLineRow>& p) {
     return 0;
 }
 
-// The row within [row - 30h/100 + 2, row] where the black count drops most against the row two
-// above it; ties and an empty window keep row.
-int Refine(const std::vector<SBaseLineRow>& p, int row, int h) {
+// Refinement towards B, by our rule: the window runs from the estimated row towards B, at most
+// 30h/100 rows, and its first two rows are left out (they have no row two above them in the
+// window); the row whose black count drops most against the row two above it is taken. An
+// estimate within two rows of B has an empty window; ties keep the unrefined row.
+int Refine(const std::vector<SBaseLineRow>& p, int row, int h, int B) {
+    const int reach = 30 * h / 100;
+    int lo, hi;
+    if (B < row) lo = std::max({0, row - reach, B}) + 2, hi = row;
+    else lo = row + 2, hi = std::min({int(p.size()) - 1, row + reach, B});
     int best = row, bestDrop = 0;
-    for (int y = std::max(0, row - 30 * h / 100) + 2; y <= row && y < int(p.size()); ++y) {
+    for (int y = lo; y <= hi; ++y) {
         const int drop = p[size_t(y - 2)].black - p[size_t(y)].black;
         if (drop > bestDrop) bestDrop = drop, best = y;
     }
@@ -131,8 +137,8 @@ bool EstimateStretch(const SBaseLineParams& p, int& from, int& first, int& secon
         return true;
     }
     const int m = MaxRuns(prof);
-    first = Refine(prof, RowReaching(prof, (40 * m + 99) / 100), h);
-    second = Refine(prof, RowReaching(prof, (60 * m + 99) / 100), h);
+    first = Refine(prof, RowReaching(prof, (40 * m + 99) / 100), h, p.B);
+    second = Refine(prof, RowReaching(prof, (60 * m + 99) / 100), h, p.B);
     return true;
 }
 
@@ -172,7 +178,7 @@ void EstimateWholeLine(const SBaseLineParams& p, bool refine, int& first, int& s
     first = RowReaching(prof, (40 * m + 99) / 100);
     second = RowReaching(prof, (60 * m + 99) / 100);
     if (5 * std::abs(second - first) <= p.h && 3 * std::abs(first - p.B) > p.h) second = p.B;
-    if (refine) first = Refine(prof, first, p.h), second = Refine(prof, second, p.h);
+    if (refine) first = Refine(prof, first, p.h, p.B), second = Refine(prof, second, p.h, p.B);
 }
 
 void EstimateLineBaseLines(const SBaseLineParams& p, int& first, int& second) {

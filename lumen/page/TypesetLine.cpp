@@ -20,8 +20,12 @@ bool CTypesetLine::ClassifyGaps() {
     for (int i = 0; i < count; ++i) spans[size_t(i)] = {m_gaps[size_t(i)].left, m_gaps[size_t(i)].right};
     CGapHistogram hist;
     hist.flags = GetTextType();
-    hist.ratioNumerator = m_desc.resolution.numerator();
-    hist.ratioDenominator = m_desc.resolution.denominator();
+    // The histogram scales its widths by the line's horizontal ratio (1 for a line that is not
+    // stretched), not by the resolution: a ratio of dots per inch would make every gap narrow.
+    const int rn = m_desc.unit.numerator() > 0 ? m_desc.unit.numerator() : 1;
+    const int rd = m_desc.unit.numerator() > 0 ? m_desc.unit.denominator() : 1;
+    hist.ratioNumerator = rn;
+    hist.ratioDenominator = rd;
     hist.BuildFromIntervals(h, 0, spans.data(), 0, count - 1);
     // The full search settles the thresholds whatever the valleys, so its answer is not needed.
     (void)hist.ComputeGapThresholds();
@@ -53,7 +57,7 @@ bool CTypesetLine::ClassifyGaps() {
         CSpacingParameters p;
         const CRLEBound* bound = m_bound ? &m_bound->Bound() : nullptr;
         InitSpacingParameters(p, h, h, m_image.GetWidth(), &cells, 0, bound, GetTextType(),
-                              m_desc.resolution.numerator(), m_desc.resolution.denominator());
+                              rn, rd);
         AnalyseSpacing(p);
         for (int i = 0; i < count; ++i) {
             m_gaps[size_t(i)].kind = cells[size_t(i)].SpaceKind;
