@@ -73,14 +73,14 @@ int IndexRow(const std::vector<SBaseLineRow>& p) {
 }
 
 // Refinement towards B, by our rule: the window runs from the estimated row towards B, at most
-// 30h/100 rows, and its first two rows are left out (they have no row two above them in the
-// window); the row whose black count drops most against the row two above it is taken. An
+// 30h/100 rows; upwards its first two rows are left out (they have no row two above them in
+// the window), downwards it starts at the row below the estimate; the row whose black count drops most against the row two above it is taken. An
 // estimate within two rows of B has an empty window; ties keep the unrefined row.
 int Refine(const std::vector<SBaseLineRow>& p, int row, int h, int B) {
     const int reach = 30 * h / 100;
     int lo, hi;
     if (B < row) lo = std::max({0, row - reach, B}) + 2, hi = row;
-    else lo = row + 2, hi = std::min({int(p.size()) - 1, row + reach, B});
+    else lo = std::max(row + 1, 2), hi = std::min({int(p.size()) - 1, row + reach, B});
     int best = row, bestDrop = 0;
     for (int y = lo; y <= hi; ++y) {
         const int drop = p[size_t(y - 2)].black - p[size_t(y)].black;
@@ -192,5 +192,9 @@ void AdjustBaseLines(const SBaseLineParams& p, int& first, int& second, bool lin
         else
             first = second = p.B;
     }
-    if (5 * std::abs(second - first) < p.h) second = first;
+    UnifyBaseLines(first, second, p.h);
+}
+
+void UnifyBaseLines(int& first, int& second, int h) {
+    if (5 * std::abs(second - first) < h) second = first;
 }

@@ -28,6 +28,8 @@ struct SBaseLineRow {
 // Both outputs B when no estimate succeeds (with lineFlag and an image narrower than the limit
 // the whole line is measured instead); outputs closer than h / 5 are made equal.
 void AdjustBaseLines(const SBaseLineParams& p, int& first, int& second, bool lineFlag);
+// Estimates closer than h / 5 become one: the second takes the first.
+void UnifyBaseLines(int& first, int& second, int h);
 bool EstimateBaseLinesOfStretches(const SBaseLineParams& p, int& first, int& second);
 // The stretch from gap index *from; *from is moved to the gap that ends it.
 bool EstimateStretch(const SBaseLineParams& p, int& from, int& first, int& second, int& centre);

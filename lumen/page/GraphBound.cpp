@@ -65,9 +65,9 @@ SExtractedPiece CGraphBound::ExtractImage(const CGraphBound& left, const CGraphB
     }
     const int h = left.m_line->GetLetterHeight();
     const int bw = box.Width(), bh = box.Height();
-    const bool speck = 10 * bh <= h && 10 * bw <= h;
+    const bool fleck = 10 * bh <= h && 10 * bw <= h;
     const bool rule = 10 * bh <= h && 4 * bw >= 7 * h;
-    if (speck || rule) return piece;
+    if (fleck || rule) return piece;
     piece.image = ink.CropToRect(box);
     const int dx = left.m_bound->RightStart();
     piece.rect = Mrw::CRect(box.left + dx, box.top, box.right + dx, box.bottom);

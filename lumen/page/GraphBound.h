@@ -39,7 +39,7 @@ public:
     const CRLEBound& Bound() const { return m_bound; }
     const CLine& GetLine() const { return *m_line; }
 
-    // The ink right of left and left of right. Our noise filter drops specks (ink no higher
+    // The ink right of left and left of right. Our noise filter drops flecks (ink no higher
     // and no wider than a tenth of the letter height) and rules (no higher than a tenth and at
     // least 7/4 of the letter height wide). With no ink: empty with allowEmpty, otherwise a
     // one-row placeholder.

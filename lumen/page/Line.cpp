@@ -63,7 +63,7 @@ void CLine::EstimateStroke() {
     const int h = GetLetterHeight();
     CBoldEstimate bold(*this);
     bold.Evaluate();
-    if (!(GetTextType() & LT_SPECIAL_MASK)) {
+    if (!(GetTextType() & LT_UNUSUAL_KIND_MASK)) {
         if (bold.IsBold() && (m_state & 2))
             m_desc.style |= LT_BOLD;
         else
@@ -77,7 +77,7 @@ void CLine::BuildRowCosts(bool alphabetHasPunctuation) {
     const Mrw::rational s = m_desc.reserved1 < 0 ? Mrw::rational(std::max(2, h / 10), 1) : m_stroke;
     const int64_t n = s.numerator(), d = s.denominator();
     int a = std::max(1, RoundHalfUp(Mrw::rational(n * n, d * d)));
-    if (!(GetTextType() & LT_SPECIAL_MASK)) a = std::max(1, std::min((2 * a + 1) / 3, (h / 5) * (h / 5)));
+    if (!(GetTextType() & LT_UNUSUAL_KIND_MASK)) a = std::max(1, std::min((2 * a + 1) / 3, (h / 5) * (h / 5)));
     const int c = std::max(1, 3 * a);
     const int b = alphabetHasPunctuation ? std::max(1, (a + 1) / 2) : a;
     m_costs.assign(size_t(std::max(R, 0)), 0);

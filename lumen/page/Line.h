@@ -35,7 +35,7 @@ enum : uint32_t {
     LT_CMC7 = 0x10000,
     LT_GRID_MARKUP = 0x01000000,
     LT_FIXED_WIDTH_MASK = 0x0101E470,  // any kind of fixed-pitch print
-    LT_SPECIAL_MASK = 0x0103E460,      // kinds whose stroke does not follow ordinary print
+    LT_UNUSUAL_KIND_MASK = 0x0103E460,      // kinds whose stroke does not follow ordinary print
 };
 
 // Line flags (description word 16: the mode bits, then the position bits above them).
@@ -135,7 +135,7 @@ public:
     void ComputeMeanSpaceWidth();
     void TrimNoiseAndJoin();
     // A plain test of our own: a run of segments is noise when it is isolated and all its ink
-    // fits a box lower and narrower than a third of the letter height (a speck), or when it is
+    // fits a box lower and narrower than a third of the letter height (a fleck), or when it is
     // close to text and its ink is no taller than a tenth of the letter height.
     virtual bool IsNoiseRun(int first, int last, bool isolated, bool close) const;
     void SetSegmentsForTest(std::vector<SLineSegment> segments) { m_segments = std::move(segments); }
