@@ -420,3 +420,24 @@ TEST(GraphBound, NoiseFilterDropsSpecksAndRules) {
 }
 
 }  // namespace
+namespace {
+TEST(TypesetLine, NarrowSpaceBetweenWideLetterGapsIsDemoted) {
+    // h 30: a word space of 18 = 3h/5 between letter gaps of 12 (3 x 12 >= 2 x 18) is demoted;
+    // beside a neighbour wider than a, or with a neighbour of 11, it stays.
+    struct SCase {
+        int before, after, a;
+        int kind;
+    } kCases[] = {{12, 11, 17, 1}, {11, 12, 17, 1}, {11, 11, 17, 0}, {40, 11, 17, 0}};
+    for (const SCase& c : kCases) {
+        auto line = Typeset(Draw(400, 40, {{2, 2, 10, 30}}), Request(34, 30));
+        auto& g = line->Gaps();
+        g.assign(5, CGap());
+        const int spans[5][2] = {{0, 5}, {20, 20 + c.before}, {100, 118}, {200, 200 + c.after}, {390, 400}};
+        for (int i = 0; i < 5; ++i) g[size_t(i)].left = int16_t(spans[i][0]), g[size_t(i)].right = int16_t(spans[i][1]);
+        line->ClassifyGapsByWidth(c.a, 2);
+        ASSERT_EQ(g[2].kind, 0);
+        line->DemoteNarrowSpaces(c.a);
+        EXPECT_EQ(g[2].kind, c.kind) << c.before << " " << c.after << " " << c.a;
+    }
+}
+}  // namespace

@@ -269,6 +269,23 @@ TEST_F(PageRecognizerTest, BadResolutionIsBadInput) {
     }
 }
 
+// A line needs a height and a base line below its band's top; the message names the line.
+TEST_F(PageRecognizerTest, LineWithoutHeightOrBaseIsBadInput) {
+    for (auto [u, b] : {std::pair{30, 30}, std::pair{4, 5}}) {
+        Mrw::CPtr<CBlock> block(new CBlock(source, Mrw::CRect(0, 0, 300, 100)));
+        block->AddLine(new testhost::CLine(u, b, 5, 35));
+        CRecognizerBlocks one;
+        one.Add(block);
+        CPageRecognizer driver(params, one, &callback, nullptr, &recognizer);
+        try {
+            driver.Run();
+            ADD_FAILURE() << u << " " << b;
+        } catch (const Mrw::CErrorException& e) {
+            EXPECT_EQ(e.Id(), Mrw::CUnicodeString(u"ERR_LU_BAD_PAGE_INPUT"));
+        }
+    }
+}
+
 TEST_F(PageRecognizerTest, BadLineBandsAreBadInput) {
     Mrw::CPtr<CBlock> inverted(new CBlock(source, Mrw::CRect(0, 0, 300, 100)));
     inverted->AddLine(new testhost::CLine(70, 90, 95, 66));  // UB below LB

@@ -36,18 +36,7 @@ bool CTypesetLine::ClassifyGaps() {
     SetSpaceStatistics(a, b, -1);
     const int n = EstimateMeanIntervalLength(*this, a);
     ClassifyGapsByWidth(a, n);
-    if (5 * a <= 3 * h) {
-        std::vector<int> demote;
-        for (int i = 1; i + 1 < count; ++i) {
-            const int span = GapSpan(m_gaps[size_t(i)]);
-            if (m_gaps[size_t(i)].kind != 0 || 5 * span > 3 * h) continue;
-            int m = 0;
-            if (i > 1 && GapSpan(m_gaps[size_t(i - 1)]) <= a) m = std::max(m, GapSpan(m_gaps[size_t(i - 1)]));
-            if (i + 2 < count && GapSpan(m_gaps[size_t(i + 1)]) <= a) m = std::max(m, GapSpan(m_gaps[size_t(i + 1)]));
-            if (3 * m >= 2 * span) demote.push_back(i);
-        }
-        for (int i : demote) MarkGap(m_gaps[size_t(i)], 1);
-    }
+    DemoteNarrowSpaces(a);
     if (!(GetTextType() & LT_NO_SPACING)) {
         std::vector<CSpacingCell> cells(static_cast<size_t>(count));
         for (int i = 0; i < count; ++i) {
@@ -67,4 +56,19 @@ bool CTypesetLine::ClassifyGaps() {
     }
     ComputeMeanSpaceWidth();
     return true;
+}
+
+void CTypesetLine::DemoteNarrowSpaces(int a) {
+    const int h = GetLetterHeight(), count = int(m_gaps.size());
+    if (5 * a > 3 * h) return;
+    std::vector<int> demote;
+    for (int i = 1; i + 1 < count; ++i) {
+        const int span = GapSpan(m_gaps[size_t(i)]);
+        if (m_gaps[size_t(i)].kind != 0 || 5 * span > 3 * h) continue;
+        int m = 0;
+        if (i > 1 && GapSpan(m_gaps[size_t(i - 1)]) <= a) m = std::max(m, GapSpan(m_gaps[size_t(i - 1)]));
+        if (i + 2 < count && GapSpan(m_gaps[size_t(i + 1)]) <= a) m = std::max(m, GapSpan(m_gaps[size_t(i + 1)]));
+        if (3 * m >= 2 * span) demote.push_back(i);
+    }
+    for (int i : demote) MarkGap(m_gaps[size_t(i)], 1);
 }

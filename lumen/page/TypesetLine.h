@@ -11,6 +11,9 @@ public:
 
     // Always answers true: the threshold search always gives thresholds.
     bool ClassifyGaps() override;
+    // With a at most 3h/5: a word space no wider than 3h/5 whose wider neighbour (counted only
+    // when not wider than a) is at least two thirds of it becomes a letter gap.
+    void DemoteNarrowSpaces(int a);
     // The text style of the recognition (2: dot-matrix print); from the session when unset.
     void SetTextStyleForTest(int style) { m_textStyle = style; }
     // Whether the spacing of letter-spaced runs was analysed (not with text-type bit 0x800).
