@@ -189,22 +189,22 @@ void CLine::TrimNoiseAndJoin() {
     const int h = GetLetterHeight(), W = 5 * h / 2;
     auto& s = m_segments;
     // from the right
-    while (!s.empty()) {
+    // A line keeps its last segment: the trimming only removes noise beside other segments.
+    while (s.size() >= 2) {
         const int L = int(s.size()) - 1;
-        const int dist = L > 0 ? s[size_t(L)].left - s[size_t(L - 1)].right : INT_MAX;
-        const bool isolated = L > 0 ? dist > W && s[size_t(L)].Width() < W : s[0].Width() < W;
+        const int dist = s[size_t(L)].left - s[size_t(L - 1)].right;
+        const bool isolated = dist > W && s[size_t(L)].Width() < W;
         const bool close = dist < h;
         if (IsNoiseRun(L, L, isolated, close)) {
             s.pop_back();
             continue;
         }
-        if (L == 0) break;
         int first = L;
         while (first > 0 && s[size_t(first)].left - s[size_t(first - 1)].right < h && s[size_t(first - 1)].Width() < W)
             --first;
         if (first == L) break;
         const bool runIsolated = first == 0 || s[size_t(first)].left - s[size_t(first - 1)].right > W;
-        if (runIsolated && IsNoiseRun(first, L, true, false)) {
+        if (first > 0 && runIsolated && IsNoiseRun(first, L, true, false)) {
             s.erase(s.begin() + first, s.end());
             continue;
         }
@@ -224,7 +224,7 @@ void CLine::TrimNoiseAndJoin() {
         while (end < last && s[size_t(end + 1)].left - s[size_t(end)].right < h && s[size_t(end + 1)].Width() < W) ++end;
         if (end == 0) break;
         const bool runIsolated = end == last || s[size_t(end + 1)].left - s[size_t(end)].right > W;
-        if (runIsolated && IsNoiseRun(0, end, true, false)) {
+        if (end < last && runIsolated && IsNoiseRun(0, end, true, false)) {
             s.erase(s.begin(), s.begin() + end + 1);
             continue;
         }
