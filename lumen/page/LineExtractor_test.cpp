@@ -191,7 +191,7 @@ TEST_F(BlockRecognizerTest, CoveringObjectsBlankLinesBeyondAThird) {
     for (const auto& c : cases) {
         Mrw::CPtr<CStyledBlock> block(new CStyledBlock(source, Mrw::CRect(0, 0, 200, 100)));
         block->kind = c.kind;
-        block->AddLine(new CLine(10, 40, 5, 45));
+        block->AddLine(new testhost::CLine(10, 40, 5, 45));
         block->covering->items.push_back(Mrw::CPtr<IRecognizerPageObject>(
             new CCovering(Mrw::CRect(0, c.objectTop, 200, c.objectBottom), 1000)));
         CBlockRecognizer recognizer(*params, *block, 0, 0, nullptr);
@@ -204,7 +204,7 @@ TEST_F(BlockRecognizerTest, ObjectsAboveAndBelowNarrowTheBand) {
     Mrw::CPtr<CParams> params(new CParams);
     Mrw::CPtr<CImageSource> source(new CImageSource(Rows(200, 100), 300));
     Mrw::CPtr<CStyledBlock> block(new CStyledBlock(source, Mrw::CRect(0, 0, 200, 100)));
-    block->AddLine(new CLine(10, 40, 5, 45));
+    block->AddLine(new testhost::CLine(10, 40, 5, 45));
     // Widened to rows -2..14 and 36..52: four rows of overlap each, above and below the middle.
     block->covering->items.push_back(
         Mrw::CPtr<IRecognizerPageObject>(new CCovering(Mrw::CRect(0, 0, 200, 12), 1000)));
@@ -221,7 +221,7 @@ TEST_F(BlockRecognizerTest, DropCapitalAreaKeepsTheBlockHeight) {
     Mrw::CPtr<CParams> params(new CParams);
     Mrw::CPtr<CImageSource> source(new CImageSource(Rows(200, 100), 300));
     Mrw::CPtr<CBlock> block(new CBlock(source, Mrw::CRect(0, 0, 200, 100)));
-    block->AddLine(new CLine(10, 40, 5, 45));
+    block->AddLine(new testhost::CLine(10, 40, 5, 45));
     {
         CBlockRecognizer recognizer(*params, *block, 0, 0, nullptr);
         EXPECT_EQ(recognizer.GetRegion().GetRect(), Mrw::CRect(0, 0, 200, 100));

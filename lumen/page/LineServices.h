@@ -1,7 +1,7 @@
-// What the page driver hands its lines to: the line request, the line object that the line
-// factory makes of it, and the main text recognizer that recognizes line objects. The line
-// classes and the text recognizers replace the plain implementations here; until they do a
-// page runs end to end with nothing recognized.
+// What the page driver hands its lines to: the line request, the line factory that makes a
+// prepared line of it (lumen/page/Line.h), and the main text recognizer that recognizes lines.
+// The text recognizers replace the plain one here; until they do a page runs end to end with
+// nothing recognized.
 #pragma once
 
 #include <cstdint>
@@ -11,7 +11,9 @@
 #include "platform/Marrow/Object.h"
 #include "platform/Marrow/Rational.h"
 
-// The record the page driver fills for the line factory for every line.
+// The record the page driver fills for the line factory for every line: 23 words, read by the
+// line classes by their word numbers (5 baseInBand, 6 lineHeight, 15 reserved1 as the signed
+// size word, 16 the mode and position bits, 21 style as the text-type flags).
 struct CLineRequest {
     int32_t lineNumber = 0;    // 1-based over the page
     int32_t carriedValue = -1;
@@ -36,21 +38,8 @@ struct CLineRequest {
     int32_t reserved2 = 0;
 };
 
-// A line of the page as the text recognizers see it. The plain line keeps its request and
-// raster and carries nothing to the next line.
-class CLineObject : public virtual Mrw::IObject {
-public:
-    CLineObject(const CLineRequest& request, const CRLEImage& raster) : m_request(request), m_raster(raster) {}
-    const CLineRequest& GetRequest() const noexcept { return m_request; }
-    const CRLEImage& GetRaster() const noexcept { return m_raster; }
-    // A positive count hands GetCarryValue on to the next line request.
-    virtual int GetCarryCount() const { return 0; }
-    virtual int32_t GetCarryValue() const { return -1; }
-
-private:
-    CLineRequest m_request;
-    CRLEImage m_raster;
-};
+class CLine;
+class CTopLevelLineImage;
 
 // Makes line objects of the right class for their line style.
 class ILineFactory {
@@ -60,7 +49,10 @@ public:
     virtual void PrepareRaster(const CLineRequest& request, CRLEImage& raster) {
         (void)request, (void)raster;
     }
-    virtual Mrw::CPtr<CLineObject> CreateLine(const CLineRequest& request, const CRLEImage& raster);
+    // The prepared line of the class that the request's text-type flags choose; context is the
+    // page-level line the raster comes from (null for a line that has none).
+    virtual Mrw::CPtr<CLine> CreateLine(const CLineRequest& request, const CRLEImage& raster,
+                                        CTopLevelLineImage* context) = 0;
 };
 
 // The page's main text recognizer.
@@ -68,7 +60,7 @@ class ITextRecognizer {
 public:
     virtual ~ITextRecognizer() = default;
     // Recognizes a line; flowEnd: the text does not flow on into the next line. 0 refuses it.
-    virtual int AddLine(CLineObject& line, bool flowEnd, int a, int b) = 0;
+    virtual int AddLine(CLine& line, bool flowEnd, int a, int b) = 0;
     // Finishes what is pending.
     virtual void Flush() = 0;
     virtual uint32_t GetOptions() const = 0;
@@ -86,7 +78,7 @@ public:
 // The recognizer that recognizes nothing: it takes every line and counts it.
 class CPlainTextRecognizer : public ITextRecognizer {
 public:
-    int AddLine(CLineObject& line, bool flowEnd, int a, int b) override;
+    int AddLine(CLine& line, bool flowEnd, int a, int b) override;
     void Flush() override {}
     uint32_t GetOptions() const override { return m_options; }
     void SetOptions(uint32_t options) override { m_options = options; }

@@ -5,8 +5,11 @@
 #include "lumen/VidOvide/graphemes/LanguageIdSet.h"
 #include "lumen/engine/ConfigValues.h"
 #include "lumen/page/BlockRecognizer.h"
+#include "lumen/page/ImageReader.h"
+#include "lumen/page/Line.h"
 #include "lumen/page/TextStyle.h"
 #include "lumen/public/Tips.h"
+#include "platform/Marrow/Format.h"
 #include "platform/Marrow/ObjectFactory.h"
 
 using Mrw::operator""_us;
@@ -58,7 +61,7 @@ CPageRecognizer::CPageRecognizer(const IPageParams& params, const CRecognizerBlo
     }
     m_recognizer = recognizer;
     if (factory == nullptr) {
-        m_ownFactory = std::make_unique<ILineFactory>();
+        m_ownFactory = std::make_unique<CLineFactory>();
         factory = m_ownFactory.get();
     }
     m_factory = factory;
@@ -159,7 +162,7 @@ void CPageRecognizer::SetTextRecognizerOptions(const IRecognizerParams& params, 
 }
 
 void CPageRecognizer::RecognizeLine(CTopLevelLineImage& line) {
-    Mrw::CPtr<CLineObject> object = CreateLineObject(line);
+    Mrw::CPtr<CLine> object = CreateLineObject(line);
     const bool flowEnd = m_layout.GetLineRecord(m_lineNumber).continues == 0;
     if (m_recognizer->AddLine(*object, flowEnd, 1, 1) == 0) DriverError(__LINE__);
     object = nullptr;
@@ -173,7 +176,7 @@ void CPageRecognizer::RecognizeLine(CTopLevelLineImage& line) {
     ++m_linesInBlock;
 }
 
-Mrw::CPtr<CLineObject> CPageRecognizer::CreateLineObject(CTopLevelLineImage& line) {
+Mrw::CPtr<CLine> CPageRecognizer::CreateLineObject(CTopLevelLineImage& line) {
     IRecognizerBlock& block = m_layout.GetBlock(m_blockIndex);
     const int blockLines = block.GetLines()->GetCount();
     if (m_linesInBlock < 0 || m_linesInBlock >= blockLines || m_lineNumber >= m_layout.GetLineCount())
@@ -192,8 +195,14 @@ Mrw::CPtr<CLineObject> CPageRecognizer::CreateLineObject(CTopLevelLineImage& lin
     r.blockIndex = m_blockIndex;
     r.originX = ScaleByExponent(g.regionLeft + std::max(e.leftLimit, 0), lineScale);
     r.originY = ScaleByExponent(g.regionTop + e.upperBound, lineScale);
-    r.baseInBand = ScaleByExponent(e.base - e.upperBound, lineScale);
-    r.lineHeight = ScaleByExponent(e.base - e.top, lineScale);
+    // A line needs a base line below its band's top and a height: the host's geometry must
+    // give both; a value that only the scale brings below 1 is raised to 1.
+    if (e.base - e.upperBound < 1 || e.base - e.top < 1)
+        Mrw::GenerateCheck(ERR_LU_BAD_PAGE_INPUT,
+                           Mrw::Format("line %d: base line %d, top %d, band top %d", m_lineNumber + 1, e.base,
+                                       e.top, e.upperBound));
+    r.baseInBand = std::max(1, ScaleByExponent(e.base - e.upperBound, lineScale));
+    r.lineHeight = std::max(1, ScaleByExponent(e.base - e.top, lineScale));
     r.rasterWidth = ScaleByExponent(line.GetFilterWidth(), lineScale);
     r.rasterHeight = ScaleByExponent(line.GetFilterHeight(), lineScale);
     r.resolution = Mrw::rational(ScaleByExponent(source->GetResolution(), blockScale), 1);
@@ -223,7 +232,7 @@ Mrw::CPtr<CLineObject> CPageRecognizer::CreateLineObject(CTopLevelLineImage& lin
 
     CRLEImage raster = line.GetRaster().ScaleByPowerOfTwo(lineScale);
     m_factory->PrepareRaster(r, raster);
-    Mrw::CPtr<CLineObject> object = m_factory->CreateLine(r, raster);
+    Mrw::CPtr<CLine> object = m_factory->CreateLine(r, raster, &line);
     if (!object) DriverError(__LINE__);
     if (object->GetCarryCount() > 0) m_carriedValue = object->GetCarryValue();
     return object;
@@ -254,11 +263,7 @@ bool CPageRecognizer::ReportSecondStageProgress(const Mrw::CRect& rect, int bloc
 
 // The plain line services.
 
-Mrw::CPtr<CLineObject> ILineFactory::CreateLine(const CLineRequest& request, const CRLEImage& raster) {
-    return Mrw::CPtr<CLineObject>(new CLineObject(request, raster));
-}
-
-int CPlainTextRecognizer::AddLine(CLineObject& line, bool flowEnd, int a, int b) {
+int CPlainTextRecognizer::AddLine(CLine& line, bool flowEnd, int a, int b) {
     (void)line, (void)flowEnd, (void)a, (void)b;
     ++m_lines;
     return 1;

@@ -52,7 +52,7 @@ public:
 
 private:
     void RecognizeBlock(int i);
-    Mrw::CPtr<CLineObject> CreateLineObject(CTopLevelLineImage& line);
+    Mrw::CPtr<CLine> CreateLineObject(CTopLevelLineImage& line);
     void ReportProgress(const Mrw::CRect& rect);
     void CheckPageWarnings();
     void SetTextRecognizerOptions(const IRecognizerParams& params, bool gray);

@@ -1,5 +1,6 @@
 // The page driver over fake host objects: block and line order, progress, cancellation, the
 // lines-only output, and the layout's scales and flows.
+#include "lumen/page/Line.h"
 #include "lumen/page/PageRecognizer.h"
 
 #include <gtest/gtest.h>
@@ -17,7 +18,7 @@ namespace {
 // Records every line it is given.
 class CRecordingRecognizer : public CPlainTextRecognizer {
 public:
-    int AddLine(CLineObject& line, bool flowEnd, int a, int b) override {
+    int AddLine(::CLine& line, bool flowEnd, int a, int b) override {
         requests.push_back(line.GetRequest());
         flowEnds.push_back(flowEnd);
         rasters.push_back(line.GetRaster());
@@ -53,11 +54,11 @@ protected:
             new CImageSource(Bars({{10, 30}, {40, 60}, {110, 130}}), 300, 3));
         // Block 0: two lines; block 1: none; block 2: one line, read from the same page.
         a = Mrw::CPtr<CBlock>(new CBlock(source, Mrw::CRect(0, 0, 300, 100)));
-        a->AddLine(new CLine(10, 30, 5, 35));
-        a->AddLine(new CLine(40, 60, 35, 65));
+        a->AddLine(new testhost::CLine(10, 30, 5, 35));
+        a->AddLine(new testhost::CLine(40, 60, 35, 65));
         empty = Mrw::CPtr<CBlock>(new CBlock(source, Mrw::CRect(0, 0, 300, 100)));
         c = Mrw::CPtr<CBlock>(new CBlock(source, Mrw::CRect(0, 100, 300, 200)));
-        c->AddLine(new CLine(110, 130, 105, 135));
+        c->AddLine(new testhost::CLine(110, 130, 105, 135));
         blocks.Add(a);
         blocks.Add(empty);
         blocks.Add(c);
@@ -209,7 +210,7 @@ TEST_F(PageRecognizerTest, OptionWordChangesFlushTheRecognizer) {
         params.params[2] = Mrw::CPtr<CParams>(new CParams);
         params.params[2]->flags = flags;
         Mrw::CPtr<CBlock> other(new CBlock(source, Mrw::CRect(0, 100, 300, 200), 2));
-        other->AddLine(new CLine(110, 130, 105, 135));
+        other->AddLine(new testhost::CLine(110, 130, 105, 135));
         CRecognizerBlocks two;
         two.Add(a);
         two.Add(other);
@@ -230,7 +231,7 @@ TEST_F(PageRecognizerTest, OptionWordChangesFlushTheRecognizer) {
 
 TEST_F(PageRecognizerTest, LinesOnlyModeWritesTheLayout) {
     setupLinesExtractionOnly->Set(true);
-    a->AddLine(new CLine(70, 90, 66, 95, 12, 250));
+    a->AddLine(new testhost::CLine(70, 90, 66, 95, 12, 250));
     CPageRecognizer driver(params, blocks, &callback, nullptr, &recognizer);
     EXPECT_TRUE(driver.Run());
     EXPECT_TRUE(recognizer.requests.empty());
@@ -268,13 +269,30 @@ TEST_F(PageRecognizerTest, BadResolutionIsBadInput) {
     }
 }
 
+// A line needs a height and a base line below its band's top; the message names the line.
+TEST_F(PageRecognizerTest, LineWithoutHeightOrBaseIsBadInput) {
+    for (auto [u, b] : {std::pair{30, 30}, std::pair{4, 5}}) {
+        Mrw::CPtr<CBlock> block(new CBlock(source, Mrw::CRect(0, 0, 300, 100)));
+        block->AddLine(new testhost::CLine(u, b, 5, 35));
+        CRecognizerBlocks one;
+        one.Add(block);
+        CPageRecognizer driver(params, one, &callback, nullptr, &recognizer);
+        try {
+            driver.Run();
+            ADD_FAILURE() << u << " " << b;
+        } catch (const Mrw::CErrorException& e) {
+            EXPECT_EQ(e.Id(), Mrw::CUnicodeString(u"ERR_LU_BAD_PAGE_INPUT"));
+        }
+    }
+}
+
 TEST_F(PageRecognizerTest, BadLineBandsAreBadInput) {
     Mrw::CPtr<CBlock> inverted(new CBlock(source, Mrw::CRect(0, 0, 300, 100)));
-    inverted->AddLine(new CLine(70, 90, 95, 66));  // UB below LB
+    inverted->AddLine(new testhost::CLine(70, 90, 95, 66));  // UB below LB
     Mrw::CPtr<CBlock> low(new CBlock(source, Mrw::CRect(0, 0, 300, 100)));
-    low->AddLine(new CLine(90, 110, 80, 120));  // reaches below the block
+    low->AddLine(new testhost::CLine(90, 110, 80, 120));  // reaches below the block
     Mrw::CPtr<CBlock> high(new CBlock(source, Mrw::CRect(0, 50, 300, 100)));
-    high->AddLine(new CLine(50, 70, 40, 75));  // starts above the block
+    high->AddLine(new testhost::CLine(50, 70, 40, 75));  // starts above the block
     for (const Mrw::CPtr<CBlock>& block : {inverted, low, high}) {
         CRecognizerBlocks one;
         one.Add(block);
@@ -303,7 +321,7 @@ protected:
         Mrw::CPtr<CBlock> b(new CBlock(source, Mrw::CRect(0, 0, 300, 200), handle));
         int y = 0;
         for (int h : heights) {
-            b->AddLine(new CLine(y + 2, y + 2 + h, y, y + h + 4));
+            b->AddLine(new testhost::CLine(y + 2, y + 2 + h, y, y + h + 4));
             y += h + 4;
         }
         blocks.Add(b);

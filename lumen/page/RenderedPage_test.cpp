@@ -7,6 +7,8 @@
 
 #include "data/render/Renderer.h"
 #include "lumen/engine/ConfigValues.h"
+#include "lumen/page/Line.h"
+#include "lumen/page/RasterLine.h"
 #include "lumen/page/PageRecognizer.h"
 #include "lumen/page/TestHost.h"
 
@@ -18,11 +20,13 @@ constexpr int kTolerance = 2;
 
 class CRecordingRecognizer : public CPlainTextRecognizer {
 public:
-    int AddLine(CLineObject& line, bool flowEnd, int a, int b) override {
+    int AddLine(::CLine& line, bool flowEnd, int a, int b) override {
         requests.push_back(line.GetRequest());
         rasters.push_back(line.GetRaster());
+        lines.push_back(Mrw::CPtr<::CLine>(&line));
         return CPlainTextRecognizer::AddLine(line, flowEnd, a, b);
     }
+    std::vector<Mrw::CPtr<::CLine>> lines;
     std::vector<CLineRequest> requests;
     std::vector<CRLEImage> rasters;
 };
@@ -100,7 +104,7 @@ protected:
         Mrw::CPtr<CImageSource> source(new CImageSource(page, 300, 4093, grayCapable));
         Mrw::CPtr<CBlock> block(new CBlock(source, Mrw::CRect(0, 0, page.width, page.height)));
         for (const Mrw::CRect& r : ProjectLines(bits))
-            block->AddLine(new CLine(r.top, r.bottom, std::max(r.top - 3, 0),
+            block->AddLine(new testhost::CLine(r.top, r.bottom, std::max(r.top - 3, 0),
                                      std::min(r.bottom + 3, page.height), r.left, r.right));
         return block;
     }
@@ -155,6 +159,47 @@ TEST_F(RenderedPageTest, LineImagesHoldTheInkOfTheirLines) {
             EXPECT_NEAR(callback.reports[i].rect.top, std::max(truth[i].top - 3, 0), kTolerance)
                 << i;
         }
+    }
+}
+
+// The page of the fixture, outside a test of its suite.
+struct SRenderedPage : RenderedPageTest {
+    void TestBody() override {}
+    using RenderedPageTest::Block;
+    using RenderedPageTest::SetUp;
+    using RenderedPageTest::bits;
+    using RenderedPageTest::params;
+    using RenderedPageTest::rendered;
+};
+
+// The prepared lines of a page run through the page driver against the drawn lines.
+TEST(RenderedLines, EveryPageLineIsPreparedAgainstItsTruth) {
+    SRenderedPage page;
+    page.SetUp();
+    auto& rendered = page.rendered;
+    Mrw::CPtr<CBlock> block = page.Block(page.bits, false);
+    CRecognizerBlocks blocks;
+    blocks.Add(block);
+    CRecordingRecognizer recognizer;
+    CPageRecognizer driver(page.params, blocks, nullptr, nullptr, &recognizer);
+    EXPECT_TRUE(driver.Run());
+    std::vector<const LumenRender::SLineTruth*> drawn;
+    for (const auto& b : rendered.truth.blocks)
+        for (const auto& l : b.lines) drawn.push_back(&l);
+    ASSERT_EQ(recognizer.lines.size(), drawn.size());
+    for (size_t i = 0; i < drawn.size(); ++i) {
+        const ::CLine& line = *recognizer.lines[i];
+        const int base = drawn[i]->baseline - line.GetRequest().originY;
+        EXPECT_LE(std::abs(line.GetFirstBaseLine() - base), 1) << i;
+        EXPECT_LE(std::abs(line.GetSecondBaseLine() - base), 1) << i;
+        EXPECT_FALSE(line.GetTextType() & 0x2) << i;
+        int spaces = 0;
+        const auto& cl = drawn[i]->clusters;
+        for (size_t k = 1; k + 1 < cl.size(); ++k) spaces += cl[k].ink.IsRectEmpty() && !cl[k - 1].ink.IsRectEmpty();
+        int kindZero = 0;
+        for (size_t k = 1; k + 1 < line.GetGaps().size(); ++k) kindZero += line.GetGaps()[k].kind == 0;
+        EXPECT_EQ(kindZero, spaces) << i;
+        EXPECT_EQ(int(line.GetSegments().size()), spaces + 1) << i;
     }
 }
 

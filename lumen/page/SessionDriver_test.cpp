@@ -30,7 +30,7 @@ Mrw::CPtr<CBlock> OneLineBlock(uint32_t handle) {
         for (int x = 10; x < 90; ++x) page.ink[size_t(y) * page.width + x] = 255;
     Mrw::CPtr<CBlock> block(new CBlock(Mrw::CPtr<CImageSource>(new CImageSource(page, 300, 5)),
                                        Mrw::CRect(0, 0, 100, 60), handle));
-    block->AddLine(new CLine(20, 35, 15, 40));
+    block->AddLine(new testhost::CLine(20, 35, 15, 40));
     return block;
 }
 

@@ -17,7 +17,7 @@ protected:
         RegisterClasses();
         Mrw::CPtr<CImageSource> source(new CImageSource(CPage{10, 10, std::vector<uint8_t>(100)}, 300));
         block = Mrw::CPtr<CBlock>(new CBlock(source, Mrw::CRect(0, 0, 10, 10)));
-        for (int i = 0; i < 3; ++i) block->AddLine(new CLine(2, 8, 0, 10));
+        for (int i = 0; i < 3; ++i) block->AddLine(new testhost::CLine(2, 8, 0, 10));
         blocks.Add(block);
         layout = std::make_unique<CBlockLayoutOptimizer>(blocks, params, nullptr);
     }

@@ -1,0 +1,181 @@
+// Prepared lines of rendered text against the renderer's truth: base lines, word spaces,
+// bold and stroke width, and leaders.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
+
+#include "data/render/ModuleBridge.h"
+#include "data/render/Renderer.h"
+#include "data/render/TextTypes.h"
+#include "data/render/WordText.h"
+#include "lumen/page/TypesetLine.h"
+
+namespace {
+
+using namespace LumenRender;
+
+const std::vector<std::string>& Words() {
+    static const std::vector<std::string> words = [] {
+        const char* root = std::getenv("LUMEN_SOURCE_DIR");
+        std::ifstream in(std::string(root ? root : ".") + "/testdata/render/words.txt");
+        std::stringstream s;
+        s << in.rdbuf();
+        return ParseWordList(s.str());
+    }();
+    return words;
+}
+
+struct SRendered {
+    SRenderResult out;
+    Mrw::CPtr<CTypesetLine> line;
+    int top = 0;  // band top in the page
+};
+
+SRendered RenderLine(const std::string& type, int font, double size, int dpi, const std::string& text,
+                     bool degraded = false, uint32_t extraStyle = 0) {
+    SRenderRequest r;
+    ApplyTextType(type, r, font);
+    r.font.sizePt = size;
+    r.font.xDpi = r.font.yDpi = dpi;
+    r.text = text;
+    r.layout = ELayout::line;
+    if (degraded) {
+        r.degradation.noiseSigma = 12;
+        r.seed = 7;
+    }
+    SRendered s;
+    CRenderer renderer;
+    renderer.Render(r, s.out);
+    const SLineTruth& t = s.out.truth.blocks.at(0).lines.at(0);
+    s.top = t.bandTop;
+    SBitImage band;
+    band.width = s.out.bits.width;
+    band.height = t.bandBottom - t.bandTop;
+    band.bits.assign(s.out.bits.bits.begin() + ptrdiff_t(t.bandTop) * band.width,
+                     s.out.bits.bits.begin() + ptrdiff_t(t.bandBottom) * band.width);
+    CLineRequest q;
+    q.baseInBand = t.baseline - t.bandTop;
+    q.lineHeight = t.baseline - t.top;
+    q.resolution = Mrw::rational(dpi, 1);
+    q.scale = Mrw::rational(1, 1);
+    q.unit = Mrw::rational(1, 1);
+    q.modeBits = 1;
+    q.style = extraStyle;
+    s.line = Mrw::CPtr<CTypesetLine>(new CTypesetLine(ToRLEImage(band), q, nullptr));
+    EXPECT_TRUE(s.line->Prepare());
+    return s;
+}
+
+struct SFontCase {
+    const char* name;
+    int font;
+};
+const SFontCase kFonts[] = {{"DejaVu", 2}, {"Liberation", 0}, {"FreeFont", 4}};
+
+bool IsSpace(const SClusterTruth& c) { return c.ink.IsRectEmpty(); }
+
+TEST(RenderedLines, BaseLinesWithinOneRow) {
+    ASSERT_FALSE(Words().empty());
+    for (const SFontCase& f : kFonts)
+        for (int dpi : {200, 300})
+            for (int size = 8; size <= 14; size += 2)
+                for (bool degraded : {false, true}) {
+                    SRendered s = RenderLine("Normal", f.font, size, dpi, MakeWordText(Words(), uint64_t(size * 7 + dpi), 8), degraded);
+                    const int truth = s.out.truth.blocks[0].lines[0].baseline - s.top;
+                    const std::string what = std::string(f.name) + " " + std::to_string(size) + " pt " + std::to_string(dpi) +
+                                             (degraded ? " degraded" : " clean");
+                    EXPECT_LE(std::abs(s.line->GetFirstBaseLine() - truth), 1) << what;
+                    EXPECT_LE(std::abs(s.line->GetSecondBaseLine() - truth), 1) << what;
+                }
+}
+
+// On clean lines the word spaces, and only they, are kind-0 gaps.
+TEST(RenderedLines, WordSpacesAreTheKindZeroGaps) {
+    for (const SFontCase& f : kFonts)
+        for (int dpi : {200, 300})
+            for (int size = 8; size <= 14; size += 2) {
+                SRendered s = RenderLine("Normal", f.font, size, dpi, MakeWordText(Words(), uint64_t(size + dpi), 9));
+                const auto& cl = s.out.truth.blocks[0].lines[0].clusters;
+                const auto& gaps = s.line->GetGaps();
+                const std::string what = std::string(f.name) + " " + std::to_string(size) + " pt " + std::to_string(dpi);
+                int spaces = 0, found = 0;
+                for (size_t k = 1; k + 1 < cl.size(); ++k) {
+                    if (!IsSpace(cl[k]) || IsSpace(cl[k - 1])) continue;
+                    ++spaces;
+                    size_t n = k + 1;
+                    while (n < cl.size() && IsSpace(cl[n])) ++n;
+                    if (n == cl.size()) continue;
+                    const int a = cl[k - 1].ink.right, b = cl[n].ink.left;
+                    bool kindZero = false;
+                    for (size_t i = 1; i + 1 < gaps.size(); ++i)
+                        if (gaps[i].left >= a - 1 && gaps[i].right <= b + 1 && gaps[i].kind == 0) kindZero = true;
+                    EXPECT_TRUE(kindZero) << what << " space before cluster " << n;
+                    found += kindZero;
+                }
+                int kindZeroGaps = 0;
+                for (size_t i = 1; i + 1 < gaps.size(); ++i) kindZeroGaps += gaps[i].kind == 0;
+                EXPECT_EQ(kindZeroGaps, found) << what;
+                EXPECT_GT(spaces, 3) << what;
+            }
+}
+
+// The stem of an "l" as rendered: the most frequent run length of its rows.
+int StemWidth(const SRendered& s) {
+    const auto& line = s.out.truth.blocks[0].lines[0];
+    for (const SClusterTruth& c : line.clusters) {
+        if (c.ink.IsRectEmpty()) continue;
+        std::vector<int> count(64, 0);
+        for (int y = c.ink.top; y < c.ink.bottom; ++y) {
+            int run = 0;
+            for (int x = c.ink.left; x <= c.ink.right; ++x) {
+                const bool ink = x < c.ink.right && s.out.bits.At(x, y);
+                if (ink) ++run;
+                else if (run > 0) {
+                    if (run < 64) ++count[size_t(run)];
+                    run = 0;
+                }
+            }
+        }
+        return int(std::max_element(count.begin(), count.end()) - count.begin());
+    }
+    return 0;
+}
+
+TEST(RenderedLines, BoldBitAndStrokeWidth) {
+    for (int size = 10; size <= 14; size += 2)
+        for (int dpi : {200, 300}) {
+            const std::string text = "little lines hold all the bill";
+            SRendered normal = RenderLine("Normal", 2, size, dpi, text);
+            SRendered bold = RenderLine("Bold", 2, size, dpi, text);
+            const std::string what = std::to_string(size) + " pt " + std::to_string(dpi);
+            EXPECT_FALSE(normal.line->GetTextType() & LT_BOLD) << what;
+            EXPECT_TRUE(bold.line->GetTextType() & LT_BOLD) << what;
+            for (SRendered* s : {&normal, &bold}) {
+                const double stroke = double(s->line->GetStrokeWidth().numerator()) / s->line->GetStrokeWidth().denominator();
+                EXPECT_LE(std::abs(stroke - StemWidth(*s)), 1.0) << what;
+            }
+        }
+}
+
+TEST(RenderedLines, DotLeaderOfAContentsLine) {
+    for (int dpi : {200, 300}) {
+        SRendered s = RenderLine("Normal", 2, 12, dpi, "Chapter 1 ........ 23");
+        ASSERT_EQ(s.line->GetLeaders().size(), 1u) << dpi;
+        EXPECT_EQ(s.line->GetLeaders()[0].kind, LEADER_DOTS);
+        int known = 0;
+        for (const SLineSegment& seg : s.line->GetSegments())
+            if (seg.flags & SEG_KNOWN) {
+                ++known;
+                EXPECT_EQ(int(seg.known), int(u'.'));
+            }
+        EXPECT_EQ(known, 1);
+    }
+    SRendered four = RenderLine("Normal", 2, 12, 300, "Chapter 1 .... 23");
+    EXPECT_TRUE(four.line->GetLeaders().empty());
+    SRendered five = RenderLine("Normal", 2, 12, 300, "Chapter 1 ..... 23");
+    EXPECT_EQ(five.line->GetLeaders().size(), 1u);
+}
+
+}  // namespace
