@@ -7,6 +7,7 @@
 #include <utility>
 #include <vector>
 
+#include "lumen/VidOvide/contours/MultipleContourParts.h"
 #include "lumen/VidOvide/contours/VecTools.h"
 #include "lumen/VidOvide/images/RLELines.h"
 #include "platform/Marrow/CriticalSection.h"
@@ -230,6 +231,21 @@ bool CRecognizerImage::HasOnlySmallContours(CImagePoint p1, CImagePoint p2) {
     // A contour's crack rectangle is at least one pixel wide, so a size of 0 (every
     // contour counts) and "exceeds 0" agree.
     return GetContourImage().CountLargeContours(size) == 0;
+}
+
+Mrw::CPtr<CMultipleContourParts> CRecognizerImage::GetContours() {
+    Mrw::CPtr<CMultipleContourParts> set(new CMultipleContourParts());
+    if (IsEmpty()) return set;
+    for (CContour* c : GetContourImage()) set->AddContour(CConnectedContour(c));
+    return set;
+}
+
+Mrw::CPtr<CMultipleContourParts> CRecognizerImage::GetAllContours() {
+    Mrw::CPtr<CMultipleContourParts> set(new CMultipleContourParts());
+    if (IsEmpty()) return set;
+    CContourImage& image = GetContourImage();
+    for (CContour* c = image.GetFirstChild(); c; c = image.NextContour(c)) set->AddContour(CConnectedContour(c));
+    return set;
 }
 
 int CRecognizerImage::SlopeOf(int angle) {

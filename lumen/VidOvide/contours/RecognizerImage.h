@@ -35,6 +35,8 @@ struct CImageDescription {
     const Mrw::CRect& GetRect() const { return metric.GetRect(); }
 };
 
+class CMultipleContourParts;
+
 class CRecognizerImage : public Mrw::IObject {
 public:
     // Copies description (the image body shared); base line = rectangle top + base line
@@ -75,6 +77,10 @@ public:
     // Internal error when there is no owner.
     Mrw::IObject* GetOwnerObject() const;
     bool HasOnlySmallContours(CImagePoint p1, CImagePoint p2);
+    // New sets of connected contours: the top-level contours in child order; every contour,
+    // each top-level one followed by its descendants depth-first. Empty for an empty image.
+    Mrw::CPtr<CMultipleContourParts> GetContours();
+    Mrw::CPtr<CMultipleContourParts> GetAllContours();
     // p moved as Shear would move it with the current slant.
     CImagePoint ShearPoint(CImagePoint p) const;
 
