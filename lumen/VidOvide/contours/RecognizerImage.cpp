@@ -458,21 +458,26 @@ void CRecognizerImage::CutByLine(CImagePoint point, int angle, int reference) {
     int s = SinDegreesFixed(NormalizeAngle(a)), c = CosDegreesFixed(NormalizeAngle(a));
     // n = (-s, c) points towards angle + 90; a pixel centre's offset along n decides its side.
     bool keepPlus = d >= 180;
+    KeepPixelsOnArc([&](CImagePoint p) {
+        int64_t side = -(int64_t(p.x) - point.x) * s + (int64_t(p.y) - point.y) * c;
+        return keepPlus ? side >= 0 : side <= 0;
+    });
+}
+
+void CRecognizerImage::KeepPixelsOnArc(const std::function<bool(CImagePoint)>& keep) {
+    CheckEditable();
+    if (IsEmpty()) return;
     Mrw::CRect r = GetRect();
     std::vector<Row> rows = DecodeRows(GetImage(), r);
     for (size_t i = 0; i < rows.size(); ++i) {
-        int64_t dy = int64_t(r.top) + int64_t(i) - point.y;
+        int y = r.top + int(i);
         Row kept;
         for (auto [x0, x1] : rows[i]) {
             int start = -1;
             for (int x = x0; x <= x1; ++x) {
-                bool keep = false;
-                if (x < x1) {
-                    int64_t side = -(int64_t(x) - point.x) * s + dy * c;
-                    keep = keepPlus ? side >= 0 : side <= 0;
-                }
-                if (keep && start < 0) start = x;
-                if (!keep && start >= 0) {
+                bool on = x < x1 && keep(CImagePoint(x, y));
+                if (on && start < 0) start = x;
+                if (!on && start >= 0) {
                     kept.emplace_back(start, x);
                     start = -1;
                 }

@@ -8,6 +8,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 
 #include "lumen/VidOvide/contours/ContourFeatures.h"
@@ -115,6 +116,9 @@ public:
     void Intersect(CRecognizerImage& other);
     void Subtract(const CRecognizerImage& other);
     void Shear(int angle);
+    // Keeps the black pixels whose point (frame coordinates) keep accepts; the rectangle
+    // shrinks to what remains.
+    void KeepPixelsOnArc(const std::function<bool(CImagePoint)>& keep);
 
     // The process-wide pair cache of Intersect works only while it has users: code that runs
     // many programs over many images counts itself in for the time of its work. When the count
