@@ -37,6 +37,7 @@ struct CImageDescription {
 };
 
 class CMultipleContourParts;
+class CImageStick;
 
 class CRecognizerImage : public Mrw::IObject {
 public:
@@ -119,6 +120,15 @@ public:
     // Keeps the black pixels whose point (frame coordinates) keep accepts; the rectangle
     // shrinks to what remains.
     void KeepPixelsOnArc(const std::function<bool(CImagePoint)>& keep);
+    // Replaces the pixels by those of source inside stick's band, row by row (column by
+    // column for a stick within 45 degrees of horizontal); returns the widest row (column)
+    // kept, last kept end minus first kept start. An undefined stick leaves the image empty
+    // and gives 0.
+    int ExtractStickPixels(const CImageStick& stick, const CRecognizerImage& source);
+    // Shear the stick's image by this image's slant and move the stick with it, or back
+    // again. Internal error for an undefined stick or one without image.
+    void ShearStick(CImageStick& stick) const;
+    void UnshearStick(CImageStick& stick) const;
 
     // The process-wide pair cache of Intersect works only while it has users: code that runs
     // many programs over many images counts itself in for the time of its work. When the count
