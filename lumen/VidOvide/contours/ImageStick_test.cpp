@@ -103,4 +103,34 @@ TEST(ImageStick, WidthsFromTheObject) {
     EXPECT_THROW(noObject.ComputeWidths(), Mrw::CInternalError);
 }
 
+TEST(ImageStick, ShearingFollowsTheImageSlant) {
+    auto image = Make(std::vector<std::string>(20, "####"), 10, 10);
+    Mrw::CPtr<CRecognizerImage> sheared(image->Clone());
+    sheared->Shear(30);
+    CImageStick stick(12, 20, 90, 4, 0, 0, 19, Mrw::CPtr<CRecognizerImage>(image->Clone()), 90);
+    sheared->ShearStick(stick);
+    EXPECT_EQ(stick.GetA(), 120);
+    // Rows move: x - tan(30) * y, the tangent from the table.
+    EXPECT_NEAR(stick.GetX(), 12 - 20 * 512.0 / 887, 1e-9);
+    EXPECT_EQ(stick.GetObject().GetSlant(), 30);
+    sheared->UnshearStick(stick);
+    EXPECT_EQ(stick.GetA(), 90);
+    EXPECT_NEAR(stick.GetX(), 12, 1e-9);
+    EXPECT_DOUBLE_EQ(stick.GetY(), 20);
+    EXPECT_EQ(stick.GetObject().GetSlant(), 0);
+    EXPECT_TRUE(PixelsOf(stick.GetObject()) == PixelsOf(*image));
+    CImageStick none;
+    EXPECT_THROW(sheared->ShearStick(none), Mrw::CInternalError);
+
+    // Cutting the band out of an image keeps its pixels inside the band; the widest row of
+    // an upright band of width 2 over a 4-wide bar is 3 columns (edges rounded up).
+    Mrw::CPtr<CRecognizerImage> cut(image->Clone());
+    CImageStick band(12, 20, 90, 2, 0, 0, 10, nullptr, 90);
+    EXPECT_EQ(cut->ExtractStickPixels(band, *image), 3);
+    EXPECT_EQ(cut->GetRect().top, 15);
+    EXPECT_EQ(cut->GetRect().bottom, 26);
+    EXPECT_EQ(cut->ExtractStickPixels(CImageStick(), *image), 0);
+    EXPECT_TRUE(cut->IsEmpty());
+}
+
 }  // namespace
