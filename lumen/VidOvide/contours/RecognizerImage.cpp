@@ -7,6 +7,8 @@
 #include <utility>
 #include <vector>
 
+#include "lumen/VidOvide/contours/ImageStick.h"
+#include "lumen/VidOvide/contours/MultipleContourParts.h"
 #include "lumen/VidOvide/contours/VecTools.h"
 #include "lumen/VidOvide/images/RLELines.h"
 #include "platform/Marrow/CriticalSection.h"
@@ -232,6 +234,21 @@ bool CRecognizerImage::HasOnlySmallContours(CImagePoint p1, CImagePoint p2) {
     return GetContourImage().CountLargeContours(size) == 0;
 }
 
+Mrw::CPtr<CMultipleContourParts> CRecognizerImage::GetContours() {
+    Mrw::CPtr<CMultipleContourParts> set(new CMultipleContourParts());
+    if (IsEmpty()) return set;
+    for (CContour* c : GetContourImage()) set->AddContour(CConnectedContour(c));
+    return set;
+}
+
+Mrw::CPtr<CMultipleContourParts> CRecognizerImage::GetAllContours() {
+    Mrw::CPtr<CMultipleContourParts> set(new CMultipleContourParts());
+    if (IsEmpty()) return set;
+    CContourImage& image = GetContourImage();
+    for (CContour* c = image.GetFirstChild(); c; c = image.NextContour(c)) set->AddContour(CConnectedContour(c));
+    return set;
+}
+
 int CRecognizerImage::SlopeOf(int angle) {
     int a = NormalizeAngle(angle);
     int s = SinDegreesFixed(a), c = CosDegreesFixed(a);
@@ -442,21 +459,26 @@ void CRecognizerImage::CutByLine(CImagePoint point, int angle, int reference) {
     int s = SinDegreesFixed(NormalizeAngle(a)), c = CosDegreesFixed(NormalizeAngle(a));
     // n = (-s, c) points towards angle + 90; a pixel centre's offset along n decides its side.
     bool keepPlus = d >= 180;
+    KeepPixelsOnArc([&](CImagePoint p) {
+        int64_t side = -(int64_t(p.x) - point.x) * s + (int64_t(p.y) - point.y) * c;
+        return keepPlus ? side >= 0 : side <= 0;
+    });
+}
+
+void CRecognizerImage::KeepPixelsOnArc(const std::function<bool(CImagePoint)>& keep) {
+    CheckEditable();
+    if (IsEmpty()) return;
     Mrw::CRect r = GetRect();
     std::vector<Row> rows = DecodeRows(GetImage(), r);
     for (size_t i = 0; i < rows.size(); ++i) {
-        int64_t dy = int64_t(r.top) + int64_t(i) - point.y;
+        int y = r.top + int(i);
         Row kept;
         for (auto [x0, x1] : rows[i]) {
             int start = -1;
             for (int x = x0; x <= x1; ++x) {
-                bool keep = false;
-                if (x < x1) {
-                    int64_t side = -(int64_t(x) - point.x) * s + dy * c;
-                    keep = keepPlus ? side >= 0 : side <= 0;
-                }
-                if (keep && start < 0) start = x;
-                if (!keep && start >= 0) {
+                bool on = x < x1 && keep(CImagePoint(x, y));
+                if (on && start < 0) start = x;
+                if (!on && start >= 0) {
                     kept.emplace_back(start, x);
                     start = -1;
                 }
@@ -467,6 +489,79 @@ void CRecognizerImage::CutByLine(CImagePoint point, int angle, int reference) {
     CRLEImage result = EncodeRows(rows, r.left, r.right);
     Reset();
     SetImageTight(result, r);
+}
+
+int CRecognizerImage::ExtractStickPixels(const CImageStick& stick, const CRecognizerImage& source) {
+    CheckEditable();
+    Reset();
+    if (stick.IsUndefined() || source.IsEmpty()) return 0;
+    int a = ((stick.GetA() + 90) % 180 + 180) % 180 - 90;
+    bool across = std::abs(a) <= 45;  // nearer horizontal: columns are cut
+    Mrw::CRect r = source.GetRect();
+    // Work on rows; for a stick nearer horizontal on the transposed image with the stick
+    // mirrored about the diagonal.
+    CRLEImage image = across ? source.GetImage().Transpose() : source.GetImage();
+    int left = across ? r.top : r.left, top = across ? r.left : r.top;
+    int right = left + image.GetWidth();
+    CImageStick band = across ? CImageStick(stick.GetY(), stick.GetX(), 90 - stick.GetA(), stick.GetBandWidth(), 0,
+                                            0, stick.GetL(), nullptr, 90 - stick.GetA())
+                              : stick;
+    std::vector<Row> rows = DecodeRows(image, Mrw::CRect(left, top, right, top + image.GetHeight()));
+    int widest = 0;
+    for (size_t i = 0; i < rows.size(); ++i) {
+        SStickSpan span = band.GetRowSpan(top + int(i));
+        Row kept;
+        if (!span.IsEmpty())
+            for (auto [x0, x1] : rows[i]) {
+                int from = std::max<int>(x0, span.start), to = std::min<int>(x1, span.end);
+                if (to > from) kept.emplace_back(from, to);
+            }
+        if (!kept.empty()) widest = std::max(widest, kept.back().second - kept.front().first);
+        rows[i] = std::move(kept);
+    }
+    CRLEImage result = EncodeRows(rows, left, right);
+    Mrw::CRect rect(left, top, right, top + image.GetHeight());
+    if (across) {
+        result = result.Transpose();
+        rect = Mrw::CRect(top, left, top + result.GetWidth(), left + result.GetHeight());
+    }
+    SetImageTight(result, rect);
+    return widest;
+}
+
+namespace {
+
+// tan of angle from the sine table, in floating point.
+double TableTangent(int angle) {
+    int a = NormalizeAngle(angle);
+    return double(SinDegreesFixed(a)) / double(CosDegreesFixed(a));
+}
+
+void MoveStick(CImageStick& stick, bool horizontal, double t) {
+    if (horizontal)
+        stick.SetX(stick.GetX() - t * stick.GetY());
+    else
+        stick.SetY(stick.GetY() + t * stick.GetX());
+}
+
+}  // namespace
+
+void CRecognizerImage::ShearStick(CImageStick& stick) const {
+    if (stick.IsUndefined()) Fail(__LINE__);
+    CRecognizerImage& object = stick.GetObject();
+    object.SetHorizontal(m_horizontal);
+    object.Shear(m_slant);
+    stick.SetA(stick.GetA() + m_slant);
+    MoveStick(stick, m_horizontal, TableTangent(m_slant));
+}
+
+void CRecognizerImage::UnshearStick(CImageStick& stick) const {
+    if (stick.IsUndefined()) Fail(__LINE__);
+    CRecognizerImage& object = stick.GetObject();
+    object.SetHorizontal(m_horizontal);
+    object.Shear(-m_slant);
+    stick.SetA(stick.GetA() - m_slant);
+    MoveStick(stick, m_horizontal, -TableTangent(m_slant));
 }
 
 void CRecognizerImage::Intersect(CRecognizerImage& other) {

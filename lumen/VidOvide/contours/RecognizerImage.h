@@ -8,6 +8,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 
 #include "lumen/VidOvide/contours/ContourFeatures.h"
@@ -34,6 +35,9 @@ struct CImageDescription {
     // The rectangle (right and bottom exclusive); zero for an empty description.
     const Mrw::CRect& GetRect() const { return metric.GetRect(); }
 };
+
+class CMultipleContourParts;
+class CImageStick;
 
 class CRecognizerImage : public Mrw::IObject {
 public:
@@ -75,6 +79,10 @@ public:
     // Internal error when there is no owner.
     Mrw::IObject* GetOwnerObject() const;
     bool HasOnlySmallContours(CImagePoint p1, CImagePoint p2);
+    // New sets of connected contours: the top-level contours in child order; every contour,
+    // each top-level one followed by its descendants depth-first. Empty for an empty image.
+    Mrw::CPtr<CMultipleContourParts> GetContours();
+    Mrw::CPtr<CMultipleContourParts> GetAllContours();
     // p moved as Shear would move it with the current slant.
     CImagePoint ShearPoint(CImagePoint p) const;
 
@@ -109,6 +117,18 @@ public:
     void Intersect(CRecognizerImage& other);
     void Subtract(const CRecognizerImage& other);
     void Shear(int angle);
+    // Keeps the black pixels whose point (frame coordinates) keep accepts; the rectangle
+    // shrinks to what remains.
+    void KeepPixelsOnArc(const std::function<bool(CImagePoint)>& keep);
+    // Replaces the pixels by those of source inside stick's band, row by row (column by
+    // column for a stick within 45 degrees of horizontal); returns the widest row (column)
+    // kept, last kept end minus first kept start. An undefined stick leaves the image empty
+    // and gives 0.
+    int ExtractStickPixels(const CImageStick& stick, const CRecognizerImage& source);
+    // Shear the stick's image by this image's slant and move the stick with it, or back
+    // again. Internal error for an undefined stick or one without image.
+    void ShearStick(CImageStick& stick) const;
+    void UnshearStick(CImageStick& stick) const;
 
     // The process-wide pair cache of Intersect works only while it has users: code that runs
     // many programs over many images counts itself in for the time of its work. When the count
