@@ -16,6 +16,6 @@ status=0
 [ "$status" -le 2 ] || exit "$status"
 "$build/bin/lumen" --quiet --lines-only --format=hocr "$page" "$build/page.html" || [ $? -eq 2 ]
 echo
-echo "hOCR with line and word boxes in page coordinates: $build/page.html"
+echo "hOCR with the line boxes in page coordinates: $build/page.html"
 echo "Lumen does not recognize characters yet: without --lines-only no words come out."
 exit "$status"
