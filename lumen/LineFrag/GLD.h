@@ -80,7 +80,8 @@ public:
     virtual int ProcessArcs();
 
     // Attaches arc (taking ownership) from this vertex to target. Adding an arc that is
-    // already attached here with the same target changes nothing.
+    // already attached here with the same target changes nothing. When the call fails with an
+    // internal error the arc stays the caller's.
     void AddArc(CGLDArc* arc, CGLDVertex* target);
     void SetFinal();
     void EnsurePreparationLevel(int level);

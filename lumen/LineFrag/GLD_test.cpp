@@ -249,12 +249,12 @@ TEST(GLD, ArcAddedTwice)
     EXPECT_EQ(a->PeakArcCount(), 1);
     EXPECT_THROW(a->AddArc(arc, c), Mrw::CInternalError);
     c->SetFinal();
-    EXPECT_THROW(c->AddArc(new ScriptArc(1), b), Mrw::CInternalError);
+    ScriptArc refused(1);
+    EXPECT_THROW(c->AddArc(&refused, b), Mrw::CInternalError);
     // An arc outside any graph's vertices is refused too.
     ScriptVertex loose(g, 7);
-    auto* stray = new ScriptArc(1);
-    EXPECT_THROW(a->AddArc(stray, &loose), Mrw::CInternalError);
-    delete stray;
+    ScriptArc stray(1);
+    EXPECT_THROW(a->AddArc(&stray, &loose), Mrw::CInternalError);
 }
 
 TEST(GLD, MergeOfFinalVertexDropsArcs)
