@@ -6,6 +6,7 @@
 #include <map>
 #include <vector>
 
+#include "lumen/LineFrag/WorkLimit.h"
 #include "platform/Marrow/Exception.h"
 
 namespace {
@@ -27,6 +28,21 @@ struct Edge {
 };
 
 class ScriptGraph;
+
+struct ScriptWork : LineFrag::IFragmentWork {
+    int64_t WorkCounter() const override { return Counter; }
+    bool HasLargeWorkLimit() const override { return Large; }
+    bool IsCutShort() const override { return Marks > 0; }
+    void MarkCutShort(bool lastWasOpen) override
+    {
+        ++Marks;
+        LastWasOpen = lastWasOpen;
+    }
+    int64_t Counter = 0;
+    bool Large = false;
+    int Marks = 0;
+    bool LastWasOpen = false;
+};
 
 // A cut at an integer position whose candidates come from the graph's script; arcs of weight
 // 30 or more are accepted.
@@ -81,6 +97,8 @@ public:
     std::vector<Edge> RebuildScript;
     std::vector<int> RollbackSeen;
     std::vector<std::pair<int, int>> Accepted;
+    ScriptWork Work;
+    int WorkPerVertex = 0;
 };
 
 void ScriptVertex::PrepareCandidates()
@@ -89,6 +107,8 @@ void ScriptVertex::PrepareCandidates()
         SetFinal();
         return;
     }
+    G.Work.Counter += G.WorkPerVertex;
+    if (LineFrag::StopOnWorkLimit(G, G.Work)) return;
     if (Cut == G.RollbackAt) {
         G.RollbackAt = -1;
         ThrowRollback();
@@ -319,6 +339,30 @@ TEST(GLD, PruningDropsDeadAndRejected)
     EXPECT_EQ(g.Cuts(), (std::vector<int>{0, 1, 4}));
     for (CGLDVertex* v = g.First(); v != nullptr; v = v->Next())
         for (int i = 0; i < v->ArcCount(); ++i) EXPECT_FALSE(v->Arc(i).IsDecided());
+}
+
+TEST(GLD, WorkLimitCutsShortWithAFinalLastVertex)
+{
+    struct Case { bool large; int perVertex; int expectedCuts; } cases[] = {
+        // Each vertex adds its work before checking: the third passes 589824 and ends the line
+        // there, the fourth passes 786432.
+        {false, 200000, 3}, {true, 200000, 4}, {false, 1, 10},
+    };
+    for (const Case& c : cases) {
+        ScriptGraph g;
+        g.EndCut = 9;
+        for (int i = 0; i < 9; ++i) g.Script[i] = {{i + 1, 40}};
+        g.Work.Large = c.large;
+        g.WorkPerVertex = c.perVertex;
+        g.Run(0);
+        EXPECT_TRUE(g.EndReached());
+        EXPECT_TRUE(g.Last()->IsFinal());
+        g.Prune();
+        EXPECT_EQ(g.VertexCount(), c.expectedCuts) << c.large << " " << c.perVertex;
+        EXPECT_EQ(g.Work.Marks, c.perVertex > 1 ? 1 : 0);
+        if (c.perVertex > 1) EXPECT_TRUE(g.Work.LastWasOpen);
+    }
+    EXPECT_FALSE(LineFrag::IsWorkLimitExceeded(ScriptWork{}));
 }
 
 TEST(GLD, StartingANonEmptyGraphIsAnInternalError)
