@@ -8,9 +8,8 @@
 
 #include <vector>
 
+#include "bench/BenchPage.h"
 #include "data/render/ModuleBridge.h"
-#include "data/render/Renderer.h"
-#include "data/render/WordText.h"
 #include "lumen/page/ConnArea.h"
 
 namespace {
@@ -23,19 +22,7 @@ struct SPage {
 
 const SPage& Page() {
     static SPage s = [] {
-        LumenRender::SRenderRequest r;
-        r.fontPath = "/usr/share/fonts/truetype/liberation2/LiberationSerif-Regular.ttf";
-        std::vector<std::string> words = {"the", "quick", "brown", "fox", "jumps", "over", "lazy",
-                                          "dog", "office", "affairs", "recognition", "Typography",
-                                          "AVAST", "88", "%", "page", "block", "@", "1984", "glyph"};
-        r.text = LumenRender::MakeWordText(words, 42, 520, 60);
-        r.font.sizePt = 10;
-        r.font.xDpi = r.font.yDpi = 300;
-        r.layout = LumenRender::ELayout::page;
-        r.page.width = 2480;
-        r.page.height = 3508;
-        r.page.marginLeft = r.page.marginRight = r.page.marginTop = r.page.marginBottom = 200;
-        LumenRender::SRenderResult out = LumenRender::Render(r);
+        LumenRender::SRenderResult out = RenderBenchPage();
         SPage p;
         p.page = LumenRender::ToRLEImage(out.bits);
         p.mat = cv::Mat(out.bits.height, out.bits.width, CV_8UC1, out.bits.bits.data()).clone();
