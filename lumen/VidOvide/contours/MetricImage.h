@@ -68,7 +68,7 @@ public:
     int GetRemovedInk() const { return m_removedInk; }
     int GetCountWord() const { return m_countWord; }
     int GetFrameHeight() const { return m_frameHeight; }
-    // Carried along by copies and crops, set only by the caller.
+    // Carried along by copies and crops, set only by the caller, cleared by Analyze.
     bool IsCopied() const { return m_copied; }
     void SetCopied(bool copied) { m_copied = copied; }
     bool HasEmptyRow() const { return m_hasEmptyRow; }
