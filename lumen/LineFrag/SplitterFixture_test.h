@@ -138,6 +138,13 @@ public:
     {
     }
 
+    CScriptRecognizer(const CScriptRecognizer& other) = default;
+    // The copy for another graph.
+    CScriptRecognizer(const CScriptRecognizer& other, LineFrag::IGraphFragment& fragment)
+        : CImageRecognizer(other, fragment), Script(other.Script), Log(other.Log), Spanned(other.Spanned)
+    {
+    }
+
     CGLDArc* Clone() const override { return new CScriptRecognizer(*this); }
     int CompareWithSourceCut(const CImageSplitter&) const override { return 0; }
     int GetSpannedCount() const override { return Spanned; }
@@ -201,7 +208,7 @@ public:
     }
     CImageRecognizer* CopyArc(const CImageRecognizer& arc) override
     {
-        return new CScriptRecognizer(static_cast<const CScriptRecognizer&>(arc));
+        return new CScriptRecognizer(static_cast<const CScriptRecognizer&>(arc), m_fragment);
     }
     CImageRecognizer* CreateArcForImage(const CMetricImage& image) override
     {
