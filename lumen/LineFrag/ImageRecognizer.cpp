@@ -291,26 +291,25 @@ CImageRecognizer::CImageRecognizer(const CMetricImage& image, const CLine& line,
     fragment.CountWork(LineFrag::EWork::Bytes, PictureBytes(m_image.GetImage()));
 }
 
-CImageRecognizer::CImageRecognizer(const CImageRecognizer& other)
-    : CGLDArc(other), m_image(other.m_image), m_working(other.m_working), m_result(other.m_result),
-      m_resultFlags(other.m_resultFlags), m_reserve(other.m_reserve), m_serial(g_recognizerSerial++),
-      m_info(other.m_info), m_line(other.m_line), m_fragment(other.m_fragment),
-      m_widthQuality(other.m_widthQuality), m_baseLineOffset(other.m_baseLineOffset), m_state(other.m_state),
-      m_extraFlag(other.m_extraFlag)
-{
-    std::copy(std::begin(other.m_accent), std::end(other.m_accent), std::begin(m_accent));
-    m_accent[19] = 0;
-    m_fragment->CountWork(LineFrag::EWork::Recognizer);
-}
+CImageRecognizer::CImageRecognizer(const CImageRecognizer& other) : CImageRecognizer(other, *other.m_fragment, 0) {}
 
 CImageRecognizer::CImageRecognizer(const CImageRecognizer& other, LineFrag::IGraphFragment& fragment)
-    : CImageRecognizer(other)
+    : CImageRecognizer(other, fragment, 0)
 {
-    // The copy was counted to the other's fragment: move it to this one.
-    m_fragment->AddWork(-LineFrag::WorkUnits(LineFrag::EWork::Recognizer));
-    m_fragment = &fragment;
-    fragment.CountWork(LineFrag::EWork::Recognizer);
     m_state |= RS_Foreign;
+}
+
+CImageRecognizer::CImageRecognizer(const CImageRecognizer& other, LineFrag::IGraphFragment& fragment, int)
+    : CGLDArc(other), m_image(other.m_image), m_working(other.m_working), m_result(other.m_result),
+      m_resultFlags(other.m_resultFlags), m_reserve(other.m_reserve), m_serial(g_recognizerSerial++),
+      m_info(other.m_info), m_line(other.m_line), m_fragment(&fragment), m_widthQuality(other.m_widthQuality),
+      m_baseLineOffset(other.m_baseLineOffset), m_state(other.m_state), m_extraFlag(other.m_extraFlag)
+{
+    // The last word of the accent description starts at 0 in every copy.
+    std::copy(std::begin(other.m_accent), std::end(other.m_accent), std::begin(m_accent));
+    m_accent[19] = 0;
+    // Copies share the pictures: only the record is new.
+    fragment.CountWork(LineFrag::EWork::Recognizer);
 }
 
 CImageRecognizer::~CImageRecognizer() = default;

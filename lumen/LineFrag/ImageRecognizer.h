@@ -218,6 +218,8 @@ public:
     static int SerialCounter() noexcept;
 
 private:
+    // The copy into fragment, counted there.
+    CImageRecognizer(const CImageRecognizer& other, LineFrag::IGraphFragment& fragment, int);
     void BuildWorkingImage();
 
     CMetricImage m_image;
