@@ -23,7 +23,8 @@ int Grapheme(std::string_view name)
 
 const CGraphemeSet& Set(std::string_view name) { return Lumen::ModuleConstants().Get<CGraphemeSet>(name); }
 
-// The graphemes and sets the rules read, looked up in the start-up constants.
+// The graphemes and sets the rules read, looked up in the start-up constants on each use (the
+// constants may be rebuilt between sessions).
 struct SGraphemes {
     int unknown = Grapheme("UNKNOWN");
     int stroke2 = Grapheme("||");
@@ -46,7 +47,7 @@ struct SGraphemes {
     }
 };
 
-SGraphemes G() { return SGraphemes(); }
+StructuralDecisionRunner g_structuralRunner = nullptr;
 
 int Interpolate(int x, const int (&xs)[3], const int (&ys)[3])
 {
@@ -127,7 +128,7 @@ bool IsReserveConfident(const CShortRecResult& list, const CRecVariant& reserve)
 
 void CleanVariants(CShortRecResult& list, int spannedCount, bool maySkipUnknown)
 {
-    const SGraphemes g = G();
+    const SGraphemes g;
     const bool skip = list.FindIndex(g.unknown) >= 0 ||
                       (!list.IsEmpty() && list[0].weight > 44 && !g.graphic.Has(list[0].grapheme) &&
                        maySkipUnknown);
@@ -185,7 +186,7 @@ void CleanVariants(CShortRecResult& list, int spannedCount, bool maySkipUnknown)
 
 bool IsDashVariant(const CShortRecResult& list, bool verticalText)
 {
-    const SGraphemes g = G();
+    const SGraphemes g;
     const int d = list.FindIndex(verticalText ? g.verticalDash : g.dash);
     if (d < 0) return false;
     if (d == 0) return true;
@@ -198,7 +199,7 @@ bool IsDashVariant(const CShortRecResult& list, bool verticalText)
 bool AddOuterVariant(CShortRecResult& list, int grapheme, int weight, int widthQuality,
                      int targetStrength)
 {
-    const SGraphemes g = G();
+    const SGraphemes g;
     CRecVariant v;
     v.grapheme = grapheme;
     v.flags = RVF_MarkM;
@@ -230,15 +231,6 @@ int StoredStructuralDecision(const CRecVariant& v) noexcept
     if (v.flags & RVF_Structural) return static_cast<int>(v.StructuralKind());
     return 1;
 }
-
-}  // namespace LineFrag
-
-namespace LineFrag {
-namespace {
-
-StructuralDecisionRunner g_structuralRunner = nullptr;
-
-}  // namespace
 
 void SetStructuralDecisionRunner(StructuralDecisionRunner runner) noexcept { g_structuralRunner = runner; }
 StructuralDecisionRunner GetStructuralDecisionRunner() noexcept { return g_structuralRunner; }
@@ -450,7 +442,7 @@ void CImageRecognizer::FillFragmentInfo()
 
 int CImageRecognizer::GetStructuralDecision(CRecVariant& variant)
 {
-    if ((variant.flags & RVF_Structural) != 0) return static_cast<int>(variant.StructuralKind());
+    if ((variant.flags & RVF_Structural) != 0) return LineFrag::StoredStructuralDecision(variant);
     if ((m_fragment->GetModeFlags() & LineFrag::FM_Structural) == 0) return 1;
     // Without a structural program (none installed, or the grapheme has none) nothing can
     // judge the variant: it counts as plausible.
