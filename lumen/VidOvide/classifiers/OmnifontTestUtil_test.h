@@ -1,0 +1,89 @@
+// Helpers of the omnifont base tests: records, graph images of chosen metrics, stored bytes and
+// a raster companion that answers from tables.
+#pragma once
+
+#include <map>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "lumen/VidOvide/classifiers/ClassifierTestUtil_test.h"
+#include "lumen/VidOvide/classifiers/OmnifontPatterns.h"
+#include "lumen/VidOvide/graphemes/Grapheme.h"
+#include "platform/Marrow/Archive.h"
+#include "platform/Marrow/MemoryFile.h"
+
+namespace omnifont_test {
+
+using Bytes = std::vector<uint8_t>;
+
+// A pattern expecting value v at every feature with weight class c.
+inline CPatternRecord Record(int grapheme, int number, int v, int c = 7) {
+    uint8_t coded[73];
+    for (uint8_t& b : coded) b = CodePatternValue(v, c);
+    return COmnifontPatterns::MakeRecord(grapheme, number, coded);
+}
+
+inline std::vector<uint8_t> Features(int v) { return std::vector<uint8_t>(73, uint8_t(v)); }
+
+// A graph image whose raster is h rows high, with base-line row y and letter height H.
+inline CGraphicImage Graph(int h, int y, int H) {
+    CGraphicImageSource source;
+    source.ReferenceRow = 1;
+    source.ReferenceHeight = 4;
+    CGraphicImage g(classifiers_test::MakeImage({"##", "##"}), source);
+    g.Image = classifiers_test::MakeImage(std::vector<std::string>(size_t(h), "#"));
+    g.ReferenceRow = y;
+    g.ReferenceHeight = H;
+    return g;
+}
+
+inline Bytes Stored(const COmnifontPatterns& base) {
+    Bytes out;
+    Mrw::CMemoryFile file(out);
+    Mrw::CArchive archive(file, Mrw::CArchive::store, 4096);
+    base.WriteTo(archive);
+    archive.Close();
+    return out;
+}
+
+inline std::string LoadError(const Bytes& bytes, COmnifontPatterns& base, const CPatternList* list = nullptr) {
+    return classifiers_test::ErrorOf([&] {
+        Mrw::CMemoryFile file(bytes.data(), bytes.size());
+        file.SetFileName(u"omnifont.pat");
+        Mrw::CArchive archive(file, Mrw::CArchive::load, 4096);
+        base.LoadFrom(archive, list);
+    });
+}
+
+// Ids of names, in ascending order.
+inline std::vector<int> SortedIds(std::vector<const char*> names) {
+    std::vector<int> ids;
+    for (const char* n : names) ids.push_back(GetGraphemeByName(n));
+    std::sort(ids.begin(), ids.end());
+    return ids;
+}
+
+// Raster data and relations from tables; counts the preparations.
+class CTableRaster : public IOmnifontRasterCompanion {
+public:
+    std::map<int, int16_t> weights;  // grapheme -> raster weight
+    std::map<std::pair<int, int>, int> relations;
+    int prepared = 0;
+
+    void PrepareCompare(const COmnifontImages&) override { ++prepared; }
+    bool HasGraphemePatterns(int g) const override { return weights.count(g) != 0; }
+    void FillRasterData(CRecVariant& v, const COmnifontImages&) override {
+        v.r[0] = weights.at(v.grapheme);
+        v.r[1] = int16_t(100 - v.r[0]);
+        v.r[2] = 0;
+        v.f = 0;
+        v.flags |= RVF_REstimate | RVF_FValue;
+    }
+    int GetRelation(const CRecVariant& u, const CRecVariant& l, const COmnifontImages&) override {
+        auto it = relations.find({u.grapheme, l.grapheme});
+        return it == relations.end() ? 0 : it->second;
+    }
+};
+
+}  // namespace omnifont_test
