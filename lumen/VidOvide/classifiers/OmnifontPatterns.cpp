@@ -664,21 +664,24 @@ void COmnifontPatterns::SortByDifPatterns(const uint8_t* features, const COmnifo
     }
 
     if (variants[0].flags & RVF_OEstimate) w0 = std::max<int32_t>(w0, variants[0].o[0]);
+    // Weight gaps on the differences of neighbours, so that lowering one weight lowers those
+    // after it as well: equal weights without work values become W0, W0 - 1, W0 - 2, ...
+    std::vector<int32_t> steps(n, 0);
     for (size_t i = 0; i + 1 < n; ++i) {
-        const int32_t wi = variants[i].weight;
-        int32_t next = variants[i + 1].weight;
+        int32_t step = int32_t(variants[i].weight) - variants[i + 1].weight;
         const int32_t g = work[i + 1];
         if (g != kNoDistance) {
-            const int32_t gap = std::min(g / 60, 8);
-            if (wi - next < gap) next = wi - gap;
-        } else if (wi < next) {
-            next = wi - 4;
+            step = std::max(step, std::min(g / 60, 8));
+        } else if (step < 0) {
+            step = 4;
         }
-        if (next == wi) next = wi - 1;
-        variants[i + 1].weight = Saturate16(next);
+        steps[i + 1] = step == 0 ? 1 : step;
     }
-    const int32_t shift = w0 - variants[0].weight;
-    for (CRecVariant& v : variants) v.weight = Saturate16(int32_t(v.weight) + shift);
+    int32_t weight = w0;
+    for (size_t i = 0; i < n; ++i) {
+        weight -= steps[i];
+        variants[i].weight = Saturate16(weight);
+    }
 }
 
 int COmnifontPatterns::GetScaledDistance(CRecVariant a, CRecVariant b, const uint8_t* features,
