@@ -3,10 +3,12 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <cstring>
 #include <thread>
 
 #include "lumen/VidOvide/classifiers/ClassifierTestUtil_test.h"
+#include "lumen/VidOvide/classifiers/OmnifontTestUtil_test.h"
 #include "lumen/VidOvide/contours/MetricImage.h"
 #include "lumen/VidOvide/graphemes/Grapheme.h"
 #include "platform/Marrow/Archive.h"
@@ -16,7 +18,9 @@ using namespace classifiers_test;
 
 namespace {
 
-using Bytes = std::vector<uint8_t>;
+using omnifont_test::Bytes;
+using omnifont_test::CMutation;
+using omnifont_test::WriteFuzzSeeds;
 
 // Little-endian pieces of a hand-made file.
 struct CBytesBuilder {
@@ -95,6 +99,43 @@ CGraphicImage Image() {
                          source);
 }
 
+// Damaged copies of the valid file, each with the error it must raise.
+std::vector<CMutation> Mutations(const Bytes& valid) {
+    const int a = GetGraphemeByName("a");
+    auto put = [&](size_t at, int32_t v) {
+        Bytes b = valid;
+        std::memcpy(&b[at], &v, 4);
+        return b;
+    };
+    auto put16 = [&](size_t at, int16_t v) {
+        Bytes b = valid;
+        std::memcpy(&b[at], &v, 2);
+        return b;
+    };
+    const size_t first = 44, second = first + 82 + 4 + 14;
+    Bytes descending = valid;
+    std::memcpy(&descending[second + 82], &a, 2);  // "a" again after "a"
+    Bytes badKind = valid;
+    badKind[first + 86 + 6] = 11;
+    return {
+        {"magic", put(0, 0x53B46), "ERR_BAD_ARCHIVE"},
+        {"version 2", put(4, 2), "ERR_BAD_ARCHIVE_VERSION"},
+        {"layout", put(8, 29), "ERR_BAD_ARCHIVE_VERSION"},
+        {"negative count", put(12, -1), "ERR_BAD_ARCHIVE"},
+        {"count past the end", put(12, 3), "ERR_BAD_ARCHIVE"},
+        {"huge count", put(12, 0x7FFFFFFF), "ERR_BAD_ARCHIVE"},
+        {"positive word 20", put(20, 1), "ERR_BAD_ARCHIVE_VERSION"},
+        {"descriptor total past the end", put(40, 1000000), "ERR_BAD_ARCHIVE"},
+        {"negative descriptor count", put16(first + 84, -1), "ERR_BAD_ARCHIVE"},
+        {"descriptor count past the end", put16(first + 84, 30000), "ERR_BAD_ARCHIVE"},
+        {"applied pattern with norm 0", put16(first + 2, 0), "ERR_BAD_ARCHIVE"},
+        {"descending graphemes", descending, "ERR_BAD_ARCHIVE"},
+        {"descriptor kind 11", badKind, "ERR_BAD_ARCHIVE"},
+        {"truncated", Bytes(valid.begin(), valid.end() - 1), "ERR_BAD_ARCHIVE"},
+        {"header only", Bytes(valid.begin(), valid.begin() + 30), "ERR_BAD_ARCHIVE"},
+    };
+}
+
 }  // namespace
 
 TEST(ItalicDifPatterns, WrittenFileReadsBackByteExact) {
@@ -116,45 +157,14 @@ TEST(ItalicDifPatterns, WrittenFileReadsBackByteExact) {
 }
 
 TEST(ItalicDifPatterns, MutatedFilesAreRefusedAndKeepTheBase) {
-    const int a = GetGraphemeByName("a");
     const Bytes valid = ValidFile();
-    auto put = [&](size_t at, int32_t v) {
-        Bytes b = valid;
-        std::memcpy(&b[at], &v, 4);
-        return b;
-    };
     auto put16 = [&](size_t at, int16_t v) {
         Bytes b = valid;
         std::memcpy(&b[at], &v, 2);
         return b;
     };
-    const size_t first = 44, second = first + 82 + 4 + 14;
-    Bytes descending = valid;
-    std::memcpy(&descending[second + 82], &a, 2);  // "a" again after "a"
-    Bytes badKind = valid;
-    badKind[first + 86 + 6] = 11;
-    struct Case {
-        const char* name;
-        Bytes bytes;
-        const char* error;
-    } cases[] = {
-        {"magic", put(0, 0x53B46), "ERR_BAD_ARCHIVE"},
-        {"version 2", put(4, 2), "ERR_BAD_ARCHIVE_VERSION"},
-        {"layout", put(8, 29), "ERR_BAD_ARCHIVE_VERSION"},
-        {"negative count", put(12, -1), "ERR_BAD_ARCHIVE"},
-        {"count past the end", put(12, 3), "ERR_BAD_ARCHIVE"},
-        {"huge count", put(12, 0x7FFFFFFF), "ERR_BAD_ARCHIVE"},
-        {"positive word 20", put(20, 1), "ERR_BAD_ARCHIVE_VERSION"},
-        {"descriptor total past the end", put(40, 1000000), "ERR_BAD_ARCHIVE"},
-        {"negative descriptor count", put16(first + 84, -1), "ERR_BAD_ARCHIVE"},
-        {"descriptor count past the end", put16(first + 84, 30000), "ERR_BAD_ARCHIVE"},
-        {"applied pattern with norm 0", put16(first + 2, 0), "ERR_BAD_ARCHIVE"},
-        {"descending graphemes", descending, "ERR_BAD_ARCHIVE"},
-        {"descriptor kind 11", badKind, "ERR_BAD_ARCHIVE"},
-        {"truncated", Bytes(valid.begin(), valid.end() - 1), "ERR_BAD_ARCHIVE"},
-        {"header only", Bytes(valid.begin(), valid.begin() + 30), "ERR_BAD_ARCHIVE"},
-    };
-    for (const Case& c : cases) {
+    const size_t first = 44;
+    for (const CMutation& c : Mutations(valid)) {
         CItalicDiffPatterns base;
         ASSERT_EQ(LoadError(valid, base), "");
         EXPECT_EQ(LoadError(c.bytes, base), c.error) << c.name;
@@ -316,4 +326,10 @@ TEST(ItalicDifPatterns, IndexIsBuiltOnceAcrossThreads) {
         threads.emplace_back([&, t] { scores[size_t(t)] = base.Evaluate(GetGraphemeByName("b"), features, image); });
     for (std::thread& t : threads) t.join();
     for (int32_t s : scores) EXPECT_EQ(s, -350);
+}
+
+TEST(ItalicDifPatterns, FuzzSeedsWrittenOnRequest) {
+    const Bytes valid = ValidFile();
+    if (!WriteFuzzSeeds("italic_dif", valid, Mutations(valid), {}))
+        GTEST_SKIP() << "set LUMEN_WRITE_FUZZ_SEEDS to write the seeds";
 }

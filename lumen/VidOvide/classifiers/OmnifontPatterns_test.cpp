@@ -69,6 +69,72 @@ std::vector<CCandidate> BruteForce(const COmnifontPatterns& base, const uint8_t*
     return all;
 }
 
+int UndefinedGrapheme();
+
+// Damaged copies of a valid file, each with the error it must raise.
+std::vector<CMutation> Mutations(const Bytes& valid) {
+    auto put = [&](size_t at, int32_t v, Bytes b) {
+        std::memcpy(&b[at], &v, 4);
+        return b;
+    };
+    auto put16 = [&](size_t at, int16_t v, Bytes b) {
+        std::memcpy(&b[at], &v, 2);
+        return b;
+    };
+    const std::vector<int> g = SortedIds({"a", "b", "c"});
+    const int undefined = UndefinedGrapheme();
+    const size_t records = 44, curve = records + 4 * 78;
+    const size_t difs = curve + 4 + 3 * 8;
+    const size_t entry = difs + 4;
+    const size_t coefficients = entry + 8 + 82 + 2 + 14;
+    const size_t ranges = coefficients + 10;
+    const size_t position = ranges + 32 * size_t(g[1] + 1);
+    return {
+        {"magic", put(0, 342855, valid), "ERR_BAD_ARCHIVE"},
+        {"H1 14", put(4, 14, valid), "ERR_BAD_ARCHIVE_VERSION"},
+        {"H2 31", put(8, 31, valid), "ERR_BAD_ARCHIVE_VERSION"},
+        {"H3 negative", put(12, -1, valid), "ERR_BAD_ARCHIVE"},
+        {"H4 negative", put(16, -1, valid), "ERR_BAD_ARCHIVE"},
+        {"H4 past the end", put(16, 0x7FFFFFFF, valid), "ERR_BAD_ARCHIVE"},
+        {"H5 negative", put(20, -1, valid), "ERR_BAD_ARCHIVE"},
+        {"H5 beyond the graphemes", put(20, 131073, valid), "ERR_BAD_ARCHIVE"},
+        {"H7 3", put(28, 3, valid), "ERR_BAD_ARCHIVE_VERSION"},
+        {"H7 6", put(28, 6, valid), "ERR_BAD_ARCHIVE_VERSION"},
+        {"pattern count negative", put(40, -1, valid), "ERR_BAD_ARCHIVE"},
+        {"pattern count past the end", put(40, 0x01000000, valid), "ERR_BAD_ARCHIVE"},
+        {"descending graphemes", put16(records + 3 * 78, int16_t(g[0]), valid), "ERR_BAD_ARCHIVE"},
+        {"unknown grapheme", put16(records + 3 * 78, int16_t(undefined), valid), "ERR_BAD_ARCHIVE"},
+        {"negative grapheme", put16(records, -5, valid), "ERR_BAD_ARCHIVE"},
+        {"negative pattern number", put16(records + 2, -1, valid), "ERR_BAD_ARCHIVE"},
+        {"curve of one point", put(curve, 1, valid), "ERR_BAD_ARCHIVE"},
+        {"curve count past the end", put(curve, 0x10000000, valid), "ERR_BAD_ARCHIVE"},
+        {"curve x not rising", put(curve + 4 + 8, 0, valid), "ERR_BAD_ARCHIVE"},
+        {"curve segment overflowing", put(curve + 4 + 4, 2000000000, valid), "ERR_BAD_ARCHIVE"},
+        {"descriptor total past the end", put(difs, 0x10000000, valid), "ERR_BAD_ARCHIVE"},
+        {"identifiers out of order", put16(entry, int16_t(g[2]), valid), "ERR_BAD_ARCHIVE"},
+        {"number below -1", put16(entry + 2, -2, valid), "ERR_BAD_ARCHIVE"},
+        {"divisor 0", put16(entry + 8 + 2, 0, valid), "ERR_BAD_ARCHIVE"},
+        {"descriptor count past the end", put16(entry + 8 + 82, 20000, valid), "ERR_BAD_ARCHIVE"},
+        {"descriptor kind 12", put16(entry + 8 + 82 + 2 + 6, 12, valid), "ERR_BAD_ARCHIVE"},
+        {"position curve of none", put(position, 0, valid), "ERR_BAD_ARCHIVE"},
+        {"size limits past the end", put(position + 4 + 16, 1000, valid), "ERR_BAD_ARCHIVE"},
+        {"truncated", Bytes(valid.begin(), valid.end() - 3), "ERR_BAD_ARCHIVE"},
+    };
+}
+
+int UndefinedGrapheme() {
+    int undefined = 1;
+    while (IsDefinedGrapheme(undefined)) ++undefined;
+    return undefined;
+}
+
+// The valid file with the second grapheme of its differential entry undefined.
+Bytes UnknownDifGrapheme(Bytes b) {
+    const int16_t undefined = int16_t(UndefinedGrapheme());
+    std::memcpy(&b[44 + 4 * 78 + 4 + 3 * 8 + 4 + 4], &undefined, 2);
+    return b;
+}
+
 }  // namespace
 
 TEST(OmnifontPatterns, FeatureTermsMatchExactRationals) {
@@ -334,59 +400,7 @@ TEST(OmnifontPatterns, WrittenFileReadsBackByteExact) {
 
 TEST(OmnifontPatterns, MutatedFilesAreRefused) {
     const Bytes valid = Stored(*FullBase());
-    auto put = [&](size_t at, int32_t v, Bytes b) {
-        std::memcpy(&b[at], &v, 4);
-        return b;
-    };
-    auto put16 = [&](size_t at, int16_t v, Bytes b) {
-        std::memcpy(&b[at], &v, 2);
-        return b;
-    };
-    const std::vector<int> g = SortedIds({"a", "b", "c"});
-    int undefined = 1;
-    while (IsDefinedGrapheme(undefined)) ++undefined;
-    const size_t records = 44, curve = records + 4 * 78;
-    const size_t difs = curve + 4 + 3 * 8;
-    const size_t entry = difs + 4;
-    const size_t coefficients = entry + 8 + 82 + 2 + 14;
-    const size_t ranges = coefficients + 10;
-    const size_t position = ranges + 32 * size_t(g[1] + 1);
-    struct Case {
-        const char* name;
-        Bytes bytes;
-        const char* error;
-    } cases[] = {
-        {"magic", put(0, 342855, valid), "ERR_BAD_ARCHIVE"},
-        {"H1 14", put(4, 14, valid), "ERR_BAD_ARCHIVE_VERSION"},
-        {"H2 31", put(8, 31, valid), "ERR_BAD_ARCHIVE_VERSION"},
-        {"H3 negative", put(12, -1, valid), "ERR_BAD_ARCHIVE"},
-        {"H4 negative", put(16, -1, valid), "ERR_BAD_ARCHIVE"},
-        {"H4 past the end", put(16, 0x7FFFFFFF, valid), "ERR_BAD_ARCHIVE"},
-        {"H5 negative", put(20, -1, valid), "ERR_BAD_ARCHIVE"},
-        {"H5 beyond the graphemes", put(20, 131073, valid), "ERR_BAD_ARCHIVE"},
-        {"H7 3", put(28, 3, valid), "ERR_BAD_ARCHIVE_VERSION"},
-        {"H7 6", put(28, 6, valid), "ERR_BAD_ARCHIVE_VERSION"},
-        {"pattern count negative", put(40, -1, valid), "ERR_BAD_ARCHIVE"},
-        {"pattern count past the end", put(40, 0x01000000, valid), "ERR_BAD_ARCHIVE"},
-        {"descending graphemes", put16(records + 3 * 78, int16_t(g[0]), valid), "ERR_BAD_ARCHIVE"},
-        {"unknown grapheme", put16(records + 3 * 78, int16_t(undefined), valid), "ERR_BAD_ARCHIVE"},
-        {"negative grapheme", put16(records, -5, valid), "ERR_BAD_ARCHIVE"},
-        {"negative pattern number", put16(records + 2, -1, valid), "ERR_BAD_ARCHIVE"},
-        {"curve of one point", put(curve, 1, valid), "ERR_BAD_ARCHIVE"},
-        {"curve count past the end", put(curve, 0x10000000, valid), "ERR_BAD_ARCHIVE"},
-        {"curve x not rising", put(curve + 4 + 8, 0, valid), "ERR_BAD_ARCHIVE"},
-        {"curve segment overflowing", put(curve + 4 + 4, 2000000000, valid), "ERR_BAD_ARCHIVE"},
-        {"descriptor total past the end", put(difs, 0x10000000, valid), "ERR_BAD_ARCHIVE"},
-        {"identifiers out of order", put16(entry, int16_t(g[2]), valid), "ERR_BAD_ARCHIVE"},
-        {"number below -1", put16(entry + 2, -2, valid), "ERR_BAD_ARCHIVE"},
-        {"divisor 0", put16(entry + 8 + 2, 0, valid), "ERR_BAD_ARCHIVE"},
-        {"descriptor count past the end", put16(entry + 8 + 82, 20000, valid), "ERR_BAD_ARCHIVE"},
-        {"descriptor kind 12", put16(entry + 8 + 82 + 2 + 6, 12, valid), "ERR_BAD_ARCHIVE"},
-        {"position curve of none", put(position, 0, valid), "ERR_BAD_ARCHIVE"},
-        {"size limits past the end", put(position + 4 + 16, 1000, valid), "ERR_BAD_ARCHIVE"},
-        {"truncated", Bytes(valid.begin(), valid.end() - 3), "ERR_BAD_ARCHIVE"},
-    };
-    for (const Case& c : cases) {
+    for (const CMutation& c : Mutations(valid)) {
         COmnifontPatterns base(u"Normal");
         ASSERT_EQ(LoadError(valid, base), "");
         EXPECT_EQ(LoadError(c.bytes, base), c.error) << c.name;
@@ -394,7 +408,7 @@ TEST(OmnifontPatterns, MutatedFilesAreRefused) {
     }
     // An unknown grapheme in a differential entry drops the entry, it is no error.
     COmnifontPatterns base(u"Normal");
-    ASSERT_EQ(LoadError(put16(entry + 4, int16_t(undefined), valid), base), "");
+    ASSERT_EQ(LoadError(UnknownDifGrapheme(valid), base), "");
     EXPECT_EQ(base.DifPatterns().Count(), 0);
     EXPECT_TRUE(base.DifPatterns().Descriptors().empty());
 }
@@ -482,4 +496,10 @@ TEST(OmnifontPatterns, KindLoadsThroughThePatternsManager) {
         EXPECT_EQ(part->PartBase(), nullptr);
     }
     manager.Empty();
+}
+
+TEST(OmnifontPatterns, FuzzSeedsWrittenOnRequest) {
+    const Bytes valid = Stored(*FullBase());
+    if (!WriteFuzzSeeds("omnifont", valid, Mutations(valid), {{"unknown-dif-grapheme", UnknownDifGrapheme(valid)}}))
+        GTEST_SKIP() << "set LUMEN_WRITE_FUZZ_SEEDS to write the seeds";
 }

@@ -2,6 +2,9 @@
 // a raster companion that answers from tables.
 #pragma once
 
+#include <algorithm>
+#include <cstdlib>
+#include <filesystem>
 #include <map>
 #include <string>
 #include <utility>
@@ -54,6 +57,33 @@ inline std::string LoadError(const Bytes& bytes, COmnifontPatterns& base, const 
         Mrw::CArchive archive(file, Mrw::CArchive::load, 4096);
         base.LoadFrom(archive, list);
     });
+}
+
+// A damaged copy of a valid file and the error it must raise.
+struct CMutation {
+    const char* name;
+    Bytes bytes;
+    const char* error;
+};
+
+// Writes the seeds of a fuzz target when LUMEN_WRITE_FUZZ_SEEDS is set (on purpose only; the
+// replays check them); false when it is not.
+inline bool WriteFuzzSeeds(const char* target, const Bytes& valid, const std::vector<CMutation>& mutations,
+                           const std::vector<std::pair<std::string, Bytes>>& more = {}) {
+    const char* write = std::getenv("LUMEN_WRITE_FUZZ_SEEDS");
+    const char* source = std::getenv("LUMEN_SOURCE_DIR");
+    if (!write || !source) return false;
+    const std::filesystem::path folder = std::filesystem::path(source) / "testdata" / "fuzz" / target;
+    std::filesystem::create_directories(folder);
+    classifiers_test::WriteBytes(folder / "valid", valid);
+    for (const auto& [name, bytes] : more) classifiers_test::WriteBytes(folder / name, bytes);
+    for (const CMutation& c : mutations) {
+        std::string name = c.name;
+        for (char& ch : name)
+            if (ch == ' ') ch = '-';
+        classifiers_test::WriteBytes(folder / name, c.bytes);
+    }
+    return true;
 }
 
 // Ids of names, in ascending order.
