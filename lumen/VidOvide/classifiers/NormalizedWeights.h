@@ -100,7 +100,7 @@ public:
     virtual int ComputeMissingDistance(const CMetricImage& image, int grapheme) const = 0;
 
 protected:
-    ~INormalizedDistanceSource() = default;
+    virtual ~INormalizedDistanceSource() = default;
 };
 
 // The receiver's in/out record. The caller fills the classifier fields with -1 (or a
