@@ -6,6 +6,7 @@
 #include <utility>
 
 #include "lumen/VidOvide/charclasses/StartupConstants.h"
+#include "lumen/VidOvide/classifiers/RasterPatterns.h"
 #include "lumen/VidOvide/graphemes/Grapheme.h"
 #include "platform/Marrow/Archive.h"
 #include "platform/Marrow/Exception.h"
@@ -377,12 +378,58 @@ const COmnifontPatterns* COmnifontPatterns::PartBase() const {
     return dynamic_cast<const COmnifontPatterns*>(body.Get());
 }
 
-IOmnifontRasterCompanion* COmnifontPatterns::RasterCompanion() const {
+namespace {
+
+// The raster pattern base as companion: the fragment's compare code is prepared once per
+// sort, without early exit, and the best pattern of a grapheme gives the raster data.
+class CRasterBaseCompanion : public IOmnifontRasterCompanion {
+public:
+    explicit CRasterBaseCompanion(const CRasterPatterns& base) : m_base(base) {}
+    ~CRasterBaseCompanion() override { CRasterCompareCode::Release(m_code); }
+
+    void PrepareCompare(const COmnifontImages& images) override {
+        m_metric = images.metric;
+        m_prepared = images.raster && images.metric && !images.raster->IsEmpty();
+        if (m_prepared) CRasterCompareCode::Prepare(*images.raster, m_base.Params(), false, m_code);
+    }
+    bool HasGraphemePatterns(int grapheme) const override {
+        const CRasterPatternArray& patterns = m_base.Patterns();
+        return m_prepared && grapheme >= 0 && grapheme < GraphemeIdsCount &&
+               patterns.First(grapheme) < patterns.End(grapheme);
+    }
+    void FillRasterData(CRecVariant& v, const COmnifontImages&) override {
+        MRW_ASSERT(m_prepared);
+        const auto [number, distance] = m_base.GetGraphemeDistance(*m_metric, m_code, v.grapheme, v.flags & kForms);
+        v.r[1] = int16_t(distance);
+        v.r[2] = int16_t(number);
+        v.r[0] = int16_t(m_base.WeightOf(distance));
+        if (const uint8_t* record = m_base.Patterns().GetByKey(v.grapheme, number)) v.f = record[10];
+        v.flags |= RVF_REstimate | RVF_FValue;
+    }
+    int GetRelation(const CRecVariant& u, const CRecVariant& l, const COmnifontImages&) override {
+        return CRasterPatterns::GetRelation(u, l);
+    }
+
+private:
+    const CRasterPatterns& m_base;
+    CRasterCompareCode m_code;
+    const CMetricImage* m_metric = nullptr;
+    bool m_prepared = false;
+};
+
+}  // namespace
+
+IOmnifontRasterCompanion* COmnifontPatterns::RasterCompanion(std::unique_ptr<IOmnifontRasterCompanion>& holder) const {
     if (m_rasterOverride) return m_rasterOverride;
     if (!m_rasterProxy) return nullptr;
+    // The patterns manager keeps the set alive while the proxy exists.
     Mrw::CPtr<IPatternSet> set = m_rasterProxy->GetPatterns();
     Mrw::CPtr<Mrw::IObject> body = set->GetBody();
-    return dynamic_cast<IOmnifontRasterCompanion*>(body.Get());
+    if (auto* companion = dynamic_cast<IOmnifontRasterCompanion*>(body.Get())) return companion;
+    const auto* raster = dynamic_cast<const CRasterPatterns*>(body.Get());
+    if (!raster) return nullptr;
+    holder = std::make_unique<CRasterBaseCompanion>(*raster);
+    return holder.get();
 }
 
 // ---- ranges and limits
@@ -572,15 +619,26 @@ COmnifontMatch COmnifontPatterns::GetPositionDistance(int grapheme, const uint8_
 
 // ---- differential patterns
 
-int COmnifontPatterns::RasterMeasure(const CRecVariant& u, const CRecVariant& l, const COmnifontImages& images) const {
-    if (!(u.flags & l.flags & RVF_REstimate)) return 0;
-    IOmnifontRasterCompanion* raster = RasterCompanion();
-    if (!raster) return 0;
+namespace {
+
+// The raster base's relation of u to l on the scale of the omnifont measure, -15..15; 0 unless
+// both have raster data.
+int RasterMeasure(const CRecVariant& u, const CRecVariant& l, const COmnifontImages& images,
+                  IOmnifontRasterCompanion* raster) {
+    if (!raster || !(u.flags & l.flags & RVF_REstimate)) return 0;
     return std::clamp(raster->GetRelation(u, l, images), -2048, 2048) * 15 / 2048;
 }
 
+}  // namespace
+
 int32_t COmnifontPatterns::GetDifDistance(const CRecVariant& a, const CRecVariant& b, const uint8_t* features,
                                           const COmnifontImages& images) const {
+    std::unique_ptr<IOmnifontRasterCompanion> holder;
+    return DifDistance(a, b, features, images, RasterCompanion(holder));
+}
+
+int32_t COmnifontPatterns::DifDistance(const CRecVariant& a, const CRecVariant& b, const uint8_t* features,
+                                       const COmnifontImages& images, IOmnifontRasterCompanion* raster) const {
     if (Incomparable(a, b)) return kNoDistance;
     const bool aIsL = a.grapheme <= b.grapheme;
     const CRecVariant& L = aIsL ? a : b;
@@ -590,7 +648,7 @@ int32_t COmnifontPatterns::GetDifDistance(const CRecVariant& a, const CRecVarian
     const COmnifontDifPattern& p = m_difs.Pattern(k);
     if (!p.body.IsApplied()) return kNoDistance;
     int64_t s = p.body.LinearScore(features);
-    s += int64_t(p.body.a1) * OmnifontMeasure(U, L) + int64_t(p.body.a2) * RasterMeasure(U, L, images);
+    s += int64_t(p.body.a1) * OmnifontMeasure(U, L) + int64_t(p.body.a2) * RasterMeasure(U, L, images, raster);
     auto* rating = const_cast<COmnifontPatterns*>(PartBase());
     s += DescriptorScore(m_difs.Descriptors().data() + p.firstDescriptor, p.descriptorCount, images.graph, rating,
                          images.option);
@@ -608,7 +666,8 @@ void COmnifontPatterns::CompleteVariant(CRecVariant& v, const uint8_t* features,
 
 void COmnifontPatterns::SortByDifPatterns(const uint8_t* features, const COmnifontImages& images,
                                           std::vector<CRecVariant>& variants) const {
-    IOmnifontRasterCompanion* raster = RasterCompanion();
+    std::unique_ptr<IOmnifontRasterCompanion> holder;
+    IOmnifontRasterCompanion* raster = RasterCompanion(holder);
     MRW_ASSERT(raster != nullptr);
     const size_t n = variants.size();
     if (n < 2) return;
@@ -638,10 +697,10 @@ void COmnifontPatterns::SortByDifPatterns(const uint8_t* features, const COmnifo
                 work[j] = kNoDistance;
                 break;
             }
-            const int32_t d = GetDifDistance(x, p, features, images);
+            const int32_t d = DifDistance(x, p, features, images, raster);
             if (d == kNoDistance) {
                 const auto& c = m_coefficients;
-                int64_t score = int64_t(c[0]) * OmnifontMeasure(p, x) + c[4] + int64_t(c[1]) * RasterMeasure(p, x, images) +
+                int64_t score = int64_t(c[0]) * OmnifontMeasure(p, x) + c[4] + int64_t(c[1]) * RasterMeasure(p, x, images, raster) +
                                 int64_t(c[2]) * (x.o[0] - p.o[0]);
                 if (x.flags & p.flags & RVF_REstimate) score += int64_t(c[3]) * (x.r[0] - p.r[0]);
                 if (score >= 0) {
@@ -686,11 +745,12 @@ void COmnifontPatterns::SortByDifPatterns(const uint8_t* features, const COmnifo
 
 int COmnifontPatterns::GetScaledDistance(CRecVariant a, CRecVariant b, const uint8_t* features,
                                          const COmnifontImages& images, uint8_t fallback) const {
-    IOmnifontRasterCompanion* raster = RasterCompanion();
+    std::unique_ptr<IOmnifontRasterCompanion> holder;
+    IOmnifontRasterCompanion* raster = RasterCompanion(holder);
     if (raster) raster->PrepareCompare(images);
     CompleteVariant(a, features, images, raster);
     CompleteVariant(b, features, images, raster);
-    const int32_t d = GetDifDistance(a, b, features, images);
+    const int32_t d = DifDistance(a, b, features, images, raster);
     if (d == kNoDistance) return fallback;
     return (std::clamp(d, -1500, 1500) + 1500) * 30 / 3000;
 }
@@ -703,7 +763,7 @@ bool COmnifontPatterns::RateCutOut(const CGraphicImage& cutOut, const CImageFeat
     b.grapheme = parameter2;
     FillOmnifontData(a, features.Values, cutOut);
     FillOmnifontData(b, features.Values, cutOut);
-    const int32_t d = GetDifDistance(a, b, features.Values, COmnifontImages{cutOut, nullptr, option});
+    const int32_t d = GetDifDistance(a, b, features.Values, COmnifontImages{cutOut, nullptr, nullptr, option});
     if (d == kNoDistance) return false;
     difference = d;
     return true;

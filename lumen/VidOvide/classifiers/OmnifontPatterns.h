@@ -64,17 +64,23 @@ struct COmnifontRangeRecord {
     friend bool operator==(const COmnifontRangeRecord&, const COmnifontRangeRecord&) = default;
 };
 
+class CMetricImage;
+
 // What a comparison knows of the character beside its feature vector.
 struct COmnifontImages {
     // The character's graph image: its raster height, base-line row and letter height.
     const CGraphicImage& graph;
-    // The fragment's raster for the raster companion (may be null).
+    // The fragment's raster and metric image for the raster base; without both, the raster
+    // base gives no raster data.
     const CRLEImage* raster = nullptr;
+    const CMetricImage* metric = nullptr;
     // Passed to the descriptor features of kind 10.
     int option = 0;
 };
 
-// The raster base as the omnifont base uses it for differential sorting.
+// The raster base as the omnifont base uses it for differential sorting. The raster pattern
+// base of the patterns manager is reached through an adapter of this interface; tests and
+// tools may set another.
 class IOmnifontRasterCompanion {
 public:
     virtual ~IOmnifontRasterCompanion() = default;
@@ -134,7 +140,7 @@ public:
     void SetSizeLimits(std::vector<uint32_t> limits, bool stored = true);
     void SetWeights(const CNormalizedWeightsTable& weights, bool stored = true);
     COmnifontDifPatterns& DifPatterns() noexcept { return m_difs; }
-    // The raster companion to use instead of the one the patterns manager holds.
+    // The raster companion to use instead of the one the patterns manager holds (not owned).
     void SetRasterCompanion(IOmnifontRasterCompanion* companion) { m_rasterOverride = companion; }
 
     // The grapheme's range record or the default one; grapheme outside 0..131071 is an
@@ -212,7 +218,9 @@ public:
     const COmnifontDifPatterns& DifPatterns() const noexcept { return m_difs; }
     // The linked "Part" base, or null.
     const COmnifontPatterns* PartBase() const;
-    IOmnifontRasterCompanion* RasterCompanion() const;
+    // The raster companion: the one set, or the patterns manager's raster base through an
+    // adapter kept in holder; null without either.
+    IOmnifontRasterCompanion* RasterCompanion(std::unique_ptr<IOmnifontRasterCompanion>& holder) const;
 
     // IPatternSet: the body is the base itself; Update keeps the set; Reload reads the file
     // again with the list it was loaded with.
@@ -241,7 +249,8 @@ private:
     int32_t Penalties(int grapheme, const COmnifontRangeRecord& ranges, const CGraphicImage& graph) const;
     void CompleteVariant(CRecVariant& v, const uint8_t* features, const COmnifontImages& images,
                          IOmnifontRasterCompanion* raster) const;
-    int RasterMeasure(const CRecVariant& u, const CRecVariant& l, const COmnifontImages& images) const;
+    int32_t DifDistance(const CRecVariant& a, const CRecVariant& b, const uint8_t* features,
+                        const COmnifontImages& images, IOmnifontRasterCompanion* raster) const;
 
     Mrw::CUnicodeString m_name;
     Mrw::CUnicodeString m_fileName;
