@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include "lumen/VidOvide/classifiers/OmnifontTestUtil_test.h"
+#include "lumen/VidOvide/classifiers/RasterPatterns.h"
+#include "lumen/VidOvide/contours/MetricImage.h"
 
 using namespace classifiers_test;
 using namespace omnifont_test;
@@ -279,4 +281,70 @@ TEST(OmnifontDifPatterns, ScaledDistance) {
     EXPECT_EQ(f.base.GetScaledDistance(vc, va, f.features.data(), f.images, 99), 0);
     EXPECT_EQ(f.base.GetScaledDistance(va, vd, f.features.data(), f.images, 99), 99);
     EXPECT_EQ(va.flags, 0u);  // the caller's variants are not touched
+}
+
+TEST(OmnifontDifPatterns, SortTakesRasterDataFromTheRasterBase) {
+    const std::vector<int> g = SortedIds({"a", "b", "c"});
+    CScratchFolder folder("omnifont_raster");
+    COmnifontPatterns omnifont(u"Normal");
+    omnifont.SetPatterns({Record(g[0], 0, 20), Record(g[1], 0, 20), Record(g[2], 0, 20)});
+    omnifont.Write(U(folder / "Omnifont.pat"));
+    CRasterBaseContents raster;
+    raster.params = {4, 4, 0, 0};
+    for (int x : {g[0], g[1]}) {
+        CRasterPatternSource p;
+        p.grapheme = x;
+        p.number = 3;
+        p.scale = 1 << 20;
+        p.base = int16_t(x == g[0] ? 600 : 700);
+        p.patternByte = 9;
+        p.values.assign(16, 0);
+        p.thresholds.assign(4, int16_t(-1));
+        raster.patterns.push_back(p);
+    }
+    CRasterPatterns::Write(U(folder / "Raster.pts"), raster);
+
+    CRecognizerPatternsManager& manager = CRecognizerPatternsManager::Instance();
+    manager.SetPatternsFolder(U(folder / ""));
+    CContextGraphemeSet graphemes;
+    for (int x : g) graphemes.Add(x);
+    manager.Update(graphemes);
+    {
+        Mrw::CPtr<IPatternSet> set = manager.GetPatterns(0, u"Omnifont");
+        ASSERT_TRUE(set);
+        auto* base = dynamic_cast<COmnifontPatterns*>(set->GetBody().Get());
+        ASSERT_NE(base, nullptr);
+        std::unique_ptr<IOmnifontRasterCompanion> holder;
+        ASSERT_NE(base->RasterCompanion(holder), nullptr);
+
+        std::vector<uint32_t> block;
+        for (int y = 0; y < 4; ++y) block.insert(block.end(), {0x00040000u, 0xFFFF7FFFu});
+        const CRLEImage fragment = CRLEImage::FromRunWords(4, 4, block.data(), block.size());
+        const CMetricImage metric(Mrw::CRect(0, 0, 4, 4), fragment, 4, 4);
+        const CGraphicImage graph = Graph(4, 4, 4);
+        std::vector<CRecVariant> v(3);
+        for (int i = 0; i < 3; ++i) {
+            v[size_t(i)].grapheme = g[size_t(i)];
+            v[size_t(i)].weight = int16_t(50 - i);
+        }
+        base->SortByDifPatterns(Features(20).data(), COmnifontImages{graph, &fragment, &metric}, v);
+        ASSERT_EQ(v.size(), 3u);
+        Mrw::CPtr<IPatternSet> rasterSet = manager.GetPatterns(0, u"Raster");
+        ASSERT_TRUE(rasterSet);
+        const auto* rasterBase = dynamic_cast<const CRasterPatterns*>(rasterSet->GetBody().Get());
+        ASSERT_NE(rasterBase, nullptr);
+        for (const CRecVariant& x : v) {
+            EXPECT_TRUE(x.flags & RVF_OEstimate);
+            if (x.grapheme == g[2]) {
+                EXPECT_FALSE(x.flags & RVF_REstimate);  // no raster pattern
+                continue;
+            }
+            ASSERT_TRUE(x.flags & RVF_REstimate);
+            EXPECT_EQ(x.r[2], 3);
+            EXPECT_EQ(x.f, 9);
+            EXPECT_EQ(x.r[1], x.grapheme == g[0] ? 400 : 300);  // 1000 - base - 2 * 0
+            EXPECT_EQ(x.r[0], rasterBase->WeightOf(x.r[1]));
+        }
+    }
+    manager.Empty();
 }
