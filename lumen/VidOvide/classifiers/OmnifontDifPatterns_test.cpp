@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <thread>
+
 #include "lumen/VidOvide/classifiers/OmnifontTestUtil_test.h"
 #include "lumen/VidOvide/classifiers/RasterPatterns.h"
 #include "lumen/VidOvide/contours/MetricImage.h"
@@ -83,6 +85,18 @@ TEST(OmnifontDifPatterns, FindMatchesNumbersAndWildcards) {
     EXPECT_EQ(same >= 0, true);
     EXPECT_THROW(difs.Insert(CPatternId(g[1], 0), CPatternId(g[0], 0)), Mrw::CInternalError);
     EXPECT_THROW(difs.Insert(CPatternId(g[1], 0), CPatternId(g[1], 0)), Mrw::CInternalError);
+}
+
+TEST(OmnifontDifPatterns, IndexIsBuiltOnceAcrossThreads) {
+    const std::vector<int> g = SortedIds({"a", "b", "c"});
+    COmnifontDifPatterns difs;
+    difs.Insert(CPatternId(g[0], 0), CPatternId(g[2], -1));
+    const int bc = difs.Insert(CPatternId(g[1], -1), CPatternId(g[2], 4));
+    std::vector<int> found(8, -2);
+    std::vector<std::thread> threads;
+    for (size_t t = 0; t < found.size(); ++t) threads.emplace_back([&, t] { found[t] = difs.Find(g[1], 9, g[2], 4); });
+    for (std::thread& t : threads) t.join();
+    for (int k : found) EXPECT_EQ(k, bc);
 }
 
 TEST(OmnifontDifPatterns, InsertKeepsOrderAndDescriptorRuns) {

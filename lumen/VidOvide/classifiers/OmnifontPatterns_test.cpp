@@ -119,6 +119,8 @@ std::vector<CMutation> Mutations(const Bytes& valid) {
         {"position curve of none", put(position, 0, valid), "ERR_BAD_ARCHIVE"},
         {"size limits past the end", put(position + 4 + 16, 1000, valid), "ERR_BAD_ARCHIVE"},
         {"truncated", Bytes(valid.begin(), valid.end() - 3), "ERR_BAD_ARCHIVE"},
+        // The last threshold of the one weights record, below the one before it.
+        {"weights not rising", put16(valid.size() - 2, 0, valid), "ERR_BAD_ARCHIVE"},
     };
 }
 
