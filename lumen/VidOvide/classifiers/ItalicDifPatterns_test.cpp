@@ -19,6 +19,7 @@ using namespace classifiers_test;
 namespace {
 
 using omnifont_test::Bytes;
+using omnifont_test::Stored;
 using omnifont_test::CMutation;
 using omnifont_test::WriteFuzzSeeds;
 
@@ -71,14 +72,6 @@ std::string LoadError(const Bytes& bytes, CItalicDiffPatterns& base) {
     });
 }
 
-Bytes Stored(const CItalicDiffPatterns& base) {
-    Bytes out;
-    Mrw::CMemoryFile file(out);
-    Mrw::CArchive archive(file, Mrw::CArchive::store, 4096);
-    base.WriteTo(archive);
-    archive.Close();
-    return out;
-}
 
 // Two patterns: "a" with a descriptor and "b" without.
 Bytes ValidFile() {

@@ -529,31 +529,35 @@ COmnifontMatch COmnifontPatterns::GetGraphemeDistance(int grapheme, const uint8_
     return match;
 }
 
-void COmnifontPatterns::FindCandidates(const uint8_t* features, CBestPattern (&best)[kCandidates]) const {
+void COmnifontPatterns::AppendCandidates(const uint8_t* features, uint32_t flags,
+                                         std::vector<CRecVariant>& variants) const {
+    CBestPattern best[kCandidates];
     for (CBestPattern& b : best) b = {0, kMaxDistance};
     const CFeatureQuery query(features, kFeatures);
     FindNearestPatterns(query, m_patterns.data(), int(m_patterns.size()), best);
-}
-
-void COmnifontPatterns::CompareAll(const uint8_t* features, const CGraphicImage& graph, bool correction,
-                                   std::vector<CRecVariant>& variants) const {
-    CBestPattern best[kCandidates];
-    FindCandidates(features, best);
     int previous = -1;
     for (const CBestPattern& b : best) {
         if (b.Distance >= kMaxDistance) break;
         const int grapheme = int(int16_t(b.Key & 0xFFFF));
         if (grapheme == previous) continue;
         previous = grapheme;
-        int32_t distance = b.Distance;
-        if (correction) distance += GeometryCorrection(grapheme, graph);
         CRecVariant v;
-        v.flags = RVF_OEstimate;
+        v.flags = flags | RVF_OEstimate;
         v.grapheme = grapheme;
-        v.o[1] = int16_t(std::min(distance, kMaxDistance));
+        v.o[1] = int16_t(b.Distance);
         v.o[2] = int16_t(b.Key >> 16);
-        v.o[0] = v.weight = Saturate16(CurveWeight(v.o[1]));
         variants.push_back(v);
+    }
+}
+
+void COmnifontPatterns::CompareAll(const uint8_t* features, const CGraphicImage& graph, bool correction,
+                                   std::vector<CRecVariant>& variants) const {
+    const size_t start = variants.size();
+    AppendCandidates(features, 0, variants);
+    for (size_t i = start; i < variants.size(); ++i) {
+        CRecVariant& v = variants[i];
+        if (correction) v.o[1] = int16_t(std::min(v.o[1] + GeometryCorrection(v.grapheme, graph), kMaxDistance));
+        v.o[0] = v.weight = Saturate16(CurveWeight(v.o[1]));
     }
 }
 
@@ -562,22 +566,8 @@ void COmnifontPatterns::CompareAllStyled(const uint8_t* features, const CGraphic
     if (style == 0) return CompareAll(features, graph, correction, variants);
     uint8_t styled[kFeatures];
     TransformFeaturesForStyle(features, style, styled);
-    CBestPattern best[kCandidates];
-    FindCandidates(styled, best);
     const size_t start = variants.size();
-    int previous = -1;
-    for (const CBestPattern& b : best) {
-        if (b.Distance >= kMaxDistance) break;
-        const int grapheme = int(int16_t(b.Key & 0xFFFF));
-        if (grapheme == previous) continue;
-        previous = grapheme;
-        CRecVariant v;
-        v.flags = style | RVF_OEstimate;
-        v.grapheme = grapheme;
-        v.o[2] = int16_t(b.Key >> 16);
-        v.o[1] = int16_t(std::min(b.Distance, kMaxDistance));
-        variants.push_back(v);
-    }
+    AppendCandidates(styled, style, variants);
     if (correction && start < variants.size()) {
         const uint32_t form = variants[start].flags & kForms;
         for (size_t i = start; i < variants.size(); ++i) {

@@ -244,7 +244,9 @@ private:
     };
 
     void BuildIndex();
-    void FindCandidates(const uint8_t* features, CBestPattern (&best)[kCandidates]) const;
+    // Appends a variant (flags | 0x2, distance and pattern number) for each of the 16 nearest
+    // patterns below 300 that does not repeat the grapheme of the one before it.
+    void AppendCandidates(const uint8_t* features, uint32_t flags, std::vector<CRecVariant>& variants) const;
     void LinkCompanions(const CPatternList* list);
     int32_t Penalties(int grapheme, const COmnifontRangeRecord& ranges, const CGraphicImage& graph) const;
     void CompleteVariant(CRecVariant& v, const uint8_t* features, const COmnifontImages& images,

@@ -41,7 +41,9 @@ inline CGraphicImage Graph(int h, int y, int H) {
     return g;
 }
 
-inline Bytes Stored(const COmnifontPatterns& base) {
+// The bytes that a base's writer stores.
+template <class Base>
+Bytes Stored(const Base& base) {
     Bytes out;
     Mrw::CMemoryFile file(out);
     Mrw::CArchive archive(file, Mrw::CArchive::store, 4096);
