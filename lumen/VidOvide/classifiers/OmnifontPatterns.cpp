@@ -313,8 +313,9 @@ void COmnifontPatterns::SetWeights(const CNormalizedWeightsTable& weights, bool 
 }
 
 COmnifontPatterns* COmnifontPatterns::Clone(const CPatternList* list) const {
+    // The "Part" base is shared whole by every other base: it is never restricted.
+    if (list) MRW_ASSERT(m_name != Mrw::CUnicodeString(u"Part"));
     const bool whole = !list || list->IsUnrestricted();
-    if (!whole) MRW_ASSERT(m_name != Mrw::CUnicodeString(u"Part"));
     auto clone = std::make_unique<COmnifontPatterns>(m_name);
     clone->m_fileName = m_fileName;
     clone->m_mainCurve = m_mainCurve;

@@ -122,7 +122,7 @@ public:
     // Reads the stored form only; no companion is linked.
     void LoadFrom(Mrw::CArchive& archive, const CPatternList* list);
     // A new base restricted to the list (a copy of everything without one). The size limits go
-    // along. Cloning the "Part" base with a restricting list is an internal error.
+    // along. Cloning the "Part" base with a list is an internal error.
     COmnifontPatterns* Clone(const CPatternList* list) const;
     // Copies the grapheme set into set (internal error before a load).
     void GetGraphemes(CGraphemeSet& set) const;
