@@ -4,10 +4,16 @@
 
 #include <algorithm>
 #include <array>
+#include <cmath>
+#include <cstdio>
+#include <map>
 
+#include "data/render/ModuleBridge.h"
+#include "data/render/Renderer.h"
 #include "lumen/VidOvide/classifiers/ClassifierTestUtil_test.h"
 #include "lumen/VidOvide/classifiers/StickImage.h"
 #include "lumen/VidOvide/contours/MetricImage.h"
+#include "lumen/VidOvide/contours/StandardImage.h"
 #include "lumen/VidOvide/graphemes/Grapheme.h"
 
 using namespace classifiers_test;
@@ -383,6 +389,112 @@ TEST_F(RasterPatterns, StickImageOfAMetricImage) {
     const CRLEImage none = BuildStickImage(CMetricImage(Mrw::CRect(0, 0, 5, 5), Empty(5, 5), 5, 5), params);
     EXPECT_EQ(none.GetHeight(), params.rows);
     EXPECT_EQ(none.GetBlackPixelCount(), 0);
+}
+
+constexpr int kGrid = 16;
+const CRasterParams kParams{kGrid, kGrid, StandardImageFlags::kRatioRules, 0};
+
+struct SGlyph {
+    CMetricImage image;
+    std::vector<uint8_t> stick;  // R·C, 1 for black
+    std::array<int64_t, 6> q{};
+};
+
+SGlyph Render(LumenRender::CRenderer& renderer, const char* font, double size, char c) {
+    LumenRender::SRenderRequest r;
+    r.text = std::string(1, c);
+    r.fontPath = font;
+    r.font.sizePt = size;
+    LumenRender::SRenderResult out;
+    renderer.Render(r, out);
+    const LumenRender::SLineTruth& line = out.truth.blocks.at(0).lines.at(0);
+    const Mrw::CRect ink = line.clusters.at(0).ink;
+    const CRLEImage page = LumenRender::ToRLEImage(out.bits);
+    SGlyph g;
+    g.image = CMetricImage(ink, page.CropToRect(ink), line.baseline - ink.top, line.capHeight);
+    const std::vector<uint8_t> bytes = MakeByteImage(BuildStickImage(g.image, kParams));
+    for (uint8_t b : bytes) g.stick.push_back(b ? 1 : 0);
+    const int64_t h = ink.Height(), w = ink.Width(), b = line.baseline - ink.top, L = line.capHeight;
+    g.q = {100 * h / L, 100 * ((2 * b - h) / 2) / L, 100 * b / L, 100 * (h - b) / L, 100 * w / L, 100 * w / h};
+    return g;
+}
+
+// A base written from rendered glyphs classifies clean renderings of the same glyphs at another
+// size: templates are the mean stick images of each glyph over three sizes, one pattern per
+// face, with the glyph's geometry ranges; the test glyph's best variant must be its own.
+TEST_F(RasterPatterns, RenderedGlyphsClassifyAtAnotherSize) {
+    const std::string glyphs = "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
+    const char* fonts[] = {"/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf",
+                           "/usr/share/fonts/truetype/liberation2/LiberationSerif-Regular.ttf"};
+    const double trainSizes[] = {9, 12, 16}, testSize = 14;
+    LumenRender::CRenderer renderer;
+
+    CRasterBaseContents rendered;
+    rendered.params = kParams;
+    std::map<int, CGeometryRanges> geometry;
+    for (int f = 0; f < 2; ++f)
+        for (char c : glyphs) {
+            const int grapheme = GetGraphemeByName(std::string(1, c).c_str());
+            std::vector<double> mean(size_t(kGrid * kGrid), 0.0);
+            for (double size : trainSizes) {
+                const SGlyph g = Render(renderer, fonts[f], size, c);
+                for (size_t i = 0; i < mean.size(); ++i) mean[i] += g.stick[i] / 3.0;
+                auto [it, fresh] = geometry.try_emplace(grapheme);
+                for (size_t k = 0; k < 6; ++k) {
+                    auto& range = it->second.ranges[k];
+                    if (fresh && size == trainSizes[0] && f == 0) range = {int32_t(g.q[k]), int32_t(g.q[k])};
+                    range.first = std::min<int32_t>(range.first, int32_t(g.q[k]));
+                    range.second = std::max<int32_t>(range.second, int32_t(g.q[k]));
+                }
+            }
+            // Values 15·p; with k = 15 the distance is 3·(Σp² - 2Σ_F p) + 400, the fragment's
+            // own ink |F| being the same for every template and so left out of the ranking.
+            CRasterPatternSource p;
+            p.grapheme = grapheme;
+            p.number = f;
+            int squares = 0;
+            for (double m : mean) {
+                const int v = int(std::lround(15 * m));
+                p.values.push_back(uint8_t(v));
+                squares += v * v;
+            }
+            p.scale = int32_t(3 * (1 << 20) / 15);
+            p.base = int16_t(3000 - squares / 15);
+            p.thresholds.assign(kGrid, 0);
+            rendered.patterns.push_back(p);
+        }
+    for (auto& [grapheme, ranges] : geometry) {
+        for (auto& r : ranges.ranges) r = {r.first - 6, r.second + 6};
+        rendered.geometry.push_back({grapheme, ranges});
+    }
+    CRasterPatterns::Write(U(folder / "rendered.pts"), rendered);
+    CRasterPatterns base(u"Normal");
+    base.Load(U(folder / "rendered.pts"), static_cast<const CPatternList*>(nullptr));
+
+    int right = 0, total = 0;
+    std::string wrong;
+    for (int f = 0; f < 2; ++f)
+        for (char c : glyphs) {
+            const SGlyph g = Render(renderer, fonts[f], testSize, c);
+            std::vector<CRecVariant> variants;
+            base.Recognize(0, variants, g.image, BuildStickImage(g.image, base.Params()), true);
+            ++total;
+            if (variants.empty()) {
+                wrong += c;
+                continue;
+            }
+            const CRecVariant& best = *std::min_element(variants.begin(), variants.end(), [](const auto& x, const auto& y) {
+                return x.weight != y.weight ? x.weight > y.weight : x.r[1] < y.r[1];
+            });
+            if (best.grapheme == GetGraphemeByName(std::string(1, c).c_str()))
+                ++right;
+            else
+                wrong += c;
+        }
+    EXPECT_GE(right * 100, 97 * total) << right << " of " << total << "; wrong: " << wrong;
+    RecordProperty("right", right);
+    RecordProperty("total", total);
+    std::printf("rendered glyphs right first: %d of %d (%s)\n", right, total, wrong.c_str());
 }
 
 }  // namespace
