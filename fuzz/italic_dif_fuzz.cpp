@@ -1,0 +1,62 @@
+// The italic difference patterns file on any bytes: it loads, or raises ERR_BAD_ARCHIVE or
+// ERR_BAD_ARCHIVE_VERSION. A loaded base evaluates every pattern and writes a file whose
+// reading writes the same bytes again.
+#include <cstddef>
+#include <cstdint>
+#include <vector>
+
+#include "lumen/VidOvide/classifiers/ItalicDifPatterns.h"
+#include "lumen/VidOvide/graphemes/GraphemeSet.h"
+#include "platform/Marrow/Archive.h"
+#include "platform/Marrow/MemoryFile.h"
+
+namespace {
+
+std::vector<uint8_t> Stored(const CItalicDiffPatterns& base) {
+    std::vector<uint8_t> out;
+    Mrw::CMemoryFile file(out);
+    Mrw::CArchive archive(file, Mrw::CArchive::store, 4096);
+    base.WriteTo(archive);
+    archive.Close();
+    return out;
+}
+
+void Load(CItalicDiffPatterns& base, const uint8_t* data, size_t size) {
+    Mrw::CMemoryFile file(data, size);
+    Mrw::CArchive archive(file, Mrw::CArchive::load, 4096);
+    base.LoadFrom(archive, nullptr);
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerInitialize(int*, char***) {
+    CGraphemeSet::InitAllocator();
+    return 0;
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    CItalicDiffPatterns base;
+    try {
+        Load(base, data, size);
+    } catch (const Mrw::CErrorException&) {
+        return 0;
+    }
+    const uint32_t runs[] = {0x00050001u, 0xFFFF7FFFu, 0x00060000u, 0xFFFF7FFFu, 0x00040002u, 0xFFFF7FFFu};
+    CGraphicImageSource source;
+    source.ReferenceRow = 3;
+    source.ReferenceHeight = 3;
+    const CGraphicImage graph(CRLEImage::FromRunWords(6, 3, runs, 6), source);
+    uint8_t features[73];
+    for (int k = 0; k < 73; ++k) features[k] = uint8_t((k * 11) % 31);
+    CNoPatternRating rating;
+    for (const CItalicDiffPattern& p : base.Patterns()) {
+        const int32_t score = base.Evaluate(p.grapheme, features, graph, &rating);
+        if (!p.body.IsApplied() && score != CItalicDiffPatterns::kNoScore) __builtin_trap();
+    }
+    const std::vector<uint8_t> stored = Stored(base);
+    CItalicDiffPatterns again;
+    Load(again, stored.data(), stored.size());
+    if (Stored(again) != stored) __builtin_trap();
+    if (Stored(*base.Clone(nullptr)) != stored) __builtin_trap();
+    return 0;
+}

@@ -1,0 +1,74 @@
+// The omnifont patterns file on any bytes: it loads, or raises ERR_BAD_ARCHIVE or
+// ERR_BAD_ARCHIVE_VERSION. A loaded base compares a query, ranks its answers by the
+// differential patterns, and writes a file whose reading writes the same bytes again.
+#include <cstddef>
+#include <cstdint>
+#include <vector>
+
+#include "lumen/VidOvide/classifiers/OmnifontPatterns.h"
+#include "lumen/VidOvide/graphemes/GraphemeSet.h"
+#include "platform/Marrow/Archive.h"
+#include "platform/Marrow/MemoryFile.h"
+
+namespace {
+
+// Raster data for no grapheme.
+struct CNoRaster : IOmnifontRasterCompanion {
+    void PrepareCompare(const COmnifontImages&) override {}
+    bool HasGraphemePatterns(int) const override { return false; }
+    void FillRasterData(CRecVariant&, const COmnifontImages&) override { __builtin_trap(); }
+    int GetRelation(const CRecVariant&, const CRecVariant&, const COmnifontImages&) override { return 0; }
+};
+
+std::vector<uint8_t> Stored(const COmnifontPatterns& base) {
+    std::vector<uint8_t> out;
+    Mrw::CMemoryFile file(out);
+    Mrw::CArchive archive(file, Mrw::CArchive::store, 4096);
+    base.WriteTo(archive);
+    archive.Close();
+    return out;
+}
+
+void Load(COmnifontPatterns& base, const uint8_t* data, size_t size) {
+    Mrw::CMemoryFile file(data, size);
+    Mrw::CArchive archive(file, Mrw::CArchive::load, 4096);
+    base.LoadFrom(archive, nullptr);
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerInitialize(int*, char***) {
+    CGraphemeSet::InitAllocator();
+    return 0;
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    COmnifontPatterns base(u"Normal");
+    try {
+        Load(base, data, size);
+    } catch (const Mrw::CErrorException&) {
+        return 0;
+    }
+    const uint32_t runs[] = {0x00050001u, 0xFFFF7FFFu, 0x00060000u, 0xFFFF7FFFu, 0x00040002u, 0xFFFF7FFFu};
+    CGraphicImageSource source;
+    source.ReferenceRow = 3;
+    source.ReferenceHeight = 3;
+    const CGraphicImage graph(CRLEImage::FromRunWords(6, 3, runs, 6), source);
+    uint8_t query[73];
+    for (int k = 0; k < 73; ++k) query[k] = uint8_t((k * 7) % 31);
+    std::vector<CRecVariant> variants;
+    base.CompareAll(query, graph, true, variants);
+    if (variants.size() > size_t(COmnifontPatterns::kCandidates)) __builtin_trap();
+    for (const CRecVariant& v : variants)
+        if (v.o[1] < 0 || v.o[1] > 300 || !base.HasPatterns(v.grapheme)) __builtin_trap();
+    base.CompareAllStyled(query, graph, RVF_Plus, true, variants);
+    CNoRaster raster;
+    base.SetRasterCompanion(&raster);
+    base.SortByDifPatterns(query, COmnifontImages{graph}, variants);
+
+    const std::vector<uint8_t> stored = Stored(base);
+    COmnifontPatterns again(u"Normal");
+    Load(again, stored.data(), stored.size());
+    if (Stored(again) != stored) __builtin_trap();
+    return 0;
+}

@@ -1,0 +1,121 @@
+// Helpers of the omnifont base tests: records, graph images of chosen metrics, stored bytes and
+// a raster companion that answers from tables.
+#pragma once
+
+#include <algorithm>
+#include <cstdlib>
+#include <filesystem>
+#include <map>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "lumen/VidOvide/classifiers/ClassifierTestUtil_test.h"
+#include "lumen/VidOvide/classifiers/OmnifontPatterns.h"
+#include "lumen/VidOvide/graphemes/Grapheme.h"
+#include "platform/Marrow/Archive.h"
+#include "platform/Marrow/MemoryFile.h"
+
+namespace omnifont_test {
+
+using Bytes = std::vector<uint8_t>;
+
+// A pattern expecting value v at every feature with weight class c.
+inline CPatternRecord Record(int grapheme, int number, int v, int c = 7) {
+    uint8_t coded[73];
+    for (uint8_t& b : coded) b = CodePatternValue(v, c);
+    return COmnifontPatterns::MakeRecord(grapheme, number, coded);
+}
+
+inline std::vector<uint8_t> Features(int v) { return std::vector<uint8_t>(73, uint8_t(v)); }
+
+// A graph image whose raster is h rows high, with base-line row y and letter height H.
+inline CGraphicImage Graph(int h, int y, int H) {
+    CGraphicImageSource source;
+    source.ReferenceRow = 1;
+    source.ReferenceHeight = 4;
+    CGraphicImage g(classifiers_test::MakeImage({"##", "##"}), source);
+    g.Image = classifiers_test::MakeImage(std::vector<std::string>(size_t(h), "#"));
+    g.ReferenceRow = y;
+    g.ReferenceHeight = H;
+    return g;
+}
+
+// The bytes that a base's writer stores.
+template <class Base>
+Bytes Stored(const Base& base) {
+    Bytes out;
+    Mrw::CMemoryFile file(out);
+    Mrw::CArchive archive(file, Mrw::CArchive::store, 4096);
+    base.WriteTo(archive);
+    archive.Close();
+    return out;
+}
+
+inline std::string LoadError(const Bytes& bytes, COmnifontPatterns& base, const CPatternList* list = nullptr) {
+    return classifiers_test::ErrorOf([&] {
+        Mrw::CMemoryFile file(bytes.data(), bytes.size());
+        file.SetFileName(u"omnifont.pat");
+        Mrw::CArchive archive(file, Mrw::CArchive::load, 4096);
+        base.LoadFrom(archive, list);
+    });
+}
+
+// A damaged copy of a valid file and the error it must raise.
+struct CMutation {
+    const char* name;
+    Bytes bytes;
+    const char* error;
+};
+
+// Writes the seeds of a fuzz target when LUMEN_WRITE_FUZZ_SEEDS is set (on purpose only; the
+// replays check them); false when it is not.
+inline bool WriteFuzzSeeds(const char* target, const Bytes& valid, const std::vector<CMutation>& mutations,
+                           const std::vector<std::pair<std::string, Bytes>>& more = {}) {
+    const char* write = std::getenv("LUMEN_WRITE_FUZZ_SEEDS");
+    const char* source = std::getenv("LUMEN_SOURCE_DIR");
+    if (!write || !source) return false;
+    const std::filesystem::path folder = std::filesystem::path(source) / "testdata" / "fuzz" / target;
+    std::filesystem::create_directories(folder);
+    classifiers_test::WriteBytes(folder / "valid", valid);
+    for (const auto& [name, bytes] : more) classifiers_test::WriteBytes(folder / name, bytes);
+    for (const CMutation& c : mutations) {
+        std::string name = c.name;
+        for (char& ch : name)
+            if (ch == ' ') ch = '-';
+        classifiers_test::WriteBytes(folder / name, c.bytes);
+    }
+    return true;
+}
+
+// Ids of names, in ascending order.
+inline std::vector<int> SortedIds(std::vector<const char*> names) {
+    std::vector<int> ids;
+    for (const char* n : names) ids.push_back(GetGraphemeByName(n));
+    std::sort(ids.begin(), ids.end());
+    return ids;
+}
+
+// Raster data and relations from tables; counts the preparations.
+class CTableRaster : public IOmnifontRasterCompanion {
+public:
+    std::map<int, int16_t> weights;  // grapheme -> raster weight
+    std::map<std::pair<int, int>, int> relations;
+    int prepared = 0;
+
+    void PrepareCompare(const COmnifontImages&) override { ++prepared; }
+    bool HasGraphemePatterns(int g) const override { return weights.count(g) != 0; }
+    void FillRasterData(CRecVariant& v, const COmnifontImages&) override {
+        v.r[0] = weights.at(v.grapheme);
+        v.r[1] = int16_t(100 - v.r[0]);
+        v.r[2] = 0;
+        v.f = 0;
+        v.flags |= RVF_REstimate | RVF_FValue;
+    }
+    int GetRelation(const CRecVariant& u, const CRecVariant& l, const COmnifontImages&) override {
+        auto it = relations.find({u.grapheme, l.grapheme});
+        return it == relations.end() ? 0 : it->second;
+    }
+};
+
+}  // namespace omnifont_test
