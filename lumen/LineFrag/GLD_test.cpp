@@ -31,6 +31,7 @@ class ScriptGraph;
 
 struct ScriptWork : LineFrag::IFragmentWork {
     int64_t WorkCounter() const override { return Counter; }
+    void AddWork(int64_t units) override { Counter += units; }
     bool HasLargeWorkLimit() const override { return Large; }
     bool IsCutShort() const override { return Marks > 0; }
     void MarkCutShort(bool lastWasOpen) override
@@ -107,7 +108,7 @@ void ScriptVertex::PrepareCandidates()
         SetFinal();
         return;
     }
-    G.Work.Counter += G.WorkPerVertex;
+    G.Work.AddWork(G.WorkPerVertex);
     if (LineFrag::StopOnWorkLimit(G, G.Work)) return;
     if (Cut == G.RollbackAt) {
         G.RollbackAt = -1;
@@ -360,7 +361,9 @@ TEST(GLD, WorkLimitCutsShortWithAFinalLastVertex)
         g.Prune();
         EXPECT_EQ(g.VertexCount(), c.expectedCuts) << c.large << " " << c.perVertex;
         EXPECT_EQ(g.Work.Marks, c.perVertex > 1 ? 1 : 0);
-        if (c.perVertex > 1) EXPECT_TRUE(g.Work.LastWasOpen);
+        if (c.perVertex > 1) {
+            EXPECT_TRUE(g.Work.LastWasOpen);
+        }
     }
     EXPECT_FALSE(LineFrag::IsWorkLimitExceeded(ScriptWork{}));
 }

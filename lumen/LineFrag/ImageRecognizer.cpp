@@ -1,53 +1,42 @@
 #include "lumen/LineFrag/ImageRecognizer.h"
 
 #include <algorithm>
-#include <sstream>
-#include <string>
-#include <vector>
+#include <climits>
+#include <string_view>
 
-#include "lumen/VidOvide/graphemes/Grapheme.h"
+#include "lumen/LineFrag/GraphFragment.h"
+#include "lumen/LineFrag/ImageSplitter.h"
+#include "lumen/VidOvide/charclasses/StartupConstants.h"
+#include "lumen/VidOvide/graphemes/GraphemeSet.h"
+#include "lumen/VidOvide/images/StrokeThickness.h"
+#include "lumen/engine/ConfigValues.h"
+#include "lumen/page/Line.h"
 #include "platform/Marrow/Exception.h"
 
 namespace LineFrag {
 namespace {
 
-// A fixed set of graphemes named in a space-separated list.
-class CNamedSet {
-public:
-    void FromString(const char* names)
-    {
-        std::istringstream in(names);
-        std::string name;
-        while (in >> name) m_ids.push_back(GetGraphemeByName(name.c_str()));
-        std::sort(m_ids.begin(), m_ids.end());
-    }
-    bool Has(int id) const noexcept { return std::binary_search(m_ids.begin(), m_ids.end(), id); }
+int Grapheme(std::string_view name)
+{
+    return Lumen::ModuleConstants().Get<int32_t>(Lumen::NamelessKey("grapheme", name));
+}
 
-private:
-    std::vector<int> m_ids;
-};
+const CGraphemeSet& Set(std::string_view name) { return Lumen::ModuleConstants().Get<CGraphemeSet>(name); }
 
+// The graphemes and sets the rules read, looked up in the start-up constants.
 struct SGraphemes {
-    int unknown, stroke2, stroke3, dash, verticalDash, period, comma;
-    CNamedSet graphic, protectedSigns, twoStroke, threeStroke;
+    int unknown = Grapheme("UNKNOWN");
+    int stroke2 = Grapheme("||");
+    int stroke3 = Grapheme("|||");
+    int dash = Grapheme("-");
+    int verticalDash = Lumen::ModuleConstants().Get<int32_t>("SegmentGrid1");
+    int period = Grapheme(".");
+    int comma = Grapheme(",");
+    const CGraphemeSet& graphic = Set("SymbolGraphemes");
+    const CGraphemeSet& protectedSigns = Set("QuoteFractionGraphemes");
+    const CGraphemeSet& twoStroke = Set("TwoStemGraphemes");
+    const CGraphemeSet& threeStroke = Set("ThreeStemGraphemes");
 
-    SGraphemes()
-        : unknown(GetGraphemeByName("UNKNOWN")), stroke2(GetGraphemeByName("||")),
-          stroke3(GetGraphemeByName("|||")), dash(GetGraphemeByName("-")),
-          verticalDash(GetGraphemeByName("g_=")), period(GetGraphemeByName(".")),
-          comma(GetGraphemeByName(","))
-    {
-        graphic.FromString(
-            "black_triangle_up white_triangle_up black_triangle_down white_triangle_down "
-            "black_diamond white_diamond black_circle white_circle bullseye black_square "
-            "white_square black_star white_star black_triangle_right white_triangle_right "
-            "black_triangle_left white_triangle_left black_diamond_x tick");
-        // Cyrillic capitals by their Windows-1251 names: EN, I, PE, TSE; SHA, SHCHA.
-        twoStroke.FromString("n U u1 \xCD \xC8 \xCF \xD6");
-        threeStroke.FromString("m \xD8 \xD9");
-        protectedSigns.FromString("\" \"1 % TM ii: i:i: i: prm c/o IJ ij << >> 1of2 1of4 3of4 "
-                                  "1of8 3of8 5of8 7of8 l.l");
-    }
     // The stroke a letter is read as, or 0.
     int StrokeOf(int g) const noexcept
     {
@@ -57,11 +46,7 @@ struct SGraphemes {
     }
 };
 
-const SGraphemes& G()
-{
-    static const SGraphemes g;
-    return g;
-}
+SGraphemes G() { return SGraphemes(); }
 
 int Interpolate(int x, const int (&xs)[3], const int (&ys)[3])
 {
@@ -119,7 +104,7 @@ int ConfidenceLevelB(const CRecVariant& v) noexcept { return static_cast<int>((v
 
 void SetConfidenceLevels(CShortRecResult& list)
 {
-    const int unknown = G().unknown;
+    const int unknown = Grapheme("UNKNOWN");
     for (int i = 0; i < list.Count(); ++i) {
         CRecVariant& v = list[i];
         int a = 4, b = 4;
@@ -142,7 +127,7 @@ bool IsReserveConfident(const CShortRecResult& list, const CRecVariant& reserve)
 
 void CleanVariants(CShortRecResult& list, int spannedCount, bool maySkipUnknown)
 {
-    const SGraphemes& g = G();
+    const SGraphemes g = G();
     const bool skip = list.FindIndex(g.unknown) >= 0 ||
                       (!list.IsEmpty() && list[0].weight > 44 && !g.graphic.Has(list[0].grapheme) &&
                        maySkipUnknown);
@@ -200,7 +185,7 @@ void CleanVariants(CShortRecResult& list, int spannedCount, bool maySkipUnknown)
 
 bool IsDashVariant(const CShortRecResult& list, bool verticalText)
 {
-    const SGraphemes& g = G();
+    const SGraphemes g = G();
     const int d = list.FindIndex(verticalText ? g.verticalDash : g.dash);
     if (d < 0) return false;
     if (d == 0) return true;
@@ -213,7 +198,7 @@ bool IsDashVariant(const CShortRecResult& list, bool verticalText)
 bool AddOuterVariant(CShortRecResult& list, int grapheme, int weight, int widthQuality,
                      int targetStrength)
 {
-    const SGraphemes& g = G();
+    const SGraphemes g = G();
     CRecVariant v;
     v.grapheme = grapheme;
     v.flags = RVF_MarkM;
@@ -247,3 +232,264 @@ int StoredStructuralDecision(const CRecVariant& v) noexcept
 }
 
 }  // namespace LineFrag
+
+namespace LineFrag {
+namespace {
+
+StructuralDecisionRunner g_structuralRunner = nullptr;
+
+}  // namespace
+
+void SetStructuralDecisionRunner(StructuralDecisionRunner runner) noexcept { g_structuralRunner = runner; }
+StructuralDecisionRunner GetStructuralDecisionRunner() noexcept { return g_structuralRunner; }
+
+}  // namespace LineFrag
+
+namespace {
+
+// Plain process-wide counter: one graph is built on one thread.
+int g_recognizerSerial = 0;
+
+bool SettingOn(CStaticObject<Mrw::CCacheSetup<bool>>& setting)
+{
+    return setting.IsBuilt() && setting->Get();
+}
+
+// Bytes a picture takes: its size words, the leading and guard words and its run words.
+int64_t PictureBytes(const CRLEImage& picture)
+{
+    return picture.IsEmpty() ? 0 : 4 * (5 + static_cast<int64_t>(picture.GetCapacity()));
+}
+
+int16_t Low16(int value) { return static_cast<int16_t>(static_cast<uint16_t>(value & 0xFFFF)); }
+
+int16_t Clamp16(int64_t v)
+{
+    return static_cast<int16_t>(std::clamp<int64_t>(v, INT16_MIN, INT16_MAX));
+}
+
+// a * num / den rounded to nearest, halves away from zero.
+int64_t MulDivRound(int64_t a, int64_t num, int64_t den)
+{
+    const int64_t p = a * num;
+    const int64_t q = (p >= 0) == (den > 0) ? (std::llabs(p) + std::llabs(den) / 2) / std::llabs(den)
+                                            : -((std::llabs(p) + std::llabs(den) / 2) / std::llabs(den));
+    return q;
+}
+
+}  // namespace
+
+CImageRecognizer::CImageRecognizer(const CMetricImage& image, const CLine& line, LineFrag::IGraphFragment& fragment)
+    : m_image(image), m_serial(g_recognizerSerial++), m_line(&line), m_fragment(&fragment)
+{
+    std::fill(std::begin(m_accent), std::end(m_accent), 0);
+    BuildWorkingImage();
+    if (HasPicture())
+        m_widthQuality = LineFrag::WidthQuality(m_image.GetImage().GetWidth(), line.GetLetterHeight(),
+                                                SettingOn(setupUseJapaneseQualityTranslation));
+    fragment.CountWork(LineFrag::EWork::Recognizer);
+    fragment.CountWork(LineFrag::EWork::Bytes, PictureBytes(m_image.GetImage()));
+}
+
+CImageRecognizer::CImageRecognizer(const CImageRecognizer& other)
+    : CGLDArc(other), m_image(other.m_image), m_working(other.m_working), m_result(other.m_result),
+      m_resultFlags(other.m_resultFlags), m_reserve(other.m_reserve), m_serial(g_recognizerSerial++),
+      m_info(other.m_info), m_line(other.m_line), m_fragment(other.m_fragment),
+      m_widthQuality(other.m_widthQuality), m_baseLineOffset(other.m_baseLineOffset), m_state(other.m_state),
+      m_extraFlag(other.m_extraFlag)
+{
+    std::copy(std::begin(other.m_accent), std::end(other.m_accent), std::begin(m_accent));
+    m_accent[19] = 0;
+    m_fragment->CountWork(LineFrag::EWork::Recognizer);
+}
+
+CImageRecognizer::CImageRecognizer(const CImageRecognizer& other, LineFrag::IGraphFragment& fragment)
+    : CImageRecognizer(other)
+{
+    // The copy was counted to the other's fragment: move it to this one.
+    m_fragment->AddWork(-LineFrag::WorkUnits(LineFrag::EWork::Recognizer));
+    m_fragment = &fragment;
+    fragment.CountWork(LineFrag::EWork::Recognizer);
+    m_state |= RS_Foreign;
+}
+
+CImageRecognizer::~CImageRecognizer() = default;
+
+void CImageRecognizer::BuildWorkingImage()
+{
+    if (!HasPicture() || !SettingOn(setupRotatedVerticalText)) {
+        m_working = m_image;
+        return;
+    }
+    // Vertical text is read turned: rows become columns.
+    const CRLEImage turned = m_image.GetImage().Transpose();
+    const Mrw::CRect& r = m_image.GetRect();
+    const Mrw::CRect rect(r.top, r.left, r.top + turned.GetWidth(), r.left + turned.GetHeight());
+    m_working = CMetricImage(rect, turned, turned.GetHeight(),
+                             std::max(turned.GetHeight(), m_image.GetLineHeight() / 2));
+}
+
+CImageSplitter* CImageRecognizer::GetSource() const { return static_cast<CImageSplitter*>(Source); }
+CImageSplitter* CImageRecognizer::GetTarget() const { return static_cast<CImageSplitter*>(Target); }
+
+int CImageRecognizer::SerialCounter() noexcept { return g_recognizerSerial; }
+
+bool CImageRecognizer::IsAfter(const CGLDArc& other) const
+{
+    const auto& o = static_cast<const CImageRecognizer&>(other);
+    MRW_ASSERT(Target != nullptr && o.Target != nullptr);
+    const LineFrag::SArcRank a{GetQuality(), GetTarget()->GetCutStrength(), GetTarget()->GetCutLeftX()};
+    const LineFrag::SArcRank b{o.GetQuality(), o.GetTarget()->GetCutStrength(), o.GetTarget()->GetCutLeftX()};
+    return LineFrag::IsArcAfter(a, b);
+}
+
+void CImageRecognizer::Teach(int, int, int) {}
+
+void CImageRecognizer::FillFragmentInfo()
+{
+    const CImageSplitter* source = GetSource();
+    const CImageSplitter* target = GetTarget();
+    MRW_ASSERT(source != nullptr && target != nullptr);
+    CFragmentInfo& info = m_info;
+
+    info.sourcePosition = Low16(source->GetPosition());
+    info.targetPosition = Low16(target->GetPosition());
+    info.bestGrapheme = m_result.IsEmpty() ? 0 : m_result[0].grapheme;
+    info.bestWeight = m_result.IsEmpty() ? 0 : m_result[0].weight;
+    info.flagsA |= CFragmentInfo::FA_Certain;
+    info.flagsA = static_cast<uint8_t>(IsReserveConfident() ? info.flagsA | CFragmentInfo::FA_ReserveConfident
+                                                            : info.flagsA & ~CFragmentInfo::FA_ReserveConfident);
+    info.reserveGrapheme = m_reserve.grapheme;
+    info.reserveWeight = m_reserve.weight;
+    info.reserveCacheIndex = m_reserve.cNumber;
+
+    info.cutKinds = static_cast<uint32_t>(GetLeftCutKind() & 31) | (static_cast<uint32_t>(GetRightCutKind() & 31) << 5);
+    const auto put = [](uint8_t& flags, uint8_t bit, bool on) {
+        flags = static_cast<uint8_t>(on ? flags | bit : flags & ~bit);
+    };
+    put(info.flagsB, CFragmentInfo::FB_Doubtful, HasState(RS_Doubtful));
+    put(info.flagsB, CFragmentInfo::FB_Optional, HasState(RS_Optional));
+    put(info.flagsA, CFragmentInfo::FA_Predefined, HasState(RS_Continuation));
+    put(info.flagsA, CFragmentInfo::FA_HasPicture, HasPicture());
+    info.baseLineReliable = (source->GetFlags() & CImageSplitter::SF_ReliableBase) != 0 ? 1 : 0;
+
+    if (!HasPicture()) {
+        info.ascent = info.descent = 0;
+        info.measures[0] = info.measures[1] = 0;
+        info.left = info.top = info.right = info.bottom = 0;
+        info.flagsA &= static_cast<uint8_t>(~(CFragmentInfo::FA_SourceThroughInk | CFragmentInfo::FA_TargetThroughInk |
+                                              CFragmentInfo::FA_SpansOne | CFragmentInfo::FA_SpansTwo));
+        info.flagsB &= static_cast<uint8_t>(~(CFragmentInfo::FB_RightOfSourceCut | CFragmentInfo::FB_OmnifontCertain));
+        LineFrag::SetConfidenceLevels(m_result);
+        return;
+    }
+
+    const CRLEImage& picture = m_image.GetImage();
+    const Mrw::CRect& r = m_image.GetRect();
+    info.ascent = Clamp16(m_image.GetBaseLine());
+    info.descent = Clamp16(int64_t(picture.GetHeight()) - m_image.GetBaseLine());
+    // Our metric image keeps no further measures yet.
+    info.measures[0] = info.measures[1] = 0;
+
+    int64_t left = r.left, right = r.right;
+    const Mrw::rational slant = m_line->GetSlant();
+    if (slant.numerator() != 0) {
+        // A slanted line: each row is moved back by its share of the slant.
+        int64_t lo = INT64_MAX, hi = INT64_MIN;
+        const uint32_t* pos = picture.GetRunData();
+        for (int row = 0; row < picture.GetHeight(); ++row) {
+            const uint32_t* first = pos;
+            const uint32_t* last = nullptr;
+            while (*pos != RLE_LINE_END) last = pos++;
+            ++pos;
+            if (last == nullptr) continue;
+            const int64_t shift = MulDivRound(-(int64_t(r.top) + row), slant.numerator(), slant.denominator());
+            lo = std::min(lo, RLEStart(*first) + shift);
+            hi = std::max(hi, RLEEnd(*last) + shift);
+        }
+        MRW_ASSERT(lo <= hi);  // a picture without rows of ink
+        left = lo + r.left;
+        right = hi + r.left;
+    }
+    const CLineRequest& request = m_line->GetRequest();
+    const int64_t adjust = request.reserved1;
+    left += request.originX;
+    right += request.originX + adjust;
+    int64_t top = int64_t(r.top) + request.originY;
+    int64_t bottom = int64_t(r.bottom) + request.originY + adjust;
+    left = std::max<int64_t>(left, 0);
+    right = std::max(right, left + 1);
+    bottom = std::max(bottom, top + 1);
+    info.left = Clamp16(left);
+    info.top = Clamp16(top);
+    info.right = Clamp16(right);
+    info.bottom = Clamp16(bottom);
+
+    // The top measure: where the image starts in its line.
+    put(info.flagsB, CFragmentInfo::FB_TopZero, r.top == 0);
+    const int spanned = GetSpannedCount();
+    put(info.flagsA, CFragmentInfo::FA_SpansOne, spanned > 0);
+    put(info.flagsA, CFragmentInfo::FA_SpansTwo, spanned > 1);
+    put(info.flagsA, CFragmentInfo::FA_SourceThroughInk, source->GetCutKind() == 1);
+    put(info.flagsA, CFragmentInfo::FA_TargetThroughInk, target->GetCutKind() == 1);
+
+    LineFrag::CleanVariants(m_result, spanned, m_fragment->MaySkipUnknownVariant());
+
+    bool certain = false;
+    if (!m_result.IsEmpty()) {
+        const CRecVariant& v0 = m_result[0];
+        const bool bothWeights = (v0.flags & RVF_OEstimate) != 0 && (v0.flags & RVF_REstimate) != 0;
+        if ((m_reserve.grapheme == 0 || m_reserve.grapheme == v0.grapheme) && bothWeights) {
+            const bool alone = m_result.Count() == 1 || (m_result[1].flags & RVF_REstimate) == 0 ||
+                               v0.o[2] < m_result[1].o[2];
+            if (alone) certain = m_fragment->AcceptsOmnifontMeasures(v0.o[1], v0.o[2]);
+        }
+    }
+    put(info.flagsB, CFragmentInfo::FB_OmnifontCertain, certain);
+    LineFrag::SetConfidenceLevels(m_result);
+}
+
+int CImageRecognizer::GetStructuralDecision(CRecVariant& variant)
+{
+    if ((variant.flags & RVF_Structural) != 0) return static_cast<int>(variant.StructuralKind());
+    if ((m_fragment->GetModeFlags() & LineFrag::FM_Structural) == 0) return 1;
+    // Without a structural program (none installed, or the grapheme has none) nothing can
+    // judge the variant: it counts as plausible.
+    const LineFrag::StructuralDecisionRunner run = LineFrag::GetStructuralDecisionRunner();
+    if (run == nullptr) return 1;
+    const int decision = run(m_working, variant);
+    return decision < 0 ? 1 : decision;
+}
+
+bool CImageRecognizer::IsDashVariant() const
+{
+    return LineFrag::IsDashVariant(m_result, (m_line->GetLineFlags() & (1u << 17)) != 0);
+}
+
+bool CImageRecognizer::TouchesWeakCut() const
+{
+    return (GetSource() != nullptr && GetSource()->GetCutKind() == 1) ||
+           (GetTarget() != nullptr && GetTarget()->GetCutKind() == 1);
+}
+
+void CImageRecognizer::AddOuterVariant(int grapheme, int weight, const CImageSplitter& target, CImageSplitter& splitter)
+{
+    if (LineFrag::AddOuterVariant(m_result, grapheme, weight, m_widthQuality, target.GetCutStrength()))
+        splitter.CollectConfidentVariants();
+}
+
+int CImageRecognizer::GetVariantDecision(int index)
+{
+    MRW_ASSERT(index >= 0 && index < m_result.Count());
+    return GetStructuralDecision(m_result[index]);
+}
+
+double CImageRecognizer::GetThicknessAndCount(int& accumulator) const
+{
+    MRW_ASSERT(HasPicture());
+    const CRLEImage& picture = m_image.GetImage();
+    int area = 0;
+    const double thickness = CalculateStrokeThickness(picture, area);
+    accumulator += picture.GetRunDataLength() * m_line->GetRequest().reserved1;
+    return thickness;
+}

@@ -83,14 +83,19 @@ T& CLeftContext::MakePrivate(std::shared_ptr<T>& p)
     return *p;
 }
 
-void CLeftContext::ResetLineHead(const SLeftContextLine& line, int continuation)
+void CLeftContext::ResetHead(SLeftContextHead& head, const SLeftContextLine& line, int continuation)
 {
     if (continuation != 0 && line.firstBaseLine == line.secondBaseLine) MRW_INTERNAL_ERROR();
-    m_head.lineId = line.id;
-    m_head.fragmentCount = 1;
-    m_head.baseLine = continuation != 0 ? line.secondBaseLine : line.firstBaseLine;
-    m_head.position = -1;
-    m_head.textType = line.textType;
+    head.lineId = line.id;
+    head.fragmentCount = 1;
+    head.baseLine = continuation != 0 ? line.secondBaseLine : line.firstBaseLine;
+    head.position = -1;
+    head.textType = line.textType;
+}
+
+void CLeftContext::ResetLineHead(const SLeftContextLine& line, int continuation)
+{
+    ResetHead(m_head, line, continuation);
 }
 
 void CLeftContext::StartNewLine(int32_t lineId)

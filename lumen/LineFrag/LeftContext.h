@@ -103,6 +103,8 @@ public:
     // base lines are equal is an internal error.
     void ResetLineHead(const SLeftContextLine& line, int continuation);
     void ResetLineHead(const CLine& line, int continuation) { ResetLineHead(LeftContextLineOf(line), continuation); }
+    // The same on a copy of a line head.
+    static void ResetHead(SLeftContextHead& head, const SLeftContextLine& line, int continuation);
     // Starts the histograms for a new line.
     void StartNewLine(int32_t lineId);
     void StartNewLine(const CLine& line);
