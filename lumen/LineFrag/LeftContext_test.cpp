@@ -6,6 +6,7 @@
 
 #include <vector>
 
+#include "lumen/LineFrag/LineFragmentTables_test.h"
 #include "lumen/VidOvide/graphemes/Grapheme.h"
 #include "platform/Marrow/Exception.h"
 
@@ -43,6 +44,7 @@ struct CFakeFragment : ILeftContextFragment {
 
 TEST(LeftContext, TypicalWidthIsFiftyFiveWhenFreshAndRoundsHalvesAway)
 {
+    CLineFragmentTables tables;
     CLeftContext lc;
     EXPECT_EQ(lc.TypicalWidth(), 55);
     CFakeFragment f;
@@ -57,6 +59,7 @@ TEST(LeftContext, TypicalWidthIsFiftyFiveWhenFreshAndRoundsHalvesAway)
 
 TEST(LeftContext, RunCounterStaysWithinZeroToFive)
 {
+    CLineFragmentTables tables;
     CLeftContext lc;
     CFakeFragment sure, unsure;
     sure.mark2 = 0x2;
@@ -71,6 +74,7 @@ TEST(LeftContext, RunCounterStaysWithinZeroToFive)
 
 TEST(LeftContext, CopiesShareHistogramsUntilOneIsUpdated)
 {
+    CLineFragmentTables tables;
     CLeftContext a;
     CLeftContext b(a);
     EXPECT_TRUE(a.SharesHistogramsWith(b));
@@ -96,6 +100,7 @@ TEST(LeftContext, CopiesShareHistogramsUntilOneIsUpdated)
 
 TEST(LeftContext, LineHeadReset)
 {
+    CLineFragmentTables tables;
     CLeftContext lc;
     lc.Head() = {3, 4, 20, 77, 5, 0x2};
     lc.ResetLineHead(SLeftContextLine{8, 30, 34, 0x10}, 0);
@@ -113,6 +118,7 @@ TEST(LeftContext, LineHeadReset)
 
 TEST(LeftContext, LetterProportion)
 {
+    CLineFragmentTables tables;
     // One counting letter leaves the mean alone; an empty box and a stroke do not count.
     CLeftContext lc;
     CFakeFragment one;
@@ -141,6 +147,7 @@ TEST(LeftContext, LetterProportion)
 
 TEST(LeftContext, DigitOneProportion)
 {
+    CLineFragmentTables tables;
     CLeftContext lc;
     CFakeFragment f;
     f.contextFlags = 0;
@@ -164,6 +171,7 @@ TEST(LeftContext, DigitOneProportion)
 
 TEST(LeftContext, WordBookkeeping)
 {
+    CLineFragmentTables tables;
     CLeftContext lc;
     CFakeFragment f;
     f.contextFlags = 0x200;

@@ -7,6 +7,7 @@
 #include <functional>
 #include <random>
 
+#include "lumen/LineFrag/LineFragmentTables_test.h"
 #include "lumen/VidOvide/graphemes/Grapheme.h"
 #include "lumen/VidOvide/results/OverhangTable.h"
 #include "lumen/public/RecognizerContext.h"
@@ -377,7 +378,7 @@ TEST(LineFragment, NarrowGapsAndIsSpaceBetween)
 
 TEST(LineFragment, SideBearingsWidenTheGap)
 {
-    BuildOverhangTable();
+    CLineFragmentTables tables;
     SSpaceSettings s = Settings();
     s.bearings = &GetOverhangTable();
     // Find two graphemes with rows and one without, and check the rule against the rows.
@@ -402,7 +403,6 @@ TEST(LineFragment, SideBearingsWidenTheGap)
     EXPECT_EQ(BearingCorrection(left, right, s), std::max(0, expected));
     left.grapheme = right.grapheme = 0;
     EXPECT_EQ(BearingCorrection(left, right, s), 0);
-    DestroyOverhangTable();
 }
 
 TEST(LineFragment, WidthRulesAndBreakPositions)
