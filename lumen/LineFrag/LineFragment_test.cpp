@@ -1,0 +1,204 @@
+// Line fragments over rendered and drawn lines: the best paths and space marks of a rendered
+// line read by the oracle, the scratch-memory pool, vertex cells and the empty cases.
+#include "lumen/LineFrag/LineFragment.h"
+
+#include <gtest/gtest.h>
+
+#include "data/render/ModuleBridge.h"
+#include "data/render/Renderer.h"
+#include "data/render/TextTypes.h"
+#include "lumen/LineFrag/ImageRecognizer.h"
+#include "lumen/LineFrag/ImageSplitter.h"
+#include "lumen/LineFrag/LineFragmentSession_test.h"
+#include "lumen/LineFrag/OracleRecognizer_test.h"
+#include "lumen/LineFrag/RasterLineFragment.h"
+#include "lumen/LineFrag/SegmentFragment.h"
+#include "lumen/LineFrag/VertexCell.h"
+#include "lumen/VidOvide/graphemes/Grapheme.h"
+#include "lumen/page/TypesetLine.h"
+#include "platform/Marrow/Exception.h"
+#include "platform/Marrow/StackManager.h"
+
+namespace {
+
+using namespace LumenRender;
+
+struct SRenderedLine {
+    SRenderResult out;
+    SLineTruth truth;
+    Mrw::CPtr<CTypesetLine> line;
+};
+
+SRenderedLine RenderLine(const std::string& text)
+{
+    SRenderRequest r;
+    ApplyTextType("Normal", r, 2);
+    r.font.sizePt = 12;
+    r.font.xDpi = r.font.yDpi = 300;
+    r.text = text;
+    r.layout = ELayout::line;
+    SRenderedLine s;
+    CRenderer renderer;
+    renderer.Render(r, s.out);
+    s.truth = s.out.truth.blocks.at(0).lines.at(0);
+    const SLineTruth& t = s.truth;
+    SBitImage band;
+    band.width = s.out.bits.width;
+    band.height = t.bandBottom - t.bandTop;
+    band.bits.assign(s.out.bits.bits.begin() + ptrdiff_t(t.bandTop) * band.width,
+                     s.out.bits.bits.begin() + ptrdiff_t(t.bandBottom) * band.width);
+    CLineRequest q;
+    q.lineNumber = 1;
+    q.baseInBand = t.baseline - t.bandTop;
+    q.lineHeight = t.baseline - t.top;
+    q.resolution = Mrw::rational(300, 1);
+    q.scale = q.unit = Mrw::rational(1, 1);
+    q.modeBits = 1;
+    s.line = Mrw::CPtr<CTypesetLine>(new CTypesetLine(ToRLEImage(band), q, nullptr));
+    EXPECT_TRUE(s.line->Prepare());
+    return s;
+}
+
+CQueuedPiece PieceOf(CRasterLine& line, int segment)
+{
+    CQueuedPiece p;
+    p.line = Mrw::CPtr<CLine>(&line);
+    p.segment = segment;
+    int dx = 0;
+    p.image = line.GetSegmentImage(segment, segment, dx);
+    p.originX = dx;
+    return p;
+}
+
+CContextGraphemeSet AlphabetOf(const std::vector<oracle::SGlyph>& glyphs)
+{
+    CContextGraphemeSet set;
+    for (const oracle::SGlyph& g : glyphs) set.Add(g.grapheme);
+    return set;
+}
+
+TEST(LineFragment, RenderedLineReadsAsTheTruthWithItsSpaces)
+{
+    const std::string text = "a bb ccc d";
+    SRenderedLine s = RenderLine(text);
+    const std::vector<oracle::SGlyph> glyphs = oracle::GlyphsOf(s.truth);
+    ASSERT_EQ(glyphs.size(), 7u);
+    fragtest::CSession session(AlphabetOf(glyphs));
+    oracle::COracle answers(glyphs);
+    LineFrag::InstallSegmentFragmentCreatorForTest();
+
+    // What the fragments read: each character, and whether a space follows it.
+    auto read = [&](CTypesetLine& line) {
+        std::string out;
+        CLeftContext lc;
+        const int segments = int(line.GetSegments().size());
+        EXPECT_GE(segments, 1);
+        for (int k = 0; k < segments; ++k) {
+            const CQueuedPiece piece = PieceOf(line, k);
+            Mrw::CPtr<CLineFragment> f = LineFrag::CreateFragment(line, &lc, piece, 0, nullptr);
+            EXPECT_NE(dynamic_cast<CRasterLineFragment*>(f.Get()), nullptr);
+            f->Recognize();
+            EXPECT_FALSE(f->IsEmptyAfterRecognize());
+            const std::vector<CImageRecognizer*>& path = f->GetPath();
+            for (size_t i = 0; i < path.size(); ++i) {
+                const CShortRecResult& r = path[i]->GetResult();
+                if (r.IsEmpty()) {
+                    out += '?';
+                    continue;
+                }
+                EXPECT_EQ(r[0].weight, 55);
+                out += GetGraphemeText(r[0].grapheme).ToUtf8();
+                if (i + 1 < path.size()) {
+                    const uint8_t marks = path[i]->GetTarget()->GetFlags();
+                    if (marks & (CImageSplitter::SF_SpaceCandidate | CImageSplitter::SF_SureSpace)) out += ' ';
+                }
+            }
+            if (k + 1 < segments) out += ' ';
+            // The fragment hands its line head on through the left context's copy.
+            EXPECT_EQ(f->GetHead().lineId, 1);
+        }
+        return out;
+    };
+    // The truth in the same form: the graphemes' texts and the spaces.
+    std::string truth;
+    for (const SClusterTruth& c : s.truth.clusters) truth += c.ink.IsRectEmpty() ? std::string(" ") : GetGraphemeText(c.grapheme).ToUtf8();
+    EXPECT_EQ(truth.size(), text.size());
+    // Fragments of the line's segments, parted at its word spaces.
+    EXPECT_EQ(read(*s.line), truth);
+    // One fragment over the whole line: its space marks must find the spaces.
+    SLineSegment whole = s.line->GetSegments().front();
+    whole.right = s.line->GetSegments().back().right;
+    whole.gapAfter = s.line->GetSegments().back().gapAfter;
+    s.line->SetSegmentsForTest({whole});
+    EXPECT_EQ(read(*s.line), truth);
+}
+
+TEST(LineFragment, FifthStackManagerGivenBackIsDestroyed)
+{
+    LineFrag::DestroyFragmentStackManagers();
+    std::vector<Mrw::CStackManager*> taken;
+    for (int i = 0; i < 5; ++i) taken.push_back(LineFrag::TakeFragmentStackManager());
+    EXPECT_EQ(LineFrag::PooledFragmentStackManagers(), 0);
+    for (Mrw::CStackManager* m : taken) {
+        m->Allocate(100);
+        LineFrag::GiveBackFragmentStackManager(m);
+    }
+    EXPECT_EQ(LineFrag::PooledFragmentStackManagers(), 4);
+    // Taken again from the fourth slot down: the four first given back, emptied.
+    for (int i = 3; i >= 0; --i) {
+        Mrw::CStackManager* m = LineFrag::TakeFragmentStackManager();
+        EXPECT_EQ(m, taken[size_t(i)]);
+        EXPECT_EQ(m->AllocatedSize(), 0u);
+        taken[size_t(i)] = m;
+    }
+    EXPECT_EQ(LineFrag::PooledFragmentStackManagers(), 0);
+    for (int i = 0; i < 4; ++i) LineFrag::GiveBackFragmentStackManager(taken[size_t(i)]);
+    LineFrag::DestroyFragmentStackManagers();
+    EXPECT_EQ(LineFrag::PooledFragmentStackManagers(), 0);
+}
+
+TEST(LineFragment, EmptyCasesAndVertexCells)
+{
+    SRenderedLine s = RenderLine("ab");
+    fragtest::CSession session(CContextGraphemeSet{});
+    CLeftContext lc;
+    lc.Head().lineId = 99;
+    lc.Head().kept = 12;
+    const CQueuedPiece piece = PieceOf(*s.line, 0);
+    CRasterLineFragment f(piece, &lc, 0, nullptr);
+    // A fragment of another line than the context's starts the line head afresh.
+    EXPECT_EQ(f.GetHead().lineId, 1);
+    EXPECT_EQ(f.GetHead().fragmentCount, 1);
+    EXPECT_EQ(f.GetHead().position, -1);
+    EXPECT_EQ(f.GetHead().kept, 12);
+    EXPECT_GT(f.GetInkHeight(), 0);
+    bool hyphen = true, dash = true;
+    EXPECT_FALSE(f.HasLineEndHyphen(hyphen, dash));  // no graph yet
+    EXPECT_FALSE(hyphen || dash);
+    EXPECT_EQ(f.FindBreakPosition(0), -1);
+    f.AddBreakPosition(30);
+    EXPECT_EQ(f.FindBreakPosition(0), 30);
+    EXPECT_EQ(f.FindBreakPosition(30), -1);
+
+    // Without an alphabet nothing qualifies, but the path still crosses the fragment.
+    f.Recognize();
+    ASSERT_FALSE(f.IsEmpty());
+    EXPECT_FALSE(f.GetPath().empty());
+    EXPECT_NE(f.GetSerialNumber(), CLineFragment::SerialCounter());
+
+    auto& first = static_cast<CImageSplitter&>(*f.First());
+    EXPECT_THROW(GetVertexCell(first), Mrw::CInternalError);  // no table entry yet
+    f.Cells().resize(size_t(f.VertexCount()));
+    f.Cells()[0].left = 7;
+    EXPECT_EQ(GetVertexCell(first).left, 7);
+    // A vertex that no fragment owns.
+    CPlainRasterSplitter alone(f.GetEndCut(), 0, f);
+    EXPECT_THROW(GetVertexCell(alone), Mrw::CInternalError);
+
+    // A mark limit asks for gothic text.
+    EXPECT_THROW(f.SetSpaceThresholds(10, 5, 3), Mrw::CInternalError);
+    EXPECT_NO_THROW(f.SetSpaceThresholds(10, 5, 0));
+    EXPECT_EQ(f.GetSpaceThreshold(), 5);
+}
+
+}  // namespace
