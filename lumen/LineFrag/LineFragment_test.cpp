@@ -172,6 +172,9 @@ TEST(LineFragment, EmptyCasesAndVertexCells)
     EXPECT_EQ(f.GetHead().position, -1);
     EXPECT_EQ(f.GetHead().kept, 12);
     EXPECT_GT(f.GetInkHeight(), 0);
+    // No recognition language: the common width rule, 3/4 of the letter height at most.
+    const int h = s.line->GetLetterHeight();
+    EXPECT_EQ(f.GetMaxCharWidth(), (6 * h + 4) / 8);
     bool hyphen = true, dash = true;
     EXPECT_FALSE(f.HasLineEndHyphen(hyphen, dash));  // no graph yet
     EXPECT_FALSE(hyphen || dash);
@@ -199,6 +202,36 @@ TEST(LineFragment, EmptyCasesAndVertexCells)
     EXPECT_THROW(f.SetSpaceThresholds(10, 5, 3), Mrw::CInternalError);
     EXPECT_NO_THROW(f.SetSpaceThresholds(10, 5, 0));
     EXPECT_EQ(f.GetSpaceThreshold(), 5);
+}
+
+TEST(LineFragment, LineEndHyphen)
+{
+    // A hyphen is wider than the splitters let one character be, so the oracle reads the last
+    // letter of "ab l" as the hyphen; one fragment holds the whole line.
+    SRenderedLine s = RenderLine("ab l");
+    std::vector<oracle::SGlyph> glyphs = oracle::GlyphsOf(s.truth);
+    ASSERT_EQ(glyphs.size(), 3u);
+    glyphs[2].grapheme = GetGraphemeByName("-");
+    fragtest::CSession session(AlphabetOf(glyphs));
+    oracle::COracle answers(glyphs);
+    SLineSegment whole = s.line->GetSegments().front();
+    whole.right = s.line->GetSegments().back().right;
+    whole.gapAfter = s.line->GetSegments().back().gapAfter;
+    s.line->SetSegmentsForTest({whole});
+    CRasterLineFragment f(PieceOf(*s.line, 0), nullptr, 0, nullptr);
+    f.Recognize();
+    bool hyphen = false, dash = false;
+    EXPECT_TRUE(f.HasLineEndHyphen(hyphen, dash));
+    EXPECT_TRUE(hyphen);
+    EXPECT_FALSE(dash);
+
+    // A line that ends in a letter has none.
+    SRenderedLine plain = RenderLine("ab");
+    oracle::COracle letters(oracle::GlyphsOf(plain.truth));
+    CRasterLineFragment g(PieceOf(*plain.line, 0), nullptr, 0, nullptr);
+    g.Recognize();
+    EXPECT_FALSE(g.HasLineEndHyphen(hyphen, dash));
+    EXPECT_FALSE(hyphen || dash);
 }
 
 }  // namespace
