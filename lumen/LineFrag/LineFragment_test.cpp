@@ -4,11 +4,9 @@
 
 #include <gtest/gtest.h>
 
-#include "data/render/ModuleBridge.h"
-#include "data/render/Renderer.h"
-#include "data/render/TextTypes.h"
 #include "lumen/LineFrag/ImageRecognizer.h"
 #include "lumen/LineFrag/ImageSplitter.h"
+#include "lumen/LineFrag/LineFragmentRender_test.h"
 #include "lumen/LineFrag/LineFragmentSession_test.h"
 #include "lumen/LineFrag/OracleRecognizer_test.h"
 #include "lumen/LineFrag/RasterLineFragment.h"
@@ -23,41 +21,8 @@ namespace {
 
 using namespace LumenRender;
 
-struct SRenderedLine {
-    SRenderResult out;
-    SLineTruth truth;
-    Mrw::CPtr<CTypesetLine> line;
-};
-
-SRenderedLine RenderLine(const std::string& text)
-{
-    SRenderRequest r;
-    ApplyTextType("Normal", r, 2);
-    r.font.sizePt = 12;
-    r.font.xDpi = r.font.yDpi = 300;
-    r.text = text;
-    r.layout = ELayout::line;
-    SRenderedLine s;
-    CRenderer renderer;
-    renderer.Render(r, s.out);
-    s.truth = s.out.truth.blocks.at(0).lines.at(0);
-    const SLineTruth& t = s.truth;
-    SBitImage band;
-    band.width = s.out.bits.width;
-    band.height = t.bandBottom - t.bandTop;
-    band.bits.assign(s.out.bits.bits.begin() + ptrdiff_t(t.bandTop) * band.width,
-                     s.out.bits.bits.begin() + ptrdiff_t(t.bandBottom) * band.width);
-    CLineRequest q;
-    q.lineNumber = 1;
-    q.baseInBand = t.baseline - t.bandTop;
-    q.lineHeight = t.baseline - t.top;
-    q.resolution = Mrw::rational(300, 1);
-    q.scale = q.unit = Mrw::rational(1, 1);
-    q.modeBits = 1;
-    s.line = Mrw::CPtr<CTypesetLine>(new CTypesetLine(ToRLEImage(band), q, nullptr));
-    EXPECT_TRUE(s.line->Prepare());
-    return s;
-}
+using fragtest::RenderLine;
+using fragtest::SRenderedLine;
 
 CQueuedPiece PieceOf(CRasterLine& line, int segment)
 {
@@ -126,10 +91,7 @@ TEST(LineFragment, RenderedLineReadsAsTheTruthWithItsSpaces)
     // Fragments of the line's segments, parted at its word spaces.
     EXPECT_EQ(read(*s.line), truth);
     // One fragment over the whole line: its space marks must find the spaces.
-    SLineSegment whole = s.line->GetSegments().front();
-    whole.right = s.line->GetSegments().back().right;
-    whole.gapAfter = s.line->GetSegments().back().gapAfter;
-    s.line->SetSegmentsForTest({whole});
+    fragtest::JoinSegments(*s.line);
     EXPECT_EQ(read(*s.line), truth);
 }
 
@@ -214,10 +176,7 @@ TEST(LineFragment, LineEndHyphen)
     glyphs[2].grapheme = GetGraphemeByName("-");
     fragtest::CSession session(AlphabetOf(glyphs));
     oracle::COracle answers(glyphs);
-    SLineSegment whole = s.line->GetSegments().front();
-    whole.right = s.line->GetSegments().back().right;
-    whole.gapAfter = s.line->GetSegments().back().gapAfter;
-    s.line->SetSegmentsForTest({whole});
+    fragtest::JoinSegments(*s.line);
     CRasterLineFragment f(PieceOf(*s.line, 0), nullptr, 0, nullptr);
     f.Recognize();
     bool hyphen = false, dash = false;
