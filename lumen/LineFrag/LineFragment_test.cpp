@@ -166,6 +166,39 @@ TEST(LineFragment, EmptyCasesAndVertexCells)
     EXPECT_EQ(f.GetSpaceThreshold(), 5);
 }
 
+TEST(LineFragment, ConnectToNextAndBack)
+{
+    SRenderedLine s = RenderLine("a bb ccc d");
+    const std::vector<oracle::SGlyph> glyphs = oracle::GlyphsOf(s.truth);
+    fragtest::CSession session(AlphabetOf(glyphs));
+    oracle::COracle answers(glyphs);
+    ASSERT_GE(s.line->GetSegments().size(), 2u);
+    const CQueuedPiece second = PieceOf(*s.line, 1), first = PieceOf(*s.line, 0);
+    CRasterLineFragment next(second, nullptr, 0, nullptr);
+    CRasterLineFragment f(first, nullptr, 0, nullptr);
+    EXPECT_THROW(f.ConnectToNext(next), Mrw::CInternalError);  // nothing recognized yet
+    f.Recognize();
+    next.Recognize();
+    ASSERT_EQ(f.GetPath().size(), 1u);
+    const int a = f.GetPath()[0]->GetResult()[0].grapheme;
+
+    f.ConnectToNext(next);
+    CGLDVertex* end = f.Last();
+    EXPECT_FALSE(end->IsFinal());
+    ASSERT_EQ(end->ArcCount(), 1);
+    const CImageRecognizer& link = static_cast<CImageRecognizer&>(end->Arc(0));
+    EXPECT_EQ(link.GetResult()[0].grapheme, GetGraphemeByName("NewLine"));
+    EXPECT_EQ(link.GetResult()[0].weight, 55);
+    EXPECT_EQ(link.Target, next.First());
+    // The path still reads the fragment, now ending at the open vertex.
+    ASSERT_EQ(f.GetPath().size(), 1u);
+    EXPECT_EQ(f.GetPath()[0]->GetResult()[0].grapheme, a);
+    EXPECT_EQ(f.GetPath()[0]->Target, end);
+
+    f.RemoveNewLineArcs();
+    EXPECT_EQ(end->ArcCount(), 0);
+}
+
 TEST(LineFragment, LineEndHyphen)
 {
     // A hyphen is wider than the splitters let one character be, so the oracle reads the last
