@@ -12,6 +12,7 @@
 #include "lumen/LineFrag/RasterLineFragment.h"
 #include "lumen/LineFrag/SegmentFragment.h"
 #include "lumen/LineFrag/VertexCell.h"
+#include "lumen/VidOvide/charclasses/GraphicsTypes.h"
 #include "lumen/VidOvide/graphemes/Grapheme.h"
 #include "lumen/page/TypesetLine.h"
 #include "platform/Marrow/Exception.h"
@@ -164,6 +165,43 @@ TEST(LineFragment, EmptyCasesAndVertexCells)
     EXPECT_THROW(f.SetSpaceThresholds(10, 5, 3), Mrw::CInternalError);
     EXPECT_NO_THROW(f.SetSpaceThresholds(10, 5, 0));
     EXPECT_EQ(f.GetSpaceThreshold(), 5);
+}
+
+// The first language whose alphabet reads as the graphics type.
+int16_t LanguageOfType(Lumen::TGraphicsType type)
+{
+    for (int id = 1; id < 1024; ++id)
+        if (Lumen::GetLanguageGraphicsType(int16_t(id)) == type) return int16_t(id);
+    return 0;
+}
+
+TEST(LineFragment, WidthLimitsFollowTheScript)
+{
+    SRenderedLine s = RenderLine("ab");
+    const int h = s.line->GetLetterHeight();
+    const int16_t latin = LanguageOfType(Lumen::GT_Latin), cyrillic = LanguageOfType(Lumen::GT_Cyrillic);
+    ASSERT_NE(latin, 0);
+    ASSERT_NE(cyrillic, 0);
+    CContextGraphemeSet plain, narrow;
+    plain.Add(GetGraphemeByName("a"));
+    narrow = plain;
+    narrow.Add(GetGraphemeByName("l"));
+    struct Case {
+        int16_t language;
+        const CContextGraphemeSet* alphabet;
+        int a, b, d;
+    } cases[] = {
+        {0, &plain, 3, 4, 8},         // no language
+        {latin, &plain, 2, 3, 8},     // kind 0
+        {cyrillic, &plain, 4, 5, 4},  // kind 1 without narrow letters
+        {cyrillic, &narrow, 3, 4, 8}, // kind 1 with them
+    };
+    for (const Case& c : cases) {
+        fragtest::CSession session(*c.alphabet, 0, uint16_t(c.language));
+        CRasterLineFragment f(PieceOf(*s.line, 0), nullptr, 0, nullptr);
+        EXPECT_EQ(f.GetMaxCharWidth(), LineFrag::RoundedRatio(int64_t{h} * c.a, c.b)) << c.language;
+        EXPECT_EQ(f.GetMinimalCharWidth(), std::max(s.line->GetMinimalCutWidth(), LineFrag::RoundedRatio(h, c.d)));
+    }
 }
 
 TEST(LineFragment, ConnectToNextAndBack)
