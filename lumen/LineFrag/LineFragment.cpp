@@ -140,10 +140,15 @@ CLineFragment::CLineFragment(const CQueuedPiece& piece, CLeftContext* leftContex
     m_endCut.SetVertical(seg.right);
 
     m_stack = LineFrag::TakeFragmentStackManager();
-    m_path.reserve(64);
-    RefreshFromLine();
-    ComputeWidthLimits();
-    ComputeInkHeight();
+    try {
+        m_path.reserve(64);
+        RefreshFromLine();
+        ComputeWidthLimits();
+        ComputeInkHeight();
+    } catch (...) {
+        LineFrag::GiveBackFragmentStackManager(m_stack);
+        throw;
+    }
 }
 
 CLineFragment::~CLineFragment()
