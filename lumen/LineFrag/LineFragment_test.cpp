@@ -161,6 +161,15 @@ TEST(LineFragment, EmptyCasesAndVertexCells)
     CPlainRasterSplitter alone(f.GetEndCut(), 0, f);
     EXPECT_THROW(GetVertexCell(alone), Mrw::CInternalError);
 
+    // A continued piece on a line with one base line: the line-head reset refuses it, and the
+    // scratch manager goes back to the pool.
+    ASSERT_EQ(s.line->GetFirstBaseLine(), s.line->GetSecondBaseLine());
+    CQueuedPiece continued = piece;
+    continued.flags = 0x40;
+    const int pooled = LineFrag::PooledFragmentStackManagers();
+    EXPECT_THROW(CRasterLineFragment(continued, &lc, 0, nullptr), Mrw::CInternalError);
+    EXPECT_EQ(LineFrag::PooledFragmentStackManagers(), std::max(1, pooled));
+
     // A mark limit asks for gothic text.
     EXPECT_THROW(f.SetSpaceThresholds(10, 5, 3), Mrw::CInternalError);
     EXPECT_NO_THROW(f.SetSpaceThresholds(10, 5, 0));
