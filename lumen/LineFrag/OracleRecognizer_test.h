@@ -1,0 +1,87 @@
+// An image recognizer that knows the truth of a rendered line: a candidate whose image box
+// matches the ink box of a truth glyph within 1 pixel on every side reads as that glyph at
+// weight 55; any other candidate gets no variant. Installed for one scope through the
+// recognizer factory of the line fragments. Test code only.
+#pragma once
+
+#include <cstdlib>
+#include <vector>
+
+#include "data/render/RenderTypes.h"
+#include "lumen/LineFrag/RasterLineFragmentSplitter.h"
+
+namespace oracle {
+
+struct SGlyph {
+    Mrw::CRect box;  // line coordinates
+    int grapheme;
+};
+
+inline std::vector<SGlyph>& Truth()
+{
+    static std::vector<SGlyph> truth;
+    return truth;
+}
+
+// The glyphs of a rendered line whose band starts at row bandTop of the page.
+inline std::vector<SGlyph> GlyphsOf(const LumenRender::SLineTruth& line)
+{
+    std::vector<SGlyph> glyphs;
+    for (const LumenRender::SClusterTruth& c : line.clusters) {
+        if (c.ink.IsRectEmpty() || !c.hasGrapheme) continue;
+        Mrw::CRect box = c.ink;
+        box.top -= line.bandTop;
+        box.bottom -= line.bandTop;
+        glyphs.push_back({box, c.grapheme});
+    }
+    return glyphs;
+}
+
+class COracleRecognizer : public CPlainImageRecognizer {
+public:
+    using CPlainImageRecognizer::CPlainImageRecognizer;
+    CGLDArc* Clone() const override { return new COracleRecognizer(*this); }
+    void Recognize(bool) override { Answer(); }
+    void CompleteRecognition(bool) override { Answer(); }
+
+private:
+    void Answer()
+    {
+        if (!GetResult().IsEmpty() || !HasPicture()) return;
+        const Mrw::CRect& r = GetImage().GetRect();
+        for (const SGlyph& g : Truth()) {
+            if (std::abs(r.left - g.box.left) > 1 || std::abs(r.right - g.box.right) > 1 ||
+                std::abs(r.top - g.box.top) > 1 || std::abs(r.bottom - g.box.bottom) > 1)
+                continue;
+            CRecVariant v;
+            v.grapheme = g.grapheme;
+            v.weight = 55;
+            GetResult().Insert(v);
+            return;
+        }
+    }
+};
+
+inline CImageRecognizer* Create(const CMetricImage& image, const CLine& line, LineFrag::IGraphFragment& fragment)
+{
+    return new COracleRecognizer(image, line, fragment);
+}
+
+// Answers with glyphs while it lives.
+class COracle {
+public:
+    explicit COracle(std::vector<SGlyph> glyphs)
+    {
+        Truth() = std::move(glyphs);
+        LineFrag::SetRecognizerFactory(&Create);
+    }
+    ~COracle()
+    {
+        LineFrag::SetRecognizerFactory(nullptr);
+        Truth().clear();
+    }
+    COracle(const COracle&) = delete;
+    COracle& operator=(const COracle&) = delete;
+};
+
+}  // namespace oracle

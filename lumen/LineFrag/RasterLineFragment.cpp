@@ -1,0 +1,170 @@
+#include "lumen/LineFrag/RasterLineFragment.h"
+
+#include <vector>
+
+#include "lumen/LineFrag/RasterLineFragmentSplitter.h"
+#include "lumen/VidOvide/graphemes/Grapheme.h"
+#include "lumen/VidOvide/images/RLELines.h"
+#include "lumen/page/RasterLine.h"
+#include "lumen/public/RecognizerContext.h"
+#include "lumen/public/RecognizerInterfaces.h"
+#include "lumen/public/Session.h"
+#include "platform/Marrow/Exception.h"
+
+namespace LineFrag {
+
+ESplitterKind ChooseSplitter(uint32_t modeFlags, uint32_t textType, bool monospaceMarkupLine)
+{
+    const bool second = (modeFlags & FM_SecondPass) != 0;
+    if (modeFlags & FM_Training) return ESplitterKind::Teach;
+    if (textType & 0x20000u) return second ? ESplitterKind::Gothic : ESplitterKind::FirstPass;
+    if (textType & 0x1u) return second ? ESplitterKind::Italic : ESplitterKind::FirstPass;
+    if (monospaceMarkupLine) return second ? ESplitterKind::Italic : ESplitterKind::Monospace;
+    if (textType & 0x400u) return ESplitterKind::Index;
+    if (textType & (0x8000u | 0x10000u)) return second ? ESplitterKind::SecondPass : ESplitterKind::FirstPass;
+    if (textType & 0x10u) return second ? ESplitterKind::Italic : ESplitterKind::Monospace;
+    return second ? ESplitterKind::SecondPass : ESplitterKind::FirstPass;
+}
+
+std::vector<SSpaceGap> SpaceArcGaps(const std::vector<CGap>& gaps, int minimalSpace, int wideSpace)
+{
+    std::vector<SSpaceGap> out;
+    for (int i = 1; i + 1 < static_cast<int>(gaps.size()); ++i) {
+        const CGap& g = gaps[static_cast<size_t>(i)];
+        const int width = g.right - g.left;
+        if (width < minimalSpace) continue;
+        out.push_back({i, width >= wideSpace && (g.flags & 0x2) != 0});
+    }
+    return out;
+}
+
+}  // namespace LineFrag
+
+namespace {
+
+CImageSplitter& Splitter(CGLDVertex* v) { return *static_cast<CImageSplitter*>(v); }
+
+// The session's parameters ask for space arcs, and the alphabet reads a space.
+bool SpaceArcsWanted(int space)
+{
+    CRecognizerSession* session = CRecognizerSession::Current();
+    const IRecognizerParams* params = session != nullptr ? session->GetCurrentParams() : nullptr;
+    if (params == nullptr || !params->HasOption(0x2)) return false;
+    return LineFrag::InAlphabet(LineFrag::CurrentAlphabet(), space);
+}
+
+// A black rectangle of the given size: one run a row.
+CRLEImage Rectangle(int width, int height)
+{
+    std::vector<uint32_t> words;
+    for (int y = 0; y < height; ++y) {
+        words.push_back(static_cast<uint32_t>(width) << 16);
+        words.push_back(RLE_LINE_END);
+    }
+    return CRLEImage::FromRunWords(width, height, words.data(), words.size());
+}
+
+}  // namespace
+
+CRasterLineFragment::CRasterLineFragment(const CQueuedPiece& piece, CLeftContext* leftContext, uint32_t modeFlags,
+                                         CLineFragment* reference)
+    : CLineFragment(piece, leftContext, modeFlags, reference)
+{
+    // The narrow second pair (7/4) follows a marked language of context analysis; until that
+    // is built both pairs are 23/10.
+    m_aspect[0][0] = m_aspect[1][0] = 23;
+    m_aspect[0][1] = m_aspect[1][1] = 10;
+}
+
+LineFrag::ESplitterKind CRasterLineFragment::GetSplitterKind() const
+{
+    return LineFrag::ChooseSplitter(GetModeFlags(), GetSettings().textType, false);
+}
+
+CImageSplitter* CRasterLineFragment::CreateSplitter()
+{
+    const CGraphBound* base = GetRasterLine().GetGraphBound();
+    if (base == nullptr) MRW_INTERNAL_ERROR();
+    CGraphBound first = *base;
+    first.SetVertical(GetSegment().left);
+    // Until the line kinds have splitters of their own, every row of the choice is served by
+    // the plain splitter; the training splitter comes with the teaching dialogs.
+    if (GetSplitterKind() == LineFrag::ESplitterKind::Teach) MRW_INTERNAL_ERROR();
+    return new CPlainRasterSplitter(first, GetSettings().baseLine, *this);
+}
+
+void CRasterLineFragment::Build()
+{
+    // The user-pattern cache and the drop-capital store are not kept by this module yet, so
+    // neither the cache's training flag nor a drop capital's arc has anything to act on.
+    CLineFragment::Build();
+    InsertSpaceArcs();
+}
+
+void CRasterLineFragment::InsertSpaceArcs()
+{
+    const int space = GetGraphemeByName("SPACE");
+    if (!SpaceArcsWanted(space) || IsEmpty()) return;
+    const CRasterLine& line = GetRasterLine();
+    const std::vector<CGap>& gaps = line.GetGaps();
+    const int lastGap = static_cast<int>(gaps.size()) - 1;
+    CRecVariant variant;
+    variant.grapheme = space;
+    variant.f = 255;
+    variant.flags = (1u << 9) | (1u << 10) | (1u << 12);
+
+    CGLDVertex* v = First()->Next();
+    while (v != nullptr && v != Last()) {
+        CImageSplitter& s = Splitter(v);
+        const int gi = s.GetCut().GetGapIndex();
+        const CGap* g = gi > 0 && gi < lastGap ? &gaps[static_cast<size_t>(gi)] : nullptr;
+        if (s.GetCutKind() != 0 || g == nullptr || g->right - g->left < line.GetMaxCharGap()) {
+            v = v->Next();
+            continue;
+        }
+        const bool wide = g->right - g->left >= line.GetMinSpace() && (g->flags & 0x2) != 0;
+        variant.weight = static_cast<int16_t>(s.GetBestArcQuality() - (wide ? 0 : 5));
+
+        CGraphBound leftCut = *line.GetGraphBound(), rightCut = *line.GetGraphBound();
+        leftCut.SetVertical(g->left);
+        rightCut.SetVertical(g->right);
+        auto* left = new CPlainRasterSplitter(leftCut, s.GetBaseLine(), *this);
+        auto* right = new CPlainRasterSplitter(rightCut, s.GetBaseLine(), *this);
+        InsertBefore(v, left);
+        InsertAfter(v, right);
+
+        const int width = g->right - g->left, height = line.GetRaster().GetHeight();
+        CImageRecognizer* arc = right->CreateArcForImage(
+            CMetricImage(Mrw::CRect(g->left, 0, g->right, height), Rectangle(width, height), s.GetBaseLine(),
+                         line.GetLetterHeight()));
+        arc->GetResult().Insert(variant);
+        left->AddArc(arc, right);
+
+        // Arcs into v now end at left; arcs out of v start at right.
+        for (CGLDVertex* u = First(); u != left; u = u->Next())
+            for (int i = u->ArcCount() - 1; i >= 0; --i) {
+                if (u->Arc(i).Target != v) continue;
+                u->AddArc(u->Arc(i).Clone(), left);
+                u->DeleteArc(i);
+            }
+        for (int i = 0; i < v->ArcCount(); ++i) right->AddArc(v->Arc(i).Clone(), v->Arc(i).Target);
+        v->DeleteAllArcs();
+        left->SetFlags(static_cast<uint8_t>(left->GetFlags() & ~0x7u));
+        Delete(v);
+        v = right->Next();
+    }
+}
+
+namespace LineFrag {
+
+Mrw::CPtr<CLineFragment> CreateSegmentFragment(CRasterLine& line, CLeftContext* leftContext, const CQueuedPiece& piece,
+                                               uint32_t modeFlags, CLineFragment* reference)
+{
+    if (piece.line.Get() != &line) MRW_INTERNAL_ERROR();
+    const SLineSegment& seg = line.GetSegments().at(static_cast<size_t>(piece.segment));
+    if (seg.flags & SEG_KNOWN)
+        return Mrw::CPtr<CLineFragment>(new CTrivialFragment(piece, leftContext, modeFlags, reference));
+    return Mrw::CPtr<CLineFragment>(new CRasterLineFragment(piece, leftContext, modeFlags, reference));
+}
+
+}  // namespace LineFrag
