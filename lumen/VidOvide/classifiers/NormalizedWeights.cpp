@@ -165,7 +165,9 @@ void NormalizeOne(const INormalizedDistanceSource* base, bool hasData, int dista
                   int grapheme, bool recognizeMissing, int32_t& value) {
     if (base == nullptr) return;
     const CNormalizedWeightsTable& table = base->GetNormalizedWeightsTable();
-    if (!table.Has(grapheme)) return;
+    // A present slot may hold an absent record (a clone copies the source's absent default):
+    // that is no record of its own, not a lookup to fail on.
+    if (!table.Has(grapheme) || table.Get(grapheme).noWeights) return;
     if (hasData) {
         value = table.GetNormalizedDistance(grapheme, distance);
     } else if (recognizeMissing) {
