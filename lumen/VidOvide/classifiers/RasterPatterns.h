@@ -98,6 +98,8 @@ public:
 
 private:
     friend class CRasterPatterns;
+    // The index of the records, which are in grapheme order.
+    void BuildIndex();
     int m_size = 12;
     std::vector<uint8_t> m_bytes;
     std::vector<int32_t> m_index = std::vector<int32_t>(size_t(GraphemeIdsCount) + 1, 0);
