@@ -171,7 +171,8 @@ void CRasterPatterns::LoadFrom(Mrw::CArchive& archive, const CPatternList* filte
 
     archive.Check(h[3] <= GraphemeIdsCount);
     archive.CheckCount(uint64_t(h[3]), 48);
-    CRasterPatterns loaded(m_name);
+    CGeometryTable geometry(kPages);
+    bool hasGeometry = false;
     for (int32_t i = 0; i < h[3]; ++i) {
         CGeometryRanges ranges;
         for (auto& r : ranges.ranges) {
@@ -179,7 +180,9 @@ void CRasterPatterns::LoadFrom(Mrw::CArchive& archive, const CPatternList* filte
             r.second = archive.ReadInt<int32_t>();
             archive.Check(r.first <= r.second);
         }
-        if (!ranges.IsUnbounded()) loaded.SetGeometryRanges(i, ranges);
+        if (ranges.IsUnbounded()) continue;
+        SetGeometryRanges(geometry, i, ranges);
+        hasGeometry = true;
     }
 
     CRasterDiffPatterns pairs;
@@ -203,8 +206,8 @@ void CRasterPatterns::LoadFrom(Mrw::CArchive& archive, const CPatternList* filte
     m_params = params;
     m_patterns = std::move(patterns);
     m_pairs = std::move(pairs);
-    m_geometry = std::move(loaded.m_geometry);
-    m_hasGeometry = loaded.m_hasGeometry;
+    m_geometry = std::move(geometry);
+    m_hasGeometry = hasGeometry;
     m_weights = std::move(weights);
     m_filtered = filter != nullptr;
     if (filter) m_loadFilter = filterCopy;
@@ -261,16 +264,15 @@ CGridSet CRasterPatterns::GetGridSet() const {
     return set;
 }
 
-void CRasterPatterns::SetGeometryRanges(int grapheme, const CGeometryRanges& ranges) {
+void CRasterPatterns::SetGeometryRanges(CGeometryTable& table, int grapheme, const CGeometryRanges& ranges) {
     MRW_ASSERT(grapheme >= 0 && grapheme < GraphemeIdsCount);
-    std::shared_ptr<const CGeometryPage>& slot = m_geometry[size_t(grapheme / 256)];
+    std::shared_ptr<const CGeometryPage>& slot = table[size_t(grapheme / 256)];
+    // A new page starts as default records (unbounded ranges) with an empty presence map.
     auto page = slot ? std::make_shared<CGeometryPage>(*slot) : std::make_shared<CGeometryPage>();
-    if (!slot) page->records.fill(m_defaultRanges);
     const int i = grapheme % 256;
     page->records[size_t(i)] = ranges;
     page->present[size_t(i / 32)] |= 1u << (i % 32);
     slot = std::move(page);
-    m_hasGeometry = true;
 }
 
 const CGeometryRanges& CRasterPatterns::GetGeometryRanges(int grapheme) const {

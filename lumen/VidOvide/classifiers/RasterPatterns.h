@@ -183,7 +183,8 @@ private:
         std::array<CGeometryRanges, 256> records{};
         std::array<uint32_t, 8> present{};
     };
-    void SetGeometryRanges(int grapheme, const CGeometryRanges& ranges);
+    using CGeometryTable = std::vector<std::shared_ptr<const CGeometryPage>>;
+    static void SetGeometryRanges(CGeometryTable& table, int grapheme, const CGeometryRanges& ranges);
     int DistanceOf(const uint8_t* record, int32_t score) const;
 
     Mrw::CUnicodeString m_name;
@@ -193,7 +194,7 @@ private:
     CRasterPatternArray m_patterns;
     CRasterDiffPatterns m_pairs;
     CGeometryRanges m_defaultRanges;
-    std::vector<std::shared_ptr<const CGeometryPage>> m_geometry = std::vector<std::shared_ptr<const CGeometryPage>>(512);
+    CGeometryTable m_geometry = CGeometryTable(512);
     bool m_hasGeometry = false;
     CNormalizedWeightsTable m_weights;
     bool m_filtered = false;
