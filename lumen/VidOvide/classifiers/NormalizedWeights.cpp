@@ -16,15 +16,14 @@ void ReadEntry(Mrw::CArchive& archive, CNormalizedWeights& entry) {
     entry.noWeights = flag == 1;
     entry.thresholds.fill(0);
     if (entry.noWeights) return;
-    for (int16_t& t : entry.thresholds) t = archive.ReadInt<int16_t>();
+    entry.Serialize(archive);
     // Checked here, so that no lookup meets a step of zero width.
     archive.Check(entry.HasValidThresholds());
 }
 
 void WriteEntry(Mrw::CArchive& archive, const CNormalizedWeights& entry) {
     archive.WriteInt<uint8_t>(entry.noWeights ? 1 : 0);
-    if (!entry.noWeights)
-        for (int16_t t : entry.thresholds) archive.WriteInt<int16_t>(t);
+    if (!entry.noWeights) CNormalizedWeights(entry).Serialize(archive);
 }
 
 }  // namespace
@@ -39,6 +38,15 @@ int CNormalizedWeights::GetNormalizedDistance(int d) const {
         return (d - lo) * 5 / (hi - lo) + 5 * k;
     }
     return 100;
+}
+
+void CNormalizedWeights::Serialize(Mrw::CArchive& archive) {
+    for (int16_t& t : thresholds) {
+        if (archive.IsLoading())
+            t = archive.ReadInt<int16_t>();
+        else
+            archive.WriteInt<int16_t>(t);
+    }
 }
 
 bool CNormalizedWeights::HasValidThresholds() const noexcept {
@@ -165,7 +173,9 @@ void NormalizeOne(const INormalizedDistanceSource* base, bool hasData, int dista
                   int grapheme, bool recognizeMissing, int32_t& value) {
     if (base == nullptr) return;
     const CNormalizedWeightsTable& table = base->GetNormalizedWeightsTable();
-    if (!table.Has(grapheme)) return;
+    // A present slot may hold an absent record (a clone copies the source's absent default):
+    // that is no record of its own, not a lookup to fail on.
+    if (!table.Has(grapheme) || table.Get(grapheme).noWeights) return;
     if (hasData) {
         value = table.GetNormalizedDistance(grapheme, distance);
     } else if (recognizeMissing) {

@@ -43,6 +43,9 @@ struct CNormalizedWeights {
     int Apply(int rawDistance) const { return GetNormalizedDistance(rawDistance); }
     // Present, with thresholds rising strictly from a first one above 0.
     bool HasValidThresholds() const noexcept;
+    // The twenty thresholds as int16 in index order, no header, in the archive's direction;
+    // the absent flag is the caller's (the stored table keeps it in a byte before them).
+    void Serialize(Mrw::CArchive& archive);
     friend bool operator==(const CNormalizedWeights&, const CNormalizedWeights&) = default;
 };
 

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "lumen/VidOvide/classifiers/ClassifierTestUtil_test.h"
+#include "lumen/VidOvide/classifiers/ContourWeightsSource.h"
 #include "lumen/VidOvide/contours/MetricImage.h"
 #include "lumen/VidOvide/graphemes/Grapheme.h"
 #include "lumen/VidOvide/results/RecVariant.h"
@@ -236,6 +237,38 @@ TEST_F(NormalizedWeightsReceiver, MeanOfClassifiersAndMissingDistances) {
     const CNormalizedWeightsRecord none = Run(other, true);
     EXPECT_EQ(none.weight, 0xFFFF);
     EXPECT_EQ(none.raster, -1);
+    // A present slot holding an absent record counts as no record.
+    raster.table.Set(other.grapheme, CNormalizedWeights());
+    EXPECT_EQ(Run(other, true).raster, -1);
+}
+
+TEST_F(NormalizedWeightsReceiver, MissingContourDistanceFromTheContourBase) {
+    CScratchFolder folder("weights");
+    CCommonPatternSet set(CContourPatterns::DefaultCurve());
+    CPatternRecord record;
+    record.Key = uint32_t(a);
+    for (uint8_t& c : record.Coded) c = CodePatternValue(3, 7);
+    set.SetRecords({record});
+    CNormalizedWeightsTable table;
+    table.Set(a, Rising(5, 5));
+    CContourPatterns::Write(U(folder / "c.svc"), set, &table);
+    CContourPatterns base(u"Normal", U(folder / "c.svc"), nullptr);
+    const CContourWeightsSource source(base);
+
+    std::vector<uint32_t> words;
+    for (int y = 0; y < 20; ++y) {
+        words.push_back(MakeRLERun(2, 8));
+        words.push_back(RLE_LINE_END);
+    }
+    const CMetricImage bar(Mrw::CRect(0, 0, 10, 20), CRLEImage::FromRunWords(10, 20, words.data(), words.size()), 20, 20);
+    CRecVariant v;
+    v.grapheme = a;
+    CNormalizedWeightsRecord record2;
+    CalculateNormalizedWeights(nullptr, record2, nullptr, &source, &bar, v, true);
+    const int distance = source.ComputeMissingDistance(bar, a);
+    EXPECT_GE(distance, 0);
+    EXPECT_EQ(record2.contour, 100 - table.GetNormalizedDistance(a, distance));
+    EXPECT_NE(record2.weight, 0xFFFF);
 }
 
 TEST_F(NormalizedWeightsReceiver, CacheWeightWhenNoClassifierCounts) {

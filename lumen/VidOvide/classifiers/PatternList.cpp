@@ -102,6 +102,12 @@ bool CPatternList::IncludesPattern(const CPatternId& id) const {
     return Contains(m_singles, id);
 }
 
+bool CPatternList::IncludesRecord(int grapheme, int number) const {
+    if (grapheme < 0 || grapheme >= GraphemeIdsCount) return false;
+    if (number == -1) return GetGraphemeInclusion(grapheme) != NoPattern;
+    return IncludesPattern({grapheme, number});
+}
+
 CPatternList::EInclusion CPatternList::GetGraphemeInclusion(int grapheme) const {
     if (m_graphemes.Has(grapheme)) return HasGrapheme(m_excluded, grapheme) ? SomePatterns : AllPatterns;
     return HasGrapheme(m_singles, grapheme) ? SomePatterns : NoPattern;

@@ -86,6 +86,10 @@ public:
     // id.number must not be -1 (internal error): whole graphemes go through
     // GetGraphemeInclusion.
     bool IncludesPattern(const CPatternId& id) const;
+    // The test a pattern base applies to its records: a whole-grapheme record (number -1) is
+    // kept unless the list holds no pattern of its grapheme, another by IncludesPattern.
+    // Graphemes outside 0..131071 are never included.
+    bool IncludesRecord(int grapheme, int number) const;
     EInclusion GetGraphemeInclusion(int grapheme) const;
     // Whether the list lets everything through: no single or excluded patterns and a set that
     // holds every defined grapheme.

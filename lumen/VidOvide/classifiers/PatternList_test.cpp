@@ -132,6 +132,12 @@ TEST_F(PatternList, InclusionTable) {
     EXPECT_EQ(list.GetGraphemeInclusion(b), CPatternList::SomePatterns);
     EXPECT_EQ(list.GetGraphemeInclusion(c), CPatternList::NoPattern);
     EXPECT_EQ(ErrorOf([&] { list.IncludesPattern({a, -1}); }), "internal");
+    // The record test of the bases: whole-grapheme records by inclusion, others by pattern.
+    EXPECT_TRUE(list.IncludesRecord(a, -1));
+    EXPECT_TRUE(list.IncludesRecord(b, -1));
+    EXPECT_FALSE(list.IncludesRecord(c, -1));
+    EXPECT_FALSE(list.IncludesRecord(a, 2));
+    EXPECT_FALSE(list.IncludesRecord(131072, 0));
 
     CPatternList whole;
     whole.Graphemes().Add(c);

@@ -11,8 +11,6 @@ bool HasCheckpoint(const CRasterParams& params, int row) {
     return row < 32 && ((uint32_t(params.checkpoints) >> row) & 1u) != 0;
 }
 
-int16_t ReadInt16(const uint8_t* p) { return int16_t(uint16_t(p[0] | p[1] << 8)); }
-
 }  // namespace
 
 int RasterRecordSize(const CRasterParams& params) {
@@ -86,7 +84,7 @@ int32_t CRasterCompareCode::Compare(const uint8_t* record) const noexcept {
     uint32_t sum = 0;
     for (const CStep& step : m_steps) {
         if (step.plus == kCheckpoint) {
-            if (int32_t(sum) <= ReadInt16(record + step.minus)) break;
+            if (int32_t(sum) <= RasterInt16(record + step.minus)) break;
             continue;
         }
         sum += uint32_t(record[step.plus]) - uint32_t(record[step.minus]);
@@ -107,7 +105,7 @@ int32_t CRasterCompareCode::CompareInterpreted(const CRasterCompareCode& context
         offset += params.columns + 1;
         if (mask & 1u) {
             offset = (offset + 1) & ~1;
-            if (context.m_earlyExit && int32_t(sum) <= ReadInt16(record + offset)) return int32_t(sum);
+            if (context.m_earlyExit && int32_t(sum) <= RasterInt16(record + offset)) return int32_t(sum);
             offset += 2;
         }
     }

@@ -19,6 +19,12 @@
 
 #include "lumen/VidOvide/images/RLEImage.h"
 
+// Little-endian fields of raster records.
+inline int16_t RasterInt16(const uint8_t* p) { return int16_t(uint16_t(p[0] | p[1] << 8)); }
+inline int32_t RasterInt32(const uint8_t* p) {
+    return int32_t(uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 | uint32_t(p[3]) << 24);
+}
+
 // The four raster parameters of a raster base: rows R and columns C (1..32), a value for the
 // producer of fragment rasters that the sum does not use, and the checkpoint mask M (bit i:
 // a checkpoint after row i).

@@ -1,5 +1,7 @@
 #include "lumen/VidOvide/classifiers/RasterPairs.h"
 
+#include "lumen/VidOvide/classifiers/RasterCompare.h"
+
 #include <algorithm>
 
 #include "lumen/VidOvide/graphemes/Grapheme.h"
@@ -12,7 +14,6 @@ namespace {
 constexpr size_t kRecordHead = 12;
 constexpr int kIndexSize = GraphemeIdsCount + 1;
 
-int16_t Int16At(const uint8_t* p) { return int16_t(uint16_t(p[0] | p[1] << 8)); }
 
 void PutInt16(std::vector<uint8_t>& out, int v) {
     out.push_back(uint8_t(v & 0xFF));
@@ -23,8 +24,8 @@ void PutInt16(std::vector<uint8_t>& out, int v) {
 // first and a raster of cells pixels; its size is added to the offset.
 bool CheckRecord(const uint8_t* p, size_t left, const CPatternId& first, int cells, size_t& size) {
     if (left < kRecordHead) return false;
-    const CPatternId second(Int16At(p), Int16At(p + 2));
-    const int scale = Int16At(p + 6);
+    const CPatternId second(RasterInt16(p), RasterInt16(p + 2));
+    const int scale = RasterInt16(p + 6);
     const int kind = p[10];
     const size_t terms = p[11];
     size = kRecordHead + 2 * terms;
@@ -34,12 +35,6 @@ bool CheckRecord(const uint8_t* p, size_t left, const CPatternId& first, int cel
     for (size_t t = 0; t < terms; ++t)
         if (p[kRecordHead + 2 * t] >= cells) return false;
     return true;
-}
-
-bool Includes(const CPatternList& filter, int grapheme, int number) {
-    if (grapheme < 0 || grapheme >= GraphemeIdsCount) return false;
-    if (number == -1) return filter.GetGraphemeInclusion(grapheme) != CPatternList::NoPattern;
-    return filter.IncludesPattern({grapheme, number});
 }
 
 }  // namespace
@@ -136,12 +131,12 @@ void CRasterDiffPatterns::Filter(const CPatternList& filter) {
         const CEntry& entry = m_entries[e];
         const uint32_t end = EntryEnd(e);
         MRW_ASSERT(entry.offset <= end && end <= m_records.size());
-        if (!Includes(filter, entry.grapheme, entry.number)) continue;
+        if (!filter.IncludesRecord(entry.grapheme, entry.number)) continue;
         const uint32_t start = uint32_t(records.size());
         for (size_t at = entry.offset; at < end;) {
             const uint8_t* p = m_records.data() + at;
             const size_t size = kRecordHead + 2 * size_t(p[11]);
-            if (Includes(filter, Int16At(p), Int16At(p + 2))) records.insert(records.end(), p, p + size);
+            if (filter.IncludesRecord(RasterInt16(p), RasterInt16(p + 2))) records.insert(records.end(), p, p + size);
             at += size;
         }
         if (records.size() > start) entries.push_back({entry.grapheme, entry.number, start});
@@ -168,7 +163,7 @@ const uint8_t* CRasterDiffPatterns::Find(int firstGrapheme, int firstNumber, int
         const uint32_t end = EntryEnd(size_t(e));
         for (size_t at = entry.offset; at < end; at += kRecordHead + 2 * size_t(m_records[at + 11])) {
             const uint8_t* p = m_records.data() + at;
-            if (Int16At(p) == secondGrapheme && Int16At(p + 2) == secondNumber) return p;
+            if (RasterInt16(p) == secondGrapheme && RasterInt16(p + 2) == secondNumber) return p;
         }
         return nullptr;
     }
@@ -190,13 +185,13 @@ int32_t PairMeasure(const CRasterDiffPatterns& pairs, const CRecVariant& f, cons
     if (record == nullptr) return kNoRasterDifference;
     const int kind = record[10];
     if (kind != 0 && kind != 1) return kNoRasterDifference;
-    const int32_t scale = Int16At(record + 6);
+    const int32_t scale = RasterInt16(record + 6);
     MRW_ASSERT(scale > 0);
-    int32_t sum = Int16At(record + 4);
+    int32_t sum = RasterInt16(record + 4);
     for (int t = 0; t < record[11]; ++t)
         sum += int32_t(cells[record[kRecordHead + 2 * t]]) & int32_t(int8_t(record[kRecordHead + 2 * t + 1]));
     const int32_t relation = RasterRelation(f, s);
-    return ((relation * Int16At(record + 8) + sum * 256) * 8) / scale;
+    return ((relation * RasterInt16(record + 8) + sum * 256) * 8) / scale;
 }
 
 }  // namespace

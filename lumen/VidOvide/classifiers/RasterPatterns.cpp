@@ -16,12 +16,10 @@ namespace {
 constexpr int kIndexSize = GraphemeIdsCount + 1;
 constexpr int kPages = GraphemeIdsCount / 256;
 
-int16_t Int16At(const uint8_t* p) { return int16_t(uint16_t(p[0] | p[1] << 8)); }
-int32_t Int32At(const uint8_t* p) { return int32_t(uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 | uint32_t(p[3]) << 24); }
 
 // Whether a record of the parameters names a valid pattern and its running sums never fall.
 bool IsSoundRecord(const uint8_t* record, const CRasterParams& params) {
-    const int grapheme = Int16At(record), number = Int16At(record + 2);
+    const int grapheme = RasterInt16(record), number = RasterInt16(record + 2);
     if (grapheme < 0 || !IsDefinedGrapheme(grapheme) || number < -1) return false;
     for (int r = 0; r < params.rows; ++r) {
         const uint8_t* sums = record + RasterRowOffset(params, r);
@@ -29,11 +27,6 @@ bool IsSoundRecord(const uint8_t* record, const CRasterParams& params) {
             if (sums[x + 1] < sums[x]) return false;
     }
     return true;
-}
-
-bool Includes(const CPatternList& filter, int grapheme, int number) {
-    if (number == -1) return filter.GetGraphemeInclusion(grapheme) != CPatternList::NoPattern;
-    return filter.IncludesPattern({grapheme, number});
 }
 
 CPatternList ListOfGridSet(const CGridSet& grid) {
@@ -98,8 +91,19 @@ bool CGeometryRanges::IsUnbounded() const noexcept {
 int CRasterPatternArray::Find(int grapheme, int number) const {
     if (grapheme < 0 || grapheme >= kIndexSize - 1) return -1;
     for (int k = First(grapheme); k < End(grapheme); ++k)
-        if (Int16At(Record(k) + 2) == number) return k;
+        if (RasterInt16(Record(k) + 2) == number) return k;
     return -1;
+}
+
+void CRasterPatternArray::BuildIndex() {
+    const int count = Count();
+    int position = 0;
+    for (int g = 0; g < kIndexSize; ++g) {
+        m_index[size_t(g)] = position;
+        while (position < count && RasterInt16(Record(position)) == g) ++position;
+    }
+    // Records are in grapheme order (checked when read), so every one is indexed.
+    MRW_ASSERT(position == count);
 }
 
 const uint8_t* CRasterPatternArray::GetByKey(int grapheme, int number) const {
@@ -156,23 +160,19 @@ void CRasterPatterns::LoadFrom(Mrw::CArchive& archive, const CPatternList* filte
     for (int32_t k = 0; k < h[2]; ++k) {
         archive.Read(record.data(), size);
         archive.Check(IsSoundRecord(record.data(), params));
-        const int grapheme = Int16At(record.data());
+        const int grapheme = RasterInt16(record.data());
         // Sorted by grapheme, filter or not: the index depends on it.
         archive.Check(grapheme >= previous);
         previous = grapheme;
-        if (list && !Includes(*list, grapheme, Int16At(record.data() + 2))) continue;
+        if (list && !list->IncludesRecord(grapheme, RasterInt16(record.data() + 2))) continue;
         patterns.m_bytes.insert(patterns.m_bytes.end(), record.begin(), record.end());
     }
-    const int count = patterns.Count();
-    for (int g = 0, position = 0; g < kIndexSize; ++g) {
-        patterns.m_index[size_t(g)] = position;
-        while (position < count && Int16At(patterns.Record(position)) == g) ++position;
-    }
-    MRW_ASSERT(patterns.m_index[size_t(kIndexSize) - 1] == count);
+    patterns.BuildIndex();
 
     archive.Check(h[3] <= GraphemeIdsCount);
     archive.CheckCount(uint64_t(h[3]), 48);
-    CRasterPatterns loaded(m_name);
+    CGeometryTable geometry(kPages);
+    bool hasGeometry = false;
     for (int32_t i = 0; i < h[3]; ++i) {
         CGeometryRanges ranges;
         for (auto& r : ranges.ranges) {
@@ -180,7 +180,9 @@ void CRasterPatterns::LoadFrom(Mrw::CArchive& archive, const CPatternList* filte
             r.second = archive.ReadInt<int32_t>();
             archive.Check(r.first <= r.second);
         }
-        if (!ranges.IsUnbounded()) loaded.SetGeometryRanges(i, ranges);
+        if (ranges.IsUnbounded()) continue;
+        SetGeometryRanges(geometry, i, ranges);
+        hasGeometry = true;
     }
 
     CRasterDiffPatterns pairs;
@@ -204,8 +206,8 @@ void CRasterPatterns::LoadFrom(Mrw::CArchive& archive, const CPatternList* filte
     m_params = params;
     m_patterns = std::move(patterns);
     m_pairs = std::move(pairs);
-    m_geometry = std::move(loaded.m_geometry);
-    m_hasGeometry = loaded.m_hasGeometry;
+    m_geometry = std::move(geometry);
+    m_hasGeometry = hasGeometry;
     m_weights = std::move(weights);
     m_filtered = filter != nullptr;
     if (filter) m_loadFilter = filterCopy;
@@ -231,14 +233,10 @@ CRasterPatterns* CRasterPatterns::Clone(const CPatternList* filter) const {
     patterns.m_size = m_patterns.m_size;
     for (int k = 0; k < m_patterns.Count(); ++k) {
         const uint8_t* record = m_patterns.Record(k);
-        if (Includes(*filter, Int16At(record), Int16At(record + 2)))
+        if (filter->IncludesRecord(RasterInt16(record), RasterInt16(record + 2)))
             patterns.m_bytes.insert(patterns.m_bytes.end(), record, record + patterns.m_size);
     }
-    const int count = patterns.Count();
-    for (int g = 0, position = 0; g < kIndexSize; ++g) {
-        patterns.m_index[size_t(g)] = position;
-        while (position < count && Int16At(patterns.Record(position)) == g) ++position;
-    }
+    patterns.BuildIndex();
     clone->m_weights.SetDefault(m_weights.Default());
     ForEachDefinedGrapheme([&](int g) {
         if (filter->GetGraphemeInclusion(g) != CPatternList::NoPattern) clone->m_weights.Set(g, m_weights.Get(g));
@@ -266,16 +264,15 @@ CGridSet CRasterPatterns::GetGridSet() const {
     return set;
 }
 
-void CRasterPatterns::SetGeometryRanges(int grapheme, const CGeometryRanges& ranges) {
+void CRasterPatterns::SetGeometryRanges(CGeometryTable& table, int grapheme, const CGeometryRanges& ranges) {
     MRW_ASSERT(grapheme >= 0 && grapheme < GraphemeIdsCount);
-    std::shared_ptr<const CGeometryPage>& slot = m_geometry[size_t(grapheme / 256)];
+    std::shared_ptr<const CGeometryPage>& slot = table[size_t(grapheme / 256)];
+    // A new page starts as default records (unbounded ranges) with an empty presence map.
     auto page = slot ? std::make_shared<CGeometryPage>(*slot) : std::make_shared<CGeometryPage>();
-    if (!slot) page->records.fill(m_defaultRanges);
     const int i = grapheme % 256;
     page->records[size_t(i)] = ranges;
     page->present[size_t(i / 32)] |= 1u << (i % 32);
     slot = std::move(page);
-    m_hasGeometry = true;
 }
 
 const CGeometryRanges& CRasterPatterns::GetGeometryRanges(int grapheme) const {
@@ -292,8 +289,8 @@ int CRasterPatterns::WeightOf(int distance) const {
 
 int CRasterPatterns::DistanceOf(const uint8_t* record, int32_t score) const {
     // 32-bit signed arithmetic with wrap-around, then an arithmetic shift.
-    const uint32_t scale = uint32_t(Int32At(record + 4));
-    const uint32_t base = uint32_t(int32_t(Int16At(record + 8)));
+    const uint32_t scale = uint32_t(RasterInt32(record + 4));
+    const uint32_t base = uint32_t(int32_t(RasterInt16(record + 8)));
     const uint32_t value = (1000u << 20) - scale * (base + 2u * uint32_t(score));
     return int32_t(value) >> 20;
 }
@@ -309,8 +306,8 @@ void CRasterPatterns::Recognize(uint32_t flags, std::vector<CRecVariant>& varian
         if (distance >= kNoMatch) continue;
         CRecVariant v;
         v.flags = flags | RVF_REstimate;
-        v.grapheme = Int16At(record);
-        v.r[2] = Int16At(record + 2);
+        v.grapheme = RasterInt16(record);
+        v.r[2] = RasterInt16(record + 2);
         v.r[1] = int16_t(distance);
         v.merged = 0;
         if (!IsRasterPunctuation(v.grapheme)) {
@@ -340,7 +337,7 @@ std::pair<int, int> CRasterPatterns::GetGraphemeDistance(const CMetricImage& ima
         const int distance = DistanceOf(record, code.Compare(record));
         if (k == m_patterns.First(grapheme) || distance < best) {
             best = distance;
-            bestNumber = Int16At(record + 2);
+            bestNumber = RasterInt16(record + 2);
         }
     }
     CRecVariant v;

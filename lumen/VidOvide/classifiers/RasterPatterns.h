@@ -98,6 +98,8 @@ public:
 
 private:
     friend class CRasterPatterns;
+    // The index of the records, which are in grapheme order.
+    void BuildIndex();
     int m_size = 12;
     std::vector<uint8_t> m_bytes;
     std::vector<int32_t> m_index = std::vector<int32_t>(size_t(GraphemeIdsCount) + 1, 0);
@@ -181,7 +183,8 @@ private:
         std::array<CGeometryRanges, 256> records{};
         std::array<uint32_t, 8> present{};
     };
-    void SetGeometryRanges(int grapheme, const CGeometryRanges& ranges);
+    using CGeometryTable = std::vector<std::shared_ptr<const CGeometryPage>>;
+    static void SetGeometryRanges(CGeometryTable& table, int grapheme, const CGeometryRanges& ranges);
     int DistanceOf(const uint8_t* record, int32_t score) const;
 
     Mrw::CUnicodeString m_name;
@@ -191,7 +194,7 @@ private:
     CRasterPatternArray m_patterns;
     CRasterDiffPatterns m_pairs;
     CGeometryRanges m_defaultRanges;
-    std::vector<std::shared_ptr<const CGeometryPage>> m_geometry = std::vector<std::shared_ptr<const CGeometryPage>>(512);
+    CGeometryTable m_geometry = CGeometryTable(512);
     bool m_hasGeometry = false;
     CNormalizedWeightsTable m_weights;
     bool m_filtered = false;
