@@ -525,3 +525,82 @@ void CAccentsRecognizer::MergeVariants(CRecResult& list, CRecResult& target) con
     KeepBest(all, 8);
     target = all;
 }
+
+namespace {
+
+CreateAccentPartRecognizerFunction g_createParts = nullptr;
+
+// The sets of the accent tables: every grapheme may be answered; accents are the marks above
+// and below; the letters that take them are the bases of the table's accented letters.
+struct CTableSets {
+    CGraphemeSet alphabet, upper, lower, upperLetters, lowerLetters, skip;
+    CTableSets() {
+        alphabet.Clear();
+        alphabet.AddAll();
+        for (CGraphemeSet* s : {&upper, &lower, &upperLetters, &lowerLetters, &skip}) s->Clear();
+        for (const CAccentMark& m : GetAccentMarks()) {
+            if (m.grapheme <= 0 || m.kind == 0 || m.kind == LookAlikeAccent) continue;
+            (IsAccentBelow(m.kind) ? lower : upper).Add(m.grapheme);
+        }
+        const CGridAccentTable& table = GetAccentTable();
+        for (int g = 0; g < table.Size(); ++g) {
+            const CGridAccentTable::CEntry e = table[g];
+            if (IsAccentAbove(e.kind)) upperLetters.Add(e.base);
+            if (IsAccentBelow(e.kind)) lowerLetters.Add(e.base);
+        }
+    }
+    CAccentSets Get() const { return {&alphabet, &upper, &lower, &upperLetters, &lowerLetters, &skip}; }
+};
+
+class CAccentsFront : public IAccentsRecognizer {
+public:
+    CAccentsFront(const CSingleCharRequest& request, IPatternSet* raster, void* context)
+        : m_request(request), m_raster(raster), m_context(context) {}
+
+    void Run(IPatternSet* omnifont, IPatternSet* contour) override {
+        m_variants.clear();
+        m_flag = false;
+        if (!g_createParts || !m_request.hasImage || m_request.image.image.IsEmpty()) return;
+        std::unique_ptr<IAccentPartRecognizer> parts = g_createParts(m_request, m_raster, omnifont, contour, m_context);
+        if (!parts) return;
+        const CRLEImage& image = m_request.image.image;
+        if (image.GetBlackPixelCount() == 0) return;
+        // A lone character: its base line at its bottom, its height the letter height.
+        const Mrw::CRect& r = m_request.image.rect;
+        CMetricImage metric(image, image.GetHeight(), image.GetHeight(), r, CMetricImage::kNoLowerLimit,
+                            std::max(1, m_request.image.value1), CMetricImage::kNoUpperLimit, false);
+        const CRLEImage stick = parts->BuildStick(metric);
+        if (stick.IsEmpty()) return;
+        CTableSets sets;
+        CRecResult whole;
+        CRecVariant extra{};
+        std::vector<CImagePartResult> output;
+        CAccentsRecognizer recognizer(*parts, stick, metric, uint32_t(m_request.image.value1),
+                                      uint32_t(m_request.image.value2), sets.Get(), whole, extra, output);
+        recognizer.SetFlags(m_request.modeMask, m_request.styleWord, m_request.extraFlags);
+        recognizer.SetFrameHeight(image.GetHeight() + 2);
+        m_flag = recognizer.Recognize(true);
+        for (int n = 0; n < whole.Count(); ++n) m_variants.push_back({whole[n].grapheme, whole[n].weight, whole[n].flags});
+    }
+    const std::vector<CClassifierVariant>& GetVariants() const override { return m_variants; }
+    bool GetResultFlag() const override { return m_flag; }
+
+private:
+    CSingleCharRequest m_request;
+    IPatternSet* m_raster;
+    void* m_context;
+    std::vector<CClassifierVariant> m_variants;
+    bool m_flag = false;
+};
+
+std::unique_ptr<IAccentsRecognizer> CreateFront(const CSingleCharRequest& request, IPatternSet* raster,
+                                                void* context) {
+    return std::make_unique<CAccentsFront>(request, raster, context);
+}
+
+}  // namespace
+
+void InstallAccentsRecognizer(CreateAccentPartRecognizerFunction create) noexcept {
+    g_createParts = create;
+    SetAccentsRecognizerFactory(create ? &CreateFront : nullptr);
+}

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "lumen/VidOvide/classifiers/AccentCutRows.h"
+#include "lumen/VidOvide/classifiers/ClassifierInterfaces.h"
 #include "lumen/VidOvide/contours/MetricImage.h"
 #include "lumen/VidOvide/contours/RecognizerImage.h"
 #include "lumen/VidOvide/graphemes/GraphemeSet.h"
@@ -71,6 +72,8 @@ public:
     // Returns the merge verdict.
     virtual bool RecognizeImage(const CAccentRecognition& what, CRecResult& variants, CRecVariant& extra,
                                 CAccentVerdicts* verdicts) = 0;
+    // The stick image of the whole character, with the raster parameters of the base set.
+    virtual CRLEImage BuildStick(const CMetricImage& image) = 0;
 };
 
 // The grapheme sets the caller's language set-up gives the recognizer.
@@ -175,3 +178,12 @@ private:
     int m_contact = 0;
     CGraphemeSet m_twoPart, m_highMarks, m_lowMarks, m_marks, m_notAccents;
 };
+
+// The single-character front: makes the part recognizer over the request's pattern sets, or
+// answers null when the sets hold no bases (the request then gets no variants).
+using CreateAccentPartRecognizerFunction = std::unique_ptr<IAccentPartRecognizer> (*)(
+    const CSingleCharRequest& request, IPatternSet* raster, IPatternSet* omnifont, IPatternSet* contour,
+    void* recognizerContext);
+// Installs the accent recognizer as the classifiers' accents recognizer (null: back to the
+// stand-in). Set at start-up or by tests; not thread-safe.
+void InstallAccentsRecognizer(CreateAccentPartRecognizerFunction create) noexcept;

@@ -35,6 +35,7 @@ public:
         for (const CRecVariant& v : answers[what.kind]) variants.Add(v);
         return true;
     }
+    CRLEImage BuildStick(const CMetricImage& image) override { return image.GetImage(); }
     int Count(CAccentRecognition::EKind kind) const {
         int n = 0;
         for (const CAccentRecognition& a : asked) n += a.kind == kind;
@@ -233,6 +234,47 @@ TEST(AccentRecognizer, TouchingAccentAddsAtLeastOne) {
     part.left = 104;
     part.right = 110;
     EXPECT_EQ(r.AccentOffsetPenalty(part, base, false), 4);
+}
+
+CScriptedParts* g_scripted = nullptr;
+
+std::unique_ptr<IAccentPartRecognizer> ScriptedFactory(const CSingleCharRequest&, IPatternSet*, IPatternSet*,
+                                                       IPatternSet*, void*) {
+    if (!g_scripted) return nullptr;
+    auto parts = std::make_unique<CScriptedParts>();
+    parts->answers = g_scripted->answers;
+    return parts;
+}
+
+TEST(AccentRecognizer, SingleCharacterFrontComposesOrFallsBackToNothing) {
+    CSingleCharRequest request;
+    request.hasImage = true;
+    request.image.image = MakeImage(AccentedRows());
+    request.image.rect = Mrw::CRect(0, 0, 8, 15);
+    request.modeMask = 0x2;
+    CScriptedParts script;
+    script.answers[CAccentRecognition::Whole] = {Variant("a", 40)};
+    script.answers[CAccentRecognition::Base] = {Variant("a", 70)};
+    script.answers[CAccentRecognition::Accent] = {Variant("/_up", 60)};
+
+    InstallAccentsRecognizer(&ScriptedFactory);
+    g_scripted = &script;
+    std::unique_ptr<IAccentsRecognizer> front = CreateAccentsRecognizer(request, nullptr, nullptr);
+    front->Run(nullptr, nullptr);
+    ASSERT_FALSE(front->GetVariants().empty());
+    EXPECT_EQ(front->GetVariants()[0].grapheme, GetGraphemeByName("a/"));
+    EXPECT_EQ(front->GetVariants()[0].weight, 65);
+    EXPECT_TRUE(front->GetResultFlag());
+
+    // Sets without bases, and no installed recognizer: no variants.
+    g_scripted = nullptr;
+    front = CreateAccentsRecognizer(request, nullptr, nullptr);
+    front->Run(nullptr, nullptr);
+    EXPECT_TRUE(front->GetVariants().empty());
+    InstallAccentsRecognizer(nullptr);
+    front = CreateAccentsRecognizer(request, nullptr, nullptr);
+    front->Run(nullptr, nullptr);
+    EXPECT_TRUE(front->GetVariants().empty());
 }
 
 }  // namespace
