@@ -26,13 +26,15 @@ CRecVariant Variant(const char* name, int weight, uint32_t flags = 0) {
 class CScriptedParts : public IAccentPartRecognizer {
 public:
     std::map<int, std::vector<CRecVariant>> answers;  // by CAccentRecognition::EKind
+    std::vector<CRecVariant> lowerAccents;            // when given, for accents below the base
     std::vector<CAccentRecognition> asked;
 
     bool RecognizeImage(const CAccentRecognition& what, CRecResult& variants, CRecVariant&,
                         CAccentVerdicts*) override {
         asked.push_back(what);
         variants.RemoveAll();
-        for (const CRecVariant& v : answers[what.kind]) variants.Add(v);
+        const bool below = what.kind == CAccentRecognition::Accent && !what.upperAccent && !lowerAccents.empty();
+        for (const CRecVariant& v : below ? lowerAccents : answers[what.kind]) variants.Add(v);
         return true;
     }
     CRLEImage BuildStick(const CMetricImage& image) override { return image.GetImage(); }
@@ -47,9 +49,9 @@ public:
 struct CSets {
     CGraphemeSet alphabet, upper, lower, upperLetters, lowerLetters, skip;
     CSets() {
-        alphabet.FromString("a a/ a` e e/ /_up `_up , .");
+        alphabet.FromString("a a/ a` e e/ e, /_up `_up ,_dn1 , .");
         upper.FromString("/_up `_up , .");
-        lower.FromString(",_dn");
+        lower.FromString(",_dn1");
         upperLetters.FromString("a e");
         lowerLetters.FromString("a e");
         skip.FromString("e");
@@ -84,12 +86,21 @@ struct CRun {
     std::vector<CAccentsRecognizer::CAccentPart> cached;
 
     explicit CRun(CMetricImage image) : metric(std::move(image)) {}
-    void Recognize(uint32_t mode, int frameHeight = 200) {
+    CAccentCuts cuts;
+    void Recognize(uint32_t mode, int frameHeight = 200, uint32_t text = 0) {
         CAccentsRecognizer r(parts, metric.GetImage(), metric, 1, 2, sets.Get(), whole, extra, output);
-        r.SetFlags(mode, 0, 0);
+        r.SetFlags(mode, text, 0);
         r.SetFrameHeight(frameHeight);
         flag = r.Recognize(false);
         cached = r.GetAccentParts();
+        cuts = r.GetCuts();
+    }
+    // The part results whose frame rows are top .. bottom-1.
+    std::vector<const CImagePartResult*> PartsAt(int top, int bottom) const {
+        std::vector<const CImagePartResult*> found;
+        for (const CImagePartResult& p : output)
+            if (p.image.GetRect().top == top && p.image.GetRect().bottom == bottom) found.push_back(&p);
+        return found;
     }
 };
 
@@ -206,6 +217,42 @@ TEST(AccentRecognizer, ConfidentSkipLetterInsideTheFrameIsNotSearched) {
     run.Recognize(0x2);
     EXPECT_EQ(run.parts.asked.size(), 1u);
     EXPECT_TRUE(run.output.empty());
+}
+
+TEST(AccentRecognizer, HeavierUpperPartIsRetriedAsTheLetter) {
+    // A full body over a small mark: the cut above the mark leaves the body as an upper part,
+    // so the mark's first row becomes a lower cut and the body is read as the letter.
+    std::vector<std::string> rows(10, "########");
+    for (const char* r : {"........", "........", "...##...", "...##..."}) rows.push_back(r);
+    CRun run(Metric(rows, 14, 3));
+    run.parts.answers[CAccentRecognition::Whole] = {Variant("a", 50)};
+    run.parts.answers[CAccentRecognition::Base] = {Variant("a", 70)};
+    run.Recognize(0x2);
+    EXPECT_EQ(run.cuts.upper.rows, (std::vector<int32_t>{0, 10}));
+    EXPECT_EQ(run.cuts.lower.rows, (std::vector<int32_t>{14, 12}));
+    // Forced: no accent is read, the cut-off mark only lowers the body: 70 - 1.
+    const auto body = run.PartsAt(50, 60);
+    ASSERT_EQ(body.size(), 1u);
+    EXPECT_EQ(body[0]->result[0].weight, 69);
+    EXPECT_EQ(run.parts.Count(CAccentRecognition::Accent), 0);
+}
+
+TEST(AccentRecognizer, StackedModeBaseTakesTheLowerAccentFirst) {
+    std::vector<std::string> rows = AccentedRows();
+    for (const char* r : {"........", "........", "...##...", "...##..."}) rows.push_back(r);
+    CRun run(Metric(rows, 15, 10));
+    run.parts.answers[CAccentRecognition::Whole] = {Variant("e", 40)};
+    run.parts.answers[CAccentRecognition::Base] = {Variant("e", 70)};
+    run.parts.answers[CAccentRecognition::Accent] = {Variant("/_up", 60)};
+    run.parts.lowerAccents = {Variant(",_dn1", 60)};
+    run.Recognize(0x2, 200, kStackedAccentText);
+    bool composedBase = false;
+    for (const CImagePartResult* p : run.PartsAt(55, 65))
+        composedBase |= !p->result.IsEmpty() && p->result[0].grapheme == GetGraphemeByName("e,") &&
+                        (p->result[0].flags & kComposedVariantFlag);
+    EXPECT_TRUE(composedBase);
+    // The letter with both accents spans the whole image.
+    EXPECT_TRUE(HasComposed(run.whole));
 }
 
 TEST(AccentRecognizer, TouchingAccentAddsAtLeastOne) {
