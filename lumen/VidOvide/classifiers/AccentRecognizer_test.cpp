@@ -255,6 +255,29 @@ TEST(AccentRecognizer, StackedModeBaseTakesTheLowerAccentFirst) {
     EXPECT_TRUE(HasComposed(run.whole));
 }
 
+TEST(AccentRecognizer, WithoutEmptyRowsOnlyTheFrameTopAsksTheMetricImage) {
+    // An accent touching the letter: no empty row, the outline widens at row 2.
+    std::vector<std::string> rows = {"..####..", "..####..", "..####.."};
+    for (int y = 0; y < 10; ++y) rows.push_back("########");
+    for (int top : {0, 50}) {
+        CRun run(Metric(rows, 13, 10, top));
+        run.parts.answers[CAccentRecognition::Whole] = {Variant("a", 50)};
+        run.parts.answers[CAccentRecognition::Base] = {Variant("a", 70)};
+        run.Recognize(0x2);
+        if (top == 0) {
+            EXPECT_TRUE(run.cuts.upperFromMetric);
+            EXPECT_EQ(run.cuts.upper.rows, (std::vector<int32_t>{0, 2}));
+            // Cuts from the metric image only lower the base; no accent is read there.
+            EXPECT_EQ(run.parts.Count(CAccentRecognition::Base), 1);
+            EXPECT_EQ(run.parts.Count(CAccentRecognition::Accent), 0);
+            ASSERT_EQ(run.output.size(), 1u);
+            EXPECT_LT(run.output[0].result[0].weight, 70);
+        } else {
+            EXPECT_EQ(run.parts.asked.size(), 1u);
+        }
+    }
+}
+
 TEST(AccentRecognizer, TouchingAccentAddsAtLeastOne) {
     CRun run(Metric(AccentedRows(), 15, 10));
     CAccentsRecognizer r(run.parts, run.metric.GetImage(), run.metric, 0, 0, run.sets.Get(), run.whole, run.extra,
