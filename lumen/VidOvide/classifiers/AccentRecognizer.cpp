@@ -161,6 +161,8 @@ void CAccentsRecognizer::ProcessCutPair(int i, int j, bool forced) {
     const bool lowerOk = m_cuts.lowerFromMetric || j == 0 || j == m_cuts.lower.best || forced;
     if (!upperOk || !lowerOk) return;
     const int top = m_cuts.upper.rows[size_t(i)], bottom = m_cuts.lower.rows[size_t(j)];
+    // A cut added while pairs are processed may lie below a lower cut: no base part between.
+    if (bottom <= top) return;
     const Mrw::CRect& frame = m_image.GetRect();
     const bool edge = (j == 0 && (m_cuts.upperFromMetric || frame.top == 0)) ||
                       (i == 0 && (m_cuts.lowerFromMetric || frame.bottom == m_frameHeight));
