@@ -4,28 +4,21 @@
 #include <cstdlib>
 #include <limits>
 
+#include "lumen/VidOvide/classifiers/OmnifontCharRecognizer.h"
 #include "lumen/VidOvide/graphemes/AccentTables.h"
 #include "lumen/VidOvide/graphemes/Grapheme.h"
 #include "platform/Marrow/Exception.h"
 
 namespace {
 
-// Weights are 16-bit: a penalty saturates at the type's least value instead of wrapping.
+// Weights are 16-bit: a penalty saturates instead of wrapping.
 void LowerWeights(CRecResult& result, int amount) {
     if (amount == 0) return;
-    for (int n = 0; n < result.Count(); ++n) {
-        const int w = int(result[n].weight) - amount;
-        result[n].weight = int16_t(std::clamp(w, int(std::numeric_limits<int16_t>::min()),
-                                              int(std::numeric_limits<int16_t>::max())));
-    }
+    for (int n = 0; n < result.Count(); ++n) result[n].weight = SaturatedWeight(result[n].weight, -amount);
 }
 
 void KeepBest(CRecResult& result, int count) {
     while (result.Count() > count) result.RemoveAt(result.Count() - 1);
-}
-
-int16_t ClampWeight(int w) {
-    return int16_t(std::clamp(w, int(std::numeric_limits<int16_t>::min()), int(std::numeric_limits<int16_t>::max())));
 }
 
 CRecVariant ComposedVariant(int grapheme, int weight, const CRecVariant& base) {
@@ -37,13 +30,13 @@ CRecVariant ComposedVariant(int grapheme, int weight, const CRecVariant& base) {
         v.f = base.f;
     }
     v.grapheme = grapheme;
-    v.weight = ClampWeight(weight);
+    v.weight = SaturatedWeight(weight);
     return v;
 }
 
-// A base reading that may take an accent: no special variant, a letter of the set.
+// A base reading that may take an accent: not marked off from composition, a letter of the set.
 bool IsComposable(const CRecVariant& b, const CGraphemeSet& letters) {
-    return (b.flags & kAccentSpecialFlags) == 0 && letters.Has(b.grapheme);
+    return (b.flags & kNoCompositionFlags) == 0 && letters.Has(b.grapheme);
 }
 
 }  // namespace
@@ -131,7 +124,7 @@ bool CAccentsRecognizer::IsSearchNeeded() const {
     if (!m_image.HasEmptyRow()) return false;
     const CRecVariant& best = m_whole[0];
     MRW_ASSERT(m_sets.alphabet->Has(best.grapheme));
-    return !(best.weight > 53 && m_sets.skip->Has(best.grapheme) && (best.flags & kAccentSpecialFlags) == 0);
+    return !(best.weight > 53 && m_sets.skip->Has(best.grapheme) && (best.flags & kNoCompositionFlags) == 0);
 }
 
 bool CAccentsRecognizer::IsWeakRecognition() const {
@@ -139,7 +132,7 @@ bool CAccentsRecognizer::IsWeakRecognition() const {
     if (m_whole.IsEmpty()) return true;
     const CRecVariant& best = m_whole[0];
     if (best.weight < 25 && !m_twoPart.Has(best.grapheme)) return true;
-    return !(best.weight > 39 || (best.flags & kAccentSpecialFlags) == 0);
+    return !(best.weight > 39 || (best.flags & kNoCompositionFlags) == 0);
 }
 
 CMetricImage CAccentsRecognizer::MakePartImage(int first, int end) const {
@@ -257,30 +250,24 @@ void CAccentsRecognizer::FinalAdjust() {
     LowerWeights(m_whole, 2);
 }
 
-void CAccentsRecognizer::TryUpperAccent(CImagePartResult& base, int i) {
-    if (i == 0 || m_sets.upperAccents->IsEmpty()) return;
-    MRW_ASSERT(i > 0 && i < m_cuts.upper.Size());
-    if (!CanTakeAccent(*m_sets.upperLetters, base.result)) {
-        PenalizeCutOff(base);
-        return;
-    }
-    const int k = RecognizeAccentPart(0, m_cuts.upper.rows[size_t(i)], true, base);
-    if (k >= 0)
-        CombineAccent(base, k, true);
-    else
-        LowerWeights(base.result, m_contact);
-}
+void CAccentsRecognizer::TryUpperAccent(CImagePartResult& base, int i) { TryAccent(base, true, i); }
 
-void CAccentsRecognizer::TryLowerAccent(CImagePartResult& base, int j) {
-    if (j == 0 || m_sets.lowerAccents->IsEmpty()) return;
-    MRW_ASSERT(j > 0 && j < m_cuts.lower.Size());
-    if (!CanTakeAccent(*m_sets.lowerLetters, base.result)) {
+void CAccentsRecognizer::TryLowerAccent(CImagePartResult& base, int j) { TryAccent(base, false, j); }
+
+// The accent above the upper cut index (rows 0 .. cut) or below the lower one (cut .. H).
+void CAccentsRecognizer::TryAccent(CImagePartResult& base, bool isUpper, int index) {
+    const CAccentCutList& cuts = isUpper ? m_cuts.upper : m_cuts.lower;
+    if (index == 0 || (isUpper ? m_sets.upperAccents : m_sets.lowerAccents)->IsEmpty()) return;
+    MRW_ASSERT(index > 0 && index < cuts.Size());
+    if (!CanTakeAccent(*(isUpper ? m_sets.upperLetters : m_sets.lowerLetters), base.result)) {
         PenalizeCutOff(base);
         return;
     }
-    const int k = RecognizeAccentPart(m_cuts.lower.rows[size_t(j)], int(m_profile.size()), false, base);
+    const int cut = cuts.rows[size_t(index)];
+    const int k = isUpper ? RecognizeAccentPart(0, cut, true, base)
+                          : RecognizeAccentPart(cut, int(m_profile.size()), false, base);
     if (k >= 0)
-        CombineAccent(base, k, false);
+        CombineAccent(base, k, isUpper);
     else
         LowerWeights(base.result, m_contact);
 }
@@ -304,7 +291,7 @@ bool CAccentsRecognizer::CanTakeAccent(const CGraphemeSet& letters, const CRecRe
     if (letters.IsEmpty()) return false;
     bool any = false;
     for (int n = 0; n < result.Count() && !any; ++n)
-        any = letters.Has(result[n].grapheme) && (result[n].flags & kAccentSpecialFlags) == 0;
+        any = letters.Has(result[n].grapheme) && (result[n].flags & kNoCompositionFlags) == 0;
     if (!any) return false;
     const int best = result[0].weight;
     return best != 0 && best > Threshold();

@@ -25,7 +25,7 @@
 inline constexpr uint32_t kAccentPatternModeBits = 0x70BFFE;
 inline constexpr uint32_t kAccentPartModeBits = 0xA2;
 // Variants that never take part in composition.
-inline constexpr uint32_t kAccentSpecialFlags = 0xC000;
+inline constexpr uint32_t kNoCompositionFlags = 0xC000;
 inline constexpr uint32_t kComposedVariantFlag = 0x800;
 inline constexpr uint32_t kAttributeValidFlag = 0x40;
 // Text bit of the stacked-accent mode.
@@ -144,6 +144,7 @@ private:
     void TryUpperAccent(CImagePartResult& base, int i);
     void TryLowerAccent(CImagePartResult& base, int j);
     void TryBothAccents(CImagePartResult& base, int j, int i);
+    void TryAccent(CImagePartResult& base, bool isUpper, int index);
     void PenalizeCutOff(CImagePartResult& base);
     int RecognizeAccentPart(int from, int to, bool isUpper, const CImagePartResult& base);
     bool IsAccentOverBase(const CMetricImage& base, const CMetricImage& part) const;
