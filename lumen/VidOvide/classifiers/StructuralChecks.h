@@ -1,0 +1,54 @@
+// The structural checks of the omnifont recognizer: sorting of the first two variants,
+// approval, and the merge, comma, "one" and letter-or-digit checks. The gating of each stage
+// and the parts that need no program (the comma's shape rule, the built-in "one" test) live
+// here; what runs a structural program goes through IOmnifontStructuralChecks, which the
+// structural runtime implements for a line's structural pattern set. Without one, every stage
+// behaves as for a set without programs.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+
+class COmnifontCharRecognizer;
+class CRLEImage;
+
+// What the structural pattern set of a line answers to the checks. Every operation may raise
+// the errors of a structural program; the caller restores its own state around them.
+class IOmnifontStructuralChecks {
+public:
+    enum class EPattern { None, Disabled, Enabled };
+    enum class EDecision { Rejected, DontKnow, Approved };
+
+    virtual ~IOmnifontStructuralChecks() = default;
+    // Runs the structural differential sorter on the first variants of the recognizer's list
+    // with topWeight; restricted carries mode bit 14 (options, orientation and preferred
+    // grapheme are read from the recognizer then).
+    virtual void SortFirstTwo(COmnifontCharRecognizer& recognizer, bool restricted, int32_t preferredGrapheme,
+                              int topWeight) = 0;
+    // The state of the structural pattern of a grapheme.
+    virtual EPattern FindPattern(int32_t grapheme) = 0;
+    // Applies the grapheme's pattern to variant index of the list, storing the decision in the
+    // variant (flags bit 4 and the packed word) and answering it.
+    virtual EDecision Apply(COmnifontCharRecognizer& recognizer, int index) = 0;
+    // Runs the named program's entry with a calligraph analyzer context of the recognizer;
+    // nullopt when the module is absent, or when the entry is absent and mayLackEntry.
+    virtual std::optional<bool> RunBoolean(COmnifontCharRecognizer& recognizer, const char* module,
+                                           const char* entry, bool mayLackEntry) = 0;
+    // As RunBoolean for a fixed-point result with 10 fractional bits, answered rounded.
+    virtual std::optional<int> RunFixed(COmnifontCharRecognizer& recognizer, const char* module,
+                                        const char* entry, bool mayLackEntry) = 0;
+};
+
+namespace StructuralChecks {
+// Each takes the recognizer and works on its list; each is gated by the mode and text-type
+// bits the recognizer holds.
+void SortFirstTwo(COmnifontCharRecognizer& r);
+void Approve(COmnifontCharRecognizer& r);
+bool CheckMerge(COmnifontCharRecognizer& r);
+void CheckComma(COmnifontCharRecognizer& r);
+void CheckOne(COmnifontCharRecognizer& r);
+void CheckLetterOrDigit(COmnifontCharRecognizer& r);
+// The built-in shape test of the "one": true when the raster looks like a serif "1" whose flag
+// reaches left of its foot.
+bool BuiltInOneTest(const CRLEImage& raster);
+}  // namespace StructuralChecks
