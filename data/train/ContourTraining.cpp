@@ -1,0 +1,184 @@
+// Clustering, weight classes and calibration of the contour pattern base.
+#include "data/train/ContourTraining.h"
+
+#include <algorithm>
+#include <array>
+#include <cstring>
+#include <map>
+
+#include "lumen/VidOvide/classifiers/ContourPatterns.h"
+#include "lumen/VidOvide/features/DistanceKernel.h"
+#include "platform/Marrow/Exception.h"
+
+namespace LumenTrain {
+namespace {
+
+constexpr uint32_t kTag = 0x4E52544C;  // 'LTRN'
+constexpr size_t kWordsAt = 24;
+constexpr int kValues = 74;
+
+struct SCluster {
+    std::array<int64_t, kValues> sum{};
+    std::array<int64_t, kValues> squares{};
+    std::array<uint8_t, kValues> centre{};
+    int64_t count = 0;
+
+    void Add(const uint8_t* v) {
+        for (int i = 0; i < kValues; ++i) sum[size_t(i)] += v[i], squares[size_t(i)] += v[i] * v[i];
+        ++count;
+        for (int i = 0; i < kValues; ++i) centre[size_t(i)] = uint8_t((2 * sum[size_t(i)] + count) / (2 * count));
+    }
+    int Distance(const uint8_t* v) const {
+        int d = 0;
+        for (int i = 0; i < kValues; ++i) d += (v[i] - centre[size_t(i)]) * (v[i] - centre[size_t(i)]);
+        return d;
+    }
+};
+
+// The largest class whose factor c keeps the expected contribution c * (variance + 1/2) within
+// 1/2: features that vary little in the cluster weigh fully, loose ones little.
+int WeightClass(double variance) {
+    static const double kFactors[8] = {0, 1.0 / 16, 1.0 / 10, 5.0 / 32, 1.0 / 4, 2.0 / 5, 5.0 / 8, 1};
+    const double limit = 0.5 / (variance + 0.5);
+    for (int w = 7; w > 1; --w)
+        if (kFactors[w] <= limit + 1e-12) return w;
+    return 1;
+}
+
+Mrw::CUnicodeString U(const std::string& s) { return Mrw::CUnicodeString::FromUtf8(s); }
+
+}  // namespace
+
+std::vector<CPatternRecord> BuildContourRecords(const std::vector<SSample>& samples,
+                                                const SContourTrainOptions& options) {
+    std::map<int32_t, std::vector<SCluster>> clusters;
+    for (const SSample& s : samples) {
+        std::vector<SCluster>& list = clusters[s.grapheme];
+        int best = -1, bestDistance = 0;
+        for (size_t c = 0; c < list.size(); ++c) {
+            const int d = list[c].Distance(s.features);
+            if (best < 0 || d < bestDistance) best = int(c), bestDistance = d;
+        }
+        if (best < 0 || (bestDistance > options.clusterRadius && int(list.size()) < options.maxPatterns)) {
+            list.emplace_back();
+            best = int(list.size()) - 1;
+        }
+        list[size_t(best)].Add(s.features);
+    }
+    std::vector<CPatternRecord> records;
+    for (const auto& [grapheme, list] : clusters)
+        for (const SCluster& c : list) {
+            CPatternRecord r;
+            r.Key = uint32_t(grapheme);
+            for (int i = 0; i < kValues; ++i) {
+                const double mean = double(c.sum[size_t(i)]) / double(c.count);
+                const double variance = std::max(0.0, double(c.squares[size_t(i)]) / double(c.count) - mean * mean);
+                r.Coded[i] = CodePatternValue(std::min<int>(c.centre[size_t(i)], 30), WeightClass(variance));
+            }
+            records.push_back(r);
+        }
+    return records;
+}
+
+CNormalizedWeights FitNormalizedWeights(const std::vector<std::pair<int, bool>>& answers) {
+    CNormalizedWeights w;
+    if (answers.empty()) return w;
+    std::array<int64_t, 57> all{}, right{};
+    for (const auto& [raw, ok] : answers) {
+        const size_t v = size_t(std::clamp(raw, 0, 56));
+        ++all[v];
+        right[v] += ok;
+    }
+    // Walking down from the top, the lowest weight above which every weight's answers so far
+    // are at least 99 % right.
+    int trusted = 57;
+    int64_t a = 0, r = 0;
+    for (int v = 56; v >= 0; --v) {
+        a += all[size_t(v)];
+        r += right[size_t(v)];
+        if (a == 0) continue;
+        if (100 * r < 99 * a) break;
+        trusted = v;
+    }
+    const int t8 = std::max(trusted, 9);
+    const int top = std::max(56, t8 + 11);
+    w.noWeights = false;
+    for (int k = 0; k <= 8; ++k) w.thresholds[size_t(k)] = uint16_t((k + 1) * t8 / 9);
+    for (int k = 9; k < 20; ++k) w.thresholds[size_t(k)] = uint16_t(t8 + (k - 8) * (top - t8) / 11);
+    return w;
+}
+
+SCalibration CalibrateWeights(const CCommonPatternSet& set, const std::vector<SSample>& validation,
+                              const SContourTrainOptions& options) {
+    SCalibration out;
+    std::vector<std::pair<int, bool>> all;
+    std::map<int32_t, std::vector<std::pair<int, bool>>> named;
+    for (const SSample& s : validation) {
+        const CFeatureQuery query(s.features, kValues);
+        const std::vector<CPatternMatch> found = set.FindNearest(query);
+        if (found.empty()) continue;
+        const bool ok = found[0].grapheme == s.grapheme;
+        const int raw = set.WeightOf(found[0].distance);
+        all.emplace_back(raw, ok);
+        named[found[0].grapheme].emplace_back(raw, ok);
+        ++out.answers;
+        out.right += ok;
+    }
+    out.table.SetDefault(FitNormalizedWeights(all));
+    for (const auto& [grapheme, answers] : named)
+        if (int(answers.size()) >= options.minCalibration) {
+            out.table.Set(grapheme, FitNormalizedWeights(answers));
+            ++out.ownEntries;
+        }
+    return out;
+}
+
+void WriteContourFile(const std::string& path, const CCommonPatternSet& set, const CNormalizedWeightsTable& weights,
+                      const SProvenance& provenance) {
+    const std::string temporary = path + ".part";
+    CContourPatterns::Write(U(temporary), set, &weights);
+    std::vector<uint8_t> bytes = ReadWholeFile(temporary);
+    std::remove(temporary.c_str());
+    MRW_ASSERT(bytes.size() >= kWordsAt + 24);
+    const uint32_t words[6] = {kTag,
+                               provenance.featureVersion,
+                               uint32_t(provenance.trainingHash),
+                               uint32_t(provenance.trainingHash >> 32),
+                               uint32_t(provenance.validationHash),
+                               uint32_t(provenance.validationHash >> 32)};
+    for (int i = 0; i < 6; ++i)
+        for (int b = 0; b < 4; ++b) bytes[kWordsAt + size_t(4 * i + b)] = uint8_t(words[i] >> (8 * b));
+    WriteFileAtomically(path, bytes);
+}
+
+SProvenance ReadProvenance(const std::string& path) {
+    const std::vector<uint8_t> bytes = ReadWholeFile(path);
+    if (bytes.size() < kWordsAt + 24) Mrw::GenerateCheck(Mrw::ERR_BAD_ARCHIVE, U(path));
+    uint32_t words[6];
+    for (int i = 0; i < 6; ++i) {
+        words[i] = 0;
+        for (int b = 0; b < 4; ++b) words[i] |= uint32_t(bytes[kWordsAt + size_t(4 * i + b)]) << (8 * b);
+    }
+    SProvenance p;
+    if (words[0] != kTag) return p;
+    p.present = true;
+    p.featureVersion = words[1];
+    p.trainingHash = uint64_t(words[2]) | uint64_t(words[3]) << 32;
+    p.validationHash = uint64_t(words[4]) | uint64_t(words[5]) << 32;
+    return p;
+}
+
+std::string ProvenanceWarning(const std::string& path, const SProvenance& found, const SProvenance& expected) {
+    std::string why;
+    if (!found.present) why = "it does not say how it was made";
+    else if (found.featureVersion != expected.featureVersion)
+        why = "its feature vectors come from feature code version " + std::to_string(found.featureVersion) +
+              ", this program computes version " + std::to_string(expected.featureVersion);
+    else if (found.trainingHash != expected.trainingHash || found.validationHash != expected.validationHash)
+        why = "it was trained from other fonts or settings than data/fonts.lock and the harvest give now";
+    if (why.empty()) return why;
+    return "Warning: the pattern file " + path + " is stale: " + why +
+           ". Rebuild it with data/train/build-patterns.sh.";
+}
+
+}  // namespace LumenTrain

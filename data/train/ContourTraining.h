@@ -1,0 +1,63 @@
+// Training the contour pattern base from harvested samples: patterns per grapheme by
+// clustering, a weight class per feature from its spread in the cluster, and the normalized
+// weights table calibrated on validation samples so that a normalized weight of 45 or more
+// marks answers that were right at least 99 times in 100.
+//
+// The contour file leaves six header words unused (offset 24); trained files keep there:
+//   24  4   'LTRN' (bytes 4C 54 52 4E): the words below are set
+//   28  4   feature-code version of the vectors
+//   32  8   inputs hash of the training samples
+//   40  8   inputs hash of the validation samples
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "data/train/SampleSet.h"
+#include "lumen/VidOvide/classifiers/CommonPatternSet.h"
+#include "lumen/VidOvide/classifiers/NormalizedWeights.h"
+
+namespace LumenTrain {
+
+struct SContourTrainOptions {
+    int maxPatterns = 12;       // per grapheme
+    int clusterRadius = 40;     // squared distance over the 74 values that joins a cluster
+    int minCalibration = 30;    // answers a grapheme needs for an entry of its own
+};
+
+// Records sorted by grapheme, each grapheme's patterns in the order their clusters formed.
+std::vector<CPatternRecord> BuildContourRecords(const std::vector<SSample>& samples,
+                                                const SContourTrainOptions& options);
+
+// Twenty strictly rising thresholds from (raw weight, right) answers: index 8 holds the
+// lowest raw weight from which on every weight's answers are at least 99 % right (at least 9),
+// the others spread evenly below it and up to 56. noWeights when answers is empty.
+CNormalizedWeights FitNormalizedWeights(const std::vector<std::pair<int, bool>>& answers);
+
+struct SCalibration {
+    CNormalizedWeightsTable table;
+    int answers = 0, right = 0;  // top-1 over the validation samples
+    int ownEntries = 0;          // graphemes with an entry of their own
+};
+SCalibration CalibrateWeights(const CCommonPatternSet& set, const std::vector<SSample>& validation,
+                              const SContourTrainOptions& options);
+
+struct SProvenance {
+    bool present = false;
+    uint32_t featureVersion = 0;
+    uint64_t trainingHash = 0, validationHash = 0;
+    friend bool operator==(const SProvenance&, const SProvenance&) = default;
+};
+
+// Writes the contour file through the module's writer, then the provenance words.
+void WriteContourFile(const std::string& path, const CCommonPatternSet& set, const CNormalizedWeightsTable& weights,
+                      const SProvenance& provenance);
+// The provenance words of a contour file (present false when they are not ours). Raises
+// ERR_BAD_ARCHIVE naming the file when it is shorter than its header.
+SProvenance ReadProvenance(const std::string& path);
+// A warning naming the file and the command that rebuilds it when its provenance differs
+// from expected; empty when it matches.
+std::string ProvenanceWarning(const std::string& path, const SProvenance& found, const SProvenance& expected);
+
+}  // namespace LumenTrain

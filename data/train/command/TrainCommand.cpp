@@ -1,0 +1,59 @@
+// lumen-train: builds the pattern files the patterns manager asks for from harvested samples,
+// or checks that a built file still matches the samples it would be built from now.
+#include <cstdio>
+#include <exception>
+#include <filesystem>
+
+#include "data/train/ContourTraining.h"
+#include "data/train/command/Arguments.h"
+#include "lumen/VidOvide/classifiers/ContourPatterns.h"
+
+namespace {
+
+const char kUsage[] =
+    "usage: lumen-train --train SAMPLES --validation SAMPLES --out FOLDER\n"
+    "       lumen-train --train SAMPLES --validation SAMPLES --check FOLDER\n"
+    "Writes (or checks) FOLDER/Contour.svc, the contour base for Normal, Bold and Italic.\n";
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    using namespace LumenTrain;
+    const CArguments args(argc, argv, {"train", "validation", "out", "check"}, kUsage);
+    const std::string trainPath = args.Text("train", ""), validationPath = args.Text("validation", "");
+    const std::string out = args.Text("out", ""), check = args.Text("check", "");
+    if (trainPath.empty() || validationPath.empty() || out.empty() == check.empty()) args.Usage();
+    try {
+        const SSampleSet training = ReadSampleSet(trainPath);
+        const SSampleSet validation = ReadSampleSet(validationPath);
+        const SProvenance expected{true, kFeatureCodeVersion, training.inputsHash, validation.inputsHash};
+        if (!check.empty()) {
+            const std::string file = check + "/Contour.svc";
+            const std::string warning = ProvenanceWarning(file, ReadProvenance(file), expected);
+            if (!warning.empty()) std::fprintf(stderr, "%s\n", warning.c_str());
+            return warning.empty() ? 0 : 3;
+        }
+        for (const SSampleSet* s : {&training, &validation})
+            if (s->featureVersion != kFeatureCodeVersion) {
+                std::fprintf(stderr, "lumen-train: the samples were harvested with feature code version %u, this "
+                                     "program has %u: harvest them again.\n",
+                             s->featureVersion, kFeatureCodeVersion);
+                return 1;
+            }
+        std::filesystem::create_directories(out);
+        CGridSetPoolUser pool;
+        const SContourTrainOptions options;
+        CCommonPatternSet set(CContourPatterns::DefaultCurve());
+        set.SetRecords(BuildContourRecords(training.samples, options));
+        const SCalibration calibration = CalibrateWeights(set, validation.samples, options);
+        const std::string file = out + "/Contour.svc";
+        WriteContourFile(file, set, calibration.table, expected);
+        std::fprintf(stderr, "%s: %zu patterns; validation top-1 %d of %d, %d graphemes with weights of their own\n",
+                     file.c_str(), set.Records().size(), calibration.right, calibration.answers,
+                     calibration.ownEntries);
+        return 0;
+    } catch (const std::exception& e) {
+        std::fprintf(stderr, "lumen-train: %s\n", e.what());
+        return 1;
+    }
+}
