@@ -1,0 +1,299 @@
+// The trained files of the small set (three faces, three sizes) built by the tools themselves:
+// read back by the module's loader and by an independent struct reader, rewritten byte for
+// byte, rebuilt identically from the same seed, and refused or flagged when damaged or stale.
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <random>
+#include <set>
+#include <sstream>
+
+#include "data/render/Renderer.h"
+#include "data/train/ContourTraining.h"
+#include "data/train/Harvest.h"
+#include "lumen/VidOvide/classifiers/ContourPatterns.h"
+#include "lumen/VidOvide/graphemes/Grapheme.h"
+#include "platform/Marrow/Exception.h"
+
+namespace LumenTrain {
+namespace {
+
+namespace fs = std::filesystem;
+
+const char kTrainingFaces[] = "LiberationSerif-Regular.ttf,LiberationSerif-Bold.ttf,LiberationSerif-Italic.ttf";
+const char kValidationFaces[] = "FreeSerif.ttf,FreeSerifBold.ttf,FreeSerifItalic.ttf";
+
+std::string Scratch(const std::string& name) {
+    const fs::path dir = fs::path(testing::TempDir()) / ("lumen-train-" + std::to_string(getpid())) / name;
+    fs::remove_all(dir);
+    fs::create_directories(dir);
+    return dir.string();
+}
+
+int RunCommand(const std::string& command) {
+    const int status = std::system((command + " 2>/dev/null").c_str());
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+std::string Output(const std::string& command) {
+    FILE* p = popen(command.c_str(), "r");
+    std::string out;
+    char buf[4096];
+    for (size_t n; p && (n = fread(buf, 1, sizeof buf, p)) > 0;) out.append(buf, n);
+    if (p) pclose(p);
+    return out;
+}
+
+struct SBuilt {
+    std::string dir, training, validation, contour;
+};
+
+// Harvests and trains the small set into a folder of its own.
+SBuilt BuildSmallSet(const std::string& name, int workers, int seed = 1) {
+    SBuilt b;
+    b.dir = Scratch(name);
+    b.training = b.dir + "/training.lsmp";
+    b.validation = b.dir + "/validation.lsmp";
+    b.contour = b.dir + "/StandardPatterns/Contour.svc";
+    const std::string common = " --sizes 10,11,12 --workers " + std::to_string(workers) + " --seed " + std::to_string(seed);
+    EXPECT_EQ(RunCommand(std::string(LUMEN_HARVEST_COMMAND) + " --out " + b.training + " --faces " + kTrainingFaces + common), 0);
+    EXPECT_EQ(RunCommand(std::string(LUMEN_HARVEST_COMMAND) + " --out " + b.validation + " --splits validation --faces " +
+                  kValidationFaces + common),
+              0);
+    EXPECT_EQ(RunCommand(std::string(LUMEN_TRAIN_COMMAND) + " --train " + b.training + " --validation " + b.validation +
+                  " --out " + b.dir + "/StandardPatterns"),
+              0);
+    return b;
+}
+
+// The number after "key": in the reader's JSON (enough for its flat fields).
+long long JsonNumber(const std::string& json, const std::string& key) {
+    const size_t at = json.find("\"" + key + "\": ");
+    EXPECT_NE(at, std::string::npos) << key << " in " << json.substr(0, 200);
+    return at == std::string::npos ? -1 : std::atoll(json.c_str() + at + key.size() + 4);
+}
+
+std::string ReaderJson(const std::string& path) {
+    return Output(std::string("python3 ") + LUMEN_TRAIN_READER + " " + path);
+}
+
+std::vector<uint8_t> Bytes(const std::string& path) { return ReadWholeFile(path); }
+
+TEST(TrainedFiles, LoaderReadsWhatWasTrained) {
+    const SBuilt b = BuildSmallSet("loader", 4);
+    CGridSetPoolUser pool;
+    CContourPatterns base(u"Normal", Mrw::CUnicodeString::FromUtf8(b.contour), nullptr);
+    const SSampleSet training = ReadSampleSet(b.training);
+    CCommonPatternSet expected(CContourPatterns::DefaultCurve());
+    expected.SetRecords(BuildContourRecords(training.samples, {}));
+    ASSERT_EQ(base.Set().Records().size(), expected.Records().size());
+    for (size_t i = 0; i < expected.Records().size(); ++i) {
+        EXPECT_EQ(base.Set().Records()[i].Key, expected.Records()[i].Key) << i;
+        EXPECT_TRUE(IsDefinedGrapheme(int(base.Set().Records()[i].Key))) << i;
+    }
+    const auto curve = CContourPatterns::DefaultCurve();
+    ASSERT_EQ(base.Set().Curve().size(), curve.size());
+    for (size_t i = 0; i < curve.size(); ++i)
+        EXPECT_TRUE(base.Set().Curve()[i].x == curve[i].x && base.Set().Curve()[i].y == curve[i].y) << i;
+    EXPECT_FALSE(base.Weights().Default().noWeights);
+    // Every character of the small set the faces carry came out as a pattern.
+    std::set<int> harvested, patterned;
+    for (const SSample& s : training.samples) harvested.insert(s.grapheme);
+    for (const CPatternRecord& r : base.Set().Records()) patterned.insert(int(r.Key));
+    EXPECT_EQ(harvested, patterned);
+    EXPECT_GE(harvested.size(), CharacterSet("small").size() - 4);
+    // The samples it was made from find themselves nearly always.
+    int right = 0;
+    for (const SSample& s : training.samples) {
+        const auto found = base.Set().FindNearest(CFeatureQuery(s.features, 74));
+        right += !found.empty() && found[0].grapheme == s.grapheme;
+    }
+    std::printf("training top-1 %d of %zu\n", right, training.samples.size());
+    EXPECT_GE(right * 100, int(training.samples.size()) * 95);
+}
+
+TEST(TrainedFiles, PythonReaderAgreesWithLoader) {
+    const SBuilt b = BuildSmallSet("python", 4);
+    const std::string json = ReaderJson(b.contour);
+    CGridSetPoolUser pool;
+    CContourPatterns base(u"Normal", Mrw::CUnicodeString::FromUtf8(b.contour), nullptr);
+    long long keySum = 0;
+    for (const CPatternRecord& r : base.Set().Records()) keySum += r.Key;
+    EXPECT_EQ(JsonNumber(json, "records"), (long long)base.Set().Records().size());
+    EXPECT_EQ(JsonNumber(json, "keySum"), keySum);
+    int entries = 0;
+    for (int g = 0; g < CNormalizedWeightsTable::kSize; ++g) entries += base.Weights().Has(g);
+    EXPECT_EQ(JsonNumber(json, "entries"), entries);
+    std::string thresholds;
+    for (uint16_t t : base.Weights().Default().thresholds) thresholds += (thresholds.empty() ? "" : ", ") + std::to_string(t);
+    EXPECT_NE(json.find("\"default\": [" + thresholds + "]"), std::string::npos) << json.substr(0, 400);
+    const SProvenance p = ReadProvenance(b.contour);
+    EXPECT_NE(json.find("\"provenance\": [1314018380, " + std::to_string(p.featureVersion) + ", " +
+                        std::to_string(uint32_t(p.trainingHash))),
+              std::string::npos);
+}
+
+TEST(TrainedFiles, WriteReadWriteGivesSameBytes) {
+    const SBuilt b = BuildSmallSet("rewrite", 4);
+    CGridSetPoolUser pool;
+    CContourPatterns base(u"Normal", Mrw::CUnicodeString::FromUtf8(b.contour), nullptr);
+    const std::string again = b.dir + "/again.svc";
+    WriteContourFile(again, base.Set(), base.Weights(), ReadProvenance(b.contour));
+    EXPECT_EQ(Bytes(again), Bytes(b.contour));
+    const std::vector<uint8_t> samples = Bytes(b.training);
+    EXPECT_EQ(EncodeSampleSet(DecodeSampleSet(samples, b.training)), samples);
+}
+
+TEST(TrainedFiles, RebuildFromSameSeedIsByteIdentical) {
+    const SBuilt a = BuildSmallSet("spread", 4);
+    const SBuilt b = BuildSmallSet("alone", 1);
+    EXPECT_EQ(Bytes(a.training), Bytes(b.training));
+    EXPECT_EQ(Bytes(a.validation), Bytes(b.validation));
+    EXPECT_EQ(Bytes(a.contour), Bytes(b.contour));
+    const SBuilt c = BuildSmallSet("reseeded", 4, 2);
+    EXPECT_NE(Bytes(a.training), Bytes(c.training));
+    EXPECT_NE(ReadProvenance(a.contour), ReadProvenance(c.contour));
+}
+
+// The samples are the glyphs as rendered: same columns, same rows and base line as the
+// renderer's truth, apart from the odd glyph a neighbour reaches into.
+TEST(TrainedFiles, SamplesMatchTheRenderedGlyphs) {
+    const LumenRender::CFontLock lock = LumenRender::CFontLock::Load(LumenRender::CFontLock::DefaultPath());
+    const auto jobs = MakeJobs(lock, {"LiberationSerif-Regular.ttf"}, {11});
+    ASSERT_EQ(jobs.size(), 1u);
+    SHarvestOptions options;
+    options.characters = CharacterSet("small");
+    options.lines = 1;
+    SHarvestCounts counts;
+    const std::vector<SSample> samples = HarvestJob(jobs[0], options, counts);
+    LumenRender::SRenderRequest r;
+    r.fontPath = jobs[0].path;
+    r.font.sizePt = 11;
+    r.font.ligatures = false;
+    r.text = JobLineText(options, jobs[0], 0);
+    const LumenRender::SRenderResult out = LumenRender::Render(r);
+    const auto& line = out.truth.blocks.at(0).lines.at(0);
+    std::vector<const LumenRender::SClusterTruth*> glyphs;
+    for (const auto& c : line.clusters)
+        if (c.hasGrapheme && !c.ink.IsRectEmpty()) glyphs.push_back(&c);
+    ASSERT_EQ(samples.size(), glyphs.size());
+    EXPECT_EQ(counts.outsideSegment, 0);
+    int same = 0;
+    for (size_t i = 0; i < samples.size(); ++i) {
+        const SSample& s = samples[i];
+        const Mrw::CRect& ink = glyphs[i]->ink;
+        EXPECT_EQ(s.grapheme, glyphs[i]->grapheme) << i;
+        EXPECT_EQ(s.style, styleNormal);
+        EXPECT_LE(std::abs(s.baseLine - (line.baseline - ink.top)), 1) << i;
+        same += s.width == ink.Width() && s.height == ink.Height();
+    }
+    EXPECT_GE(same * 100, int(samples.size()) * 95) << same << " of " << samples.size();
+}
+
+// Thresholds rise strictly from above 0, and a normalized weight of 45 or more is right at
+// least 99 times in 100 on the answers it was fitted on.
+TEST(TrainedFiles, FittedWeightsKeepTheirSchemaAndPrecision) {
+    EXPECT_TRUE(FitNormalizedWeights({}).noWeights);
+    std::mt19937 random(5);
+    for (int errorsBelow : {0, 20, 40, 56}) {
+        std::vector<std::pair<int, bool>> answers;
+        for (int i = 0; i < 4000; ++i) {
+            const int raw = int(random() % 56);
+            answers.emplace_back(raw, raw >= errorsBelow || random() % 3 == 0);
+        }
+        const CNormalizedWeights w = FitNormalizedWeights(answers);
+        ASSERT_FALSE(w.noWeights);
+        EXPECT_GT(w.thresholds[0], 0);
+        for (int k = 1; k < 20; ++k) EXPECT_LT(w.thresholds[size_t(k - 1)], w.thresholds[size_t(k)]) << errorsBelow;
+        int high = 0, highRight = 0;
+        for (const auto& [raw, ok] : answers)
+            if (w.Apply(raw) >= 45) ++high, highRight += ok;
+        EXPECT_GE(highRight * 100, high * 99) << errorsBelow;
+        if (errorsBelow < 50) {
+            EXPECT_GT(high, 0) << errorsBelow;
+        }
+    }
+}
+
+TEST(TrainedFiles, DamagedFilesAreRefused) {
+    const SBuilt b = BuildSmallSet("damaged", 4);
+    const std::vector<uint8_t> samples = Bytes(b.training);
+    auto refused = [&](std::vector<uint8_t> bytes, const char* what) {
+        EXPECT_THROW(DecodeSampleSet(bytes, "samples"), Mrw::CErrorException) << what;
+    };
+    refused({samples.begin(), samples.begin() + 20}, "header cut");
+    refused({samples.begin(), samples.end() - 1}, "last image cut");
+    auto bad = samples;
+    bad[0] ^= 1;
+    refused(bad, "magic");
+    bad = samples;
+    bad[15] = 0x7f;
+    refused(bad, "count");
+    bad = samples;
+    bad[24 + 16] = 0, bad[24 + 17] = 0;
+    refused(bad, "zero width");
+    bad = samples;
+    bad.push_back(0);
+    refused(bad, "trailing byte");
+
+    const std::vector<uint8_t> contour = Bytes(b.contour);
+    CGridSetPoolUser pool;
+    for (size_t cut : {size_t(10), size_t(60), contour.size() / 2, contour.size() - 3}) {
+        const std::string path = b.dir + "/cut.svc";
+        WriteFileAtomically(path, {contour.begin(), contour.begin() + ptrdiff_t(cut)});
+        EXPECT_THROW(CContourPatterns(u"Normal", Mrw::CUnicodeString::FromUtf8(path), nullptr), Mrw::CErrorException)
+            << cut;
+        EXPECT_EQ(RunCommand("python3 " + std::string(LUMEN_TRAIN_READER) + " " + path + " >/dev/null"), 1) << cut;
+    }
+}
+
+TEST(TrainedFiles, StaleFilesWarnNamingTheRebuild) {
+    const SBuilt b = BuildSmallSet("stale", 4);
+    const SProvenance found = ReadProvenance(b.contour);
+    ASSERT_TRUE(found.present);
+    EXPECT_EQ(ProvenanceWarning(b.contour, found, found), "");
+    SProvenance newer = found;
+    ++newer.featureVersion;
+    for (const SProvenance& p : {newer, SProvenance{true, found.featureVersion, found.trainingHash + 1, 0}}) {
+        const std::string w = ProvenanceWarning(b.contour, found, p);
+        EXPECT_NE(w.find(b.contour), std::string::npos) << w;
+        EXPECT_NE(w.find("build-patterns.sh"), std::string::npos) << w;
+    }
+    // A file of the module's writer alone carries no provenance.
+    CGridSetPoolUser pool;
+    CContourPatterns base(u"Normal", Mrw::CUnicodeString::FromUtf8(b.contour), nullptr);
+    const std::string plain = b.dir + "/plain.svc";
+    CContourPatterns::Write(Mrw::CUnicodeString::FromUtf8(plain), base.Set(), &base.Weights());
+    EXPECT_FALSE(ReadProvenance(plain).present);
+    // The tool's check compares with the samples it is given.
+    const std::string check = std::string(LUMEN_TRAIN_COMMAND) + " --train " + b.training + " --check " + b.dir +
+                              "/StandardPatterns --validation ";
+    EXPECT_EQ(RunCommand(check + b.validation), 0);
+    EXPECT_EQ(RunCommand(check + b.training), 3);
+}
+
+// A font whose bytes differ from its lock entry is refused before anything is harvested.
+TEST(TrainedFiles, FontThatDiffersFromTheLockIsRefused) {
+    const std::string dir = Scratch("lock");
+    std::ifstream in(LumenRender::CFontLock::DefaultPath());
+    std::stringstream text;
+    text << in.rdbuf();
+    std::string lock = text.str();
+    const size_t at = lock.find("LiberationSerif-Regular.ttf");
+    ASSERT_NE(at, std::string::npos);
+    const size_t hash = lock.find(' ', lock.find(' ', lock.find(' ', at) + 1) + 1) + 1;
+    lock[hash] = lock[hash] == '0' ? '1' : '0';
+    std::ofstream(dir + "/fonts.lock") << lock;
+    EXPECT_NE(RunCommand(std::string(LUMEN_HARVEST_COMMAND) + " --out " + dir + "/x.lsmp --faces LiberationSerif-Regular.ttf" +
+                  " --lock " + dir + "/fonts.lock"),
+              0);
+    EXPECT_FALSE(fs::exists(dir + "/x.lsmp"));
+}
+
+}  // namespace
+}  // namespace LumenTrain
