@@ -2,6 +2,7 @@
 #include "data/train/ContourTraining.h"
 
 #include <algorithm>
+#include <cmath>
 #include <array>
 #include <cstring>
 #include <map>
@@ -80,31 +81,48 @@ std::vector<CPatternRecord> BuildContourRecords(const std::vector<SSample>& samp
     return records;
 }
 
-CNormalizedWeights FitNormalizedWeights(const std::vector<std::pair<int, bool>>& answers) {
+int ContourTrustedNormalizedDistance() {
+    int trusted = -1;
+    for (int d = 0; d <= 100; ++d)
+        if (ContourWeightCurve(d) >= 45.0) trusted = d;
+    MRW_ASSERT(trusted >= 5);
+    return trusted;
+}
+
+CNormalizedWeights FitNormalizedWeights(const std::vector<std::pair<int, bool>>& answers, int maxDistance,
+                                        int trusted) {
     CNormalizedWeights w;
     if (answers.empty()) return w;
-    std::array<int64_t, 57> all{}, right{};
+    MRW_ASSERT(maxDistance >= 40 && trusted >= 5 && trusted < 95 && maxDistance < 32000);
+    std::vector<int64_t> all(size_t(maxDistance) + 1), right(size_t(maxDistance) + 1);
     for (const auto& [raw, ok] : answers) {
-        const size_t v = size_t(std::clamp(raw, 0, 56));
-        ++all[v];
-        right[v] += ok;
+        const size_t d = size_t(std::clamp(raw, 0, maxDistance));
+        ++all[d];
+        right[d] += ok;
     }
-    // Walking down from the top, the lowest weight above which every weight's answers so far
-    // are at least 99 % right.
-    int trusted = 57;
+    // Walking up from distance 0, the last distance before the answers so far fall below 99 %.
+    int reliable = -1;
     int64_t a = 0, r = 0;
-    for (int v = 56; v >= 0; --v) {
-        a += all[size_t(v)];
-        r += right[size_t(v)];
-        if (a == 0) continue;
-        if (100 * r < 99 * a) break;
-        trusted = v;
+    for (int d = 0; d <= maxDistance; ++d) {
+        a += all[size_t(d)];
+        r += right[size_t(d)];
+        if (a > 0 && 100 * r < 99 * a) break;
+        if (a > 0) reliable = d;
     }
-    const int t8 = std::max(trusted, 9);
-    const int top = std::max(56, t8 + 11);
+    // The segment of the table that holds the trusted normalized distance is made five raw
+    // units wide, one normalized unit each, and placed so that R maps to trusted exactly and
+    // R + 1 beyond it; the segments below share 0..R evenly, those above R..maxDistance. (When
+    // R is below the segment's index the lowest thresholds cannot all fit under it, and the
+    // few smallest distances stay trusted whatever their answers.)
+    const int segment = trusted / 5, into = trusted % 5;
+    const int start = std::max(reliable - into, segment);
     w.noWeights = false;
-    for (int k = 0; k <= 8; ++k) w.thresholds[size_t(k)] = uint16_t((k + 1) * t8 / 9);
-    for (int k = 9; k < 20; ++k) w.thresholds[size_t(k)] = uint16_t(t8 + (k - 8) * (top - t8) / 11);
+    auto& t = w.thresholds;
+    for (int k = 0; k < segment; ++k) t[size_t(k)] = int16_t((k + 1) * start / segment);
+    t[size_t(segment)] = int16_t(start + 5);
+    for (int k = segment + 1; k < 20; ++k)
+        t[size_t(k)] = int16_t(std::max<int>(t[size_t(k - 1)] + 1, start + 5 + (k - segment) * (maxDistance - start - 5) /
+                                                                              (19 - segment)));
     return w;
 }
 
@@ -118,18 +136,26 @@ SCalibration CalibrateWeights(const CCommonPatternSet& set, const std::vector<SS
         const std::vector<CPatternMatch> found = set.FindNearest(query);
         if (found.empty()) continue;
         const bool ok = found[0].grapheme == s.grapheme;
-        const int raw = set.WeightOf(found[0].distance);
-        all.emplace_back(raw, ok);
-        named[found[0].grapheme].emplace_back(raw, ok);
+        all.emplace_back(found[0].distance, ok);
+        named[found[0].grapheme].emplace_back(found[0].distance, ok);
         ++out.answers;
         out.right += ok;
     }
-    out.table.SetDefault(FitNormalizedWeights(all));
-    for (const auto& [grapheme, answers] : named)
-        if (int(answers.size()) >= options.minCalibration) {
-            out.table.Set(grapheme, FitNormalizedWeights(answers));
+    const int trusted = ContourTrustedNormalizedDistance();
+    const CNormalizedWeights common = FitNormalizedWeights(all, CCommonPatternSet::kMaxDistance, trusted);
+    out.table.SetDefault(common);
+    // The weight receiver counts a classifier only for graphemes with an entry of their own.
+    for (const CPatternRecord& r : set.Records()) {
+        const int grapheme = int(r.Key);
+        if (out.table.Has(grapheme)) continue;
+        const auto it = named.find(grapheme);
+        if (it != named.end() && int(it->second.size()) >= options.minCalibration) {
+            out.table.Set(grapheme, FitNormalizedWeights(it->second, CCommonPatternSet::kMaxDistance, trusted));
             ++out.ownEntries;
+        } else if (!common.noWeights) {
+            out.table.Set(grapheme, common);
         }
+    }
     return out;
 }
 

@@ -1,7 +1,8 @@
 // Training the contour pattern base from harvested samples: patterns per grapheme by
 // clustering, a weight class per feature from its spread in the cluster, and the normalized
-// weights table calibrated on validation samples so that a normalized weight of 45 or more
-// marks answers that were right at least 99 times in 100.
+// weights table calibrated on validation samples: raw distances map to normalized distances
+// so that the module's contour weight curve gives 45 or more exactly to the distances whose
+// answers were right at least 99 times in 100.
 //
 // The contour file leaves six header words unused (offset 24); trained files keep there:
 //   24  4   'LTRN' (bytes 4C 54 52 4E): the words below are set
@@ -30,15 +31,21 @@ struct SContourTrainOptions {
 std::vector<CPatternRecord> BuildContourRecords(const std::vector<SSample>& samples,
                                                 const SContourTrainOptions& options);
 
-// Twenty strictly rising thresholds from (raw weight, right) answers: index 8 holds the
-// lowest raw weight from which on every weight's answers are at least 99 % right (at least 9),
-// the others spread evenly below it and up to 56. noWeights when answers is empty.
-CNormalizedWeights FitNormalizedWeights(const std::vector<std::pair<int, bool>>& answers);
+// The largest normalized distance to which the module's contour weight curve gives 45 or more.
+int ContourTrustedNormalizedDistance();
+
+// Twenty strictly rising thresholds (the first above 0) from (raw distance, right) answers:
+// with R the largest distance up to which the answers at or below every distance are at least
+// 99 % right (-1 when none is), distances 0..R map to normalized distances 0..trusted and
+// R+1..maxDistance on to 100. noWeights when answers is empty.
+CNormalizedWeights FitNormalizedWeights(const std::vector<std::pair<int, bool>>& answers, int maxDistance,
+                                        int trusted);
 
 struct SCalibration {
     CNormalizedWeightsTable table;
     int answers = 0, right = 0;  // top-1 over the validation samples
-    int ownEntries = 0;          // graphemes with an entry of their own
+    int ownEntries = 0;          // graphemes fitted on their own answers; the others that have
+                                 // patterns take the default fit as their entry
 };
 SCalibration CalibrateWeights(const CCommonPatternSet& set, const std::vector<SSample>& validation,
                               const SContourTrainOptions& options);

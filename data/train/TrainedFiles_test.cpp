@@ -195,28 +195,37 @@ TEST(TrainedFiles, SamplesMatchTheRenderedGlyphs) {
     EXPECT_GE(same * 100, int(samples.size()) * 95) << same << " of " << samples.size();
 }
 
-// Thresholds rise strictly from above 0, and a normalized weight of 45 or more is right at
-// least 99 times in 100 on the answers it was fitted on.
+// Thresholds rise strictly from above 0, and the distances to which the module's contour
+// curve gives a weight of 45 or more are right at least 99 times in 100 on the answers the
+// table was fitted on, while most of the right answers keep that weight.
 TEST(TrainedFiles, FittedWeightsKeepTheirSchemaAndPrecision) {
-    EXPECT_TRUE(FitNormalizedWeights({}).noWeights);
+    const int trusted = ContourTrustedNormalizedDistance();
+    EXPECT_GE(ContourWeightCurve(trusted), 45.0);
+    EXPECT_LT(ContourWeightCurve(trusted + 1), 45.0);
+    EXPECT_TRUE(FitNormalizedWeights({}, 500, trusted).noWeights);
     std::mt19937 random(5);
-    for (int errorsBelow : {0, 20, 40, 56}) {
+    for (int errorsFrom : {0, 1, 30, 60, 150, 300, 501}) {
         std::vector<std::pair<int, bool>> answers;
         for (int i = 0; i < 4000; ++i) {
-            const int raw = int(random() % 56);
-            answers.emplace_back(raw, raw >= errorsBelow || random() % 3 == 0);
+            const int raw = int(random() % 501);
+            answers.emplace_back(raw, raw < errorsFrom || random() % 3 == 0);
         }
-        const CNormalizedWeights w = FitNormalizedWeights(answers);
-        ASSERT_FALSE(w.noWeights);
-        EXPECT_GT(w.thresholds[0], 0);
-        for (int k = 1; k < 20; ++k) EXPECT_LT(w.thresholds[size_t(k - 1)], w.thresholds[size_t(k)]) << errorsBelow;
-        int high = 0, highRight = 0;
+        const CNormalizedWeights w = FitNormalizedWeights(answers, 500, trusted);
+        ASSERT_TRUE(w.HasValidThresholds()) << errorsFrom;
+        int high = 0, highRight = 0, highest = -1;
         for (const auto& [raw, ok] : answers)
-            if (w.Apply(raw) >= 45) ++high, highRight += ok;
-        EXPECT_GE(highRight * 100, high * 99) << errorsBelow;
-        if (errorsBelow < 50) {
-            EXPECT_GT(high, 0) << errorsBelow;
+            if (ContourWeightCurve(w.Apply(raw)) >= 45.0) ++high, highRight += ok, highest = std::max(highest, raw);
+        // With no reliable distance at all, the table can only keep the smallest ones trusted:
+        // each threshold is a whole raw distance above the one before.
+        if (errorsFrom <= trusted / 5 + trusted % 5) {
+            EXPECT_LE(highest, trusted / 5 + trusted % 5) << errorsFrom;
+            continue;
         }
+        EXPECT_GE(highRight * 100, high * 99) << errorsFrom;
+        // Answers right below errorsFrom all come before the first wrong one.
+        int below = 0;
+        for (const auto& [raw, ok] : answers) below += raw < errorsFrom - 1;
+        EXPECT_GE(highRight, below * 9 / 10) << errorsFrom;
     }
 }
 
