@@ -156,6 +156,10 @@ SCalibration CalibrateWeights(const CCommonPatternSet& set, const std::vector<SS
             out.table.Set(grapheme, common);
         }
     }
+    for (const auto& [grapheme, answers] : named)
+        for (const auto& [distance, ok] : answers)
+            if (out.table.Has(grapheme) && ContourWeightCurve(out.table.GetNormalizedDistance(grapheme, distance)) >= 45.0)
+                ++out.trusted, out.trustedRight += ok;
     return out;
 }
 

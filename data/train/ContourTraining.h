@@ -24,7 +24,7 @@ namespace LumenTrain {
 struct SContourTrainOptions {
     int maxPatterns = 12;       // per grapheme
     int clusterRadius = 40;     // squared distance over the 74 values that joins a cluster
-    int minCalibration = 30;    // answers a grapheme needs for an entry of its own
+    int minCalibration = 10;    // answers a grapheme needs for an entry of its own
 };
 
 // Records sorted by grapheme, each grapheme's patterns in the order their clusters formed.
@@ -44,6 +44,7 @@ CNormalizedWeights FitNormalizedWeights(const std::vector<std::pair<int, bool>>&
 struct SCalibration {
     CNormalizedWeightsTable table;
     int answers = 0, right = 0;  // top-1 over the validation samples
+    int trusted = 0, trustedRight = 0;  // those whose contour weight is 45 or more
     int ownEntries = 0;          // graphemes fitted on their own answers; the others that have
                                  // patterns take the default fit as their entry
 };

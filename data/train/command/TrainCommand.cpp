@@ -48,9 +48,11 @@ int main(int argc, char** argv) {
         const SCalibration calibration = CalibrateWeights(set, validation.samples, options);
         const std::string file = out + "/Contour.svc";
         WriteContourFile(file, set, calibration.table, expected);
-        std::fprintf(stderr, "%s: %zu patterns; validation top-1 %d of %d, %d graphemes with weights of their own\n",
-                     file.c_str(), set.Records().size(), calibration.right, calibration.answers,
-                     calibration.ownEntries);
+        std::fprintf(stderr,
+                     "%s: %zu patterns; validation top-1 %d of %d, weight 45 or more %d of them (%d right); "
+                     "%d graphemes with weights of their own\n",
+                     file.c_str(), set.Records().size(), calibration.right, calibration.answers, calibration.trusted,
+                     calibration.trustedRight, calibration.ownEntries);
         return 0;
     } catch (const std::exception& e) {
         std::fprintf(stderr, "lumen-train: %s\n", e.what());
