@@ -81,10 +81,10 @@ std::vector<CPatternRecord> BuildContourRecords(const std::vector<SSample>& samp
     return records;
 }
 
-int ContourTrustedNormalizedDistance() {
+int TrustedNormalizedDistance(double (*curve)(int)) {
     int trusted = -1;
     for (int d = 0; d <= 100; ++d)
-        if (ContourWeightCurve(d) >= 45.0) trusted = d;
+        if (curve(d) >= 45.0) trusted = d;
     MRW_ASSERT(trusted >= 5);
     return trusted;
 }
@@ -93,7 +93,7 @@ CNormalizedWeights FitNormalizedWeights(const std::vector<std::pair<int, bool>>&
                                         int trusted) {
     CNormalizedWeights w;
     if (answers.empty()) return w;
-    MRW_ASSERT(maxDistance >= 40 && trusted >= 5 && trusted < 95 && maxDistance < 32000);
+    MRW_ASSERT(maxDistance >= 100 && trusted >= 5 && trusted < 95 && maxDistance < 32000);
     std::vector<int64_t> all(size_t(maxDistance) + 1), right(size_t(maxDistance) + 1);
     for (const auto& [raw, ok] : answers) {
         const size_t d = size_t(std::clamp(raw, 0, maxDistance));

@@ -31,8 +31,9 @@ struct SContourTrainOptions {
 std::vector<CPatternRecord> BuildContourRecords(const std::vector<SSample>& samples,
                                                 const SContourTrainOptions& options);
 
-// The largest normalized distance to which the module's contour weight curve gives 45 or more.
-int ContourTrustedNormalizedDistance();
+// The largest normalized distance to which a weight curve of the module gives 45 or more.
+int TrustedNormalizedDistance(double (*curve)(int));
+inline int ContourTrustedNormalizedDistance() { return TrustedNormalizedDistance(ContourWeightCurve); }
 
 // Twenty strictly rising thresholds (the first above 0) from (raw distance, right) answers:
 // with R the largest distance up to which the answers at or below every distance are at least

@@ -16,6 +16,7 @@
 #include "data/render/Renderer.h"
 #include "data/train/ContourTraining.h"
 #include "data/train/Harvest.h"
+#include "data/train/RasterTraining.h"
 #include "lumen/VidOvide/classifiers/ContourPatterns.h"
 #include "lumen/VidOvide/graphemes/Grapheme.h"
 #include "platform/Marrow/Exception.h"
@@ -50,7 +51,7 @@ std::string Output(const std::string& command) {
 }
 
 struct SBuilt {
-    std::string dir, training, validation, contour;
+    std::string dir, training, validation, contour, raster;
 };
 
 // Harvests and trains the small set into a folder of its own.
@@ -60,6 +61,7 @@ SBuilt BuildSmallSet(const std::string& name, int workers, int seed = 1) {
     b.training = b.dir + "/training.lsmp";
     b.validation = b.dir + "/validation.lsmp";
     b.contour = b.dir + "/StandardPatterns/Contour.svc";
+    b.raster = b.dir + "/StandardPatterns/Raster.pts";
     const std::string common = " --sizes 10,11,12 --workers " + std::to_string(workers) + " --seed " + std::to_string(seed);
     EXPECT_EQ(RunCommand(std::string(LUMEN_HARVEST_COMMAND) + " --out " + b.training + " --faces " + kTrainingFaces + common), 0);
     EXPECT_EQ(RunCommand(std::string(LUMEN_HARVEST_COMMAND) + " --out " + b.validation + " --splits validation --faces " +
@@ -155,9 +157,66 @@ TEST(TrainedFiles, RebuildFromSameSeedIsByteIdentical) {
     EXPECT_EQ(Bytes(a.training), Bytes(b.training));
     EXPECT_EQ(Bytes(a.validation), Bytes(b.validation));
     EXPECT_EQ(Bytes(a.contour), Bytes(b.contour));
+    EXPECT_EQ(Bytes(a.raster), Bytes(b.raster));
     const SBuilt c = BuildSmallSet("reseeded", 4, 2);
     EXPECT_NE(Bytes(a.training), Bytes(c.training));
     EXPECT_NE(ReadProvenance(a.contour), ReadProvenance(c.contour));
+}
+
+// The raster base: one template per grapheme and style, geometry ranges that hold every
+// training sample, an entry of the weights table for every grapheme, and the struct reader's
+// view equal to the loader's.
+TEST(TrainedFiles, RasterBaseReadsBackWithItsSchema) {
+    const SBuilt b = BuildSmallSet("raster", 4);
+    CRasterPatterns base(u"Normal");
+    base.Load(Mrw::CUnicodeString::FromUtf8(b.raster), static_cast<const CPatternList*>(nullptr));
+    EXPECT_EQ(base.Params(), TrainingRasterParams());
+    const SSampleSet training = ReadSampleSet(b.training);
+    std::set<std::pair<int, int>> styles;
+    for (const SSample& s : training.samples) styles.insert({s.grapheme, s.style});
+    const CRasterPatternArray& patterns = base.Patterns();
+    ASSERT_EQ(patterns.Count(), int(styles.size()));
+    long long keySum = 0;
+    for (int k = 0; k < patterns.Count(); ++k) {
+        const int grapheme = RasterInt16(patterns.Record(k));
+        keySum += grapheme;
+        if (k > 0) EXPECT_LE(RasterInt16(patterns.Record(k - 1)), grapheme) << k;
+        EXPECT_TRUE(IsDefinedGrapheme(grapheme)) << grapheme;
+        EXPECT_TRUE(base.GetNormalizedWeightsTable().Has(grapheme)) << grapheme;
+        EXPECT_TRUE(base.GetNormalizedWeightsTable().Get(grapheme).HasValidThresholds()) << grapheme;
+    }
+    for (const SSample& s : training.samples) {
+        const auto q = SampleGeometry(s);
+        const CGeometryRanges& ranges = base.GetGeometryRanges(s.grapheme);
+        for (size_t k = 0; k < 6; ++k) {
+            EXPECT_LE(ranges.ranges[k].first, q[k]) << s.grapheme << " " << k;
+            EXPECT_GE(ranges.ranges[k].second, q[k]) << s.grapheme << " " << k;
+        }
+    }
+    const std::string json = ReaderJson(b.raster);
+    EXPECT_EQ(JsonNumber(json, "records"), patterns.Count());
+    EXPECT_EQ(JsonNumber(json, "keySum"), keySum);
+    int entries = 0;
+    for (int g = 0; g < CNormalizedWeightsTable::kSize; ++g) entries += base.GetNormalizedWeightsTable().Has(g);
+    EXPECT_EQ(JsonNumber(json, "entries"), entries);
+    // Clean glyphs of another serif face at the training sizes mostly find their own template.
+    const SSampleSet validation = ReadSampleSet(b.validation);
+    const SRasterCalibration c = CalibrateRaster(base, validation.samples);
+    std::printf("raster validation top-1 %d of %d; weight 45 or more %d (%d right)\n", c.right, c.answers, c.trusted,
+                c.trustedRight);
+    EXPECT_GE(c.right * 100, c.answers * 90);
+    EXPECT_GE(c.trustedRight * 100, c.trusted * 99);
+    // A cut file is refused by both readers.
+    const std::vector<uint8_t> bytes = Bytes(b.raster);
+    for (size_t cut : {size_t(30), bytes.size() / 3, bytes.size() - 5}) {
+        const std::string path = b.dir + "/cut.pts";
+        WriteFileAtomically(path, {bytes.begin(), bytes.begin() + ptrdiff_t(cut)});
+        CRasterPatterns damaged(u"Normal");
+        EXPECT_THROW(damaged.Load(Mrw::CUnicodeString::FromUtf8(path), static_cast<const CPatternList*>(nullptr)),
+                     Mrw::CErrorException)
+            << cut;
+        EXPECT_EQ(RunCommand("python3 " + std::string(LUMEN_TRAIN_READER) + " " + path + " >/dev/null"), 1) << cut;
+    }
 }
 
 // The samples are the glyphs as rendered: same columns, same rows and base line as the

@@ -1,7 +1,8 @@
 #!/usr/bin/env python3
-"""Reads a contour pattern file with nothing but struct, checks its schema and prints a JSON
-summary: the record count and key sum, the curve, the weights table's default and entries,
-and the provenance words. Exits 1 with the broken rule on stderr."""
+"""Reads a contour (.svc) or raster (.pts) pattern file with nothing but struct, checks its
+schema and prints a JSON summary: the record count and key sum, the curve, the weights
+table's default and entries, and (contour) the provenance words. Exits 1 with the broken
+rule on stderr."""
 import json
 import struct
 import sys
@@ -29,7 +30,7 @@ def read_weights(b, at):
         if flag == 1:
             return None, at
         need(at + 40 <= len(b), 'weights past the end')
-        t = list(struct.unpack_from('<20H', b, at))
+        t = list(struct.unpack_from('<20h', b, at))
         need(thresholds_ok(t), 'thresholds not strictly increasing from above 0')
         return t, at + 40
 
@@ -92,10 +93,74 @@ def read_contour(b):
     return out
 
 
+def raster_record_size(rows, columns, mask):
+    if rows == 0:
+        return 12
+    at = 11
+    for r in range(rows):
+        at += columns + 1
+        if (mask >> r) & 1:
+            at += at % 2 + 2
+    return (at + 3) // 4 * 4
+
+
+def read_raster(b):
+    need(len(b) >= 56, 'shorter than the header')
+    magic, version, n, g, flags = struct.unpack_from('<5i', b, 0)
+    need(magic == 0x00053B46 and version == 7, 'magic or version')
+    rows, columns, third, mask = struct.unpack_from('<4i', b, 40)
+    need(1 <= rows <= 32 and 1 <= columns <= 32, 'raster parameters')
+    size = raster_record_size(rows, columns, mask)
+    at = 56
+    need(n >= 0 and at + size * n <= len(b), 'record count')
+    keys = []
+    for i in range(n):
+        rec = at + size * i
+        grapheme, number = struct.unpack_from('<2h', b, rec)
+        need(grapheme >= 0 and number >= -1, 'pattern identifier')
+        off = rec + 11
+        for r in range(rows):
+            sums = b[off:off + columns + 1]
+            need(sums[0] == 0 and all(x <= y for x, y in zip(sums, sums[1:])), 'row sums fall or exceed 255')
+            off += columns + 1
+            if (mask >> r) & 1:
+                off += (off - rec) % 2 + 2
+        keys.append(grapheme)
+    need(keys == sorted(keys), 'records not sorted by grapheme')
+    at += size * n
+    need(0 <= g <= 131072 and at + 48 * g <= len(b), 'geometry count')
+    for i in range(g):
+        pairs = struct.unpack_from('<12i', b, at + 48 * i)
+        need(all(pairs[2 * k] <= pairs[2 * k + 1] for k in range(6)), 'geometry minimum above maximum')
+    at += 48 * g
+    if flags & 1:
+        (pair_bytes,) = struct.unpack_from('<i', b, at)
+        need(0 <= pair_bytes <= len(b) - at - 4, 'pair byte count')
+        at += 4 + pair_bytes
+        (entries,) = struct.unpack_from('<i', b, at)
+        need(0 <= entries and at + 4 + 8 * entries <= len(b), 'pair entry count')
+        at += 4 + 8 * entries
+    (m,) = struct.unpack_from('<i', b, at)
+    at += 4
+    need(2 <= m <= (len(b) - at) // 8, 'curve point count')
+    curve = [list(struct.unpack_from('<2i', b, at + 8 * i)) for i in range(m)]
+    at += 8 * m
+    need(all(p[0] < q[0] for p, q in zip(curve, curve[1:])), 'curve distances not rising')
+    need(all(-32768 <= d <= 32767 and 0 <= w <= 255 for d, w in curve), 'curve point out of range')
+    out = {'records': n, 'keySum': sum(keys), 'graphemes': len(set(keys)), 'geometry': g, 'curve': curve}
+    if flags & 0x10:
+        default, entries, at = read_weights(b, at)
+        out['default'] = default
+        out['entries'] = len(entries)
+    need(at == len(b), 'bytes after the end')
+    return out
+
+
 def main():
     try:
         with open(sys.argv[1], 'rb') as f:
-            summary = read_contour(f.read())
+            data = f.read()
+        summary = read_raster(data) if sys.argv[1].endswith('.pts') else read_contour(data)
     except (Bad, struct.error) as e:
         print(f'{sys.argv[1]}: {e}', file=sys.stderr)
         return 1

@@ -5,6 +5,7 @@
 #include <filesystem>
 
 #include "data/train/ContourTraining.h"
+#include "data/train/RasterTraining.h"
 #include "data/train/command/Arguments.h"
 #include "lumen/VidOvide/classifiers/ContourPatterns.h"
 
@@ -13,7 +14,8 @@ namespace {
 const char kUsage[] =
     "usage: lumen-train --train SAMPLES --validation SAMPLES --out FOLDER\n"
     "       lumen-train --train SAMPLES --validation SAMPLES --check FOLDER\n"
-    "Writes (or checks) FOLDER/Contour.svc, the contour base for Normal, Bold and Italic.\n";
+    "Writes FOLDER/Contour.svc and FOLDER/Raster.pts, the contour and raster bases the patterns\n"
+    "manager reads for Normal, Bold and Italic (or checks Contour.svc against the samples).\n";
 
 }  // namespace
 
@@ -53,6 +55,10 @@ int main(int argc, char** argv) {
                      "%d graphemes with weights of their own\n",
                      file.c_str(), set.Records().size(), calibration.right, calibration.answers, calibration.trusted,
                      calibration.trustedRight, calibration.ownEntries);
+        const std::string raster = out + "/Raster.pts";
+        const SRasterCalibration r = TrainRasterBase(raster, training.samples, validation.samples);
+        std::fprintf(stderr, "%s: validation top-1 %d of %d, weight 45 or more %d of them (%d right)\n",
+                     raster.c_str(), r.right, r.answers, r.trusted, r.trustedRight);
         return 0;
     } catch (const std::exception& e) {
         std::fprintf(stderr, "lumen-train: %s\n", e.what());
