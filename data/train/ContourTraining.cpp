@@ -126,41 +126,43 @@ CNormalizedWeights FitNormalizedWeights(const std::vector<std::pair<int, bool>>&
     return w;
 }
 
-SCalibration CalibrateWeights(const CCommonPatternSet& set, const std::vector<SSample>& validation,
-                              const SContourTrainOptions& options) {
+SCalibration CalibrateFromAnswers(const SAnswers& answers, const std::vector<int>& graphemes, int maxDistance,
+                                  double (*curve)(int), int minAnswers) {
     SCalibration out;
-    std::vector<std::pair<int, bool>> all;
-    std::map<int32_t, std::vector<std::pair<int, bool>>> named;
-    for (const SSample& s : validation) {
-        const CFeatureQuery query(s.features, kValues);
-        const std::vector<CPatternMatch> found = set.FindNearest(query);
-        if (found.empty()) continue;
-        const bool ok = found[0].grapheme == s.grapheme;
-        all.emplace_back(found[0].distance, ok);
-        named[found[0].grapheme].emplace_back(found[0].distance, ok);
-        ++out.answers;
-        out.right += ok;
-    }
-    const int trusted = ContourTrustedNormalizedDistance();
-    const CNormalizedWeights common = FitNormalizedWeights(all, CCommonPatternSet::kMaxDistance, trusted);
+    const int trusted = TrustedNormalizedDistance(curve);
+    const CNormalizedWeights common = FitNormalizedWeights(answers.all, maxDistance, trusted);
     out.table.SetDefault(common);
-    // The weight receiver counts a classifier only for graphemes with an entry of their own.
-    for (const CPatternRecord& r : set.Records()) {
-        const int grapheme = int(r.Key);
+    for (int grapheme : graphemes) {
         if (out.table.Has(grapheme)) continue;
-        const auto it = named.find(grapheme);
-        if (it != named.end() && int(it->second.size()) >= options.minCalibration) {
-            out.table.Set(grapheme, FitNormalizedWeights(it->second, CCommonPatternSet::kMaxDistance, trusted));
+        const auto it = answers.byAnswer.find(grapheme);
+        if (it != answers.byAnswer.end() && int(it->second.size()) >= minAnswers) {
+            out.table.Set(grapheme, FitNormalizedWeights(it->second, maxDistance, trusted));
             ++out.ownEntries;
         } else if (!common.noWeights) {
             out.table.Set(grapheme, common);
         }
     }
-    for (const auto& [grapheme, answers] : named)
-        for (const auto& [distance, ok] : answers)
-            if (out.table.Has(grapheme) && ContourWeightCurve(out.table.GetNormalizedDistance(grapheme, distance)) >= 45.0)
+    for (const auto& [grapheme, list] : answers.byAnswer)
+        for (const auto& [distance, ok] : list) {
+            ++out.answers;
+            out.right += ok;
+            if (out.table.Has(grapheme) && curve(out.table.GetNormalizedDistance(grapheme, distance)) >= 45.0)
                 ++out.trusted, out.trustedRight += ok;
+        }
     return out;
+}
+
+SCalibration CalibrateWeights(const CCommonPatternSet& set, const std::vector<SSample>& validation,
+                              const SContourTrainOptions& options) {
+    SAnswers answers;
+    for (const SSample& s : validation) {
+        const std::vector<CPatternMatch> found = set.FindNearest(CFeatureQuery(s.features, kValues));
+        if (!found.empty()) answers.Add(found[0].grapheme, found[0].distance, found[0].grapheme == s.grapheme);
+    }
+    std::vector<int> graphemes;
+    for (const CPatternRecord& r : set.Records()) graphemes.push_back(int(r.Key));
+    return CalibrateFromAnswers(answers, graphemes, CCommonPatternSet::kMaxDistance, ContourWeightCurve,
+                                options.minCalibration);
 }
 
 void WriteContourFile(const std::string& path, const CCommonPatternSet& set, const CNormalizedWeightsTable& weights,

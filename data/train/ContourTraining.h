@@ -12,6 +12,7 @@
 #pragma once
 
 #include <cstdint>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -45,10 +46,25 @@ CNormalizedWeights FitNormalizedWeights(const std::vector<std::pair<int, bool>>&
 struct SCalibration {
     CNormalizedWeightsTable table;
     int answers = 0, right = 0;  // top-1 over the validation samples
-    int trusted = 0, trustedRight = 0;  // those whose contour weight is 45 or more
+    int trusted = 0, trustedRight = 0;  // those whose weight by the base's curve is 45 or more
     int ownEntries = 0;          // graphemes fitted on their own answers; the others that have
                                  // patterns take the default fit as their entry
 };
+
+// The top-1 answers of one base over the validation samples, as (raw distance, right).
+struct SAnswers {
+    std::vector<std::pair<int, bool>> all;
+    std::map<int, std::vector<std::pair<int, bool>>> byAnswer;  // by the grapheme answered
+    void Add(int answered, int distance, bool right) {
+        all.emplace_back(distance, right);
+        byAnswer[answered].emplace_back(distance, right);
+    }
+};
+// Fits the table from the answers: the default on all of them, and an entry for every
+// grapheme with patterns (the weight receiver counts a base only for graphemes with entries of
+// their own), fitted on its own answers when it has at least minAnswers, else the default.
+SCalibration CalibrateFromAnswers(const SAnswers& answers, const std::vector<int>& graphemes, int maxDistance,
+                                  double (*curve)(int), int minAnswers);
 SCalibration CalibrateWeights(const CCommonPatternSet& set, const std::vector<SSample>& validation,
                               const SContourTrainOptions& options);
 

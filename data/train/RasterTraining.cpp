@@ -84,12 +84,9 @@ CRasterBaseContents BuildRasterContents(const std::vector<SSample>& samples, int
     return contents;
 }
 
-SRasterCalibration CalibrateRaster(const CRasterPatterns& base, const std::vector<SSample>& validation,
-                                   int minAnswers) {
-    CGridSetPoolUser pool;  // the grapheme sets below come from the shared page pool
-    SRasterCalibration out;
-    std::vector<std::pair<int, bool>> all;
-    std::map<int, std::vector<std::pair<int, bool>>> named;
+SCalibration CalibrateRaster(const CRasterPatterns& base, const std::vector<SSample>& validation, int minAnswers) {
+    CGridSetPoolUser pool;  // the grapheme set below comes from the shared page pool
+    SAnswers answers;
     for (const SSample& s : validation) {
         const CMetricImage image = SampleMetricImage(s);
         std::vector<CRecVariant> variants;
@@ -98,33 +95,17 @@ SRasterCalibration CalibrateRaster(const CRasterPatterns& base, const std::vecto
         const CRecVariant& best = *std::min_element(variants.begin(), variants.end(), [](const auto& x, const auto& y) {
             return x.r[1] != y.r[1] ? x.r[1] < y.r[1] : x.grapheme < y.grapheme;
         });
-        const bool ok = best.grapheme == s.grapheme;
-        all.emplace_back(best.r[1], ok);
-        named[best.grapheme].emplace_back(best.r[1], ok);
-        ++out.answers;
-        out.right += ok;
+        answers.Add(best.grapheme, best.r[1], best.grapheme == s.grapheme);
     }
-    const int trusted = TrustedNormalizedDistance(RasterWeightCurve);
-    const CNormalizedWeights common = FitNormalizedWeights(all, CRasterPatterns::kNoMatch, trusted);
-    out.table.SetDefault(common);
-    CGraphemeSet graphemes;
-    base.GetGraphemes(graphemes);
-    for (int g = 0; g < CNormalizedWeightsTable::kSize; ++g) {
-        if (!graphemes.Has(g)) continue;
-        const auto it = named.find(g);
-        if (it != named.end() && int(it->second.size()) >= minAnswers)
-            out.table.Set(g, FitNormalizedWeights(it->second, CRasterPatterns::kNoMatch, trusted));
-        else if (!common.noWeights)
-            out.table.Set(g, common);
-    }
-    for (const auto& [g, answers] : named)
-        for (const auto& [distance, ok] : answers)
-            if (out.table.Has(g) && RasterWeightCurve(out.table.GetNormalizedDistance(g, distance)) >= 45.0)
-                ++out.trusted, out.trustedRight += ok;
-    return out;
+    CGraphemeSet set;
+    base.GetGraphemes(set);
+    std::vector<int> graphemes;
+    for (int g = 0; g < CNormalizedWeightsTable::kSize; ++g)
+        if (set.Has(g)) graphemes.push_back(g);
+    return CalibrateFromAnswers(answers, graphemes, CRasterPatterns::kNoMatch, RasterWeightCurve, minAnswers);
 }
 
-SRasterCalibration TrainRasterBase(const std::string& path, const std::vector<SSample>& training,
+SCalibration TrainRasterBase(const std::string& path, const std::vector<SSample>& training,
                                    const std::vector<SSample>& validation) {
     CRasterBaseContents contents = BuildRasterContents(training);
     const std::string draft = path + ".draft";
@@ -132,7 +113,7 @@ SRasterCalibration TrainRasterBase(const std::string& path, const std::vector<SS
     CRasterPatterns base(u"Normal");
     base.Load(U(draft), static_cast<const CPatternList*>(nullptr));
     std::remove(draft.c_str());
-    SRasterCalibration calibration = CalibrateRaster(base, validation);
+    SCalibration calibration = CalibrateRaster(base, validation);
     contents.weights = &calibration.table;
     CRasterPatterns::Write(U(path), contents);
     return calibration;

@@ -27,17 +27,13 @@ std::array<int64_t, 6> SampleGeometry(const SSample& sample);
 // Templates (numbered by style) and geometry ranges, widened by margin on both sides.
 CRasterBaseContents BuildRasterContents(const std::vector<SSample>& samples, int margin = 6);
 
-struct SRasterCalibration {
-    CNormalizedWeightsTable table;
-    int answers = 0, right = 0, trusted = 0, trustedRight = 0;
-};
 // Runs the loaded base over the validation samples; every grapheme with patterns gets an
 // entry, its own fit with at least minAnswers answers, else the common one.
-SRasterCalibration CalibrateRaster(const CRasterPatterns& base, const std::vector<SSample>& validation,
+SCalibration CalibrateRaster(const CRasterPatterns& base, const std::vector<SSample>& validation,
                                    int minAnswers = 10);
 
 // Writes FOLDER/Raster.pts: built, loaded back, calibrated and written with its table.
-SRasterCalibration TrainRasterBase(const std::string& path, const std::vector<SSample>& training,
+SCalibration TrainRasterBase(const std::string& path, const std::vector<SSample>& training,
                                    const std::vector<SSample>& validation);
 
 }  // namespace LumenTrain

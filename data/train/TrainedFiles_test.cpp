@@ -201,7 +201,7 @@ TEST(TrainedFiles, RasterBaseReadsBackWithItsSchema) {
     EXPECT_EQ(JsonNumber(json, "entries"), entries);
     // Clean glyphs of another serif face at the training sizes mostly find their own template.
     const SSampleSet validation = ReadSampleSet(b.validation);
-    const SRasterCalibration c = CalibrateRaster(base, validation.samples);
+    const SCalibration c = CalibrateRaster(base, validation.samples);
     std::printf("raster validation top-1 %d of %d; weight 45 or more %d (%d right)\n", c.right, c.answers, c.trusted,
                 c.trustedRight);
     EXPECT_GE(c.right * 100, c.answers * 90);

@@ -56,7 +56,7 @@ int main(int argc, char** argv) {
                      file.c_str(), set.Records().size(), calibration.right, calibration.answers, calibration.trusted,
                      calibration.trustedRight, calibration.ownEntries);
         const std::string raster = out + "/Raster.pts";
-        const SRasterCalibration r = TrainRasterBase(raster, training.samples, validation.samples);
+        const SCalibration r = TrainRasterBase(raster, training.samples, validation.samples);
         std::fprintf(stderr, "%s: validation top-1 %d of %d, weight 45 or more %d of them (%d right)\n",
                      raster.c_str(), r.right, r.answers, r.trusted, r.trustedRight);
         return 0;
