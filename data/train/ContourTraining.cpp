@@ -15,7 +15,6 @@ namespace LumenTrain {
 namespace {
 
 constexpr uint32_t kTag = 0x4E52544C;  // 'LTRN'
-constexpr size_t kWordsAt = 24;
 constexpr int kValues = 74;
 
 struct SCluster {
@@ -165,38 +164,71 @@ SCalibration CalibrateWeights(const CCommonPatternSet& set, const std::vector<SS
                                 options.minCalibration);
 }
 
+namespace {
+
+// Where a file keeps the words: the contour header's six unused words, or the raster header's
+// four (h5, h7..h9), which hold one hash of both inputs.
+std::vector<size_t> ProvenanceOffsets(const std::string& path) {
+    if (path.ends_with(".pts")) return {20, 28, 32, 36};
+    return {24, 28, 32, 36, 40, 44};
+}
+
+std::vector<uint32_t> ProvenanceWords(const SProvenance& p, size_t count) {
+    if (count == 6)
+        return {kTag, p.featureVersion, uint32_t(p.trainingHash), uint32_t(p.trainingHash >> 32),
+                uint32_t(p.validationHash), uint32_t(p.validationHash >> 32)};
+    const uint64_t both[2] = {p.trainingHash, p.validationHash};
+    const uint64_t h = Fnv1a64(both, sizeof both);
+    return {kTag, p.featureVersion, uint32_t(h), uint32_t(h >> 32)};
+}
+
+}  // namespace
+
+void WriteProvenance(const std::string& path, const SProvenance& provenance) {
+    std::vector<uint8_t> bytes = ReadWholeFile(path);
+    const std::vector<size_t> offsets = ProvenanceOffsets(path);
+    if (bytes.size() < offsets.back() + 4) Mrw::GenerateCheck(Mrw::ERR_BAD_ARCHIVE, U(path));
+    const std::vector<uint32_t> words = ProvenanceWords(provenance, offsets.size());
+    for (size_t i = 0; i < offsets.size(); ++i)
+        for (size_t b = 0; b < 4; ++b) bytes[offsets[i] + b] = uint8_t(words[i] >> (8 * b));
+    WriteFileAtomically(path, bytes);
+}
+
 void WriteContourFile(const std::string& path, const CCommonPatternSet& set, const CNormalizedWeightsTable& weights,
                       const SProvenance& provenance) {
-    const std::string temporary = path + ".part";
-    CContourPatterns::Write(U(temporary), set, &weights);
-    std::vector<uint8_t> bytes = ReadWholeFile(temporary);
-    std::remove(temporary.c_str());
-    MRW_ASSERT(bytes.size() >= kWordsAt + 24);
-    const uint32_t words[6] = {kTag,
-                               provenance.featureVersion,
-                               uint32_t(provenance.trainingHash),
-                               uint32_t(provenance.trainingHash >> 32),
-                               uint32_t(provenance.validationHash),
-                               uint32_t(provenance.validationHash >> 32)};
-    for (int i = 0; i < 6; ++i)
-        for (int b = 0; b < 4; ++b) bytes[kWordsAt + size_t(4 * i + b)] = uint8_t(words[i] >> (8 * b));
-    WriteFileAtomically(path, bytes);
+    CContourPatterns::Write(U(path), set, &weights);
+    WriteProvenance(path, provenance);
+}
+
+bool ProvenanceMatches(const std::string& path, const SProvenance& expected) {
+    const std::vector<uint8_t> bytes = ReadWholeFile(path);
+    const std::vector<size_t> offsets = ProvenanceOffsets(path);
+    if (bytes.size() < offsets.back() + 4) Mrw::GenerateCheck(Mrw::ERR_BAD_ARCHIVE, U(path));
+    const std::vector<uint32_t> words = ProvenanceWords(expected, offsets.size());
+    for (size_t i = 0; i < offsets.size(); ++i) {
+        uint32_t w = 0;
+        for (size_t b = 0; b < 4; ++b) w |= uint32_t(bytes[offsets[i] + b]) << (8 * b);
+        if (w != words[i]) return false;
+    }
+    return true;
 }
 
 SProvenance ReadProvenance(const std::string& path) {
     const std::vector<uint8_t> bytes = ReadWholeFile(path);
-    if (bytes.size() < kWordsAt + 24) Mrw::GenerateCheck(Mrw::ERR_BAD_ARCHIVE, U(path));
-    uint32_t words[6];
-    for (int i = 0; i < 6; ++i) {
-        words[i] = 0;
-        for (int b = 0; b < 4; ++b) words[i] |= uint32_t(bytes[kWordsAt + size_t(4 * i + b)]) << (8 * b);
+    const std::vector<size_t> offsets = ProvenanceOffsets(path);
+    if (bytes.size() < offsets.back() + 4) Mrw::GenerateCheck(Mrw::ERR_BAD_ARCHIVE, U(path));
+    std::vector<uint32_t> words;
+    for (size_t at : offsets) {
+        uint32_t w = 0;
+        for (size_t b = 0; b < 4; ++b) w |= uint32_t(bytes[at + b]) << (8 * b);
+        words.push_back(w);
     }
     SProvenance p;
     if (words[0] != kTag) return p;
     p.present = true;
     p.featureVersion = words[1];
     p.trainingHash = uint64_t(words[2]) | uint64_t(words[3]) << 32;
-    p.validationHash = uint64_t(words[4]) | uint64_t(words[5]) << 32;
+    if (words.size() == 6) p.validationHash = uint64_t(words[4]) | uint64_t(words[5]) << 32;
     return p;
 }
 
@@ -206,7 +238,7 @@ std::string ProvenanceWarning(const std::string& path, const SProvenance& found,
     else if (found.featureVersion != expected.featureVersion)
         why = "its feature vectors come from feature code version " + std::to_string(found.featureVersion) +
               ", this program computes version " + std::to_string(expected.featureVersion);
-    else if (found.trainingHash != expected.trainingHash || found.validationHash != expected.validationHash)
+    else if (!ProvenanceMatches(path, expected))
         why = "it was trained from other fonts or settings than data/fonts.lock and the harvest give now";
     if (why.empty()) return why;
     return "Warning: the pattern file " + path + " is stale: " + why +

@@ -9,6 +9,8 @@
 //   28  4   feature-code version of the vectors
 //   32  8   inputs hash of the training samples
 //   40  8   inputs hash of the validation samples
+// The raster file leaves four (h5 at 20, h7..h9 at 28): 'LTRN', the version, and at 32 the
+// FNV-1a 64 of the two inputs hashes (training, validation; 16 bytes little-endian).
 #pragma once
 
 #include <cstdint>
@@ -75,14 +77,19 @@ struct SProvenance {
     friend bool operator==(const SProvenance&, const SProvenance&) = default;
 };
 
+// Sets the provenance words of a written contour (.svc) or raster (.pts) file in place.
+void WriteProvenance(const std::string& path, const SProvenance& provenance);
 // Writes the contour file through the module's writer, then the provenance words.
 void WriteContourFile(const std::string& path, const CCommonPatternSet& set, const CNormalizedWeightsTable& weights,
                       const SProvenance& provenance);
-// The provenance words of a contour file (present false when they are not ours). Raises
-// ERR_BAD_ARCHIVE naming the file when it is shorter than its header.
+// The provenance words of a contour or raster file (present false when they are not ours; a
+// raster file gives its combined hash as trainingHash). Raises ERR_BAD_ARCHIVE naming the
+// file when it is shorter than its header.
 SProvenance ReadProvenance(const std::string& path);
-// A warning naming the file and the command that rebuilds it when its provenance differs
-// from expected; empty when it matches.
+// Whether the file's words are those expected would give.
+bool ProvenanceMatches(const std::string& path, const SProvenance& expected);
+// A warning naming the file and the command that rebuilds it when its provenance (found)
+// differs from expected; empty when it matches.
 std::string ProvenanceWarning(const std::string& path, const SProvenance& found, const SProvenance& expected);
 
 }  // namespace LumenTrain

@@ -106,7 +106,7 @@ SCalibration CalibrateRaster(const CRasterPatterns& base, const std::vector<SSam
 }
 
 SCalibration TrainRasterBase(const std::string& path, const std::vector<SSample>& training,
-                                   const std::vector<SSample>& validation) {
+                                   const std::vector<SSample>& validation, const SProvenance& provenance) {
     CRasterBaseContents contents = BuildRasterContents(training);
     const std::string draft = path + ".draft";
     CRasterPatterns::Write(U(draft), contents);
@@ -116,6 +116,7 @@ SCalibration TrainRasterBase(const std::string& path, const std::vector<SSample>
     SCalibration calibration = CalibrateRaster(base, validation);
     contents.weights = &calibration.table;
     CRasterPatterns::Write(U(path), contents);
+    WriteProvenance(path, provenance);
     return calibration;
 }
 

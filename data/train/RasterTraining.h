@@ -32,8 +32,8 @@ CRasterBaseContents BuildRasterContents(const std::vector<SSample>& samples, int
 SCalibration CalibrateRaster(const CRasterPatterns& base, const std::vector<SSample>& validation,
                                    int minAnswers = 10);
 
-// Writes FOLDER/Raster.pts: built, loaded back, calibrated and written with its table.
+// Writes the raster file: built, loaded back, calibrated, written with its table and provenance.
 SCalibration TrainRasterBase(const std::string& path, const std::vector<SSample>& training,
-                                   const std::vector<SSample>& validation);
+                                   const std::vector<SSample>& validation, const SProvenance& provenance);
 
 }  // namespace LumenTrain

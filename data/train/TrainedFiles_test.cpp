@@ -332,6 +332,12 @@ TEST(TrainedFiles, StaleFilesWarnNamingTheRebuild) {
         EXPECT_NE(w.find(b.contour), std::string::npos) << w;
         EXPECT_NE(w.find("build-patterns.sh"), std::string::npos) << w;
     }
+    // The raster file keeps one hash of both inputs, and the same test of it.
+    const SProvenance raster = ReadProvenance(b.raster);
+    EXPECT_TRUE(raster.present);
+    EXPECT_EQ(raster.featureVersion, found.featureVersion);
+    EXPECT_TRUE(ProvenanceMatches(b.raster, found));
+    EXPECT_FALSE(ProvenanceMatches(b.raster, newer));
     // A file of the module's writer alone carries no provenance.
     CGridSetPoolUser pool;
     CContourPatterns base(u"Normal", Mrw::CUnicodeString::FromUtf8(b.contour), nullptr);

@@ -15,7 +15,7 @@ const char kUsage[] =
     "usage: lumen-train --train SAMPLES --validation SAMPLES --out FOLDER\n"
     "       lumen-train --train SAMPLES --validation SAMPLES --check FOLDER\n"
     "Writes FOLDER/Contour.svc and FOLDER/Raster.pts, the contour and raster bases the patterns\n"
-    "manager reads for Normal, Bold and Italic (or checks Contour.svc against the samples).\n";
+    "manager reads for Normal, Bold and Italic (or checks both against the samples).\n";
 
 }  // namespace
 
@@ -30,10 +30,13 @@ int main(int argc, char** argv) {
         const SSampleSet validation = ReadSampleSet(validationPath);
         const SProvenance expected{true, kFeatureCodeVersion, training.inputsHash, validation.inputsHash};
         if (!check.empty()) {
-            const std::string file = check + "/Contour.svc";
-            const std::string warning = ProvenanceWarning(file, ReadProvenance(file), expected);
-            if (!warning.empty()) std::fprintf(stderr, "%s\n", warning.c_str());
-            return warning.empty() ? 0 : 3;
+            int status = 0;
+            for (const char* name : {"/Contour.svc", "/Raster.pts"}) {
+                const std::string file = check + name;
+                const std::string warning = ProvenanceWarning(file, ReadProvenance(file), expected);
+                if (!warning.empty()) std::fprintf(stderr, "%s\n", warning.c_str()), status = 3;
+            }
+            return status;
         }
         for (const SSampleSet* s : {&training, &validation})
             if (s->featureVersion != kFeatureCodeVersion) {
@@ -56,7 +59,7 @@ int main(int argc, char** argv) {
                      file.c_str(), set.Records().size(), calibration.right, calibration.answers, calibration.trusted,
                      calibration.trustedRight, calibration.ownEntries);
         const std::string raster = out + "/Raster.pts";
-        const SCalibration r = TrainRasterBase(raster, training.samples, validation.samples);
+        const SCalibration r = TrainRasterBase(raster, training.samples, validation.samples, expected);
         std::fprintf(stderr, "%s: validation top-1 %d of %d, weight 45 or more %d of them (%d right)\n",
                      raster.c_str(), r.right, r.answers, r.trusted, r.trustedRight);
         return 0;
