@@ -349,6 +349,11 @@ TEST(TrainedFiles, StaleFilesWarnNamingTheRebuild) {
                               "/StandardPatterns --validation ";
     EXPECT_EQ(RunCommand(check + b.validation), 0);
     EXPECT_EQ(RunCommand(check + b.training), 3);
+    // Samples of the wrong split are refused: nothing is fitted on other faces than its own.
+    const std::string train = std::string(LUMEN_TRAIN_COMMAND) + " --out " + b.dir + "/refused";
+    EXPECT_EQ(RunCommand(train + " --train " + b.validation + " --validation " + b.validation), 1);
+    EXPECT_EQ(RunCommand(train + " --train " + b.training + " --validation " + b.training), 1);
+    EXPECT_FALSE(fs::exists(b.dir + "/refused/Contour.svc"));
 }
 
 // A font whose bytes differ from its lock entry is refused before anything is harvested.

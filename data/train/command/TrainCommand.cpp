@@ -3,7 +3,9 @@
 #include <cstdio>
 #include <exception>
 #include <filesystem>
+#include <tuple>
 
+#include "data/render/FontLock.h"
 #include "data/train/ContourTraining.h"
 #include "data/train/RasterTraining.h"
 #include "data/train/command/Arguments.h"
@@ -38,6 +40,17 @@ int main(int argc, char** argv) {
             }
             return status;
         }
+        // Patterns come only from training faces and weights only from validation faces: test
+        // faces stay unseen.
+        for (const auto& [set, split, path] : {std::tuple(&training, LumenRender::EFontSplit::training, trainPath),
+                                               std::tuple(&validation, LumenRender::EFontSplit::validation, validationPath)})
+            for (const SSample& s : set->samples)
+                if (s.split != uint8_t(split)) {
+                    std::fprintf(stderr, "lumen-train: %s holds samples of a %s face where only %s faces may be used.\n",
+                                 path.c_str(), LumenRender::FontSplitName(LumenRender::EFontSplit(s.split)),
+                                 LumenRender::FontSplitName(split));
+                    return 1;
+                }
         for (const SSampleSet* s : {&training, &validation})
             if (s->featureVersion != kFeatureCodeVersion) {
                 std::fprintf(stderr, "lumen-train: the samples were harvested with feature code version %u, this "
