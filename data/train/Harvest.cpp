@@ -123,7 +123,10 @@ std::vector<SSample> HarvestJob(const SHarvestJob& job, const SHarvestOptions& o
                          out.bits.bits.begin() + ptrdiff_t(t.bandBottom) * band.width);
         CLineRequest q;
         q.baseInBand = t.baseline - t.bandTop;
-        q.lineHeight = t.baseline - t.top;
+        // The letter height recognition measures on a line is the height of its capitals and
+        // ascenders above the base line; the font's ascender line lies above them by a margin
+        // that differs from font to font, which would scale every measure by the face.
+        q.lineHeight = t.capHeight > 0 ? t.capHeight : t.baseline - t.top;
         q.resolution = Mrw::rational(options.dpi, 1);
         q.scale = Mrw::rational(1, 1);
         q.unit = Mrw::rational(1, 1);
