@@ -39,11 +39,11 @@ std::array<int64_t, 6> SampleGeometry(const SSample& s) {
 
 CRasterBaseContents BuildRasterContents(const std::vector<SSample>& samples, int margin) {
     const CRasterParams params = TrainingRasterParams();
-    std::map<std::pair<int, int>, std::pair<std::vector<double>, int>> sums;  // (grapheme, style)
+    std::map<std::pair<int, int>, std::pair<std::vector<double>, int>> sums;  // (grapheme, face)
     std::map<int, CGeometryRanges> geometry;
     for (const SSample& s : samples) {
         const std::vector<uint8_t> stick = MakeByteImage(BuildStickImage(SampleMetricImage(s), params));
-        auto& [sum, count] = sums[{s.grapheme, s.style}];
+        auto& [sum, count] = sums[{s.grapheme, s.face}];
         sum.resize(stick.size(), 0.0);
         for (size_t i = 0; i < stick.size(); ++i) sum[i] += stick[i] ? 1 : 0;
         ++count;
@@ -58,6 +58,7 @@ CRasterBaseContents BuildRasterContents(const std::vector<SSample>& samples, int
     }
     CRasterBaseContents contents;
     contents.params = params;
+    std::map<int, int> numbers;
     for (const auto& [key, value] : sums) {
         const auto& [sum, count] = value;
         // Values 15·p for the share p of samples black in a cell; with the scale 3/15 and this
@@ -65,7 +66,7 @@ CRasterBaseContents BuildRasterContents(const std::vector<SSample>& samples, int
         // for every template.
         CRasterPatternSource p;
         p.grapheme = key.first;
-        p.number = key.second;
+        p.number = numbers[key.first]++;
         int squares = 0;
         for (double s : sum) {
             const int v = int(std::lround(15.0 * s / count));

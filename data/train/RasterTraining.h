@@ -1,5 +1,5 @@
-// Training the raster pattern base from harvested samples: per grapheme and style one
-// template, the mean of the samples' stick images; geometry ranges from the samples' measured
+// Training the raster pattern base from harvested samples: per grapheme and face one
+// template, the mean of the samples' stick images over the sizes; geometry ranges from the samples' measured
 // size and place in the line; the normalized weights table calibrated on validation samples
 // as for the contour base, against the module's raster weight curve.
 #pragma once
@@ -24,7 +24,8 @@ CMetricImage SampleMetricImage(const SSample& sample);
 // width, and the width in hundredths of the height.
 std::array<int64_t, 6> SampleGeometry(const SSample& sample);
 
-// Templates (numbered by style) and geometry ranges, widened by margin on both sides.
+// Templates (numbered per grapheme in face order) and geometry ranges, widened by margin on
+// both sides.
 CRasterBaseContents BuildRasterContents(const std::vector<SSample>& samples, int margin = 6);
 
 // Runs the loaded base over the validation samples; every grapheme with patterns gets an

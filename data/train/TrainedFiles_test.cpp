@@ -104,7 +104,7 @@ TEST(TrainedFiles, RebuildFromSameSeedIsByteIdentical) {
     EXPECT_NE(ReadProvenance(a.contour), ReadProvenance(c.contour));
 }
 
-// The raster base: one template per grapheme and style, geometry ranges that hold every
+// The raster base: one template per grapheme and face, geometry ranges that hold every
 // training sample, an entry of the weights table for every grapheme, and the struct reader's
 // view equal to the loader's.
 TEST(TrainedFiles, RasterBaseReadsBackWithItsSchema) {
@@ -113,10 +113,10 @@ TEST(TrainedFiles, RasterBaseReadsBackWithItsSchema) {
     base.Load(Mrw::CUnicodeString::FromUtf8(b.raster), static_cast<const CPatternList*>(nullptr));
     EXPECT_EQ(base.Params(), TrainingRasterParams());
     const SSampleSet training = ReadSampleSet(b.training);
-    std::set<std::pair<int, int>> styles;
-    for (const SSample& s : training.samples) styles.insert({s.grapheme, s.style});
+    std::set<std::pair<int, int>> faces;
+    for (const SSample& s : training.samples) faces.insert({s.grapheme, s.face});
     const CRasterPatternArray& patterns = base.Patterns();
-    ASSERT_EQ(patterns.Count(), int(styles.size()));
+    ASSERT_EQ(patterns.Count(), int(faces.size()));
     long long keySum = 0;
     for (int k = 0; k < patterns.Count(); ++k) {
         const int grapheme = RasterInt16(patterns.Record(k));
