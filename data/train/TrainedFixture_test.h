@@ -22,8 +22,18 @@ namespace fs = std::filesystem;
 const char kTrainingFaces[] = "LiberationSerif-Regular.ttf,LiberationSerif-Bold.ttf,LiberationSerif-Italic.ttf";
 const char kValidationFaces[] = "FreeSerif.ttf,FreeSerifBold.ttf,FreeSerifItalic.ttf";
 
+inline fs::path ScratchRoot() { return fs::path(testing::TempDir()) / ("lumen-train-" + std::to_string(getpid())); }
+
+// Removes the process's scratch folder when the test program ends.
+inline struct SScratchCleanup {
+    ~SScratchCleanup() {
+        std::error_code ignored;
+        fs::remove_all(ScratchRoot(), ignored);
+    }
+} g_scratchCleanup;
+
 inline std::string Scratch(const std::string& name) {
-    const fs::path dir = fs::path(testing::TempDir()) / ("lumen-train-" + std::to_string(getpid())) / name;
+    const fs::path dir = ScratchRoot() / name;
     fs::remove_all(dir);
     fs::create_directories(dir);
     return dir.string();
