@@ -30,7 +30,26 @@ bool IsHex64(const std::string& s) {
     return true;
 }
 
+bool ParseSplit(const std::string& word, EFontSplit& split) {
+    for (EFontSplit s : {EFontSplit::training, EFontSplit::validation, EFontSplit::test})
+        if (word == FontSplitName(s)) {
+            split = s;
+            return true;
+        }
+    return false;
+}
+
 }  // namespace
+
+const char* FontSplitName(EFontSplit split) {
+    switch (split) {
+    case EFontSplit::training: return "training";
+    case EFontSplit::validation: return "validation";
+    case EFontSplit::test: return "test";
+    case EFontSplit::unassigned: break;
+    }
+    return "";
+}
 
 CFontLock CFontLock::Load(const std::string& lockPath) {
     std::ifstream in(lockPath, std::ios::binary);
@@ -51,10 +70,10 @@ CFontLock CFontLock::Parse(const std::string& text, const std::string& name) {
         line = line.substr(0, line.find('#'));
         std::istringstream fields(line);
         SFontLockEntry e;
-        std::string extra;
+        std::string split, extra;
         if (!(fields >> e.path)) continue;
-        if (!(fields >> e.package >> e.version >> e.sha256) || (fields >> extra) ||
-            e.path[0] != '/' || !IsHex64(e.sha256))
+        if (!(fields >> e.package >> e.version >> e.sha256) || e.path[0] != '/' || !IsHex64(e.sha256) ||
+            ((fields >> split) && !ParseSplit(split, e.split)) || (fields >> extra))
             Mrw::GenerateCheck(ERR_RENDER_BAD_LOCK, U(name), U(std::to_string(number)));
         e.resolved = Canonical(e.path);
         for (const auto& other : lock.m_entries)
@@ -63,6 +82,13 @@ CFontLock CFontLock::Parse(const std::string& text, const std::string& name) {
         lock.m_entries.push_back(std::move(e));
     }
     return lock;
+}
+
+std::vector<SFontLockEntry> CFontLock::InSplit(EFontSplit split) const {
+    std::vector<SFontLockEntry> out;
+    for (const auto& e : m_entries)
+        if (e.split == split) out.push_back(e);
+    return out;
 }
 
 std::string CFontLock::DefaultPath() { return LUMEN_RENDER_FONT_LOCK; }

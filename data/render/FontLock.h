@@ -2,7 +2,10 @@
 // and SHA-256, so that renders are reproducible from the fonts the test command installs.
 //
 // File format, one entry a line; "#" starts a comment, blank lines are ignored:
-//   <absolute path> <package> <version> <sha256 as 64 hexadecimal digits>
+//   <absolute path> <package> <version> <sha256 as 64 hexadecimal digits> [<split>]
+// The optional split names what the trained data may do with the face: "training" (patterns
+// are fitted on it), "validation" (weights are calibrated on it) or "test" (nothing is fitted
+// on it). Faces of one family share a split. Lines without it are unassigned.
 #pragma once
 
 #include <cstdint>
@@ -11,18 +14,25 @@
 
 namespace LumenRender {
 
+enum class EFontSplit { unassigned, training, validation, test };
+
+// The lock's word for a split ("" for unassigned).
+const char* FontSplitName(EFontSplit split);
+
 struct SFontLockEntry {
     std::string path;      // as written in the lock
     std::string resolved;  // the canonical path when the file exists, else path
     std::string package;
     std::string version;
     std::string sha256;    // lower case
+    EFontSplit split = EFontSplit::unassigned;
 };
 
 class CFontLock {
 public:
     // Reads a lock file. Raises ERR_CANT_OPEN_FILE when it cannot be read and
-    // ERR_RENDER_BAD_LOCK (with the line number) on a malformed line or a path listed twice.
+    // ERR_RENDER_BAD_LOCK (with the line number) on a malformed line, an unknown split word
+    // or a path listed twice.
     static CFontLock Load(const std::string& lockPath);
     // Parses lock text; name is used in messages only.
     static CFontLock Parse(const std::string& text, const std::string& name);
@@ -37,6 +47,8 @@ public:
     const SFontLockEntry& Verify(const std::string& fontPath, const std::vector<std::uint8_t>& bytes) const;
 
     const std::vector<SFontLockEntry>& Entries() const { return m_entries; }
+    // The entries of one split, in lock order.
+    std::vector<SFontLockEntry> InSplit(EFontSplit split) const;
     const std::string& Name() const { return m_name; }
 
 private:

@@ -5,6 +5,8 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <cstring>
+#include <map>
 #include <string>
 
 #include "data/render/Sha256.h"
@@ -52,11 +54,44 @@ TEST(FontLock, MalformedLinesAreRefused) {
         "/a.ttf pkg 1 E3B0C44298FC1C149AFBF4C8996FB92427AE41E4649B934CA495991B7852B855\n",
         "/a.ttf pkg 1 e3b0\n",
         "/a.ttf pkg 1 e3b0c44298fc1c149afbf4c8996fb92427ae41e4649b934ca495991b7852b855 extra\n",
+        "/a.ttf pkg 1 e3b0c44298fc1c149afbf4c8996fb92427ae41e4649b934ca495991b7852b855 Training\n",
+        "/a.ttf pkg 1 e3b0c44298fc1c149afbf4c8996fb92427ae41e4649b934ca495991b7852b855 test extra\n",
         "/a.ttf p 1 e3b0c44298fc1c149afbf4c8996fb92427ae41e4649b934ca495991b7852b855\n"
         "/a.ttf p 1 e3b0c44298fc1c149afbf4c8996fb92427ae41e4649b934ca495991b7852b855\n",
     };
     for (const char* text : bad) EXPECT_THROW(CFontLock::Parse(text, "test"), Mrw::CErrorException) << text;
     EXPECT_EQ(CFontLock::Parse("# only a comment\n\n", "test").Entries().size(), 0u);
+}
+
+// The split word is optional, so a lock written before it existed still reads.
+TEST(FontLock, SplitWordIsOptional) {
+    const std::string hash = " p 1 e3b0c44298fc1c149afbf4c8996fb92427ae41e4649b934ca495991b7852b855";
+    CFontLock lock = CFontLock::Parse("/a.ttf" + hash + "\n/b.ttf" + hash + " training\n/c.ttf" + hash +
+                                          " validation # held out\n/d.ttf" + hash + " test\n",
+                                      "test");
+    ASSERT_EQ(lock.Entries().size(), 4u);
+    const EFontSplit expected[] = {EFontSplit::unassigned, EFontSplit::training, EFontSplit::validation,
+                                   EFontSplit::test};
+    for (size_t i = 0; i < 4; ++i) EXPECT_EQ(lock.Entries()[i].split, expected[i]) << i;
+    EXPECT_EQ(lock.InSplit(EFontSplit::test).at(0).path, "/d.ttf");
+}
+
+// Every face of the source tree's lock has a split, the faces of one family (the file name up
+// to its style) share it, and each split has faces.
+TEST(FontLock, EveryLockedFaceHasOneSplitPerFamily) {
+    CFontLock lock = CFontLock::Load(CFontLock::DefaultPath());
+    std::map<std::string, EFontSplit> families;
+    for (const auto& e : lock.Entries()) {
+        EXPECT_NE(e.split, EFontSplit::unassigned) << e.path;
+        std::string name = e.path.substr(e.path.rfind('/') + 1);
+        name = name.substr(0, name.find_first_of("-_."));
+        for (const char* style : {"Bold", "Italic"})
+            if (name.size() > std::strlen(style) && name.ends_with(style)) name.resize(name.size() - std::strlen(style));
+        auto [it, fresh] = families.emplace(name, e.split);
+        EXPECT_TRUE(fresh || it->second == e.split) << e.path;
+    }
+    for (EFontSplit s : {EFontSplit::training, EFontSplit::validation, EFontSplit::test})
+        EXPECT_FALSE(lock.InSplit(s).empty()) << FontSplitName(s);
 }
 
 }  // namespace

@@ -1,0 +1,40 @@
+// Training the raster pattern base from harvested samples: per grapheme and face one
+// template, the mean of the samples' stick images over the sizes; geometry ranges from the samples' measured
+// size and place in the line; the normalized weights table calibrated on validation samples
+// as for the contour base, against the module's raster weight curve.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "data/train/ContourTraining.h"
+#include "data/train/SampleSet.h"
+#include "lumen/VidOvide/classifiers/RasterPatterns.h"
+
+namespace LumenTrain {
+
+// The grid the base is built on: 16 x 16 with the standard image's ratio rules.
+CRasterParams TrainingRasterParams();
+
+// The sample's image as a metric image (its own frame, base line and letter height).
+CMetricImage SampleMetricImage(const SSample& sample);
+
+// The six geometry quantities of a sample as the base's correction measures them, in
+// hundredths of the letter height: height, middle above the base line, ascent, descent,
+// width, and the width in hundredths of the height.
+std::array<int64_t, 6> SampleGeometry(const SSample& sample);
+
+// Templates (numbered per grapheme in face order) and geometry ranges, widened by margin on
+// both sides.
+CRasterBaseContents BuildRasterContents(const std::vector<SSample>& samples, int margin = 6);
+
+// Runs the loaded base over the validation samples; every grapheme with patterns gets an
+// entry, its own fit with at least minAnswers answers, else the common one.
+SCalibration CalibrateRaster(const CRasterPatterns& base, const std::vector<SSample>& validation,
+                                   int minAnswers = 10);
+
+// Writes the raster file: built, loaded back, calibrated, written with its table and provenance.
+SCalibration TrainRasterBase(const std::string& path, const std::vector<SSample>& training,
+                                   const std::vector<SSample>& validation, const SProvenance& provenance);
+
+}  // namespace LumenTrain

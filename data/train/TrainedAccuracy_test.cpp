@@ -1,0 +1,68 @@
+// How the trained bases of the small set do on the test faces, which nothing was fitted on:
+// clean glyphs at 10 to 12 pt and 300 dpi, top-1 of letters and digits for each base and the
+// precision of its answers weighted 45 or more by the module's curves. Printed; the floors
+// catch a harvest or training that got worse.
+#include <gtest/gtest.h>
+
+#include <cctype>
+#include <cstdio>
+#include <set>
+
+#include "data/render/ModuleBridge.h"
+#include "data/train/ContourTraining.h"
+#include "data/train/Evaluate.h"
+#include "data/train/Harvest.h"
+#include "data/train/RasterTraining.h"
+#include "data/train/TrainedFixture_test.h"
+#include "lumen/VidOvide/classifiers/ContourPatterns.h"
+
+namespace LumenTrain {
+namespace {
+
+using namespace TrainTest;
+
+std::vector<SSample> TestFaceGlyphs() {
+    const LumenRender::CFontLock lock = LumenRender::CFontLock::Load(LumenRender::CFontLock::DefaultPath());
+    SHarvestOptions options;
+    options.characters = CharacterSet("small");
+    std::vector<SSample> out;
+    for (const SHarvestJob& job : MakeJobs(lock, {"NimbusRoman-Regular.otf", "NimbusRoman-Bold.otf",
+                                                  "NimbusRoman-Italic.otf", "texgyretermes-regular.otf"},
+                                           {10, 11, 12})) {
+        EXPECT_EQ(job.split, LumenRender::EFontSplit::test) << job.path;
+        SHarvestCounts counts;
+        for (SSample& s : HarvestJob(job, options, counts)) out.push_back(std::move(s));
+    }
+    return out;
+}
+
+TEST(TrainedAccuracy, TestFacesLettersAndDigits) {
+    const SBuilt b = BuildSmallSet("accuracy", 4);
+    int alphanumeric = 0;
+    for (const std::string& c : CharacterSet("small")) {
+        int id = 0;
+        alphanumeric += std::isalnum(static_cast<unsigned char>(c[0])) &&
+                        LumenRender::FindClusterGrapheme(std::u16string(1, char16_t(c[0])), id) &&
+                        IsLetterOrDigitGrapheme(id);
+    }
+    ASSERT_EQ(alphanumeric, 62);
+    CGridSetPoolUser pool;
+    CContourPatterns contour(u"Normal", Mrw::CUnicodeString::FromUtf8(b.contour), nullptr);
+    CRasterPatterns raster(u"Normal");
+    raster.Load(Mrw::CUnicodeString::FromUtf8(b.raster), static_cast<const CPatternList*>(nullptr));
+    const std::vector<SSample> glyphs = TestFaceGlyphs();
+    const auto letterOrDigit = [](const SSample& s) { return IsLetterOrDigitGrapheme(s.grapheme); };
+    const SScore contourScore = ScoreContour(contour, glyphs, letterOrDigit);
+    const SScore rasterScore = ScoreRaster(raster, glyphs, letterOrDigit);
+    std::printf("%s\n%s\n", contourScore.Line("contour, test faces").c_str(),
+                rasterScore.Line("raster, test faces").c_str());
+    ASSERT_GT(rasterScore.answers, 2000);
+    // Today 92 % and 96.5 % right, 99.2 % and 99.7 % of the weighty answers.
+    EXPECT_GE(contourScore.right * 100, contourScore.answers * 88);
+    EXPECT_GE(rasterScore.right * 100, rasterScore.answers * 93);
+    EXPECT_GE(contourScore.trustedRight * 1000, contourScore.trusted * 985);
+    EXPECT_GE(rasterScore.trustedRight * 1000, rasterScore.trusted * 985);
+}
+
+}  // namespace
+}  // namespace LumenTrain

@@ -1,0 +1,93 @@
+// The small set as the tests build it: the harvest and train commands run over three faces at
+// three sizes into a folder of the test's own.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "data/train/SampleSet.h"
+
+namespace LumenTrain::TrainTest {
+
+namespace fs = std::filesystem;
+
+const char kTrainingFaces[] = "LiberationSerif-Regular.ttf,LiberationSerif-Bold.ttf,LiberationSerif-Italic.ttf";
+const char kValidationFaces[] = "FreeSerif.ttf,FreeSerifBold.ttf,FreeSerifItalic.ttf";
+
+inline fs::path ScratchRoot() { return fs::path(testing::TempDir()) / ("lumen-train-" + std::to_string(getpid())); }
+
+// Removes the process's scratch folder when the test program ends.
+inline struct SScratchCleanup {
+    ~SScratchCleanup() {
+        std::error_code ignored;
+        fs::remove_all(ScratchRoot(), ignored);
+    }
+} g_scratchCleanup;
+
+inline std::string Scratch(const std::string& name) {
+    const fs::path dir = ScratchRoot() / name;
+    fs::remove_all(dir);
+    fs::create_directories(dir);
+    return dir.string();
+}
+
+inline int RunCommand(const std::string& command) {
+    const int status = std::system((command + " 2>/dev/null").c_str());
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+inline std::string Output(const std::string& command) {
+    FILE* p = popen(command.c_str(), "r");
+    std::string out;
+    char buf[4096];
+    for (size_t n; p && (n = fread(buf, 1, sizeof buf, p)) > 0;) out.append(buf, n);
+    if (p) pclose(p);
+    return out;
+}
+
+struct SBuilt {
+    std::string dir, training, validation, contour, raster;
+};
+
+// Harvests and trains the small set into a folder of its own.
+inline SBuilt BuildSmallSet(const std::string& name, int workers, int seed = 1) {
+    SBuilt b;
+    b.dir = Scratch(name);
+    b.training = b.dir + "/training.lsmp";
+    b.validation = b.dir + "/validation.lsmp";
+    b.contour = b.dir + "/StandardPatterns/Contour.svc";
+    b.raster = b.dir + "/StandardPatterns/Raster.pts";
+    const std::string common = " --sizes 10,11,12 --workers " + std::to_string(workers) + " --seed " + std::to_string(seed);
+    EXPECT_EQ(RunCommand(std::string(LUMEN_HARVEST_COMMAND) + " --out " + b.training + " --faces " + kTrainingFaces + common), 0);
+    EXPECT_EQ(RunCommand(std::string(LUMEN_HARVEST_COMMAND) + " --out " + b.validation + " --splits validation --faces " +
+                  kValidationFaces + common),
+              0);
+    EXPECT_EQ(RunCommand(std::string(LUMEN_TRAIN_COMMAND) + " --train " + b.training + " --validation " + b.validation +
+                  " --out " + b.dir + "/StandardPatterns"),
+              0);
+    return b;
+}
+
+// The number after "key": in the reader's JSON (enough for its flat fields).
+inline long long JsonNumber(const std::string& json, const std::string& key) {
+    const size_t at = json.find("\"" + key + "\": ");
+    EXPECT_NE(at, std::string::npos) << key << " in " << json.substr(0, 200);
+    return at == std::string::npos ? -1 : std::atoll(json.c_str() + at + key.size() + 4);
+}
+
+inline std::string ReaderJson(const std::string& path) {
+    return Output(std::string("python3 ") + LUMEN_TRAIN_READER + " " + path);
+}
+
+inline std::vector<uint8_t> Bytes(const std::string& path) { return ReadWholeFile(path); }
+
+
+}  // namespace LumenTrain::TrainTest

@@ -1,0 +1,37 @@
+#!/bin/sh
+# Builds Lumen's pattern files from the locked Debian fonts into a StandardPatterns folder.
+#   data/train/build-patterns.sh [small|core] [build folder] [output folder]
+# small: three faces at three sizes, for CI; core: the English and Western European core from
+# every training face of ordinary print. Same inputs and seed give byte-identical files.
+set -eu
+set_name=${1:-small}
+build=${2:-build}
+out=${3:-$build/StandardPatterns}
+bin=$build/bin
+work=$build/harvest-$set_name
+mkdir -p "$work" "$out"
+case $set_name in
+small)
+    training=LiberationSerif-Regular.ttf,LiberationSerif-Bold.ttf,LiberationSerif-Italic.ttf
+    validation=FreeSerif.ttf,FreeSerifBold.ttf,FreeSerifItalic.ttf
+    sizes=10,11,12
+    lines=12
+    ;;
+core)
+    training=DejaVuSans.ttf,DejaVuSans-Bold.ttf,DejaVuSerif.ttf,DejaVuSerif-Bold.ttf,DejaVuSansMono.ttf,DejaVuSansMono-Bold.ttf
+    training=$training,LiberationSerif-Regular.ttf,LiberationSerif-Bold.ttf,LiberationSerif-Italic.ttf
+    training=$training,LiberationSans-Regular.ttf,LiberationSans-Bold.ttf,LiberationSans-Italic.ttf
+    training=$training,LiberationMono-Regular.ttf,FreeSans.ttf,FreeMono.ttf
+    validation=FreeSerif.ttf,FreeSerifBold.ttf,FreeSerifItalic.ttf,NimbusSans-Regular.otf,NimbusMonoPS-Regular.otf
+    sizes=8,9,10,11,12,14,16
+    lines=24
+    ;;
+*)
+    echo "usage: $0 [small|core] [build folder] [output folder]" >&2
+    exit 2
+    ;;
+esac
+"$bin/lumen-harvest" --set "$set_name" --faces "$training" --sizes $sizes --lines $lines --out "$work/training.lsmp"
+"$bin/lumen-harvest" --set "$set_name" --splits validation --faces "$validation" --sizes $sizes --lines $lines \
+    --out "$work/validation.lsmp"
+"$bin/lumen-train" --train "$work/training.lsmp" --validation "$work/validation.lsmp" --out "$out"

@@ -1,0 +1,38 @@
+// lumen-evaluate: scores the pattern files of a StandardPatterns folder on harvested samples
+// (harvest the test faces with --splits test for the held-out figures).
+#include <cstdio>
+#include <exception>
+
+#include "data/train/Evaluate.h"
+#include "data/train/command/Arguments.h"
+#include "lumen/VidOvide/classifiers/ContourPatterns.h"
+#include "lumen/VidOvide/classifiers/RasterPatterns.h"
+
+namespace {
+
+const char kUsage[] = "usage: lumen-evaluate --patterns FOLDER --samples SAMPLES [--only letters-digits|all]\n";
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    using namespace LumenTrain;
+    const CArguments args(argc, argv, {"patterns", "samples", "only"}, kUsage);
+    const std::string folder = args.Text("patterns", ""), samplesPath = args.Text("samples", "");
+    const std::string only = args.Text("only", "letters-digits");
+    if (folder.empty() || samplesPath.empty() || (only != "all" && only != "letters-digits")) args.Usage();
+    try {
+        const SSampleSet samples = ReadSampleSet(samplesPath);
+        SampleFilter keep;
+        if (only != "all") keep = [](const SSample& s) { return IsLetterOrDigitGrapheme(s.grapheme); };
+        CGridSetPoolUser pool;
+        const CContourPatterns contour(u"Normal", Mrw::CUnicodeString::FromUtf8(folder + "/Contour.svc"), nullptr);
+        CRasterPatterns raster(u"Normal");
+        raster.Load(Mrw::CUnicodeString::FromUtf8(folder + "/Raster.pts"), static_cast<const CPatternList*>(nullptr));
+        std::printf("%s\n%s\n", ScoreContour(contour, samples.samples, keep).Line("contour").c_str(),
+                    ScoreRaster(raster, samples.samples, keep).Line("raster").c_str());
+        return 0;
+    } catch (const std::exception& e) {
+        std::fprintf(stderr, "lumen-evaluate: %s\n", e.what());
+        return 1;
+    }
+}

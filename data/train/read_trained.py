@@ -1,0 +1,172 @@
+#!/usr/bin/env python3
+"""Reads a contour (.svc) or raster (.pts) pattern file with nothing but struct, checks its
+schema and prints a JSON summary: the record count and key sum, the curve, the weights
+table's default and entries, and (contour) the provenance words. Exits 1 with the broken
+rule on stderr."""
+import json
+import struct
+import sys
+
+
+class Bad(Exception):
+    pass
+
+
+def need(cond, what):
+    if not cond:
+        raise Bad(what)
+
+
+def thresholds_ok(t):
+    return all(a < b for a, b in zip(t, t[1:])) and t[0] > 0
+
+
+def read_weights(b, at):
+    def entry(at):
+        need(at < len(b), 'weights entry past the end')
+        flag = b[at]
+        need(flag in (0, 1), 'weights flag not 0 or 1')
+        at += 1
+        if flag == 1:
+            return None, at
+        need(at + 40 <= len(b), 'weights past the end')
+        t = list(struct.unpack_from('<20h', b, at))
+        need(thresholds_ok(t), 'thresholds not strictly increasing from above 0')
+        return t, at + 40
+
+    default, at = entry(at)
+    size, n = struct.unpack_from('<iI', b, at)
+    at += 8
+    need(size == 131072, 'table size not 131072')
+    need(n <= 16, 'page word count above 16')
+    words = struct.unpack_from('<%dI' % n, b, at)
+    at += 4 * n
+    entries = {}
+    for p in range(32 * n):
+        if not (words[p // 32] >> (p % 32)) & 1:
+            continue
+        need(p < 512, 'page beyond the table')
+        slots = b[at:at + 32]
+        need(len(slots) == 32, 'slot bitmap past the end')
+        at += 32
+        for s in range(256):
+            if (slots[s // 8] >> (s % 8)) & 1:
+                t, at = entry(at)
+                entries[p * 256 + s] = t
+    return default, entries, at
+
+
+def read_contour(b):
+    need(len(b) >= 52, 'shorter than the header')
+    magic, two, version, nineteen, length, flags = struct.unpack_from('<I5i', b, 0)
+    need(magic == 0x53564350, 'magic')
+    need(two == 2 and version in (2, 3) and nineteen == 19 and length == 74, 'version words')
+    words = struct.unpack_from('<6I', b, 24)
+    at = 48
+    (n,) = struct.unpack_from('<i', b, at)
+    at += 4
+    need(0 <= n and at + 78 * n <= len(b), 'record count')
+    keys = []
+    for i in range(n):
+        key = struct.unpack_from('<I', b, at + 78 * i)[0]
+        coded = b[at + 78 * i + 4:at + 78 * i + 78]
+        need(key < 131072, 'key beyond the grapheme range')
+        need(all((c >> 3) <= 30 and (c & 7) >= 1 for c in coded), 'coded value or weight class out of range')
+        keys.append(key)
+    need(keys == sorted(keys), 'records not sorted by key')
+    at += 78 * n
+    (m,) = struct.unpack_from('<i', b, at)
+    at += 4
+    need(2 <= m <= 64, 'curve point count')
+    curve = [list(struct.unpack_from('<2i', b, at + 8 * i)) for i in range(m)]
+    at += 8 * m
+    need(curve[0][0] == 0, 'curve does not start at distance 0')
+    need(all(p[0] < q[0] and p[1] >= q[1] for p, q in zip(curve, curve[1:])), 'curve not a falling function')
+    need(all(0 <= w <= 55 for _, w in curve), 'curve weight out of 0..55')
+    out = {'records': n, 'keySum': sum(keys), 'graphemes': len(set(keys)), 'curve': curve}
+    if flags & 2:
+        default, entries, at = read_weights(b, at)
+        out['default'] = default
+        out['entries'] = len(entries)
+    need(at == len(b), 'bytes after the end')
+    out['provenance'] = list(words) if words[0] == 0x4E52544C else None
+    return out
+
+
+def raster_record_size(rows, columns, mask):
+    if rows == 0:
+        return 12
+    at = 11
+    for r in range(rows):
+        at += columns + 1
+        if (mask >> r) & 1:
+            at += at % 2 + 2
+    return (at + 3) // 4 * 4
+
+
+def read_raster(b):
+    need(len(b) >= 56, 'shorter than the header')
+    magic, version, n, g, flags = struct.unpack_from('<5i', b, 0)
+    need(magic == 0x00053B46 and version == 7, 'magic or version')
+    rows, columns, third, mask = struct.unpack_from('<4i', b, 40)
+    need(1 <= rows <= 32 and 1 <= columns <= 32, 'raster parameters')
+    size = raster_record_size(rows, columns, mask)
+    at = 56
+    need(n >= 0 and at + size * n <= len(b), 'record count')
+    keys = []
+    for i in range(n):
+        rec = at + size * i
+        grapheme, number = struct.unpack_from('<2h', b, rec)
+        need(grapheme >= 0 and number >= -1, 'pattern identifier')
+        off = rec + 11
+        for r in range(rows):
+            sums = b[off:off + columns + 1]
+            need(sums[0] == 0 and all(x <= y for x, y in zip(sums, sums[1:])), 'row sums fall or exceed 255')
+            off += columns + 1
+            if (mask >> r) & 1:
+                off += (off - rec) % 2 + 2
+        keys.append(grapheme)
+    need(keys == sorted(keys), 'records not sorted by grapheme')
+    at += size * n
+    need(0 <= g <= 131072 and at + 48 * g <= len(b), 'geometry count')
+    for i in range(g):
+        pairs = struct.unpack_from('<12i', b, at + 48 * i)
+        need(all(pairs[2 * k] <= pairs[2 * k + 1] for k in range(6)), 'geometry minimum above maximum')
+    at += 48 * g
+    if flags & 1:
+        (pair_bytes,) = struct.unpack_from('<i', b, at)
+        need(0 <= pair_bytes <= len(b) - at - 4, 'pair byte count')
+        at += 4 + pair_bytes
+        (entries,) = struct.unpack_from('<i', b, at)
+        need(0 <= entries and at + 4 + 8 * entries <= len(b), 'pair entry count')
+        at += 4 + 8 * entries
+    (m,) = struct.unpack_from('<i', b, at)
+    at += 4
+    need(2 <= m <= (len(b) - at) // 8, 'curve point count')
+    curve = [list(struct.unpack_from('<2i', b, at + 8 * i)) for i in range(m)]
+    at += 8 * m
+    need(all(p[0] < q[0] for p, q in zip(curve, curve[1:])), 'curve distances not rising')
+    need(all(-32768 <= d <= 32767 and 0 <= w <= 255 for d, w in curve), 'curve point out of range')
+    out = {'records': n, 'keySum': sum(keys), 'graphemes': len(set(keys)), 'geometry': g, 'curve': curve}
+    if flags & 0x10:
+        default, entries, at = read_weights(b, at)
+        out['default'] = default
+        out['entries'] = len(entries)
+    need(at == len(b), 'bytes after the end')
+    return out
+
+
+def main():
+    try:
+        with open(sys.argv[1], 'rb') as f:
+            data = f.read()
+        summary = read_raster(data) if sys.argv[1].endswith('.pts') else read_contour(data)
+    except (Bad, struct.error) as e:
+        print(f'{sys.argv[1]}: {e}', file=sys.stderr)
+        return 1
+    print(json.dumps(summary))
+    return 0
+
+
+if __name__ == '__main__':
+    sys.exit(main())
