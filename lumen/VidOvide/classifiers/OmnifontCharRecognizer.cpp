@@ -242,7 +242,7 @@ void COmnifontCharRecognizer::OmnifontStage(const CGraphemeSet& restriction, boo
     const bool byOthers = (m_mode & OCR_NoPerGrapheme) != 0;
     bool full = forceFull || 2 * h <= H || 2 * y <= H;
     if (!byOthers && (m_variants.empty() || m_variants[0].weight < 50)) full = true;
-    if (!byOthers && !(m_mode & OCR_NoAspectTest) && (3 * w <= h || 3 * h <= w)) full = true;
+    if (!byOthers && !(m_mode & OCR_NoProportionTest) && (3 * w <= h || 3 * h <= w)) full = true;
     if (byOthers && int64_t(m_fragmentMeasure) * 5 < -H) full = true;
     if (!full && byOthers) return;
 

@@ -44,7 +44,7 @@ enum : uint32_t {
     OCR_MergeCheck = 1u << 15,
     OCR_NoDifSort = 1u << 16,
     OCR_RaiseWeight = 1u << 17,
-    OCR_NoAspectTest = 1u << 18,
+    OCR_NoProportionTest = 1u << 18,
     OCR_NoPerGrapheme = 1u << 19,
     OCR_CommaProgram = 1u << 20,
     OCR_OneProgram = 1u << 21,

@@ -110,21 +110,21 @@ const CNameSet& LoweredExcluded() {
     return set;
 }
 
-int Named(const char* name) {
-    int id = -1;
-    return FindGraphemeByName(name, id) ? id : -1;
-}
-
 }  // namespace
 
 namespace OmnifontSets {
+
+int GraphemeOrNone(const char* name) {
+    int id = -1;
+    return FindGraphemeByName(name, id) ? id : -1;
+}
 
 bool InSubstitutionSet(int grapheme) { return Substitution().Has(grapheme); }
 bool IsGothic(int grapheme) { return Gothic().Has(grapheme); }
 bool IsBullet(int grapheme) { return Bullet().Has(grapheme); }
 const std::vector<int>& Bullets() { return Bullet().Members(); }
 int BulletRepresentative() {
-    static const int id = Named("blt");
+    static const int id = GraphemeOrNone("blt");
     return id;
 }
 bool IsFormExcluded(int grapheme, uint32_t form) {
@@ -136,8 +136,8 @@ const std::array<CPunctuationPair, 6>& PunctuationPairs() {
         const char* names[6][2] = {{".", ","}, {",", "."}, {"\'", "\""}, {"\"", "\'"}, {"-", nullptr}, {"_", nullptr}};
         std::array<CPunctuationPair, 6> t{};
         for (size_t i = 0; i < t.size(); ++i) {
-            t[i].first = Named(names[i][0]);
-            t[i].second = names[i][1] ? Named(names[i][1]) : -1;
+            t[i].first = GraphemeOrNone(names[i][0]);
+            t[i].second = names[i][1] ? GraphemeOrNone(names[i][1]) : -1;
             t[i].delta = names[i][1] ? 10 : 0;
         }
         return t;

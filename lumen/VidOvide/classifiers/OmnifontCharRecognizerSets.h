@@ -9,6 +9,9 @@
 
 namespace OmnifontSets {
 
+// The grapheme of a name, -1 when the catalog lacks it.
+int GraphemeOrNone(const char* name);
+
 // Graphemes whose standard substitutions may restrict the omnifont comparison.
 bool InSubstitutionSet(int grapheme);
 bool IsGothic(int grapheme);

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "lumen/VidOvide/classifiers/OmnifontCharRecognizerTestUtil_test.h"
 #include "lumen/VidOvide/classifiers/OmnifontTestUtil_test.h"
 #include "lumen/VidOvide/classifiers/StructuralChecks.h"
 #include "lumen/VidOvide/contours/RecognizerImage.h"
@@ -16,40 +17,14 @@
 #include "lumen/VidOvide/results/SubstitutionTable.h"
 
 using namespace classifiers_test;
+using namespace recognizer_test;
 
 namespace {
-
-int G(const char* name) { return GetGraphemeByName(name); }
-
-CRecVariant V(const char* name, int weight, uint32_t flags = 0) {
-    CRecVariant v;
-    v.grapheme = G(name);
-    v.weight = int16_t(weight);
-    v.flags = flags;
-    return v;
-}
-
-// A recognizer image of a drawn raster with its base-line row and letter height.
-Mrw::CPtr<CRecognizerImage> Image(const std::vector<std::string>& rows, int baseLine, int letterHeight) {
-    const CRLEImage image = MakeImage(rows);
-    const Mrw::CRect rect(0, 0, image.GetWidth(), image.GetHeight());
-    return Mrw::CPtr<CRecognizerImage>(new CRecognizerImage(CMetricImage(rect, image, baseLine, letterHeight), nullptr));
-}
-
-Mrw::CPtr<CRecognizerImage> Block(int w, int h, int baseLine, int letterHeight) {
-    return Image(std::vector<std::string>(size_t(h), std::string(size_t(w), '#')), baseLine, letterHeight);
-}
 
 CGraphemeSet Alphabet(const char* names) {
     CGraphemeSet set;
     set.FromString(names);
     return set;
-}
-
-std::vector<std::string> Names(const std::vector<CRecVariant>& v) {
-    std::vector<std::string> out;
-    for (const CRecVariant& x : v) out.push_back(GetGraphemeName(x.grapheme).ToUtf8());
-    return out;
 }
 
 // The recognizer with what a test needs around it.

@@ -22,10 +22,7 @@ CMetrics MetricsOf(const COmnifontCharRecognizer& r) {
 }
 
 int DashGrapheme() {
-    static const int id = [] {
-        int g = -1;
-        return FindGraphemeByName("-", g) ? g : -1;
-    }();
+    static const int id = OmnifontSets::GraphemeOrNone("-");
     return id;
 }
 

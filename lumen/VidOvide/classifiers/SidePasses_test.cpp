@@ -8,36 +8,16 @@
 #include <vector>
 
 #include "lumen/VidOvide/classifiers/OmnifontCharRecognizer.h"
+#include "lumen/VidOvide/classifiers/OmnifontCharRecognizerTestUtil_test.h"
 #include "lumen/VidOvide/classifiers/OmnifontTestUtil_test.h"
 #include "lumen/VidOvide/contours/RecognizerImage.h"
 #include "lumen/VidOvide/graphemes/Grapheme.h"
 #include "lumen/VidOvide/results/SubstitutionTable.h"
 
 using namespace classifiers_test;
+using namespace recognizer_test;
 
 namespace {
-
-int G(const char* name) { return GetGraphemeByName(name); }
-
-CRecVariant V(const char* name, int weight, uint32_t flags = 0) {
-    CRecVariant v;
-    v.grapheme = G(name);
-    v.weight = int16_t(weight);
-    v.flags = flags;
-    return v;
-}
-
-Mrw::CPtr<CRecognizerImage> Block(int w, int h, int baseLine, int letterHeight) {
-    const CRLEImage image = MakeImage(std::vector<std::string>(size_t(h), std::string(size_t(w), '#')));
-    return Mrw::CPtr<CRecognizerImage>(
-        new CRecognizerImage(CMetricImage(Mrw::CRect(0, 0, w, h), image, baseLine, letterHeight), nullptr));
-}
-
-std::vector<std::string> Names(const std::vector<CRecVariant>& v) {
-    std::vector<std::string> out;
-    for (const CRecVariant& x : v) out.push_back(GetGraphemeName(x.grapheme).ToUtf8());
-    return out;
-}
 
 // A base whose patterns of the graphemes match every fragment at distance 0 (weight class 0).
 std::unique_ptr<COmnifontPatterns> MatchingBase(std::initializer_list<const char*> names) {

@@ -15,19 +15,14 @@ namespace {
 
 using Checks = IOmnifontStructuralChecks;
 
-int Named(const char* name) {
-    int id = -1;
-    return FindGraphemeByName(name, id) ? id : -1;
-}
-
 struct CNamed {
-    int comma = Named(",");
-    int one = Named("1");
-    int m = Named("m");
-    int O = Named("O");
-    int tMinus = Named("T-");
-    int ocra0 = Named("ocra_0");
-    int ocrbOU = Named("ocrb_OU");
+    int comma = OmnifontSets::GraphemeOrNone(",");
+    int one = OmnifontSets::GraphemeOrNone("1");
+    int m = OmnifontSets::GraphemeOrNone("m");
+    int O = OmnifontSets::GraphemeOrNone("O");
+    int tMinus = OmnifontSets::GraphemeOrNone("T-");
+    int ocra0 = OmnifontSets::GraphemeOrNone("ocra_0");
+    int ocrbOU = OmnifontSets::GraphemeOrNone("ocrb_OU");
 };
 
 const CNamed& Graphemes() {
@@ -46,24 +41,6 @@ bool CatchProgramError(F&& run) {
     } catch (const Mrw::CException&) {
         return false;
     }
-}
-
-std::string Utf8(const Mrw::CUnicodeString& text) {
-    std::string out;
-    for (const char16_t* p = text.Ptr(); *p; ++p) {
-        const char32_t c = *p;
-        if (c < 0x80) {
-            out += char(c);
-        } else if (c < 0x800) {
-            out += char(0xC0 | (c >> 6));
-            out += char(0x80 | (c & 0x3F));
-        } else {
-            out += char(0xE0 | (c >> 12));
-            out += char(0x80 | ((c >> 6) & 0x3F));
-            out += char(0x80 | (c & 0x3F));
-        }
-    }
-    return out;
 }
 
 // Black pixels of the rows [top, bottom) within the columns [left, right).
@@ -172,7 +149,7 @@ bool CheckMerge(COmnifontCharRecognizer& r) {
     if ((r.Mode() & OCR_OnlyDoubtful) && !doubtful) return false;
     if (v[0].grapheme == r.KnownGrapheme() && doubtful) return false;
     if (!checks) return false;
-    const std::string module = "check_merge_" + Utf8(GetGraphemeName(v[0].grapheme));
+    const std::string module = "check_merge_" + GetGraphemeName(v[0].grapheme).ToUtf8();
     return checks->RunBoolean(r, module.c_str(), "проверить_графему", true).value_or(false);
 }
 
@@ -241,9 +218,11 @@ void CheckLetterOrDigit(COmnifontCharRecognizer& r) {
         case 0:
             break;
         case 1:
+            MRW_ASSERT(Graphemes().ocra0 >= 0);
             v[index].grapheme = Graphemes().ocra0;
             break;
         case 2:
+            MRW_ASSERT(Graphemes().ocrbOU >= 0);
             v[index].grapheme = Graphemes().ocrbOU;
             break;
         default:
