@@ -1,6 +1,7 @@
 #include "lumen/VidOvide/classifiers/OmnifontCharRecognizer.h"
 
 #include <algorithm>
+#include <atomic>
 #include <climits>
 
 #include "lumen/VidOvide/classifiers/ContourPatterns.h"
@@ -16,8 +17,9 @@
 
 namespace {
 
-int g_fullComparisons = 0;
-int g_contourRuns = 0;
+// Statistics only; relaxed counts so that recognizers on several threads stay well defined.
+std::atomic<int> g_fullComparisons{0};
+std::atomic<int> g_contourRuns{0};
 
 constexpr uint32_t kFormBits = RVF_Minus | RVF_Plus;
 
@@ -38,8 +40,8 @@ COmnifontCharRecognizer::COmnifontCharRecognizer(CRecognizerImage* image, uint32
 // The cache image goes before the image it was made from.
 COmnifontCharRecognizer::~COmnifontCharRecognizer() { m_cacheImage.reset(); }
 
-int COmnifontCharRecognizer::FullComparisonCount() { return g_fullComparisons; }
-int COmnifontCharRecognizer::ContourRunCount() { return g_contourRuns; }
+int COmnifontCharRecognizer::FullComparisonCount() { return g_fullComparisons.load(std::memory_order_relaxed); }
+int COmnifontCharRecognizer::ContourRunCount() { return g_contourRuns.load(std::memory_order_relaxed); }
 
 const CMetricImage& COmnifontCharRecognizer::Metric() const { return m_image->GetDescription().metric; }
 const uint8_t* COmnifontCharRecognizer::Features() const { return m_image->GetFeatures().Values; }
@@ -262,7 +264,7 @@ void COmnifontCharRecognizer::OmnifontStage(const CGraphemeSet& restriction, boo
         }
         return;
     }
-    ++g_fullComparisons;
+    g_fullComparisons.fetch_add(1, std::memory_order_relaxed);
     m_omnifont->CompareAll(Features(), Graph(), correction, m_variants);
     FilterByAlphabet(m_variants);
 }
@@ -302,7 +304,7 @@ void COmnifontCharRecognizer::ContourStage() {
     const CRLEImage& raster = Metric().GetImage();
     if (!m_contour->IsDoubtful(m_variants, raster.GetWidth(), raster.GetHeight())) return;
     m_mode &= ~OCR_NoDifSort;
-    ++g_contourRuns;
+    g_contourRuns.fetch_add(1, std::memory_order_relaxed);
     const bool correction = (m_mode & OCR_PositionCorrection) && m_contour->HasOmnifontCompanion();
     m_contour->Recognize(m_image->EnsureContourFeatures(), m_variants, correction, m_image.Get());
 }

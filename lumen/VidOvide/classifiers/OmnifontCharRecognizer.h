@@ -158,7 +158,7 @@ public:
     const CSubstitutionTable& RelatedTable() const;
     const CSubstitutionTable& ConfusionTable() const;
 
-    // Process-wide statistics: full omnifont comparisons and contour runs (unguarded).
+    // Process-wide statistics: full omnifont comparisons and contour runs.
     static int FullComparisonCount();
     static int ContourRunCount();
 
