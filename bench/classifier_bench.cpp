@@ -283,3 +283,125 @@ void BM_CompareAll_OpenCV(benchmark::State& state) {
 BENCHMARK(BM_CompareAll_OpenCV);
 
 }  // namespace
+
+#include <cstdio>
+#include <cstdlib>
+#include <map>
+#include <string>
+
+#include "data/render/ModuleBridge.h"
+#include "data/render/RenderFiles.h"
+#include "data/render/Renderer.h"
+#include "data/render/TextTypes.h"
+#include "lumen/VidOvide/charclasses/StartupConstants.h"
+#include "lumen/VidOvide/classifiers/OmnifontCharRecognizer.h"
+#include "lumen/VidOvide/contours/RecognizerImage.h"
+#include "lumen/VidOvide/graphemes/TranslationTable.h"
+#include "lumen/engine/MessageIds.h"
+
+// ---- the omnifont character recognizer: the full Recognize pipeline over the glyphs of one
+// rendered line (a third font, 12 pt, 300 dpi) with an omnifont base written from two other
+// Normal fonts, beside tesseract's line recognizer (--psm 7, one thread) on the same line
+// image. Items are characters.
+namespace {
+
+const char* const kRecognizeText = "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
+
+struct CRecognizeBenchData {
+    std::unique_ptr<COmnifontPatterns> base;
+    std::vector<CMetricImage> glyphs;  // the third font's
+    std::string linePath;              // the same line as a bilevel image file
+    CGraphemeSet alphabet;
+
+    static LumenRender::SRenderResult RenderLine(int font) {
+        LumenRender::SRenderRequest request;
+        LumenRender::ApplyTextType("Normal", request, font);
+        request.font.sizePt = 12;
+        for (const char* p = kRecognizeText; *p; ++p) {
+            request.text += *p;
+            request.text += "  ";
+        }
+        return LumenRender::Render(request);
+    }
+    static std::vector<std::pair<int, CMetricImage>> Glyphs(const LumenRender::SRenderResult& r) {
+        const CRLEImage page = LumenRender::ToRLEImage(r.bits);
+        const LumenRender::SLineTruth& line = r.truth.blocks.at(0).lines.at(0);
+        std::vector<std::pair<int, CMetricImage>> out;
+        for (const auto& c : line.clusters)
+            if (!c.ink.IsRectEmpty() && c.hasGrapheme)
+                out.push_back({c.grapheme, CMetricImage(c.ink, page.CropToRect(c.ink), line.baseline - c.ink.top,
+                                                        line.capHeight)});
+        return out;
+    }
+
+    CRecognizeBenchData() {
+        CGraphemeSet::InitAllocator();
+        CreateTranslationPool();
+        if (!ERR_LU_MB_INVALID_FILE.IsBuilt()) BuildMessageIds();
+        Lumen::BuildStartupConstants();
+        std::vector<CPatternRecord> records;
+        std::map<int, int> numbers;
+        for (int font : {0, 1})
+            for (const auto& [grapheme, metric] : Glyphs(RenderLine(font))) {
+                CRecognizerImage image(metric, nullptr);
+                const CImageFeatures& f = image.GetFeatures();
+                uint8_t coded[73];
+                for (int k = 0; k < 73; ++k) coded[k] = CodePatternValue(std::min<int>(f.Values[k], 31), 3);
+                records.push_back(COmnifontPatterns::MakeRecord(grapheme, numbers[grapheme]++, coded));
+            }
+        base = std::make_unique<COmnifontPatterns>(u"Normal");
+        base->SetPatterns(records);
+        const LumenRender::SRenderResult third = RenderLine(5);
+        for (auto& [grapheme, metric] : Glyphs(third)) glyphs.push_back(metric);
+        const std::string prefix = (std::filesystem::temp_directory_path() / "lumen_recognize_bench").string();
+        LumenRender::WriteRenderFiles(third, prefix);
+        linePath = prefix + ".pbm";
+        alphabet.FromString("@ALL");
+    }
+};
+
+CRecognizeBenchData& RecognizeData() {
+    static CRecognizeBenchData data;
+    return data;
+}
+
+void BM_Recognize_Lumen(benchmark::State& state) {
+    CRecognizeBenchData& data = RecognizeData();
+    const uint32_t mode = OCR_Omnifont | OCR_PositionCorrection | OCR_PunctuationByPosition;
+    for (auto _ : state)
+        for (const CMetricImage& metric : data.glyphs) {
+            // A fresh image each time: its features are part of the work.
+            Mrw::CPtr<CRecognizerImage> image(new CRecognizerImage(metric, nullptr));
+            std::vector<CRecVariant> variants;
+            CRecVariant best;
+            COmnifontCharRecognizer r(image.Get(), 0, 0, variants, mode, 0, 0, &best, data.alphabet, 0, nullptr);
+            r.SetOmnifontBase(data.base.get());
+            r.Recognize();
+            benchmark::DoNotOptimize(variants.data());
+        }
+    state.SetItemsProcessed(int64_t(state.iterations()) * int64_t(data.glyphs.size()));
+}
+BENCHMARK(BM_Recognize_Lumen)->Unit(benchmark::kMicrosecond)->UseRealTime();
+
+void BM_Recognize_Tesseract(benchmark::State& state) {
+    CRecognizeBenchData& data = RecognizeData();
+    const std::string command = "OMP_THREAD_LIMIT=1 tesseract '" + data.linePath + "' stdout --psm 7 2>/dev/null";
+    for (auto _ : state) {
+        FILE* p = popen(command.c_str(), "r");
+        if (!p) {
+            state.SkipWithError("tesseract could not be started");
+            break;
+        }
+        char buffer[512];
+        while (fgets(buffer, sizeof buffer, p)) benchmark::DoNotOptimize(buffer);
+        if (pclose(p) != 0) {
+            state.SkipWithError("tesseract failed (is tesseract-ocr-eng installed?)");
+            break;
+        }
+    }
+    state.SetItemsProcessed(int64_t(state.iterations()) * int64_t(data.glyphs.size()));
+}
+// The child process does the work: wall-clock time is the measure.
+BENCHMARK(BM_Recognize_Tesseract)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+}  // namespace

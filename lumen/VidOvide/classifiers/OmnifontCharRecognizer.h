@@ -20,6 +20,8 @@ class CRasterPatterns;
 class COmnifontPatterns;
 class CContourPatterns;
 class CSubstitutionTable;
+class CMetricImage;
+struct CGraphicImage;
 class IOmnifontStructuralChecks;
 
 // Stage switches of the mode word.
@@ -42,7 +44,7 @@ enum : uint32_t {
     OCR_MergeCheck = 1u << 15,
     OCR_NoDifSort = 1u << 16,
     OCR_RaiseWeight = 1u << 17,
-    OCR_NoAspectTest = 1u << 18,
+    OCR_NoProportionTest = 1u << 18,
     OCR_NoPerGrapheme = 1u << 19,
     OCR_CommaProgram = 1u << 20,
     OCR_OneProgram = 1u << 21,
@@ -105,6 +107,9 @@ public:
     void SetKnownGrapheme(int32_t grapheme) { m_knownGrapheme = grapheme; }
     void SetMinimalWeight(int16_t weight) { m_minimalWeight = weight; }
     void SetSubstitutionTables(const COmnifontSubstitutionTables& tables) { m_tables = tables; }
+    // The fragment measure of line fragmentation that mode bit 19 compares with the letter
+    // height (0 when the caller has none).
+    void SetFragmentMeasure(int32_t measure) { m_fragmentMeasure = measure; }
 
     // The full pipeline; answers the merge verdict (false unless mode bit 15 produced one).
     // Errors of structural programs pass on, except where the comma and one checks catch them.
@@ -141,12 +146,19 @@ public:
     bool AreCloseForDifSort(const std::vector<CRecVariant>& variants) const;
     // Differential sorting of a list with the omnifont base (nothing without one).
     void SortByDifPatterns(std::vector<CRecVariant>& variants);
+    // The fragment's metric image, feature vector and graph image (built on first use).
+    const CMetricImage& Metric() const;
+    const uint8_t* Features() const;
+    const CGraphicImage& Graph() const;
+    // Raster classification of the fragment with form 0, 0x4000 or 0x8000 into list, with mode
+    // bit 8 as the geometry switch (nothing without mode bit 7 or a raster base).
+    void ClassifyRaster(uint32_t form, std::vector<CRecVariant>& list) const;
     // The tables in use (the module's tables where none was set).
     const CSubstitutionTable& OrientationTable() const;
     const CSubstitutionTable& RelatedTable() const;
     const CSubstitutionTable& ConfusionTable() const;
 
-    // Process-wide statistics: full omnifont comparisons and contour runs (unguarded).
+    // Process-wide statistics: full omnifont comparisons and contour runs.
     static int FullComparisonCount();
     static int ContourRunCount();
 
@@ -155,7 +167,6 @@ private:
     void RestrictToFirstVariant(CGraphemeSet& restriction, bool& forceFull);
     void AddRelatedOfFirstVariants();
     void RecognizeWithCache(const CGraphemeSet& allowed);
-    void RasterClassification(uint32_t form, std::vector<CRecVariant>& variants);
     void OmnifontStage(const CGraphemeSet& restriction, bool forceFull);
     void AddRasterDistances();
     void ContourStage();
@@ -183,6 +194,7 @@ private:
     bool m_commaVerdict = false;
     bool m_oneVerdict = false;
     COmnifontSubstitutionTables m_tables;
+    int32_t m_fragmentMeasure = 0;
 };
 
 // The variant-list operations the recognizer uses. Normalize sorts by weight (stable, best
