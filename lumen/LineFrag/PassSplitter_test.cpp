@@ -1,0 +1,84 @@
+// First- and second-pass splitters over drawn and rendered lines.
+#include "lumen/LineFrag/PassSplitter.h"
+
+#include <gtest/gtest.h>
+
+#include "lumen/LineFrag/ItalicSplitter.h"
+#include "lumen/LineFrag/RasterImageSplitterFixture_test.h"
+
+namespace {
+
+using namespace RasterFixture;
+using SplitterFixture::CScriptFragment;
+using SplitterFixture::CutAt;
+
+// Whether the graph holds an arc over each glyph's ink box (within 1 px), which the oracle read.
+void ExpectEveryGlyphRead(const CGLD& graph, const std::vector<oracle::SGlyph>& glyphs)
+{
+    for (const oracle::SGlyph& g : glyphs) {
+        bool found = false;
+        for (CGLDVertex* v = graph.First(); v != nullptr && !found; v = v->Next())
+            for (int i = 0; i < v->ArcCount() && !found; ++i) {
+                const auto& arc = static_cast<const CImageRecognizer&>(v->Arc(i));
+                found = !arc.GetResult().IsEmpty() && arc.GetResult()[0].grapheme == g.grapheme &&
+                        std::abs(arc.GetImage().GetRect().left - g.box.left) <= 1 &&
+                        std::abs(arc.GetImage().GetRect().right - g.box.right) <= 1;
+            }
+        EXPECT_TRUE(found) << g.box.left << "-" << g.box.right;
+    }
+}
+
+TEST(PassSplitter, RenderedLinesReadInBothPasses)
+{
+    for (const char* text : {"a bb CCC d"}) {
+        SRendered s = RenderLine(text);
+        const std::vector<oracle::SGlyph> glyphs = oracle::GlyphsOf(s.truth);
+        oracle::COracle answers(glyphs);
+        for (int pass = 0; pass < 2; ++pass) {
+            CScriptFragment fragment(*s.line, s.line->GetRaster().GetWidth());
+            CGLD graph;
+            const CGraphBound first = CutAt(*s.line, 0);
+            if (pass == 0)
+                graph.Start(new CFirstPassSplitter(first, s.line->GetBaseLineRow(), fragment));
+            else
+                graph.Start(new CSecondPassSplitter(first, s.line->GetBaseLineRow(), fragment));
+            EXPECT_TRUE(graph.EndReached()) << text;
+            ExpectEveryGlyphRead(graph, glyphs);
+        }
+    }
+}
+
+TEST(PassSplitter, DefaultArcWhenTheNextGapIsFarAway)
+{
+    // One 70-column blob (h = 20): its gap lies 4 line heights away, farther than the window
+    // of 2.75 line heights, so the default arc ends 1.5 line heights (30) right of the cut
+    // (whose right x is the blob's start, 10).
+    CScopedTable table;
+    Mrw::CPtr<CTypesetLine> line = SplitterFixture::MakeLine(100, {{10, 5, 80, 25}});
+    CScriptFragment fragment(*line, 100);
+    auto* splitter = new CSecondPassSplitter(CutAt(*line, 0), 25, fragment);
+    EXPECT_EQ(splitter->GetMaxCharWidth(), 55);
+    CGLD graph;
+    graph.Append(splitter);
+    splitter->UpdateSearchLimits();
+    CGLDArc* arc = splitter->CreateDefaultArc();
+    ASSERT_NE(arc, nullptr);
+    EXPECT_EQ(static_cast<CImageRecognizer*>(arc)->GetImage().GetRect().right, 40);
+}
+
+TEST(PassSplitter, FirstPassKeepsTheMinimalWidthAndItsOwnAspectLimit)
+{
+    Mrw::CPtr<CTypesetLine> line = SplitterFixture::ThreeLetters();
+    CScriptFragment fragment(*line, 70);
+    CFirstPassSplitter first(CutAt(*line, 25), 25, fragment);
+    CSecondPassSplitter second(CutAt(*line, 25), 25, fragment);
+    EXPECT_EQ(first.GetPassFlag(), 0);
+    EXPECT_EQ(second.GetPassFlag(), 1);
+    first.UpdateSearchLimits();
+    second.UpdateSearchLimits();
+    // The minimal character width (3) pushes the first pass's search start.
+    EXPECT_GE(first.GetLimits().searchLow, first.GetCutRightX() + 3);
+    EXPECT_LE(second.GetLimits().nextHigh, second.GetCutRightX() + 55);
+}
+
+}  // namespace
