@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "lumen/LineFrag/ImageRecognizer.h"
+#include "lumen/LineFrag/RasterImageRecognizer.h"
 #include "lumen/LineFrag/RasterLineFragmentSplitter.h"
 #include "lumen/VidOvide/charclasses/StartupConstants.h"
 #include "lumen/VidOvide/graphemes/Grapheme.h"
@@ -104,9 +105,30 @@ CImageRecognizer* CRasterImageSplitter::CreateArc(CImageSplitter& target, bool a
         CMetricImage(piece.rect, piece.image, GetBaseLine() - piece.rect.top, GetFragment().GetLine().GetLetterHeight()));
 }
 
+namespace {
+
+// The line fragments' default factory makes recognizers without a classifier; raster lines
+// are recognized by the raster image recognizer unless another factory was installed.
+LineFrag::RecognizerFactory DefaultFactory()
+{
+    static const LineFrag::RecognizerFactory plain = [] {
+        const LineFrag::RecognizerFactory current = LineFrag::GetRecognizerFactory();
+        LineFrag::SetRecognizerFactory(nullptr);
+        const LineFrag::RecognizerFactory result = LineFrag::GetRecognizerFactory();
+        LineFrag::SetRecognizerFactory(current);
+        return result;
+    }();
+    return plain;
+}
+
+}  // namespace
+
 CImageRecognizer* CRasterImageSplitter::CreateArcForImage(const CMetricImage& image)
 {
-    return LineFrag::GetRecognizerFactory()(image, GetFragment().GetLine(), GetFragment());
+    const LineFrag::RecognizerFactory factory = LineFrag::GetRecognizerFactory();
+    if (factory == DefaultFactory())
+        return new CRasterImageRecognizer(image, GetFragment().GetLine(), GetFragment(), &GetCut());
+    return factory(image, GetFragment().GetLine(), GetFragment());
 }
 
 CImageRecognizer* CRasterImageSplitter::CopyArc(const CImageRecognizer& arc)
