@@ -102,18 +102,13 @@ private:
 };
 
 // A source and a target vertex over the first letter of a drawn line, and a raster recognizer
-// between them.
+// between them. The plain splitter finds no equivalent arcs and rejects none.
 template <class Splitter>
 struct SArc {
     explicit SArc(Mrw::CPtr<CTypesetLine> l = ThreeLetters(), int to = 25) : line(l), fragment(*line, 70)
     {
-        if constexpr (std::is_same_v<Splitter, CScriptSplitter>) {
-            source = new CScriptSplitter(0, fragment, script);
-            target = new CScriptSplitter(to, fragment, script);
-        } else {
-            source = new Splitter(CutAt(*line, 0), 25, fragment);
-            target = new Splitter(CutAt(*line, to), 25, fragment);
-        }
+        source = new Splitter(CutAt(*line, 0), 25, fragment);
+        target = new Splitter(CutAt(*line, to), 25, fragment);
         graph.Append(source);
         graph.Append(target);
         const SExtractedPiece piece = CGraphBound::ExtractImage(source->GetCut(), target->GetCut(), false);
@@ -124,7 +119,6 @@ struct SArc {
 
     Mrw::CPtr<CTypesetLine> line;
     CScriptFragment fragment;
-    SLineScript script;
     CGLD graph;
     CImageSplitter* source;
     CImageSplitter* target;
@@ -143,7 +137,7 @@ TEST(RasterImageRecognizer, DashGuardAndAlternatives)
         int arcs;
     } cases[] = {{53, true, 1}, {52, true, 2}, {53, false, 2}};
     for (const Case& c : cases) {
-        SArc<CScriptSplitter> t;
+        SArc<CPlainRasterSplitter> t;
         if (c.guard) t.fragment.Settings.modeWord = 1u << 9;
         frontEnd.Answer.variants = {V("|", c.barWeight)};
         const int before = LineFrag::AlternativeCounter();
@@ -166,7 +160,7 @@ TEST(RasterImageRecognizer, DashGuardAndAlternatives)
     EXPECT_EQ(t.source->ArcCount(), 1);
     EXPECT_EQ(LineFrag::AlternativeCounter(), before);
     // Not without alternatives, as the finishing pass asks.
-    SArc<CScriptSplitter> u;
+    SArc<CPlainRasterSplitter> u;
     u.arc->FinishRecognition();
     EXPECT_EQ(u.source->ArcCount(), 1);
 }
@@ -179,7 +173,7 @@ TEST(RasterImageRecognizer, StructuralSecondPass)
     frontEnd.Answer.variants = {V("a", 40)};
     {
         // Fragment flag 3 unset: never.
-        SArc<CScriptSplitter> t;
+        SArc<CPlainRasterSplitter> t;
         t.arc->CompleteRecognition(true);
         t.arc->CompleteRecognition(true);
         t.arc->FinishRecognition();
@@ -188,7 +182,7 @@ TEST(RasterImageRecognizer, StructuralSecondPass)
     frontEnd.Calls.clear();
     {
         // Without a structural program the pass is skipped, not an error.
-        SArc<CScriptSplitter> t;
+        SArc<CPlainRasterSplitter> t;
         t.fragment.Mode = (1u << 3) | (1u << 6);
         t.arc->CompleteRecognition(true);
         t.arc->CompleteRecognition(true);
@@ -199,7 +193,7 @@ TEST(RasterImageRecognizer, StructuralSecondPass)
     frontEnd.Options.clear();
     LineFrag::SetStructuralDecisionRunner(&StructuralStub);
     {
-        SArc<CScriptSplitter> t;
+        SArc<CPlainRasterSplitter> t;
         t.fragment.Mode = (1u << 3) | (1u << 6);
         t.arc->CompleteRecognition(true);
         t.arc->CompleteRecognition(true);
@@ -215,7 +209,7 @@ TEST(RasterImageRecognizer, DescriptionForReaders)
     CTestFrontEnd frontEnd;
     {
         // A dash 30 columns wide (more than 6/5 of h = 20) also reads as "--", 2 higher.
-        SArc<CScriptSplitter> t(MakeLine(70, {{10, 15, 40, 18}}), 45);
+        SArc<CPlainRasterSplitter> t(MakeLine(70, {{10, 15, 40, 18}}), 45);
         frontEnd.Answer.variants = {V("-", 40)};
         t.arc->CompleteRecognition(false);
         t.arc->FillFragmentInfo();
@@ -225,7 +219,7 @@ TEST(RasterImageRecognizer, DescriptionForReaders)
     }
     {
         // An accent found lowers every weight by 2.
-        SArc<CScriptSplitter> t;
+        SArc<CPlainRasterSplitter> t;
         frontEnd.Answer.variants = {V("e", 45), V("c", 30)};
         frontEnd.Answer.accentFound = true;
         t.arc->CompleteRecognition(false);
@@ -239,7 +233,7 @@ TEST(RasterImageRecognizer, DescriptionForReaders)
 TEST(RasterImageRecognizer, TrainedResultAndTeachCheck)
 {
     CTestFrontEnd frontEnd;
-    SArc<CScriptSplitter> t;
+    SArc<CPlainRasterSplitter> t;
     frontEnd.Answer.variants = {V("a", 48), V("o", 30)};
     t.arc->CompleteRecognition(false);
     bool high = false;
