@@ -124,7 +124,8 @@ struct SRendered {
     Mrw::CPtr<CTypesetLine> line;
 };
 
-inline SRendered RenderLine(const std::string& text, const char* type = "Normal", int typeFont = 2, int sizePt = 12)
+inline SRendered RenderLine(const std::string& text, const char* type = "Normal", int typeFont = 2, int sizePt = 12,
+                            bool ligatures = true)
 {
     using namespace LumenRender;
     SRenderRequest r;
@@ -132,6 +133,7 @@ inline SRendered RenderLine(const std::string& text, const char* type = "Normal"
     r.font.sizePt = sizePt;
     r.font.xDpi = r.font.yDpi = 300;
     r.text = text;
+    r.font.ligatures = ligatures;
     SRendered s;
     CRenderer renderer;
     renderer.Render(r, s.out);

@@ -94,3 +94,89 @@ TEST(RasterImageSplitter, CutsThatCrossAreInternalErrors)
 }
 
 }  // namespace
+
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
+
+namespace {
+
+std::vector<std::string> WordList()
+{
+    const char* root = std::getenv("LUMEN_SOURCE_DIR");
+    std::ifstream in(std::string(root ? root : ".") + "/testdata/render/words.txt");
+    std::vector<std::string> words;
+    for (std::string w; std::getline(in, w);)
+        if (!w.empty() && w[0] != '#') words.push_back(w);
+    return words;
+}
+
+// Whether two glyph masks touch: an ink pixel of one next to (or on) an ink pixel of the other.
+bool Touch(const LumenRender::SGlyphMask& a, const LumenRender::SGlyphMask& b)
+{
+    for (int y = a.box.top; y < a.box.bottom; ++y)
+        for (int x = a.box.left; x < a.box.right; ++x) {
+            if (!a.Ink(x, y)) continue;
+            for (int dy = -1; dy <= 1; ++dy)
+                for (int dx = -1; dx <= 1; ++dx)
+                    if (b.Ink(x + dx, y + dy)) return true;
+        }
+    return false;
+}
+
+// Lines of words at 6 pt, 300 dpi, without ligatures, until each font has 50 pairs of glyphs
+// whose masks touch: a cut of the second-pass graph must lie within 1 px of the boundary
+// between the two glyphs of at least 95 % of them.
+TEST(RasterImageSplitter, RenderedTouchingPairs)
+{
+    const std::vector<std::string> words = WordList();
+    ASSERT_GT(words.size(), 100u);
+    struct Font {
+        const char* name;
+        int index;
+    } fonts[] = {{"Liberation Serif", 0}, {"Liberation Sans", 1}, {"DejaVu Sans", 2}};
+    size_t next = 0;
+    for (const Font& font : fonts) {
+        int pairs = 0, found = 0;
+        for (int line = 0; line < 2000 && pairs < 50; ++line) {
+            std::string text;
+            for (int k = 0; k < 8; ++k) text += (k ? " " : "") + words[next++ % words.size()];
+            SRendered s = RenderLine(text, "Normal", font.index, 6, false);
+            const std::vector<oracle::SGlyph> glyphs = oracle::GlyphsOf(s.truth);
+            oracle::COracle answers(glyphs);
+            CScriptFragment fragment(*s.line, s.line->GetRaster().GetWidth());
+            CGLD graph;
+            graph.Start(new CSecondPassSplitter(CutAt(*s.line, 0), s.line->GetBaseLineRow(), fragment));
+            std::vector<std::pair<int, int>> cuts;
+            for (CGLDVertex* v = graph.First(); v != nullptr; v = v->Next()) {
+                auto* sp = static_cast<CImageSplitter*>(v);
+                cuts.push_back({sp->GetCutLeftX(), sp->GetCutRightX()});
+            }
+            const auto& clusters = s.truth.clusters;
+            for (size_t i = 0; i + 1 < clusters.size(); ++i) {
+                const auto& a = clusters[i];
+                const auto& b = clusters[i + 1];
+                if (a.masks.empty() || b.masks.empty() || a.ink.IsRectEmpty() || b.ink.IsRectEmpty()) continue;
+                bool touching = false;
+                for (int ma : a.masks)
+                    for (int mb : b.masks)
+                        touching = touching || Touch(s.out.masks[size_t(ma)], s.out.masks[size_t(mb)]);
+                if (!touching) continue;
+                ++pairs;
+                const int lo = std::min(a.ink.right, b.ink.left) - 1, hi = std::max(a.ink.right, b.ink.left) + 1;
+                for (auto [l, r] : cuts)
+                    if (r >= lo && l <= hi) {
+                        ++found;
+                        break;
+                    }
+            }
+        }
+        std::printf("%s: touching-pair recall %d of %d (%.1f %%)\n", font.name, found, pairs,
+                    pairs ? 100.0 * found / pairs : 0.0);
+        EXPECT_GE(pairs, 50) << font.name;
+        EXPECT_GE(100 * found, 95 * pairs) << font.name;
+    }
+}
+
+}  // namespace
