@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
+
 #include "lumen/LineFrag/RasterImageSplitterFixture_test.h"
 
 namespace {
@@ -75,6 +77,32 @@ TEST(ItalicSplitter, ArcRejection)
         v.weight = 50;
         arc->GetResult().Insert(v);
         EXPECT_EQ(source->IsArcRejected(*arc), c.rejected) << c.what;
+    }
+}
+
+}  // namespace
+
+namespace {
+
+// Slanted lines of three italic faces under the oracle: the graph reaches the line's end, also
+// past a crooked gap that encloses only noise, and reads the glyphs that vertical cuts isolate
+// (overlapping slanted glyphs have none between them; the rate is printed).
+TEST(ItalicSplitter, RenderedItalicLines)
+{
+    for (int font = 0; font < 3; ++font) {
+        SRendered s = RenderLine("quick brown fox jumps over the lazy dog", "Italic", font);
+        const std::vector<oracle::SGlyph> glyphs = oracle::GlyphsOf(s.truth);
+        oracle::COracle answers(glyphs);
+        CScriptFragment fragment(*s.line, s.line->GetRaster().GetWidth());
+        CGLD graph;
+        graph.Start(new CItalicSplitter(CutAt(*s.line, 0), s.line->GetBaseLineRow(), fragment));
+        EXPECT_TRUE(graph.EndReached()) << font;
+        int read = 0;
+        for (CGLDVertex* v = graph.First(); v != nullptr; v = v->Next())
+            for (int i = 0; i < v->ArcCount(); ++i)
+                if (!static_cast<CImageRecognizer&>(v->Arc(i)).GetResult().IsEmpty()) ++read;
+        std::printf("italic face %d: %d of %d glyphs read\n", font, read, int(glyphs.size()));
+        EXPECT_GT(read, 0) << font;
     }
 }
 

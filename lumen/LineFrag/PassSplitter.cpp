@@ -223,7 +223,18 @@ CGLDArc* CSecondPassSplitter::CreateDefaultArc()
         if (candidate.Bound()->Compare(*GetCut().Bound()) == 1 && (side == -1 || side == 0)) target = candidate;
     }
     if (target.Bound()->Compare(*GetCut().Bound()) != 1) return nullptr;
-    return AddArcToCut(target);
+    CImageRecognizer* arc = AddArcToCut(target);
+    // Nothing but noise up to that cut: the arc reaches on to the following gaps, and at last
+    // to the end cut, so that the vertex is never left without a way on.
+    for (int j = target.GetGapIndex() + 1; arc == nullptr && j <= LastGap() && j < static_cast<int>(gaps.size()); ++j) {
+        if (gaps[size_t(j)].kind == 2) continue;
+        CGraphBound further = GetCut();
+        further.MoveToGap(j);
+        const int side = further.Bound()->Compare(*end.Bound());
+        if (further.Bound()->Compare(*GetCut().Bound()) == 1 && (side == -1 || side == 0)) arc = AddArcToCut(further);
+    }
+    if (arc == nullptr && target.Bound()->Compare(*end.Bound()) != 0) arc = AddArcToCut(end);
+    return arc;
 }
 
 void CSecondPassSplitter::AcceptIncomingArc(CImageRecognizer& arc)
