@@ -67,3 +67,38 @@ TEST(GothicSplitter, ArcRejection)
 }
 
 }  // namespace
+
+namespace {
+
+// Blackletter lines: no arc wider than the window of ceil(2.4 h) from its cut, and no vertex
+// at a weak cut-finder candidate (half of the line's candidates are made weak).
+TEST(GothicSplitter, RenderedLinesUseOnlyStrongCandidates)
+{
+    for (int font = 0; font < 1; ++font) {
+        SRendered s = RenderLine("Die alte Stadt am Fluss", "Gothic", font);
+        // Every other candidate of the line made weak.
+        CCutFinder* finder = s.line->GetCutFinder();
+        ASSERT_NE(finder, nullptr);
+        for (int i = 0; i < finder->GetCutCount(); i += 2) finder->Cuts()[i].simple = 0;
+        oracle::COracle answers(oracle::GlyphsOf(s.truth));
+        CScriptFragment fragment(*s.line, s.line->GetRaster().GetWidth());
+        CGLD graph;
+        graph.Start(new CGothicImageSplitter(CutAt(*s.line, 0), s.line->GetBaseLineRow(), fragment));
+        EXPECT_TRUE(graph.EndReached()) << font;
+        const int window = (12 * s.line->GetLetterHeight() + 4) / 5;
+        for (CGLDVertex* v = graph.First(); v != nullptr; v = v->Next()) {
+            const auto* source = static_cast<const CImageSplitter*>(v);
+            for (int i = 0; i < v->ArcCount(); ++i) {
+                const auto& arc = static_cast<const CImageRecognizer&>(v->Arc(i));
+                if ((arc.State & CGLDArc::DefaultArc) != 0) continue;
+                EXPECT_LE(arc.GetTarget()->GetCutLeftX(), source->GetCutRightX() + window) << font;
+            }
+        }
+        int strong = 0, weak = 0;
+        CandidateVertices(*s.line, graph, strong, weak);
+        EXPECT_EQ(weak, 0) << font;
+        EXPECT_GT(strong, 0) << font;
+    }
+}
+
+}  // namespace

@@ -82,3 +82,36 @@ TEST(PassSplitter, FirstPassKeepsTheMinimalWidthAndItsOwnAspectLimit)
 }
 
 }  // namespace
+
+namespace {
+
+// Weak cut-finder candidates are proposed in the second pass only: the line's candidates are
+// all made weak.
+TEST(PassSplitter, WeakCandidatesInTheSecondPassOnly)
+{
+    int weakFirst = 0, weakSecond = 0;
+    for (const char* text : {"minimum rainfall", "Hammer and anvil", "wavy lines run on"}) {
+        SRendered s = RenderLine(text, "Normal", 0, 8);
+        CCutFinder* finder = s.line->GetCutFinder();
+        ASSERT_NE(finder, nullptr);
+        ASSERT_GT(finder->GetCutCount(), 0);
+        for (int i = 0; i < finder->GetCutCount(); ++i) finder->Cuts()[i].simple = 0;
+        oracle::COracle answers(oracle::GlyphsOf(s.truth));
+        for (int pass = 0; pass < 2; ++pass) {
+            CScriptFragment fragment(*s.line, s.line->GetRaster().GetWidth());
+            CGLD graph;
+            const CGraphBound first = CutAt(*s.line, 0);
+            if (pass == 0)
+                graph.Start(new CFirstPassSplitter(first, s.line->GetBaseLineRow(), fragment));
+            else
+                graph.Start(new CSecondPassSplitter(first, s.line->GetBaseLineRow(), fragment));
+            int strong = 0, weak = 0;
+            CandidateVertices(*s.line, graph, strong, weak);
+            (pass == 0 ? weakFirst : weakSecond) += weak;
+        }
+    }
+    EXPECT_EQ(weakFirst, 0);
+    EXPECT_GT(weakSecond, 0);
+}
+
+}  // namespace

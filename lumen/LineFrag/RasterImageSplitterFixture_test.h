@@ -161,3 +161,25 @@ inline SRendered RenderLine(const std::string& text, const char* type = "Normal"
 }
 
 }  // namespace RasterFixture
+
+namespace RasterFixture {
+
+// The cut-finder candidates of a line at whose column a vertical vertex of graph stands:
+// counts of strong and weak ones.
+inline void CandidateVertices(const CLine& line, const CGLD& graph, int& strong, int& weak)
+{
+    strong = weak = 0;
+    const CCutFinder* finder = line.GetCutFinder();
+    if (finder == nullptr) return;
+    for (CGLDVertex* v = graph.First(); v != nullptr; v = v->Next()) {
+        const auto* s = static_cast<const CImageSplitter*>(v);
+        if (s->GetCutKind() != 1 || s->GetCutLeftX() != s->GetCutRightX()) continue;
+        for (int i = 0; i < finder->GetCutCount(); ++i)
+            if (finder->GetCut(i).position == s->GetCutLeftX()) {
+                ++(finder->GetCut(i).simple != 0 ? strong : weak);
+                break;
+            }
+    }
+}
+
+}  // namespace RasterFixture
