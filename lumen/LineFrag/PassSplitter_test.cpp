@@ -115,3 +115,46 @@ TEST(PassSplitter, WeakCandidatesInTheSecondPassOnly)
 }
 
 }  // namespace
+
+namespace {
+
+// A confident descender letter whose right cut runs through its tail takes the tail in: its
+// vertex absorbs the vertex where the tail ends, once.
+TEST(PassSplitter, DescenderTakesItsTailOnce)
+{
+    CScopedTable table;
+    // A letter [10, 30) on the base line (row 25) with a tail [26, 32) down to row 29; h = 20.
+    Mrw::CPtr<CTypesetLine> line = SplitterFixture::MakeLine(60, {{10, 5, 30, 25}, {26, 25, 32, 29}});
+    CScriptFragment fragment(*line, 60);
+    CGLD graph;
+    auto* source = new CSecondPassSplitter(CutAt(*line, 0), 25, fragment);
+    auto* target = new CSecondPassSplitter(CutAt(*line, 28), 25, fragment);
+    graph.Append(source);
+    graph.Append(target);
+    ASSERT_EQ(target->GetCutKind(), 1);
+    auto answer = [&](const char* name) {
+        bool merge = false;
+        CImageRecognizer* arc = source->CreateArc(*target, true, merge);
+        source->AddArc(arc, target);
+        CRecVariant v;
+        v.grapheme = GetGraphemeByName(name);
+        v.weight = 50;
+        arc->GetResult().Insert(v);
+        return arc;
+    };
+    // Not a descender letter: nothing moves.
+    target->AcceptIncomingArc(*answer("o"));
+    EXPECT_FALSE(target->DescenderHandled());
+    const int vertices = graph.VertexCount();
+    target->AcceptIncomingArc(*answer("u,"));
+    EXPECT_TRUE(target->DescenderHandled());
+    EXPECT_NE(target->GetFlags() & CImageSplitter::SF_AdoptedCut, 0);
+    EXPECT_EQ(target->GetAdoptedCut().Bound()->LeftEnd(), 32);
+    const int after = graph.VertexCount();
+    EXPECT_EQ(after, vertices + 1);
+    // A second confident descender into the same vertex moves nothing.
+    target->AcceptIncomingArc(*answer("u,"));
+    EXPECT_EQ(graph.VertexCount(), after);
+}
+
+}  // namespace
