@@ -23,7 +23,8 @@ int Grapheme(std::string_view name)
 
 const CGraphemeSet& Set(std::string_view name) { return Lumen::ModuleConstants().Get<CGraphemeSet>(name); }
 
-// The graphemes and sets the rules read, looked up in the start-up constants.
+// The graphemes and sets the rules read, looked up in the start-up constants on each use (the
+// constants may be rebuilt between sessions).
 struct SGraphemes {
     int unknown = Grapheme("UNKNOWN");
     int stroke2 = Grapheme("||");
@@ -46,7 +47,7 @@ struct SGraphemes {
     }
 };
 
-SGraphemes G() { return SGraphemes(); }
+StructuralDecisionRunner g_structuralRunner = nullptr;
 
 int Interpolate(int x, const int (&xs)[3], const int (&ys)[3])
 {
@@ -127,7 +128,7 @@ bool IsReserveConfident(const CShortRecResult& list, const CRecVariant& reserve)
 
 void CleanVariants(CShortRecResult& list, int spannedCount, bool maySkipUnknown)
 {
-    const SGraphemes g = G();
+    const SGraphemes g;
     const bool skip = list.FindIndex(g.unknown) >= 0 ||
                       (!list.IsEmpty() && list[0].weight > 44 && !g.graphic.Has(list[0].grapheme) &&
                        maySkipUnknown);
@@ -185,7 +186,7 @@ void CleanVariants(CShortRecResult& list, int spannedCount, bool maySkipUnknown)
 
 bool IsDashVariant(const CShortRecResult& list, bool verticalText)
 {
-    const SGraphemes g = G();
+    const SGraphemes g;
     const int d = list.FindIndex(verticalText ? g.verticalDash : g.dash);
     if (d < 0) return false;
     if (d == 0) return true;
@@ -198,7 +199,7 @@ bool IsDashVariant(const CShortRecResult& list, bool verticalText)
 bool AddOuterVariant(CShortRecResult& list, int grapheme, int weight, int widthQuality,
                      int targetStrength)
 {
-    const SGraphemes g = G();
+    const SGraphemes g;
     CRecVariant v;
     v.grapheme = grapheme;
     v.flags = RVF_MarkM;
@@ -230,15 +231,6 @@ int StoredStructuralDecision(const CRecVariant& v) noexcept
     if (v.flags & RVF_Structural) return static_cast<int>(v.StructuralKind());
     return 1;
 }
-
-}  // namespace LineFrag
-
-namespace LineFrag {
-namespace {
-
-StructuralDecisionRunner g_structuralRunner = nullptr;
-
-}  // namespace
 
 void SetStructuralDecisionRunner(StructuralDecisionRunner runner) noexcept { g_structuralRunner = runner; }
 StructuralDecisionRunner GetStructuralDecisionRunner() noexcept { return g_structuralRunner; }
@@ -291,26 +283,25 @@ CImageRecognizer::CImageRecognizer(const CMetricImage& image, const CLine& line,
     fragment.CountWork(LineFrag::EWork::Bytes, PictureBytes(m_image.GetImage()));
 }
 
-CImageRecognizer::CImageRecognizer(const CImageRecognizer& other)
-    : CGLDArc(other), m_image(other.m_image), m_working(other.m_working), m_result(other.m_result),
-      m_resultFlags(other.m_resultFlags), m_reserve(other.m_reserve), m_serial(g_recognizerSerial++),
-      m_info(other.m_info), m_line(other.m_line), m_fragment(other.m_fragment),
-      m_widthQuality(other.m_widthQuality), m_baseLineOffset(other.m_baseLineOffset), m_state(other.m_state),
-      m_extraFlag(other.m_extraFlag)
-{
-    std::copy(std::begin(other.m_accent), std::end(other.m_accent), std::begin(m_accent));
-    m_accent[19] = 0;
-    m_fragment->CountWork(LineFrag::EWork::Recognizer);
-}
+CImageRecognizer::CImageRecognizer(const CImageRecognizer& other) : CImageRecognizer(other, *other.m_fragment, 0) {}
 
 CImageRecognizer::CImageRecognizer(const CImageRecognizer& other, LineFrag::IGraphFragment& fragment)
-    : CImageRecognizer(other)
+    : CImageRecognizer(other, fragment, 0)
 {
-    // The copy was counted to the other's fragment: move it to this one.
-    m_fragment->AddWork(-LineFrag::WorkUnits(LineFrag::EWork::Recognizer));
-    m_fragment = &fragment;
-    fragment.CountWork(LineFrag::EWork::Recognizer);
     m_state |= RS_Foreign;
+}
+
+CImageRecognizer::CImageRecognizer(const CImageRecognizer& other, LineFrag::IGraphFragment& fragment, int)
+    : CGLDArc(other), m_image(other.m_image), m_working(other.m_working), m_result(other.m_result),
+      m_resultFlags(other.m_resultFlags), m_reserve(other.m_reserve), m_serial(g_recognizerSerial++),
+      m_info(other.m_info), m_line(other.m_line), m_fragment(&fragment), m_widthQuality(other.m_widthQuality),
+      m_baseLineOffset(other.m_baseLineOffset), m_state(other.m_state), m_extraFlag(other.m_extraFlag)
+{
+    // The last word of the accent description starts at 0 in every copy.
+    std::copy(std::begin(other.m_accent), std::end(other.m_accent), std::begin(m_accent));
+    m_accent[19] = 0;
+    // Copies share the pictures: only the record is new.
+    fragment.CountWork(LineFrag::EWork::Recognizer);
 }
 
 CImageRecognizer::~CImageRecognizer() = default;
@@ -451,7 +442,7 @@ void CImageRecognizer::FillFragmentInfo()
 
 int CImageRecognizer::GetStructuralDecision(CRecVariant& variant)
 {
-    if ((variant.flags & RVF_Structural) != 0) return static_cast<int>(variant.StructuralKind());
+    if ((variant.flags & RVF_Structural) != 0) return LineFrag::StoredStructuralDecision(variant);
     if ((m_fragment->GetModeFlags() & LineFrag::FM_Structural) == 0) return 1;
     // Without a structural program (none installed, or the grapheme has none) nothing can
     // judge the variant: it counts as plausible.

@@ -21,10 +21,8 @@ class CLine;
 class CImageSplitter;
 
 namespace LineFrag {
-class IGraphFragment;
-}
 
-namespace LineFrag {
+class IGraphFragment;
 
 // 256 stands for 1. x = width * 100 / lineHeight is interpolated over (0,256) (100,256)
 // (500,976), or (9,256) (100,256) (500,2256) with the wide-script translation. A line height
@@ -218,6 +216,8 @@ public:
     static int SerialCounter() noexcept;
 
 private:
+    // The copy into fragment, counted there.
+    CImageRecognizer(const CImageRecognizer& other, LineFrag::IGraphFragment& fragment, int);
     void BuildWorkingImage();
 
     CMetricImage m_image;

@@ -154,6 +154,14 @@ TEST(ImageRecognizer, OuterVariant)
     CShortRecResult strong = List({{"a", 35}});
     EXPECT_FALSE(AddOuterVariant(strong, G("c"), 40, 256, 1));
     EXPECT_EQ(strong[0].grapheme, G("c"));
+    // A protected sign first is raised even on a strong cut: "%", and the Cyrillic sign "нм"
+    // (Windows-1251 name).
+    for (const char* sign : {"%", "\xED\xEC"}) {
+        ASSERT_GT(G(sign), 0) << sign;
+        CShortRecResult protectedFirst = List({{sign, 35}});
+        EXPECT_TRUE(AddOuterVariant(protectedFirst, G("c"), 40, 256, 1)) << sign;
+        EXPECT_EQ(protectedFirst[0].grapheme, G(sign));
+    }
     // An equal weight goes one below.
     CShortRecResult equal = List({{"a", 35}});
     AddOuterVariant(equal, G("c"), 35, 256, 1);

@@ -1,7 +1,7 @@
 #include "lumen/LineFrag/ImageSplitter.h"
 
 #include <algorithm>
-#include <set>
+#include <cstdlib>
 
 #include "lumen/LineFrag/ImageRecognizer.h"
 #include "lumen/VidOvide/charclasses/StartupConstants.h"
@@ -339,12 +339,10 @@ void CImageSplitter::CollectConfidentVariants()
 
 void CImageSplitter::FinishArcs()
 {
-    std::set<const CGLDArc*> done;
+    // Arcs that finishing adds come after the ones walked, and are not finished again.
     for (int i = ArcCount() - 1; i >= 0; --i) {
-        if (i >= ArcCount()) continue;
         CImageRecognizer& arc = Recognizer(Arc(i));
-        if (arc.IsDecided() || !done.insert(&arc).second) continue;
-        arc.FinishRecognition();
+        if (!arc.IsDecided()) arc.FinishRecognition();
     }
     SortArcs();
 }

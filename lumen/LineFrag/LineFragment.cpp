@@ -5,6 +5,7 @@
 
 #include "lumen/LineFrag/ImageRecognizer.h"
 #include "lumen/LineFrag/ImageSplitter.h"
+#include "lumen/LineFrag/RasterLineFragmentSplitter.h"
 #include "lumen/VidOvide/charclasses/GraphicsTypes.h"
 #include "lumen/VidOvide/charclasses/StartupConstants.h"
 #include "lumen/VidOvide/graphemes/Grapheme.h"
@@ -127,9 +128,7 @@ CLineFragment::CLineFragment(const CQueuedPiece& piece, CLeftContext* leftContex
     m_space = line.GetMaxCharGap();
     const SLeftContextHead& head = m_leftContext->Head();
     m_headLineId = head.lineId;
-    m_headKept = head.kept;
     m_settings = {static_cast<uint32_t>(head.fragmentCount), head.baseLine, head.position, head.kept, head.textType};
-    m_settings.arcTotal = head.kept;
 
     const SLineSegment& seg = GetSegment();
     m_segmentStart = seg.left;
@@ -141,10 +140,15 @@ CLineFragment::CLineFragment(const CQueuedPiece& piece, CLeftContext* leftContex
     m_endCut.SetVertical(seg.right);
 
     m_stack = LineFrag::TakeFragmentStackManager();
-    m_path.reserve(64);
-    RefreshFromLine();
-    ComputeWidthLimits();
-    ComputeInkHeight();
+    try {
+        m_path.reserve(64);
+        RefreshFromLine();
+        ComputeWidthLimits();
+        ComputeInkHeight();
+    } catch (...) {
+        LineFrag::GiveBackFragmentStackManager(m_stack);
+        throw;
+    }
 }
 
 CLineFragment::~CLineFragment()
@@ -441,6 +445,50 @@ bool CLineFragment::HasLineEndHyphen(bool& hyphenSeen, bool& dashSeen) const
         }
     }
     return result;
+}
+
+void CLineFragment::ConnectToNext(CLineFragment& next)
+{
+    if (IsEmpty() || next.IsEmpty()) MRW_INTERNAL_ERROR();
+    const int newLine = GetGraphemeByName("NewLine");
+    WithScratch([&] {
+        for (CGLDVertex* v = First(); v != nullptr;) {
+            CGLDVertex* after = v->Next();
+            if (!v->IsFinal()) {
+                v = after;
+                continue;
+            }
+            if (v->ArcCount() != 0) MRW_INTERNAL_ERROR();
+            // The graph cannot take back a final mark, so an open vertex over the same cut
+            // takes the final vertex's place and its incoming arcs.
+            CImageSplitter& old = Splitter(v);
+            auto* open = new CPlainRasterSplitter(old.GetCut(), old.GetBaseLine(), *this);
+            open->SetFlags(static_cast<uint8_t>(old.GetFlags() & ~LineFrag::SM_All));
+            open->SetPosition(old.GetPosition());
+            open->SetGapWidth(old.GetGapWidth());
+            InsertAfter(v, open);
+            for (CGLDVertex* u = First(); u != v; u = u->Next())
+                for (int i = u->ArcCount() - 1; i >= 0; --i) {
+                    if (u->Arc(i).Target != v) continue;
+                    CGLDArc* copy = u->Arc(i).Clone();
+                    std::replace(m_path.begin(), m_path.end(), &Recognizer(u->Arc(i)), &Recognizer(*copy));
+                    u->AddArc(copy, open);
+                    u->DeleteArc(i);
+                }
+            Delete(v);
+            CImageRecognizer* arc = open->CreateArcForImage(CMetricImage());
+            CRecVariant variant;
+            variant.flags = 0x200;
+            variant.grapheme = newLine;
+            variant.weight = 55;
+            arc->GetResult().Insert(variant);
+            open->AddArc(arc, next.First());
+            arc->FillFragmentInfo();
+            CImageSplitter& first = Splitter(next.First());
+            first.SetFlags(static_cast<uint8_t>(first.GetFlags() & ~LineFrag::SM_All));
+            v = after;
+        }
+    });
 }
 
 void CLineFragment::RemoveNewLineArcs()

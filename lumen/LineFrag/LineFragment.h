@@ -80,6 +80,9 @@ public:
     bool IsSpaceBetween(const CImageRecognizer& left, int leftVariant, const CImageRecognizer& right,
                         int rightVariant) const;
     bool HasLineEndHyphen(bool& hyphenSeen, bool& dashSeen) const;
+    // Joins every final vertex to next's first vertex with a "NewLine" arc; the final vertex
+    // stops being final. An empty graph, or a final vertex with arcs, is an internal error.
+    void ConnectToNext(CLineFragment& next);
     // Deletes every arc whose first variant is "NewLine".
     void RemoveNewLineArcs();
     int AddBreakPosition(int x) { return m_breaks.Add(x); }
@@ -151,7 +154,6 @@ private:
     CQueuedPiece m_piece;
     CRasterLine* m_line;
     int32_t m_headLineId = 0;
-    int32_t m_headKept = 0;
     LineFrag::SFragmentSettings m_settings;
     CLeftContext* m_leftContext;
     CLeftContext m_ownContext;

@@ -17,12 +17,18 @@ inline CContextGraphemeSet& Alphabet()
     return set;
 }
 
+inline uint16_t& Language()
+{
+    static uint16_t language = 0;
+    return language;
+}
+
 class CAlphabetContext : public IRecognizerContext {
 public:
     const CContextGraphemeSet* GetGraphemeSet() const override { return &Alphabet(); }
     bool IsWordStoreOn() const override { return false; }
     IContextWordStore* GetWordStore() override { return nullptr; }
-    uint16_t GetLanguage() const override { return 0; }
+    uint16_t GetLanguage() const override { return Language(); }
     void SetRequestCount(int) override {}
     void AddCharacterSets(Mrw::CUnicodeSet (&)[3]) const override {}
 };
@@ -52,17 +58,22 @@ inline void RegisterClasses()
 // A session whose current parameters read alphabet; options are the parameters' options.
 class CSession {
 public:
-    explicit CSession(const CContextGraphemeSet& alphabet, uint32_t options = 0)
+    explicit CSession(const CContextGraphemeSet& alphabet, uint32_t options = 0, uint16_t language = 0)
     {
         RegisterClasses();
         Alphabet() = alphabet;
+        Language() = language;
         SetCreateRecognizerContextFunction(&CreateAlphabetContext);
         Mrw::CPtr<COptionParams> params(new COptionParams);
         params->options = options;
         const uint32_t handle = session.AttachParams(Mrw::CPtr<IRecognizerParams>(params.Get()));
         session.SelectParams(handle, 1);
     }
-    ~CSession() { SetCreateRecognizerContextFunction(nullptr); }
+    ~CSession()
+    {
+        SetCreateRecognizerContextFunction(nullptr);
+        Language() = 0;
+    }
     CSession(const CSession&) = delete;
     CSession& operator=(const CSession&) = delete;
 

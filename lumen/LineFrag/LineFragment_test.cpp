@@ -4,16 +4,15 @@
 
 #include <gtest/gtest.h>
 
-#include "data/render/ModuleBridge.h"
-#include "data/render/Renderer.h"
-#include "data/render/TextTypes.h"
 #include "lumen/LineFrag/ImageRecognizer.h"
 #include "lumen/LineFrag/ImageSplitter.h"
+#include "lumen/LineFrag/LineFragmentRender_test.h"
 #include "lumen/LineFrag/LineFragmentSession_test.h"
 #include "lumen/LineFrag/OracleRecognizer_test.h"
 #include "lumen/LineFrag/RasterLineFragment.h"
 #include "lumen/LineFrag/SegmentFragment.h"
 #include "lumen/LineFrag/VertexCell.h"
+#include "lumen/VidOvide/charclasses/GraphicsTypes.h"
 #include "lumen/VidOvide/graphemes/Grapheme.h"
 #include "lumen/page/TypesetLine.h"
 #include "platform/Marrow/Exception.h"
@@ -23,41 +22,8 @@ namespace {
 
 using namespace LumenRender;
 
-struct SRenderedLine {
-    SRenderResult out;
-    SLineTruth truth;
-    Mrw::CPtr<CTypesetLine> line;
-};
-
-SRenderedLine RenderLine(const std::string& text)
-{
-    SRenderRequest r;
-    ApplyTextType("Normal", r, 2);
-    r.font.sizePt = 12;
-    r.font.xDpi = r.font.yDpi = 300;
-    r.text = text;
-    r.layout = ELayout::line;
-    SRenderedLine s;
-    CRenderer renderer;
-    renderer.Render(r, s.out);
-    s.truth = s.out.truth.blocks.at(0).lines.at(0);
-    const SLineTruth& t = s.truth;
-    SBitImage band;
-    band.width = s.out.bits.width;
-    band.height = t.bandBottom - t.bandTop;
-    band.bits.assign(s.out.bits.bits.begin() + ptrdiff_t(t.bandTop) * band.width,
-                     s.out.bits.bits.begin() + ptrdiff_t(t.bandBottom) * band.width);
-    CLineRequest q;
-    q.lineNumber = 1;
-    q.baseInBand = t.baseline - t.bandTop;
-    q.lineHeight = t.baseline - t.top;
-    q.resolution = Mrw::rational(300, 1);
-    q.scale = q.unit = Mrw::rational(1, 1);
-    q.modeBits = 1;
-    s.line = Mrw::CPtr<CTypesetLine>(new CTypesetLine(ToRLEImage(band), q, nullptr));
-    EXPECT_TRUE(s.line->Prepare());
-    return s;
-}
+using fragtest::RenderLine;
+using fragtest::SRenderedLine;
 
 CQueuedPiece PieceOf(CRasterLine& line, int segment)
 {
@@ -126,10 +92,7 @@ TEST(LineFragment, RenderedLineReadsAsTheTruthWithItsSpaces)
     // Fragments of the line's segments, parted at its word spaces.
     EXPECT_EQ(read(*s.line), truth);
     // One fragment over the whole line: its space marks must find the spaces.
-    SLineSegment whole = s.line->GetSegments().front();
-    whole.right = s.line->GetSegments().back().right;
-    whole.gapAfter = s.line->GetSegments().back().gapAfter;
-    s.line->SetSegmentsForTest({whole});
+    fragtest::JoinSegments(*s.line);
     EXPECT_EQ(read(*s.line), truth);
 }
 
@@ -172,6 +135,9 @@ TEST(LineFragment, EmptyCasesAndVertexCells)
     EXPECT_EQ(f.GetHead().position, -1);
     EXPECT_EQ(f.GetHead().kept, 12);
     EXPECT_GT(f.GetInkHeight(), 0);
+    // No recognition language: the common width rule, 3/4 of the letter height at most.
+    const int h = s.line->GetLetterHeight();
+    EXPECT_EQ(f.GetMaxCharWidth(), (6 * h + 4) / 8);
     bool hyphen = true, dash = true;
     EXPECT_FALSE(f.HasLineEndHyphen(hyphen, dash));  // no graph yet
     EXPECT_FALSE(hyphen || dash);
@@ -195,10 +161,116 @@ TEST(LineFragment, EmptyCasesAndVertexCells)
     CPlainRasterSplitter alone(f.GetEndCut(), 0, f);
     EXPECT_THROW(GetVertexCell(alone), Mrw::CInternalError);
 
+    // A continued piece on a line with one base line: the line-head reset refuses it, and the
+    // scratch manager goes back to the pool.
+    ASSERT_EQ(s.line->GetFirstBaseLine(), s.line->GetSecondBaseLine());
+    CQueuedPiece continued = piece;
+    continued.flags = 0x40;
+    const int pooled = LineFrag::PooledFragmentStackManagers();
+    EXPECT_THROW(CRasterLineFragment(continued, &lc, 0, nullptr), Mrw::CInternalError);
+    EXPECT_EQ(LineFrag::PooledFragmentStackManagers(), std::max(1, pooled));
+
     // A mark limit asks for gothic text.
     EXPECT_THROW(f.SetSpaceThresholds(10, 5, 3), Mrw::CInternalError);
     EXPECT_NO_THROW(f.SetSpaceThresholds(10, 5, 0));
     EXPECT_EQ(f.GetSpaceThreshold(), 5);
+}
+
+// The first language whose alphabet reads as the graphics type.
+int16_t LanguageOfType(Lumen::TGraphicsType type)
+{
+    for (int id = 1; id < 1024; ++id)
+        if (Lumen::GetLanguageGraphicsType(int16_t(id)) == type) return int16_t(id);
+    return 0;
+}
+
+TEST(LineFragment, WidthLimitsFollowTheScript)
+{
+    SRenderedLine s = RenderLine("ab");
+    const int h = s.line->GetLetterHeight();
+    const int16_t latin = LanguageOfType(Lumen::GT_Latin), cyrillic = LanguageOfType(Lumen::GT_Cyrillic);
+    ASSERT_NE(latin, 0);
+    ASSERT_NE(cyrillic, 0);
+    CContextGraphemeSet plain, narrow;
+    plain.Add(GetGraphemeByName("a"));
+    narrow = plain;
+    narrow.Add(GetGraphemeByName("l"));
+    struct Case {
+        int16_t language;
+        const CContextGraphemeSet* alphabet;
+        int a, b, d;
+    } cases[] = {
+        {0, &plain, 3, 4, 8},         // no language
+        {latin, &plain, 2, 3, 8},     // kind 0
+        {cyrillic, &plain, 4, 5, 4},  // kind 1 without narrow letters
+        {cyrillic, &narrow, 3, 4, 8}, // kind 1 with them
+    };
+    for (const Case& c : cases) {
+        fragtest::CSession session(*c.alphabet, 0, uint16_t(c.language));
+        CRasterLineFragment f(PieceOf(*s.line, 0), nullptr, 0, nullptr);
+        EXPECT_EQ(f.GetMaxCharWidth(), LineFrag::RoundedRatio(int64_t{h} * c.a, c.b)) << c.language;
+        EXPECT_EQ(f.GetMinimalCharWidth(), std::max(s.line->GetMinimalCutWidth(), LineFrag::RoundedRatio(h, c.d)));
+    }
+}
+
+TEST(LineFragment, ConnectToNextAndBack)
+{
+    SRenderedLine s = RenderLine("a bb ccc d");
+    const std::vector<oracle::SGlyph> glyphs = oracle::GlyphsOf(s.truth);
+    fragtest::CSession session(AlphabetOf(glyphs));
+    oracle::COracle answers(glyphs);
+    ASSERT_GE(s.line->GetSegments().size(), 2u);
+    const CQueuedPiece second = PieceOf(*s.line, 1), first = PieceOf(*s.line, 0);
+    CRasterLineFragment next(second, nullptr, 0, nullptr);
+    CRasterLineFragment f(first, nullptr, 0, nullptr);
+    EXPECT_THROW(f.ConnectToNext(next), Mrw::CInternalError);  // nothing recognized yet
+    f.Recognize();
+    next.Recognize();
+    ASSERT_EQ(f.GetPath().size(), 1u);
+    const int a = f.GetPath()[0]->GetResult()[0].grapheme;
+
+    f.ConnectToNext(next);
+    CGLDVertex* end = f.Last();
+    EXPECT_FALSE(end->IsFinal());
+    ASSERT_EQ(end->ArcCount(), 1);
+    const CImageRecognizer& link = static_cast<CImageRecognizer&>(end->Arc(0));
+    EXPECT_EQ(link.GetResult()[0].grapheme, GetGraphemeByName("NewLine"));
+    EXPECT_EQ(link.GetResult()[0].weight, 55);
+    EXPECT_EQ(link.Target, next.First());
+    // The path still reads the fragment, now ending at the open vertex.
+    ASSERT_EQ(f.GetPath().size(), 1u);
+    EXPECT_EQ(f.GetPath()[0]->GetResult()[0].grapheme, a);
+    EXPECT_EQ(f.GetPath()[0]->Target, end);
+
+    f.RemoveNewLineArcs();
+    EXPECT_EQ(end->ArcCount(), 0);
+}
+
+TEST(LineFragment, LineEndHyphen)
+{
+    // A hyphen is wider than the splitters let one character be, so the oracle reads the last
+    // letter of "ab l" as the hyphen; one fragment holds the whole line.
+    SRenderedLine s = RenderLine("ab l");
+    std::vector<oracle::SGlyph> glyphs = oracle::GlyphsOf(s.truth);
+    ASSERT_EQ(glyphs.size(), 3u);
+    glyphs[2].grapheme = GetGraphemeByName("-");
+    fragtest::CSession session(AlphabetOf(glyphs));
+    oracle::COracle answers(glyphs);
+    fragtest::JoinSegments(*s.line);
+    CRasterLineFragment f(PieceOf(*s.line, 0), nullptr, 0, nullptr);
+    f.Recognize();
+    bool hyphen = false, dash = false;
+    EXPECT_TRUE(f.HasLineEndHyphen(hyphen, dash));
+    EXPECT_TRUE(hyphen);
+    EXPECT_FALSE(dash);
+
+    // A line that ends in a letter has none.
+    SRenderedLine plain = RenderLine("ab");
+    oracle::COracle letters(oracle::GlyphsOf(plain.truth));
+    CRasterLineFragment g(PieceOf(*plain.line, 0), nullptr, 0, nullptr);
+    g.Recognize();
+    EXPECT_FALSE(g.HasLineEndHyphen(hyphen, dash));
+    EXPECT_FALSE(hyphen || dash);
 }
 
 }  // namespace

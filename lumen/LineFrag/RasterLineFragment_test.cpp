@@ -4,11 +4,9 @@
 
 #include <gtest/gtest.h>
 
-#include "data/render/ModuleBridge.h"
-#include "data/render/Renderer.h"
-#include "data/render/TextTypes.h"
 #include "lumen/LineFrag/ImageRecognizer.h"
 #include "lumen/LineFrag/ImageSplitter.h"
+#include "lumen/LineFrag/LineFragmentRender_test.h"
 #include "lumen/LineFrag/LineFragmentSession_test.h"
 #include "lumen/LineFrag/OracleRecognizer_test.h"
 #include "lumen/VidOvide/graphemes/Grapheme.h"
@@ -72,42 +70,10 @@ TEST(RasterLineFragment, GapsThatGetSpaceArcs)
     EXPECT_TRUE(LineFrag::SpaceArcGaps({gap(0, 9, 3), gap(20, 30, 3)}, 1, 1).empty());
 }
 
-struct SLine {
-    SRenderResult out;
-    SLineTruth truth;
-    Mrw::CPtr<CTypesetLine> line;
-};
-
-SLine RenderWholeLine(const std::string& text)
+fragtest::SRenderedLine RenderWholeLine(const std::string& text)
 {
-    SRenderRequest r;
-    ApplyTextType("Normal", r, 2);
-    r.font.sizePt = 12;
-    r.font.xDpi = r.font.yDpi = 300;
-    r.text = text;
-    SLine s;
-    CRenderer renderer;
-    renderer.Render(r, s.out);
-    s.truth = s.out.truth.blocks.at(0).lines.at(0);
-    SBitImage band;
-    band.width = s.out.bits.width;
-    band.height = s.truth.bandBottom - s.truth.bandTop;
-    band.bits.assign(s.out.bits.bits.begin() + ptrdiff_t(s.truth.bandTop) * band.width,
-                     s.out.bits.bits.begin() + ptrdiff_t(s.truth.bandBottom) * band.width);
-    CLineRequest q;
-    q.lineNumber = 2;
-    q.baseInBand = s.truth.baseline - s.truth.bandTop;
-    q.lineHeight = s.truth.baseline - s.truth.top;
-    q.resolution = Mrw::rational(300, 1);
-    q.scale = q.unit = Mrw::rational(1, 1);
-    q.modeBits = 1;
-    s.line = Mrw::CPtr<CTypesetLine>(new CTypesetLine(ToRLEImage(band), q, nullptr));
-    EXPECT_TRUE(s.line->Prepare());
-    // One segment over the whole line, so that the fragment holds the word spaces.
-    SLineSegment whole = s.line->GetSegments().front();
-    whole.right = s.line->GetSegments().back().right;
-    whole.gapAfter = s.line->GetSegments().back().gapAfter;
-    s.line->SetSegmentsForTest({whole});
+    fragtest::SRenderedLine s = fragtest::RenderLine(text, 2);
+    fragtest::JoinSegments(*s.line);
     return s;
 }
 
@@ -126,7 +92,7 @@ std::vector<int> SpaceArcWeights(const CLineFragment& f)
 
 TEST(RasterLineFragment, SpaceArcsAcrossWordSpaces)
 {
-    SLine s = RenderWholeLine("a bb ccc d");
+    fragtest::SRenderedLine s = RenderWholeLine("a bb ccc d");
     const std::vector<oracle::SGlyph> glyphs = oracle::GlyphsOf(s.truth);
     CContextGraphemeSet alphabet;
     for (const oracle::SGlyph& g : glyphs) alphabet.Add(g.grapheme);
@@ -173,7 +139,7 @@ TEST(RasterLineFragment, SpaceArcsAcrossWordSpaces)
 
 TEST(RasterLineFragment, TrainingWaitsForTheTeachingSplitter)
 {
-    SLine s = RenderWholeLine("ab");
+    fragtest::SRenderedLine s = RenderWholeLine("ab");
     fragtest::CSession session(CContextGraphemeSet{});
     CQueuedPiece piece;
     piece.line = Mrw::CPtr<CLine>(s.line.Get());
