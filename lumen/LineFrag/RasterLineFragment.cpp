@@ -2,6 +2,7 @@
 
 #include <vector>
 
+#include "lumen/LineFrag/RasterImageSplitterTable.h"
 #include "lumen/LineFrag/RasterLineFragmentSplitter.h"
 #include "lumen/VidOvide/graphemes/Grapheme.h"
 #include "lumen/VidOvide/images/RLELines.h"
@@ -87,10 +88,9 @@ CImageSplitter* CRasterLineFragment::CreateSplitter()
     if (base == nullptr) MRW_INTERNAL_ERROR();
     CGraphBound first = *base;
     first.SetVertical(GetSegment().left);
-    // Until the line kinds have splitters of their own, every row of the choice is served by
-    // the plain splitter; the training splitter comes with the teaching dialogs.
+    // The training splitter comes with the teaching dialogs.
     if (GetSplitterKind() == LineFrag::ESplitterKind::Teach) MRW_INTERNAL_ERROR();
-    return new CPlainRasterSplitter(first, GetSettings().baseLine, *this);
+    return LineFrag::CreateRasterSplitter(GetSplitterKind(), first, GetSettings().baseLine, *this);
 }
 
 void CRasterLineFragment::Build()

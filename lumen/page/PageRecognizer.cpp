@@ -5,6 +5,7 @@
 #include "lumen/VidOvide/graphemes/LanguageIdSet.h"
 #include "lumen/engine/ConfigValues.h"
 #include "lumen/page/BlockRecognizer.h"
+#include "lumen/page/DropCapitals.h"
 #include "lumen/page/ImageReader.h"
 #include "lumen/page/Line.h"
 #include "lumen/page/TextStyle.h"
@@ -121,7 +122,8 @@ void CPageRecognizer::CheckPageWarnings() {
 void CPageRecognizer::RecognizeBlock(int i) {
     IRecognizerBlock& block = m_layout.GetBlock(i);
     IRecognizerParams& params = m_params.GetParams(block.GetParamsHandle());
-    // Drop capitals are found by the line classes; until then a block has none.
+    // The block's drop capitals, kept for its lines.
+    DropCapitals::SetPageList(DropCapitals::Find(params.GetFlags(), block, i, std::u16string()));
     Mrw::CPtr<IRecognizerBlockText> text = block.GetText();
     text->SetState(1);
     CBlockRecognizer recognizer(params, block, i, m_lineNumber, nullptr);

@@ -1,0 +1,162 @@
+// The image recognizer of raster lines: for one candidate image it chooses which classifiers
+// are asked and with which options, runs them through the classifier front end (a quick pass
+// when the arc is attached, the accent pass when it is checked, a structural second pass, a
+// cache-only pass), keeps at most eight variants, makes alternative arcs when the accent pass
+// proposes another reading of the same image, and fixes the result for its readers. The front
+// end is installed behind IRasterFrontEnd; until the omnifont and accent recognizers exist the
+// stand-in asks the accents recognizer interface, whose own stand-in answers no variants.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <vector>
+
+#include "lumen/LineFrag/ImageRecognizer.h"
+#include "lumen/page/GraphBound.h"
+
+namespace LineFrag {
+
+// The eleven switches of this recognizer's configuration, each with its default when the
+// configuration store has not been built.
+struct SRasterSettings {
+    bool useRaster = true, useRasterGeometry = true, omnifontUseGeometry = true, useRasterSubstitutions = true,
+         useContour = true, rotatedVerticalText = false, structRegularDiffPatterns = true,
+         structCheckMerge = true, structCertainComma = true, structHelveticOne = true, structOcrBZeroO = true;
+    static SRasterSettings Read();
+};
+
+// What the options word depends on beyond the settings.
+struct SOptionInputs {
+    bool cacheEntry = false;          // the session has a user-pattern cache entry
+    bool firstOptional = false;       // the session parameters hold their first optional classifier
+    bool secondOptional = false;      // ... and their second
+    uint32_t sessionOptions = 0;      // the session parameters' option bits
+    bool contourRequested = false;
+    uint32_t fragmentFlags = 0;       // the source fragment's mode flags
+    uint8_t state = 0;                // the recognizer's state bits
+};
+
+// The options word of the classifier front end; the short form holds bit 0 only.
+uint32_t MakeClassifierOptions(bool full, const SRasterSettings& settings, const SOptionInputs& in);
+// The bits the structural second pass keeps, and the bit it adds.
+constexpr uint32_t StructuralPassMask = 0x70BA60u;
+constexpr uint32_t StructuralPassBit = 0x10000u;
+// The bits of the cache shortcut and of the cache-only pass with substitutions.
+constexpr uint32_t CacheShortcutMask = 0x401u;
+
+// Arc description bits: source and target through ink, spanned cuts, creation cut and target
+// cut wider than a quarter of the line height.
+int MakeArcBits(bool sourceInk, bool targetInk, int spanned, int creationCutWidth, int targetCutWidth, int lineHeight);
+
+// The digit rule of the base-line test: whether a descending digit (3 4 5 7 9) reaches a
+// quarter line height below the base line. ascent and descent are the image's, top its top
+// less the line's top.
+bool DigitReachesBelowBase(int ascent, int descent, int lineHeight, int top);
+
+// One request to the front end.
+struct SFrontEndRequest {
+    const CMetricImage* image = nullptr;
+    const CLine* line = nullptr;
+    uint32_t options = 0;
+    int arcBits = 0;
+    // Rows the accent pass may not pass (from neighbouring arcs); -1: none.
+    int lowerLimitRow = -1, upperLimitRow = -1;
+};
+
+// An alternative reading the accent pass proposes for the same image.
+struct SAlternative {
+    std::vector<CRecVariant> variants;
+    CRecVariant reserve;
+    bool accent = false;
+};
+
+struct SFrontEndAnswer {
+    std::vector<CRecVariant> variants;  // best first
+    CRecVariant reserve;
+    bool accentFound = false;
+    bool accentFlag1 = false, accentFlag3 = false;
+    int32_t accent[20] = {};
+    std::vector<SAlternative> alternatives;
+};
+
+class IRasterFrontEnd {
+public:
+    virtual ~IRasterFrontEnd() = default;
+    // The quick raster and omnifont pass.
+    virtual SFrontEndAnswer Quick(const SFrontEndRequest& request) = 0;
+    // The accent recognizer with all classifiers.
+    virtual SFrontEndAnswer Accents(const SFrontEndRequest& request) = 0;
+    // The omnifont recognizer's second recognition with the structural programs.
+    virtual SFrontEndAnswer Structural(const SFrontEndRequest& request) = 0;
+    // The user-pattern cache alone.
+    virtual SFrontEndAnswer CacheOnly(const SFrontEndRequest& request) = 0;
+};
+
+// Installs the front end (null: the stand-in); the caller keeps it alive. One thread.
+void SetRasterFrontEnd(IRasterFrontEnd* frontEnd) noexcept;
+IRasterFrontEnd& GetRasterFrontEnd() noexcept;
+
+// How many accent alternatives were attached, and recognizers cloned, in this process.
+int AlternativeCounter() noexcept;
+int CloneCounter() noexcept;
+
+}  // namespace LineFrag
+
+class CRasterImageRecognizer : public CImageRecognizer {
+public:
+    // sourceCut: the source vertex's cut at creation; without it the source vertex's cut is
+    // read when first needed.
+    CRasterImageRecognizer(const CMetricImage& image, const CLine& line, LineFrag::IGraphFragment& fragment,
+                           const CGraphBound* sourceCut = nullptr);
+    CRasterImageRecognizer(const CRasterImageRecognizer& other);
+    CRasterImageRecognizer(const CRasterImageRecognizer& other, LineFrag::IGraphFragment& fragment);
+
+    CGLDArc* Clone() const override;
+    int CompareWithSourceCut(const CImageSplitter& vertex) const override;
+    int GetSpannedCount() const override;
+    int GetLeftCutKind() const override;
+    int GetRightCutKind() const override;
+    void CompareBaseLines(const CImageRecognizer& other, bool& a, bool& b) const override;
+    bool FixesBaseLine() const override;
+    void Recognize(bool targetCutStrong) override;
+    void CompleteRecognition(bool allowAlternatives) override;
+    void RecognizeByCache() override;
+    void FinishRecognition() override;
+    void FillFragmentInfo() override;
+    // No user-pattern cache is kept yet: nothing is taught, but the check runs and a taught
+    // image is no longer teachable.
+    void Teach(int grapheme, int mode, int grayLevel) override;
+    // The result becomes the taught variant at weight 55 (nothing is kept in a cache yet).
+    void SetTrainedResult(const CRecVariant& variant);
+
+    // Whether teaching this image as grapheme is allowed in mode (0, 1, 2; -1 never), and the
+    // high flag. predicateB: the context analyzer's predicate. Another mode is an internal
+    // error.
+    bool TeachCheck(int grapheme, int mode, bool predicateB, bool& high) const;
+    bool IsCertain() const;
+    uint32_t MakeOptions(bool full) const;
+    int MakeArcBits() const;
+
+    bool IsCompleted() const noexcept { return m_completed; }
+    bool IsStructuralDone() const noexcept { return m_structuralDone; }
+    bool IsTeachable() const noexcept { return m_teachable; }
+    // Options of the last front-end call.
+    uint32_t GetLastOptions() const noexcept { return m_lastOptions; }
+
+private:
+    void AccentPass(bool allowAlternatives);
+    void StructuralPass();
+    void CacheShortcut();
+    void TakeVariants(const std::vector<CRecVariant>& variants, int minimumWeight = 0);
+    void MakeAlternatives(const LineFrag::SFrontEndAnswer& answer, uint32_t options);
+    void RefineConfidence(bool predicateB);
+    const CGraphBound& SourceCut() const;
+    int CutKindCode(const CImageSplitter* vertex) const;
+
+    std::optional<CGraphBound> m_sourceCut;
+    bool m_teachable = true;
+    bool m_completed = false;
+    bool m_structuralDone = false;
+    bool m_contourRequested = false;
+    uint32_t m_lastOptions = 0;
+};

@@ -1,0 +1,272 @@
+// The raster image recognizer: its options word and arc bits, the base-line digit rule, the
+// passes through an injected front end (dash guard, alternatives, structural pass), the
+// description it leaves for readers, and the stand-in front end's empty road.
+#include "lumen/LineFrag/RasterImageRecognizer.h"
+
+#include <gtest/gtest.h>
+
+#include "lumen/LineFrag/PassSplitter.h"
+#include "lumen/LineFrag/RasterImageSplitterFixture_test.h"
+
+namespace {
+
+using namespace SplitterFixture;
+using LineFrag::SFrontEndAnswer;
+using LineFrag::SFrontEndRequest;
+
+TEST(RasterImageRecognizer, OptionsWord)
+{
+    const LineFrag::SRasterSettings on;
+    LineFrag::SRasterSettings off = on;
+    off.useRaster = off.useRasterGeometry = off.omnifontUseGeometry = off.useRasterSubstitutions = false;
+    off.useContour = off.structRegularDiffPatterns = off.structCheckMerge = false;
+    off.structCertainComma = off.structHelveticOne = off.structOcrBZeroO = false;
+    auto in = [](uint32_t flags, uint8_t state = 0, bool contourAsked = false, bool cache = false) {
+        LineFrag::SOptionInputs i;
+        i.fragmentFlags = flags;
+        i.state = state;
+        i.contourRequested = contourAsked;
+        i.cacheEntry = cache;
+        return i;
+    };
+    constexpr uint8_t doubtful = CImageRecognizer::RS_Doubtful, forced = CImageRecognizer::RS_Forced;
+    struct Case {
+        const char* what;
+        bool full;
+        const LineFrag::SRasterSettings* settings;
+        LineFrag::SOptionInputs inputs;
+        uint32_t options;
+    } cases[] = {
+        {"short form", false, &on, in(0xFFFF), 0x0},
+        {"short form with a cache entry", false, &on, in(0, 0, false, true), 0x1},
+        {"all off, doubtful", true, &off, in(0, doubtful), 0x2032},
+        {"all off, forced", true, &off, in(0, doubtful | forced), 0x22032},
+        {"defaults", true, &on, in(0), 0x2032 | 0x780 | 0x20000},
+        {"contour by flag 2", true, &on, in(1u << 2), 0x2032 | 0x7C0 | 0x20000},
+        {"contour asked before", true, &on, in(1u << 2, 0, true), 0x2032 | 0x780 | 0x20000},
+        {"structural", true, &on, in(1u << 6), 0x2032 | 0x780 | 0x20000 | 0x800 | 0x1000 | 0x4000 | 0x8000 | 0x700000},
+        {"flag 12 without 3", true, &on, in(1u << 12), 0x2032 | 0x780 | 0x20000 | 0x1000 | 0x4000},
+        {"flag 12 with 3", true, &on, in((1u << 12) | (1u << 3)), 0x2032 | 0x780 | 0x20000 | 0x1000},
+        {"flags 8 and 10", true, &on, in((1u << 8) | (1u << 10)), 0x2032 | 0x780 | 0x20000 | 0xC0000},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(LineFrag::MakeClassifierOptions(c.full, *c.settings, c.inputs), c.options) << c.what;
+    // What the structural pass and the cache shortcut keep of the structural word.
+    const uint32_t structural = LineFrag::MakeClassifierOptions(true, on, in((1u << 6) | (1u << 2)));
+    EXPECT_EQ((structural & LineFrag::StructuralPassMask) | LineFrag::StructuralPassBit, 0x71BA60u);
+    EXPECT_EQ(structural & LineFrag::CacheShortcutMask, 0x400u);
+}
+
+TEST(RasterImageRecognizer, ArcBitsAndDigitRule)
+{
+    EXPECT_EQ(LineFrag::MakeArcBits(true, false, 0, 5, 6, 20), 1 | 16);
+    EXPECT_EQ(LineFrag::MakeArcBits(false, true, 1, 6, 5, 20), 2 | 4 | 8);
+    // h = 40, q = 10: a digit whose bottom reaches 10 below the base line, by its descent or by
+    // its top and height (the line's top is 40 above the base line).
+    struct Case {
+        int ascent, descent, top;
+        bool below;
+    } cases[] = {{40, 10, 0, true}, {40, 2, 0, false}, {55, 0, 0, true}, {30, 0, 15, false}, {30, 0, 25, true}};
+    for (const Case& c : cases)
+        EXPECT_EQ(LineFrag::DigitReachesBelowBase(c.ascent, c.descent, 40, c.top), c.below) << c.ascent << " " << c.descent;
+}
+
+CRecVariant V(const char* name, int weight)
+{
+    CRecVariant v;
+    v.grapheme = GetGraphemeByName(name);
+    v.weight = int16_t(weight);
+    return v;
+}
+
+class CTestFrontEnd : public LineFrag::IRasterFrontEnd {
+public:
+    CTestFrontEnd() { LineFrag::SetRasterFrontEnd(this); }
+    ~CTestFrontEnd() override { LineFrag::SetRasterFrontEnd(nullptr); }
+    SFrontEndAnswer Quick(const SFrontEndRequest& q) override { return Log("quick", q); }
+    SFrontEndAnswer Accents(const SFrontEndRequest& q) override { return Log("accents", q); }
+    SFrontEndAnswer Structural(const SFrontEndRequest& q) override { return Log("structural", q); }
+    SFrontEndAnswer CacheOnly(const SFrontEndRequest& q) override { return Log("cache", q); }
+
+    SFrontEndAnswer Answer;
+    std::vector<std::string> Calls;
+    std::vector<uint32_t> Options;
+
+private:
+    SFrontEndAnswer Log(const char* what, const SFrontEndRequest& q)
+    {
+        Calls.push_back(what);
+        Options.push_back(q.options);
+        return Answer;
+    }
+};
+
+// A source and a target vertex over the first letter of a drawn line, and a raster recognizer
+// between them. The plain splitter finds no equivalent arcs and rejects none.
+template <class Splitter>
+struct SArc {
+    explicit SArc(Mrw::CPtr<CTypesetLine> l = ThreeLetters(), int to = 25) : line(l), fragment(*line, 70)
+    {
+        source = new Splitter(CutAt(*line, 0), 25, fragment);
+        target = new Splitter(CutAt(*line, to), 25, fragment);
+        graph.Append(source);
+        graph.Append(target);
+        const SExtractedPiece piece = CGraphBound::ExtractImage(source->GetCut(), target->GetCut(), false);
+        arc = new CRasterImageRecognizer(CMetricImage(piece.rect, piece.image, 25 - piece.rect.top, 20), *line, fragment,
+                                         &source->GetCut());
+        source->AddArc(arc, target);
+    }
+
+    Mrw::CPtr<CTypesetLine> line;
+    CScriptFragment fragment;
+    CGLD graph;
+    CImageSplitter* source;
+    CImageSplitter* target;
+    CRasterImageRecognizer* arc;
+};
+
+TEST(RasterImageRecognizer, DashGuardAndAlternatives)
+{
+    CTestFrontEnd frontEnd;
+    LineFrag::SAlternative alt;
+    alt.variants = {V("l", 40)};
+    frontEnd.Answer.alternatives = {alt};
+    struct Case {
+        int barWeight;
+        bool guard;
+        int arcs;
+    } cases[] = {{53, true, 1}, {52, true, 2}, {53, false, 2}};
+    for (const Case& c : cases) {
+        SArc<CPlainRasterSplitter> t;
+        if (c.guard) t.fragment.Settings.modeWord = 1u << 9;
+        frontEnd.Answer.variants = {V("|", c.barWeight)};
+        const int before = LineFrag::AlternativeCounter();
+        t.arc->CompleteRecognition(true);
+        EXPECT_EQ(t.source->ArcCount(), c.arcs) << c.barWeight << " " << c.guard;
+        EXPECT_EQ(LineFrag::AlternativeCounter() - before, c.arcs - 1);
+        if (c.arcs == 2) {
+            auto& a = static_cast<CRasterImageRecognizer&>(t.source->Arc(1));
+            EXPECT_TRUE(a.IsCompleted());
+            EXPECT_TRUE(a.HasState(CImageRecognizer::RS_Doubtful));
+            EXPECT_EQ(a.GetResult()[0].grapheme, GetGraphemeByName("l"));
+        }
+    }
+    // A raster splitter holds an arc with the same rectangle and target already: the
+    // alternative is discarded and not counted.
+    SArc<CSecondPassSplitter> t;
+    frontEnd.Answer.variants = {V("|", 40)};
+    const int before = LineFrag::AlternativeCounter();
+    t.arc->CompleteRecognition(true);
+    EXPECT_EQ(t.source->ArcCount(), 1);
+    EXPECT_EQ(LineFrag::AlternativeCounter(), before);
+    // Not without alternatives, as the finishing pass asks.
+    SArc<CPlainRasterSplitter> u;
+    u.arc->FinishRecognition();
+    EXPECT_EQ(u.source->ArcCount(), 1);
+}
+
+int StructuralStub(const CMetricImage&, CRecVariant&) { return 1; }
+
+TEST(RasterImageRecognizer, StructuralSecondPass)
+{
+    CTestFrontEnd frontEnd;
+    frontEnd.Answer.variants = {V("a", 40)};
+    {
+        // Fragment flag 3 unset: never.
+        SArc<CPlainRasterSplitter> t;
+        t.arc->CompleteRecognition(true);
+        t.arc->CompleteRecognition(true);
+        t.arc->FinishRecognition();
+        EXPECT_EQ(frontEnd.Calls, (std::vector<std::string>{"accents"}));
+    }
+    frontEnd.Calls.clear();
+    {
+        // Without a structural program the pass is skipped, not an error.
+        SArc<CPlainRasterSplitter> t;
+        t.fragment.Mode = (1u << 3) | (1u << 6);
+        t.arc->CompleteRecognition(true);
+        t.arc->CompleteRecognition(true);
+        EXPECT_TRUE(t.arc->IsStructuralDone());
+        EXPECT_EQ(frontEnd.Calls, (std::vector<std::string>{"accents"}));
+    }
+    frontEnd.Calls.clear();
+    frontEnd.Options.clear();
+    LineFrag::SetStructuralDecisionRunner(&StructuralStub);
+    {
+        SArc<CPlainRasterSplitter> t;
+        t.fragment.Mode = (1u << 3) | (1u << 6);
+        t.arc->CompleteRecognition(true);
+        t.arc->CompleteRecognition(true);
+        t.arc->FinishRecognition();  // runs it again
+        ASSERT_EQ(frontEnd.Calls, (std::vector<std::string>{"accents", "structural", "structural"}));
+        EXPECT_EQ(frontEnd.Options[1], (frontEnd.Options[0] & LineFrag::StructuralPassMask) | LineFrag::StructuralPassBit);
+    }
+    LineFrag::SetStructuralDecisionRunner(nullptr);
+}
+
+TEST(RasterImageRecognizer, DescriptionForReaders)
+{
+    CTestFrontEnd frontEnd;
+    {
+        // A dash 30 columns wide (more than 6/5 of h = 20) also reads as "--", 2 higher.
+        SArc<CPlainRasterSplitter> t(MakeLine(70, {{10, 15, 40, 18}}), 45);
+        frontEnd.Answer.variants = {V("-", 40)};
+        t.arc->CompleteRecognition(false);
+        t.arc->FillFragmentInfo();
+        ASSERT_GE(t.arc->GetResult().Count(), 2);
+        EXPECT_EQ(t.arc->GetResult()[0].grapheme, GetGraphemeByName("--"));
+        EXPECT_EQ(t.arc->GetResult()[0].weight, 42);
+    }
+    {
+        // An accent found lowers every weight by 2.
+        SArc<CPlainRasterSplitter> t;
+        frontEnd.Answer.variants = {V("e", 45), V("c", 30)};
+        frontEnd.Answer.accentFound = true;
+        t.arc->CompleteRecognition(false);
+        t.arc->FillFragmentInfo();
+        EXPECT_EQ(t.arc->GetResult()[0].weight, 43);
+        EXPECT_EQ(t.arc->GetResult()[1].weight, 28);
+        EXPECT_NE(t.arc->GetInfo().flagsB & CFragmentInfo::FB_Accent3, 0);
+    }
+}
+
+TEST(RasterImageRecognizer, TrainedResultAndTeachCheck)
+{
+    CTestFrontEnd frontEnd;
+    SArc<CPlainRasterSplitter> t;
+    frontEnd.Answer.variants = {V("a", 48), V("o", 30)};
+    t.arc->CompleteRecognition(false);
+    bool high = false;
+    EXPECT_TRUE(t.arc->TeachCheck(GetGraphemeByName("a"), 0, false, high));
+    EXPECT_FALSE(high);
+    EXPECT_FALSE(t.arc->TeachCheck(GetGraphemeByName("o"), 0, false, high));
+    EXPECT_FALSE(t.arc->TeachCheck(GetGraphemeByName("x"), 1, false, high));
+    EXPECT_TRUE(t.arc->TeachCheck(GetGraphemeByName("x"), 2, false, high));
+    EXPECT_FALSE(t.arc->TeachCheck(GetGraphemeByName("a"), -1, false, high));
+    EXPECT_THROW(t.arc->TeachCheck(GetGraphemeByName("a"), 3, false, high), Mrw::CInternalError);
+    t.arc->SetTrainedResult(V("b", 10));
+    ASSERT_EQ(t.arc->GetResult().Count(), 1);
+    EXPECT_EQ(t.arc->GetResult()[0].weight, 55);
+    EXPECT_FALSE(t.arc->IsTeachable());
+    EXPECT_EQ(t.arc->GetReserve().weight, 0);
+}
+
+TEST(RasterImageRecognizer, StandInRoadRunsToEmptyLists)
+{
+    Mrw::CPtr<CTypesetLine> line = ThreeLetters();
+    CScriptFragment fragment(*line, 70);
+    CGLD graph;
+    graph.Start(new CSecondPassSplitter(CutAt(*line, 0), 25, fragment));
+    EXPECT_TRUE(graph.EndReached());
+    int arcs = 0;
+    for (CGLDVertex* v = graph.First(); v != nullptr; v = v->Next())
+        for (int i = 0; i < v->ArcCount(); ++i) {
+            auto* arc = dynamic_cast<CRasterImageRecognizer*>(&v->Arc(i));
+            ASSERT_NE(arc, nullptr);
+            EXPECT_TRUE(arc->GetResult().IsEmpty());
+            ++arcs;
+        }
+    EXPECT_GT(arcs, 0);
+}
+
+}  // namespace

@@ -1,0 +1,15 @@
+// The first splitter of a raster line fragment's graph for each splitter kind.
+#pragma once
+
+#include "lumen/LineFrag/RasterLineFragment.h"
+
+class CImageSplitter;
+
+namespace LineFrag {
+
+// Over cut with the base line handed in. Monospace and index lines have no splitter of their
+// own yet and are split as typeset text (first pass and second pass); training has its
+// splitter with the teaching dialogs and is an internal error here.
+CImageSplitter* CreateRasterSplitter(ESplitterKind kind, const CGraphBound& cut, int baseLine, IGraphFragment& fragment);
+
+}  // namespace LineFrag
