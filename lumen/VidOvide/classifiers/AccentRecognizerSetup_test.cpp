@@ -15,17 +15,9 @@
 #include "lumen/VidOvide/graphemes/Grapheme.h"
 
 using namespace classifiers_test;
+using namespace omnifont_test;
 
 namespace {
-
-const std::vector<std::string> kRing = {
-    "..######..", ".########.", "###....###", "##......##", "##......##", "##......##",
-    "##......##", "##......##", "###....###", ".########.", "..######..", "..........",
-};
-const std::vector<std::string> kBar = {
-    "....##....", "....##....", "....##....", "....##....", "....##....", "....##....",
-    "....##....", "....##....", "....##....", "....##....", "....##....", "..........",
-};
 
 // The image as the single-character front sees it: its base line at its bottom, its height
 // the letter height.
@@ -34,20 +26,12 @@ CMetricImage FrontImage(const CRLEImage& image) {
                         CMetricImage::kNoLowerLimit, 1, CMetricImage::kNoUpperLimit, false);
 }
 
-CPatternRecord PatternOf(int grapheme, const CRLEImage& image) {
-    Mrw::CPtr<CRecognizerImage> recognizer(new CRecognizerImage(FrontImage(image), nullptr));
-    const CImageFeatures& f = recognizer->GetFeatures();
-    uint8_t coded[73];
-    for (int k = 0; k < 73; ++k) coded[k] = CodePatternValue(std::min<int>(f.Values[k], 31), k >= 70 ? 7 : 3);
-    return COmnifontPatterns::MakeRecord(grapheme, 0, coded);
-}
-
 TEST(AccentRecognizerSetup, SingleCharacterRouteAnswersThroughTheInstalledRecognizer) {
     const int o = GetGraphemeByName("o"), l = GetGraphemeByName("l");
-    const CRLEImage ring = MakeImage(kRing), bar = MakeImage(kBar);
+    const CRLEImage ring = MakeImage(kRingRows), bar = MakeImage(kBarRows);
     CScratchFolder folder("accent_setup");
     COmnifontPatterns written(u"Normal");
-    written.SetPatterns({PatternOf(o, ring), PatternOf(l, bar)});
+    written.SetPatterns({PatternOfImage(o, FrontImage(ring)), PatternOfImage(l, FrontImage(bar))});
     written.Write(U(folder / "Omnifont.pat"));
 
     CRecognizerPatternsManager& manager = CRecognizerPatternsManager::Instance();

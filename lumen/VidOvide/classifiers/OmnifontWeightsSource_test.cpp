@@ -16,30 +16,14 @@
 #include "platform/Marrow/File.h"
 
 using namespace classifiers_test;
+using namespace omnifont_test;
 
 namespace {
-
-const std::vector<std::string> kRing = {
-    "..######..", ".########.", "###....###", "##......##", "##......##", "##......##",
-    "##......##", "##......##", "###....###", ".########.", "..######..",
-};
-const std::vector<std::string> kBar = {
-    "....##....", "....##....", "....##....", "....##....", "....##....", "....##....",
-    "....##....", "....##....", "....##....", "....##....", "....##....",
-};
 
 CMetricImage Metric(const std::vector<std::string>& rows) {
     const CRLEImage image = MakeImage(rows);
     return CMetricImage(Mrw::CRect(0, 0, image.GetWidth(), image.GetHeight()), image, image.GetHeight(),
                         image.GetHeight());
-}
-
-CPatternRecord PatternOf(int grapheme, const CMetricImage& metric) {
-    Mrw::CPtr<CRecognizerImage> image(new CRecognizerImage(metric, nullptr));
-    const CImageFeatures& f = image->GetFeatures();
-    uint8_t coded[73];
-    for (int k = 0; k < 73; ++k) coded[k] = CodePatternValue(std::min<int>(f.Values[k], 31), k >= 70 ? 7 : 3);
-    return COmnifontPatterns::MakeRecord(grapheme, 0, coded);
 }
 
 // Written by the base's writer and read back, with or without a weights table.
@@ -59,13 +43,13 @@ std::unique_ptr<COmnifontPatterns> WrittenBase(const std::vector<CPatternRecord>
 
 TEST(OmnifontWeightsSource, MissingDistanceComesFromTheImageFeatures) {
     const int o = GetGraphemeByName("o"), l = GetGraphemeByName("l"), x = GetGraphemeByName("x");
-    const CMetricImage ring = Metric(kRing), bar = Metric(kBar);
+    const CMetricImage ring = Metric(kRingRows), bar = Metric(kBarRows);
     CNormalizedWeightsTable weights;
     CNormalizedWeights rising;
     rising.noWeights = false;
     for (int k = 0; k < 20; ++k) rising.thresholds[size_t(k)] = int16_t(10 + 10 * k);
     for (int g : {o, l, x}) weights.Set(g, rising);
-    const auto base = WrittenBase({PatternOf(o, ring), PatternOf(l, bar)}, &weights);
+    const auto base = WrittenBase({PatternOfImage(o, ring), PatternOfImage(l, bar)}, &weights);
     const COmnifontWeightsSource source(*base);
     ASSERT_TRUE(source.GetNormalizedWeightsTable().Has(o));
 
@@ -92,8 +76,8 @@ TEST(OmnifontWeightsSource, MissingDistanceComesFromTheImageFeatures) {
 
 TEST(OmnifontWeightsSource, BaseWithoutWeightsKeepsTheCallersValue) {
     const int o = GetGraphemeByName("o");
-    const CMetricImage ring = Metric(kRing);
-    const auto base = WrittenBase({PatternOf(o, ring)}, nullptr);
+    const CMetricImage ring = Metric(kRingRows);
+    const auto base = WrittenBase({PatternOfImage(o, ring)}, nullptr);
     const COmnifontWeightsSource source(*base);
     EXPECT_FALSE(source.GetNormalizedWeightsTable().Has(o));
     CRecVariant v;
