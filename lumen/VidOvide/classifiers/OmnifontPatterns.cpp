@@ -379,6 +379,14 @@ const COmnifontPatterns* COmnifontPatterns::PartBase() const {
     return dynamic_cast<const COmnifontPatterns*>(body.Get());
 }
 
+const CRasterPatterns* COmnifontPatterns::RasterBase() const {
+    if (!m_rasterProxy) return nullptr;
+    Mrw::CPtr<IPatternSet> set = m_rasterProxy->GetPatterns();
+    if (!set) return nullptr;
+    Mrw::CPtr<Mrw::IObject> body = set->GetBody();
+    return dynamic_cast<const CRasterPatterns*>(body.Get());
+}
+
 namespace {
 
 // The raster pattern base as companion: the fragment's compare code is prepared once per

@@ -65,6 +65,7 @@ struct COmnifontRangeRecord {
 };
 
 class CMetricImage;
+class CRasterPatterns;
 
 // What a comparison knows of the character beside its feature vector.
 struct COmnifontImages {
@@ -218,6 +219,8 @@ public:
     const COmnifontDifPatterns& DifPatterns() const noexcept { return m_difs; }
     // The linked "Part" base, or null.
     const COmnifontPatterns* PartBase() const;
+    // The linked raster base of this name, or null (an override companion is not one).
+    const CRasterPatterns* RasterBase() const;
     // The raster companion: the one set, or the patterns manager's raster base through an
     // adapter kept in holder; null without either.
     IOmnifontRasterCompanion* RasterCompanion(std::unique_ptr<IOmnifontRasterCompanion>& holder) const;

@@ -12,6 +12,7 @@
 
 #include "lumen/VidOvide/classifiers/ClassifierTestUtil_test.h"
 #include "lumen/VidOvide/classifiers/OmnifontPatterns.h"
+#include "lumen/VidOvide/contours/RecognizerImage.h"
 #include "lumen/VidOvide/graphemes/Grapheme.h"
 #include "platform/Marrow/Archive.h"
 #include "platform/Marrow/MemoryFile.h"
@@ -117,5 +118,24 @@ public:
         return it == relations.end() ? 0 : it->second;
     }
 };
+
+// Two shapes far apart in feature space, and the pattern of a shape's own features as the
+// recognizer computes them from its metric image.
+inline const std::vector<std::string> kRingRows = {
+    "..######..", ".########.", "###....###", "##......##", "##......##", "##......##",
+    "##......##", "##......##", "###....###", ".########.", "..######..",
+};
+inline const std::vector<std::string> kBarRows = {
+    "....##....", "....##....", "....##....", "....##....", "....##....", "....##....",
+    "....##....", "....##....", "....##....", "....##....", "....##....",
+};
+
+inline CPatternRecord PatternOfImage(int grapheme, const CMetricImage& metric) {
+    Mrw::CPtr<CRecognizerImage> image(new CRecognizerImage(metric, nullptr));
+    const CImageFeatures& f = image->GetFeatures();
+    uint8_t coded[73];
+    for (int k = 0; k < 73; ++k) coded[k] = CodePatternValue(std::min<int>(f.Values[k], 31), k >= 70 ? 7 : 3);
+    return COmnifontPatterns::MakeRecord(grapheme, 0, coded);
+}
 
 }  // namespace omnifont_test
