@@ -10,34 +10,10 @@
 #include "lumen/VidOvide/charclasses/StartupConstants.h"
 #include "lumen/VidOvide/graphemes/Grapheme.h"
 #include "lumen/VidOvide/graphemes/GraphemeSet.h"
-#include "lumen/VidOvide/graphemes/TranslationTable.h"
-#include "lumen/engine/MessageIds.h"
 #include "platform/Marrow/Exception.h"
 
 namespace Lumen {
 namespace {
-
-class CLineFragEnvironment : public testing::Environment {
-public:
-    void SetUp() override {
-        CGraphemeSet::InitAllocator();
-        CreateTranslationPool();
-        m_ids = !ERR_LU_MB_INVALID_FILE.IsBuilt();
-        if (m_ids) BuildMessageIds();
-        BuildStartupConstants();
-    }
-    void TearDown() override {
-        DestroyStartupConstants();
-        if (m_ids) DestroyMessageIds();
-        DestroyTranslationPool();
-        CGraphemeSet::ReleaseAllocator();
-    }
-
-private:
-    bool m_ids = false;
-};
-testing::Environment* const environment =
-    testing::AddGlobalTestEnvironment(new CLineFragEnvironment);
 
 int G(const char* name) { return GetGraphemeByName(name); }
 
