@@ -12,6 +12,7 @@
 #include "lumen/LineFrag/LineFragmentSession_test.h"
 #include "lumen/LineFrag/OracleRecognizer_test.h"
 #include "lumen/LineFrag/SegmentFragment.h"
+#include "lumen/LineFrag/WordGraph_test.h"
 #include "lumen/LineFrag/WordContext.h"
 #include "lumen/LineFrag/WordSplitter.h"
 #include "lumen/VidOvide/graphemes/Grapheme.h"
@@ -20,32 +21,7 @@
 namespace {
 
 using fragtest::SRenderedLine;
-
-CQueuedPiece PieceOf(CRasterLine& line, int segment)
-{
-    CQueuedPiece p;
-    p.line = Mrw::CPtr<CLine>(&line);
-    p.segment = segment;
-    int dx = 0;
-    p.image = line.GetSegmentImage(segment, segment, dx);
-    p.originX = dx;
-    return p;
-}
-
-std::vector<oracle::SGlyph> GlyphsOf(const SRenderedLine& s)
-{
-    std::vector<oracle::SGlyph> glyphs = oracle::GlyphsOf(s.truth);
-    for (oracle::SGlyph& g : glyphs) g.line = s.line.Get();
-    return glyphs;
-}
-
-CContextGraphemeSet AlphabetOf(const std::vector<oracle::SGlyph>& glyphs)
-{
-    CContextGraphemeSet set;
-    for (const oracle::SGlyph& g : glyphs) set.Add(g.grapheme);
-    set.Add(GetGraphemeByName("NewLine"));
-    return set;
-}
+using namespace wordtest;
 
 // A rendered word: its text and the union of its clusters' ink boxes, in line coordinates.
 struct SWord {
@@ -121,22 +97,6 @@ void ExpectSameWords(const std::vector<SWord>& read, const std::vector<SWord>& t
     ASSERT_EQ(read.size(), truth.size());
     for (size_t i = 0; i < read.size(); ++i) EXPECT_TRUE(SameBox(read[i].box, truth[i].box)) << truth[i].text;
 }
-
-// Installs a word context for one scope.
-class CInstalledContext {
-public:
-    explicit CInstalledContext(LineFrag::IWordContext& context) : m_old(LineFrag::SetWordContext(&context)) {}
-    ~CInstalledContext() { LineFrag::SetWordContext(m_old); }
-
-private:
-    LineFrag::IWordContext* m_old;
-};
-
-// Words may be hyphenated across line ends.
-class CHyphenatingContext : public LineFrag::CWordContextStandIn {
-public:
-    bool IsMarkedLanguage() const override { return true; }
-};
 
 // A paragraph, its glyphs tied to their lines, and a session reading them.
 struct SParagraph {
