@@ -391,6 +391,13 @@ void CNormalHypothesis::SelectWords()
     MarkWordGaps();
     Prune();
     if (IsEmpty()) MRW_INTERNAL_ERROR();
+    // A chosen word that pruning took away is chosen no more.
+    for (CGLDVertex* v = First(); v != nullptr; v = v->Next()) {
+        CWordSplitter& s = Splitter(v);
+        bool kept = false;
+        for (int i = 0; i < v->ArcCount() && !kept; ++i) kept = &v->Arc(i) == s.ChosenWord();
+        if (!kept) s.SetChosenWord(nullptr);
+    }
     // A chain that stops at the start of a later piece covers the pieces before it.
     const std::vector<CContextFragment*> chosen = ChosenWords();
     if (!chosen.empty()) {
@@ -458,7 +465,8 @@ void CNormalHypothesis::PassLeftContext(bool trial, bool rememberedBit)
         // The fragment the word ends with, when it ends where a fragment does.
         const CLineFragment* ended = nullptr;
         const CLineFragment& tf = t.CutFragment();
-        if (t.IsContinuation()) ended = &Fragment(FindFragmentIndex(tf) - 1);
+        const int k = FindFragmentIndex(tf);
+        if (t.IsContinuation() && k > 0) ended = &Fragment(k - 1);
         else if (&t.Cut() == tf.Last()) ended = &tf;
         if (ended != nullptr) {
             bool hyphen = false, dash = false;

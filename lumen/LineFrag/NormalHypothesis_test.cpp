@@ -319,4 +319,46 @@ TEST(NormalHypothesis, EstimateSpacesLeavesOutWidthsBeyondItsHistogram)
     EXPECT_EQ(LineFrag::EstimateGapLimit(std::vector<SGapCut>(cuts.begin(), cuts.begin() + 5)), 0);
 }
 
+// Readings that context analysis refuses every word.
+class CNoReadingsContext : public LineFrag::CWordContextStandIn {
+public:
+    void GenerateWordVariants(const CContextFragment&, const std::vector<LineFrag::SContextCharacter>&,
+                              std::vector<LineFrag::CContextVariant>&) override
+    {
+    }
+};
+
+// Cases without a reading: a piece whose graph is empty stops the run and leaves an empty reading
+// (the splitters refuse the line-end hyphen alone, so "recog-" has no path), and words that get
+// no reading leave one word from the first cut to the end.
+TEST(NormalHypothesis, EmptyGraphsAndWordsWithoutReadings)
+{
+    CReadLine r("recog- nition", false);
+    ASSERT_EQ(r.line.line->GetSegments().size(), 2u);
+    const CQueuedPiece pieces[2] = {r.Piece(0), r.Piece(1)};
+    {
+        CHyphenatingContext hyphenating;
+        CInstalledContext installed(hyphenating);
+        CNormalHypothesis h(CLeftContext(), pieces, 2, 0, nullptr);
+        h.Recognize();
+        ASSERT_TRUE(h.Fragment(0).IsEmpty());
+        EXPECT_EQ(h.FragmentCount(), 1);
+        EXPECT_EQ(h.CutCount(), 0);
+        EXPECT_TRUE(h.IsEmpty());
+        EXPECT_EQ(h.stats.meanQualityClass, 2);
+    }
+    CNoReadingsContext none;
+    CInstalledContext installed(none);
+    CNormalHypothesis h(CLeftContext(), &pieces[1], 1, 0, nullptr);
+    h.Recognize();
+    ASSERT_GT(h.CutCount(), 2);
+    ASSERT_EQ(h.ChosenWords().size(), 1u);
+    const CContextFragment& w = *h.ChosenWords()[0];
+    EXPECT_EQ(w.StartCut(), 0);
+    EXPECT_EQ(w.EndCut(), h.CutCount() - 1);
+    EXPECT_EQ(w.BestVariant(), nullptr);
+    EXPECT_EQ(h.stats.characterCount, 0);
+    EXPECT_EQ(h.stats.meanQualityClass, 2);
+}
+
 }  // namespace

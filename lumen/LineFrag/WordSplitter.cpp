@@ -141,13 +141,10 @@ bool CWordSplitter::IsAdmissible(const CContextFragment& word) const
     if (h.readingDirection != 0 && ((IsContinuation() && t.Cut().IsFinal()) || t.IsContinuation())) return true;
     if (std::find(m_recheck.begin(), m_recheck.end(), t.m_cutIndex) != m_recheck.end()) return true;
     if (m_checked >= 5) return false;
-    {
-        // Punctuation strings chosen from here that lead to the target.
-        const CContextFragment* w = m_chosen;
-        while (w != nullptr && w->IsPunctuationString() && w->EndCut() < t.m_cutIndex)
-            w = w->TargetSplitter().m_chosen;
-        if (w != nullptr && w->IsPunctuationString() && &w->TargetSplitter() == &t) return true;
-    }
+    // Punctuation strings chosen from here that lead to the target.
+    for (const CContextFragment* w = m_chosen; w != nullptr && w->IsPunctuationString() && w->EndCut() <= t.m_cutIndex;
+         w = w->TargetSplitter().m_chosen)
+        if (&w->TargetSplitter() == &t) return true;
     if ((m_flags & (WS_FinalA | WS_FinalB | WS_LongWord)) != 0) return false;
     for (const CGLDVertex* v = Next(); v != nullptr && v != &t; v = v->Next())
         if (static_cast<const CWordSplitter*>(v)->IsWideBoundary()) return false;
