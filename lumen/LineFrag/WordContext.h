@@ -128,7 +128,7 @@ public:
     SHeightStatistics HeightStatistics(const CLeftContext& context) const override;
     // The word-space threshold T1 and the letter-gap threshold T2 of the gap histogram of the
     // fragment's best path: a gap of T1 or more is a sure space, one of T2 or more may be one.
-    // Found only when a valley of the histogram settles T1 (no fallback), which needs five gaps.
+    // Found only when a valley of the histogram settles T1, not its fallback widths.
     SSpaceEstimate CorrectSpaces(const CLineFragment& fragment, int scale) const override;
 };
 

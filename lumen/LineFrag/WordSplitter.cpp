@@ -74,7 +74,6 @@ void CWordSplitter::BecomeFinal()
 {
     if (ArcCount() != 0) MRW_INTERNAL_ERROR();
     SetFinal();
-    m_bestScore = 0;
     m_reach = 0;
     m_flags = (m_flags | WS_FinalA) & ~WS_FinalB;
 }

@@ -81,7 +81,6 @@ private:
     CContextFragment* m_chosen = nullptr;
     int32_t m_cutIndex;
     int32_t m_reach = -1;
-    int32_t m_bestScore = 0;
     int32_t m_chainWidth = 0;
     int32_t m_checked = 0;
     uint32_t m_flags = 0;
