@@ -135,6 +135,7 @@ void CLeftContext::Update(const ILeftContextFragment& fragment)
         if (m_histograms[1]->HasData() && (flagBits & 1u) != 0 && !m_histograms[1]->Check()) flagBits &= ~1u;
     }
     if ((contextFlags & 0x200u) == 0) ApplyGraphemeRules(fragment);
+    fragment.UpdateBookkeeping(*this);
 
     ++fragmentCount;
     characterSum += n;
@@ -167,6 +168,12 @@ void CLeftContext::Update(const ILeftContextFragment& fragment)
         firstWeightSum += c.weight1;
         secondWeightSum += c.weight2;
     }
+}
+
+void CLeftContext::RememberWord(const SLeftContextWord& word)
+{
+    if (m_lastWords.size() >= 5) m_lastWords.erase(m_lastWords.begin());
+    m_lastWords.push_back(word);
 }
 
 void CLeftContext::ApplyGraphemeRules(const ILeftContextFragment& fragment)

@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "platform/Marrow/Array.h"
 #include "platform/Marrow/Rational.h"
@@ -45,6 +46,8 @@ public:
     bool HasData() const noexcept { return m_count > 0; }
     bool Check() const noexcept { return HasData(); }
     int Count() const noexcept { return m_count; }
+    // The mean height, rounded down; 0 without data.
+    int MeanHeight() const noexcept { return m_count > 0 ? static_cast<int>(m_sum / m_count) : 0; }
     int32_t LineId() const noexcept { return m_lineId; }
     int GraphicsType() const noexcept { return m_graphicsType; }
     int32_t RunningA() const noexcept { return m_runningA; }
@@ -86,6 +89,15 @@ public:
     virtual int32_t WordIdentifier() const = 0;
     // Whether the fragment goes on with the word the context is in.
     virtual bool ContinuesWord(const class CLeftContext& context) const = 0;
+    // The fragment's own bookkeeping of its readings in the context; nothing by default.
+    virtual void UpdateBookkeeping(class CLeftContext& context) const { (void)context; }
+};
+
+// A word the context keeps among its last ones.
+struct SLeftContextWord {
+    int32_t identifier = 0;
+    int32_t characters = 0;
+    uint16_t flags = 0;
 };
 
 class CLeftContext {
@@ -110,6 +122,9 @@ public:
     void StartNewLine(const CLine& line);
     // Adds a recognized fragment.
     void Update(const ILeftContextFragment& fragment);
+    // Keeps word as the latest of the last five words.
+    void RememberWord(const SLeftContextWord& word);
+    const std::vector<SLeftContextWord>& LastWords() const noexcept { return m_lastWords; }
 
     // Sum of the character widths over their number, rounded half away from zero; 55 while
     // there is no character.
@@ -130,6 +145,11 @@ public:
     int32_t fragmentCount = 0;
     int32_t emptyFragmentCount = 0;
     int32_t characterSum = 0;
+    // The run of well-read characters at one slant (CountCharacter of the normal hypothesis),
+    // its partner, whether the text so far is slanted, and the upright hypotheses in a row.
+    int32_t slantRunCount = 0, slantRunPartner = 0;
+    bool slanted = false;
+    int32_t uprightCount = 0;
 
     int32_t firstWeightSum = 0, secondWeightSum = 0;
     int32_t consecutiveEmpty = 0;  // fragments in a row without characters and without bit 1
@@ -161,4 +181,5 @@ private:
     // [italic][0..1]; the first of each pair is taught, the second kept for context analysis.
     std::shared_ptr<CLeftContextTranslationsTable> m_translations[2][2];
     std::shared_ptr<CLineHeightHistogram> m_histograms[2];
+    std::vector<SLeftContextWord> m_lastWords;
 };

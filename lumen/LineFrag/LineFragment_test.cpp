@@ -12,6 +12,7 @@
 #include "lumen/LineFrag/RasterLineFragment.h"
 #include "lumen/LineFrag/SegmentFragment.h"
 #include "lumen/LineFrag/VertexCell.h"
+#include "lumen/LineFrag/WordGraph_test.h"
 #include "lumen/VidOvide/charclasses/GraphicsTypes.h"
 #include "lumen/VidOvide/graphemes/Grapheme.h"
 #include "lumen/page/TypesetLine.h"
@@ -25,16 +26,7 @@ using namespace LumenRender;
 using fragtest::RenderLine;
 using fragtest::SRenderedLine;
 
-CQueuedPiece PieceOf(CRasterLine& line, int segment)
-{
-    CQueuedPiece p;
-    p.line = Mrw::CPtr<CLine>(&line);
-    p.segment = segment;
-    int dx = 0;
-    p.image = line.GetSegmentImage(segment, segment, dx);
-    p.originX = dx;
-    return p;
-}
+using wordtest::PieceOf;
 
 CContextGraphemeSet AlphabetOf(const std::vector<oracle::SGlyph>& glyphs)
 {

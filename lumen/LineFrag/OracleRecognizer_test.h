@@ -1,7 +1,7 @@
-// An image recognizer that knows the truth of a rendered line: a candidate whose image box
-// matches the ink box of a truth glyph within 1 pixel on every side reads as that glyph at
-// weight 55; any other candidate gets no variant. Installed for one scope through the
-// recognizer factory of the line fragments. Test code only.
+// An image recognizer that knows the truth of rendered lines: a candidate whose image box
+// matches the ink box of a truth glyph (of its line, when the glyph names one) within 1 pixel
+// on every side reads as that glyph at weight 55; any other candidate gets no variant.
+// Installed for one scope through the recognizer factory of the line fragments. Test code only.
 #pragma once
 
 #include <cstdlib>
@@ -15,6 +15,7 @@ namespace oracle {
 struct SGlyph {
     Mrw::CRect box;  // line coordinates
     int grapheme;
+    const CLine* line = nullptr;  // when set, only candidates of that line read as the glyph
 };
 
 inline std::vector<SGlyph>& Truth()
@@ -50,6 +51,7 @@ private:
         if (!GetResult().IsEmpty() || !HasPicture()) return;
         const Mrw::CRect& r = GetImage().GetRect();
         for (const SGlyph& g : Truth()) {
+            if (g.line != nullptr && g.line != &GetLine()) continue;
             if (std::abs(r.left - g.box.left) > 1 || std::abs(r.right - g.box.right) > 1 ||
                 std::abs(r.top - g.box.top) > 1 || std::abs(r.bottom - g.box.bottom) > 1)
                 continue;

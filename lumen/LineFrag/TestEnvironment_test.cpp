@@ -1,7 +1,9 @@
 // What the module's start-up builds before a line's graph is grown: the grapheme-set pages, the
-// translation pool, the message identifiers and the start-up constants.
+// translation pool, the message identifiers, the start-up constants and the context fragments'
+// scratch manager (which a session's set-up makes).
 #include <gtest/gtest.h>
 
+#include "lumen/LineFrag/ContextFragment.h"
 #include "lumen/VidOvide/charclasses/StartupConstants.h"
 #include "lumen/VidOvide/graphemes/GraphemeSet.h"
 #include "lumen/VidOvide/graphemes/TranslationTable.h"
@@ -19,9 +21,11 @@ public:
         m_ids = !ERR_LU_MB_INVALID_FILE.IsBuilt();
         if (m_ids) BuildMessageIds();
         Lumen::BuildStartupConstants();
+        LineFrag::CreateContextFragmentStackManager();
     }
     void TearDown() override
     {
+        LineFrag::DestroyContextFragmentStackManager();
         Lumen::DestroyStartupConstants();
         if (m_ids) DestroyMessageIds();
         DestroyTranslationPool();

@@ -1,0 +1,364 @@
+// The normal hypothesis over rendered lines read by the oracle: the chosen chain of words against
+// the rendered words, a hyphenated word joined across a line end, the pieces drawn in, the gap
+// limit, and the statistics of an empty reading.
+#include "lumen/LineFrag/NormalHypothesis.h"
+
+#include <gtest/gtest.h>
+
+#include "lumen/LineFrag/ContextFragment.h"
+#include "lumen/LineFrag/ImageRecognizer.h"
+#include "lumen/LineFrag/LineFragment.h"
+#include "lumen/LineFrag/LineFragmentRender_test.h"
+#include "lumen/LineFrag/LineFragmentSession_test.h"
+#include "lumen/LineFrag/OracleRecognizer_test.h"
+#include "lumen/LineFrag/SegmentFragment.h"
+#include "lumen/LineFrag/WordGraph_test.h"
+#include "lumen/LineFrag/WordContext.h"
+#include "lumen/LineFrag/WordSplitter.h"
+#include "lumen/VidOvide/graphemes/Grapheme.h"
+#include "platform/Marrow/Exception.h"
+
+namespace {
+
+using fragtest::SRenderedLine;
+using namespace wordtest;
+
+// A rendered word: its text and the union of its clusters' ink boxes, in line coordinates.
+struct SWord {
+    std::string text;
+    Mrw::CRect box;
+    const CLine* line = nullptr;
+};
+
+bool SameBox(const Mrw::CRect& a, const Mrw::CRect& b)
+{
+    return std::abs(a.left - b.left) <= 1 && std::abs(a.right - b.right) <= 1 && std::abs(a.top - b.top) <= 1 &&
+           std::abs(a.bottom - b.bottom) <= 1;
+}
+
+std::vector<SWord> TruthWords(const SRenderedLine& s)
+{
+    std::vector<SWord> words;
+    bool open = false;
+    for (const LumenRender::SClusterTruth& c : s.truth.clusters) {
+        if (c.ink.IsRectEmpty()) {
+            open = false;
+            continue;
+        }
+        Mrw::CRect box = c.ink;
+        box.top -= s.truth.bandTop;
+        box.bottom -= s.truth.bandTop;
+        if (!open) words.push_back({"", box, s.line.Get()});
+        open = true;
+        words.back().text += GetGraphemeText(c.grapheme).ToUtf8();
+        words.back().box.UnionRect(words.back().box, box);
+    }
+    return words;
+}
+
+// A chosen word, one part for each line its characters lie on.
+std::vector<SWord> PartsOf(const CContextFragment& w)
+{
+    std::vector<SWord> parts;
+    const LineFrag::CContextVariant* v = w.BestVariant();
+    if (v == nullptr) return parts;
+    for (int i = 0; i < w.CharacterCount(); ++i) {
+        const ILeftContextFragment::SCharacter& c = w.Character(i);
+        const CLine* line = &v->characters[size_t(i)].arc->GetLine();
+        if (parts.empty() || parts.back().line != line) parts.push_back({"", c.box, line});
+        parts.back().text += GetGraphemeText(c.grapheme).ToUtf8();
+        parts.back().box.UnionRect(parts.back().box, c.box);
+    }
+    return parts;
+}
+
+// The chosen words of one line each.
+std::vector<SWord> ChosenWords(const CNormalHypothesis& h)
+{
+    std::vector<SWord> words;
+    for (const CContextFragment* w : h.ChosenWords()) {
+        std::vector<SWord> parts = PartsOf(*w);
+        EXPECT_EQ(parts.size(), 1u);
+        if (!parts.empty()) words.push_back(parts.front());
+    }
+    return words;
+}
+
+std::string Texts(const std::vector<SWord>& words)
+{
+    std::string s;
+    for (const SWord& w : words) s += (s.empty() ? "" : "|") + w.text;
+    return s;
+}
+
+void ExpectSameWords(const std::vector<SWord>& read, const std::vector<SWord>& truth)
+{
+    EXPECT_EQ(Texts(read), Texts(truth));
+    ASSERT_EQ(read.size(), truth.size());
+    for (size_t i = 0; i < read.size(); ++i) EXPECT_TRUE(SameBox(read[i].box, truth[i].box)) << truth[i].text;
+}
+
+// A paragraph, its glyphs tied to their lines, and a session reading them.
+struct SParagraph {
+    std::vector<SRenderedLine> lines;
+    std::vector<oracle::SGlyph> glyphs;
+};
+
+SParagraph Prepare(const LumenRender::SRenderResult& out)
+{
+    SParagraph p;
+    const std::vector<LumenRender::SLineTruth>& truth = out.truth.blocks.at(0).lines;
+    for (size_t i = 0; i < truth.size(); ++i) p.lines.push_back(fragtest::PrepareLine(out, truth[i], int(i) + 1));
+    for (const SRenderedLine& s : p.lines)
+        for (const oracle::SGlyph& g : GlyphsOf(s)) p.glyphs.push_back(g);
+    return p;
+}
+
+// "mud and lamp recog- nition on a lamp" on a page just wide enough that the first line ends at
+// "recog-". The glyphs are narrowed (200 by 300 dpi) so that the hyphen passes the splitters'
+// width limit and the letters part. The renderer wraps only at spaces.
+SParagraph HyphenatedParagraph()
+{
+    LumenRender::SRenderRequest r = fragtest::TextRequest("mud and lamp recog- nition on a lamp");
+    LumenRender::ApplyTextType("Normal", r, 5);
+    r.font.sizePt = 12;
+    r.font.xDpi = 200;
+    r.font.yDpi = 300;
+    r.layout = LumenRender::ELayout::page;
+    r.page.height = 400;
+    LumenRender::SRenderResult out;
+    LumenRender::CRenderer renderer;
+    for (r.page.width = 300; r.page.width < 1000; r.page.width += 4) {
+        renderer.Render(r, out);
+        std::u16string first;
+        for (const LumenRender::SClusterTruth& c : out.truth.blocks.at(0).lines.at(0).clusters) first += c.text;
+        if (first.size() >= 6 && first.substr(first.size() - 6) == u"recog-") break;
+    }
+    return Prepare(out);
+}
+
+TEST(NormalHypothesis, RenderedParagraphReadsAsItsWords)
+{
+    // Letters of a monospaced face, which the splitters part cleanly.
+    LumenRender::SRenderRequest r =
+        fragtest::TextRequest("a mud ink hills in mud much ink is on a hill in mud a hill is on ink");
+    LumenRender::ApplyTextType("Typewriter", r, 0);
+    r.font.sizePt = 12;
+    r.layout = LumenRender::ELayout::page;
+    r.page.width = 500;
+    r.page.height = 600;
+    LumenRender::SRenderResult out;
+    LumenRender::CRenderer renderer;
+    renderer.Render(r, out);
+    const SParagraph p = Prepare(out);
+    ASSERT_GE(p.lines.size(), 4u);
+    fragtest::CSession session(AlphabetOf(p.glyphs));
+    oracle::COracle answers(p.glyphs);
+    LineFrag::InstallSegmentFragmentCreatorForTest();
+
+    // Each segment of each line is one piece read by one hypothesis, and the left context goes
+    // on from hypothesis to hypothesis.
+    CLeftContext context;
+    for (const SRenderedLine& s : p.lines) {
+        std::vector<SWord> read;
+        for (size_t k = 0; k < s.line->GetSegments().size(); ++k) {
+            const CQueuedPiece piece = PieceOf(*s.line, int(k));
+            CNormalHypothesis h(context, &piece, 1, 0, nullptr);
+            h.Recognize();
+            EXPECT_EQ(h.coveredPieces, 1);
+            for (const SWord& w : ChosenWords(h)) read.push_back(w);
+            context = h.outputContext;
+        }
+        ExpectSameWords(read, TruthWords(s));
+    }
+    // The context kept the last words read.
+    EXPECT_EQ(context.LastWords().size(), 5u);
+}
+
+TEST(NormalHypothesis, HyphenatedWordJoinsNextLine)
+{
+    SParagraph p = HyphenatedParagraph();
+    ASSERT_GE(p.lines.size(), 2u);
+    const std::vector<SWord> first = TruthWords(p.lines[0]), second = TruthWords(p.lines[1]);
+    ASSERT_EQ(first.back().text, "reCOg-");
+    ASSERT_EQ(second.front().text, "nitiOn");
+    fragtest::CSession session(AlphabetOf(p.glyphs));
+    oracle::COracle answers(p.glyphs);
+    LineFrag::InstallSegmentFragmentCreatorForTest();
+    CHyphenatingContext hyphenating;
+    CInstalledContext installed(hyphenating);
+
+    std::vector<CQueuedPiece> pieces;
+    for (int i = 0; i < 2; ++i) {
+        fragtest::JoinSegments(*p.lines[size_t(i)].line);
+        pieces.push_back(PieceOf(*p.lines[size_t(i)].line, 0));
+    }
+    CNormalHypothesis h(CLeftContext(), pieces.data(), 2, 0, nullptr);
+    h.Recognize();
+    // The first line ends in a hyphen, so the second was drawn in and joined with "NewLine".
+    ASSERT_EQ(h.FragmentCount(), 2);
+    EXPECT_EQ(h.coveredPieces, 2);
+    bool hyphen = false, dash = false;
+    EXPECT_TRUE(h.Fragment(0).HasLineEndHyphen(hyphen, dash));
+    EXPECT_TRUE(hyphen && !dash);
+    const CGLDVertex* end = h.Fragment(0).Last();
+    ASSERT_EQ(end->ArcCount(), 1);
+    EXPECT_EQ(static_cast<const CImageRecognizer&>(end->Arc(0)).GetResult()[0].grapheme, GetGraphemeByName("NewLine"));
+    EXPECT_EQ(end->Arc(0).Target, h.Fragment(1).First());
+
+    // One chosen word holds "recog-" and "nition"; the others are the lines' own words.
+    std::vector<SWord> before, after;
+    int joined = 0;
+    for (const CContextFragment* w : h.ChosenWords()) {
+        const std::vector<SWord> parts = PartsOf(*w);
+        ASSERT_FALSE(parts.empty());
+        if (parts.size() == 2) {
+            ++joined;
+            EXPECT_TRUE(SameBox(parts[0].box, first.back().box));
+            EXPECT_EQ(parts[0].text.back(), '-');
+            EXPECT_EQ(parts[1].text, second.front().text);
+            EXPECT_TRUE(SameBox(parts[1].box, second.front().box));
+            continue;
+        }
+        (joined == 0 ? before : after).push_back(parts.front());
+    }
+    EXPECT_EQ(joined, 1);
+    ExpectSameWords(before, std::vector<SWord>(first.begin(), first.end() - 1));
+    ExpectSameWords(after, std::vector<SWord>(second.begin() + 1, second.end()));
+}
+
+// A run of pieces that all end in a hyphen: the hypothesis draws pieces in until it holds 100
+// cuts, and no further one.
+TEST(NormalHypothesis, HundredCutsDrawNoFurtherPiece)
+{
+    SParagraph p = HyphenatedParagraph();
+    fragtest::CSession session(AlphabetOf(p.glyphs));
+    oracle::COracle answers(p.glyphs);
+    LineFrag::InstallSegmentFragmentCreatorForTest();
+    CHyphenatingContext hyphenating;
+    CInstalledContext installed(hyphenating);
+    fragtest::JoinSegments(*p.lines[0].line);
+    const std::vector<CQueuedPiece> pieces(40, PieceOf(*p.lines[0].line, 0));
+    CNormalHypothesis h(CLeftContext(), pieces.data(), int(pieces.size()), 0, nullptr);
+    h.Recognize();
+    ASSERT_GT(h.FragmentCount(), 1);
+    EXPECT_LT(h.FragmentCount(), int(pieces.size()));
+    int last = 0;
+    for (int i = 0; i < h.CutCount(); ++i) last += &h.CutFragment(i) == &h.Fragment(h.FragmentCount() - 1);
+    EXPECT_GE(h.CutCount(), 100);
+    EXPECT_LT(h.CutCount() - last, 100);
+}
+
+// Without words the statistics are the empty reading's: mean class 2, mean weight and score 0.
+TEST(NormalHypothesis, NoCharactersGiveClassTwoAndScoreZero)
+{
+    SRenderedLine s = fragtest::RenderLine("ab");
+    fragtest::CSession session(CContextGraphemeSet{});
+    const CQueuedPiece piece = PieceOf(*s.line, 0);
+    CNormalHypothesis h(CLeftContext(), &piece, 1, 0, nullptr);
+    h.Evaluate();
+    EXPECT_EQ(h.stats.meanQualityClass, 2);
+    EXPECT_EQ(h.stats.score, 0);
+    EXPECT_EQ(h.stats.meanCharacterWeight, 0);
+    EXPECT_EQ(h.stats.minimumCharacterWeight, 55);
+    EXPECT_EQ(h.stats.characterCount, 0);
+    EXPECT_EQ(h.stateBytes[0] & 0xC0, 0xC0);
+}
+
+// The super-thin mark stays only while the characters read thin; pieces that are all known
+// clear it.
+TEST(NormalHypothesis, AllPiecesKnownClearsTheThinBit)
+{
+    SRenderedLine s = fragtest::RenderLine("a bb");
+    const std::vector<oracle::SGlyph> glyphs = GlyphsOf(s);
+    fragtest::CSession session(AlphabetOf(glyphs));
+    oracle::COracle answers(glyphs);
+    LineFrag::InstallSegmentFragmentCreatorForTest();
+    fragtest::JoinSegments(*s.line);
+    const CQueuedPiece piece = PieceOf(*s.line, 0);
+    CNormalHypothesis h(CLeftContext(), &piece, 1, 0, nullptr);
+    h.Recognize();
+    ASSERT_FALSE(h.ChosenWords().empty());
+    for (CImageRecognizer* arc : h.Fragment(0).GetPath()) arc->GetResult()[0].flags |= 1u << 4;
+    h.inputContext.flags &= ~0x2;
+    h.stateBytes[0] |= 0x08;
+    h.CheckSuperThin();
+    EXPECT_NE(h.stateBytes[0] & 0x08, 0);
+
+    SLineSegment known = s.line->GetSegments().front();
+    known.flags |= 0x4;
+    s.line->SetSegmentsForTest({known});
+    h.CheckSuperThin();
+    EXPECT_EQ(h.stateBytes[0] & 0x08, 0);
+}
+
+// The gap limit of a run of cuts. Letter gaps 1 to 3, narrow spaces 9 and 10, wide ones 14 and
+// 15: the split falls between the two kinds of space. A sure space wider than every candidate
+// and the negative width of a crooked gap lie outside the histogram and change nothing.
+TEST(NormalHypothesis, EstimateSpacesLeavesOutWidthsBeyondItsHistogram)
+{
+    using LineFrag::SGapCut;
+    std::vector<SGapCut> cuts(1);
+    for (int w : {1, 2, 3, 2, 1, 3, 2, 2, 3, 1}) cuts.push_back({w, false, false, false, 1, true});
+    for (int w : {9, 10, 9, 14, 15, 14}) cuts.push_back({w, true, false, false, 1, true});
+    cuts.push_back({0, false, false, true, 1, false});
+    const int limit = LineFrag::EstimateGapLimit(cuts);
+    EXPECT_GE(limit, 10);
+    EXPECT_LT(limit, 14);
+
+    std::vector<SGapCut> more = cuts;
+    more.insert(more.begin() + 3, {40, true, true, false, 1, true});
+    more.insert(more.begin() + 5, {-3, false, false, false, 0, true});
+    EXPECT_EQ(LineFrag::EstimateGapLimit(more), limit);
+
+    // Spaces that spread wider than their distance to the widest other gap give no limit, nor
+    // do fewer than ten gaps.
+    std::vector<SGapCut> spread = cuts;
+    spread.push_back({10, false, false, false, 1, true});
+    EXPECT_EQ(LineFrag::EstimateGapLimit(spread), 0);
+    EXPECT_EQ(LineFrag::EstimateGapLimit(std::vector<SGapCut>(cuts.begin(), cuts.begin() + 5)), 0);
+}
+
+// Readings that context analysis refuses every word.
+class CNoReadingsContext : public LineFrag::CWordContextStandIn {
+public:
+    void GenerateWordVariants(const CContextFragment&, const std::vector<LineFrag::SContextCharacter>&,
+                              std::vector<LineFrag::CContextVariant>&) override
+    {
+    }
+};
+
+// Cases without a reading: a piece whose graph is empty stops the run and leaves an empty reading
+// (the splitters refuse the line-end hyphen alone, so "recog-" has no path), and words that get
+// no reading leave one word from the first cut to the end.
+TEST(NormalHypothesis, EmptyGraphsAndWordsWithoutReadings)
+{
+    CReadLine r("recog- nition", false);
+    ASSERT_EQ(r.line.line->GetSegments().size(), 2u);
+    const CQueuedPiece pieces[2] = {r.Piece(0), r.Piece(1)};
+    {
+        CHyphenatingContext hyphenating;
+        CInstalledContext installed(hyphenating);
+        CNormalHypothesis h(CLeftContext(), pieces, 2, 0, nullptr);
+        h.Recognize();
+        ASSERT_TRUE(h.Fragment(0).IsEmpty());
+        EXPECT_EQ(h.FragmentCount(), 1);
+        EXPECT_EQ(h.CutCount(), 0);
+        EXPECT_TRUE(h.IsEmpty());
+        EXPECT_EQ(h.stats.meanQualityClass, 2);
+    }
+    CNoReadingsContext none;
+    CInstalledContext installed(none);
+    CNormalHypothesis h(CLeftContext(), &pieces[1], 1, 0, nullptr);
+    h.Recognize();
+    ASSERT_GT(h.CutCount(), 2);
+    ASSERT_EQ(h.ChosenWords().size(), 1u);
+    const CContextFragment& w = *h.ChosenWords()[0];
+    EXPECT_EQ(w.StartCut(), 0);
+    EXPECT_EQ(w.EndCut(), h.CutCount() - 1);
+    EXPECT_EQ(w.BestVariant(), nullptr);
+    EXPECT_EQ(h.stats.characterCount, 0);
+    EXPECT_EQ(h.stats.meanQualityClass, 2);
+}
+
+}  // namespace

@@ -1,0 +1,107 @@
+#include "lumen/LineFrag/WordContext.h"
+
+#include "lumen/LineFrag/ContextFragment.h"
+#include "lumen/LineFrag/ImageRecognizer.h"
+#include "lumen/LineFrag/ImageSplitter.h"
+#include "lumen/LineFrag/LeftContext.h"
+#include "lumen/LineFrag/LineFragment.h"
+#include "lumen/VidOvide/graphemes/Grapheme.h"
+#include "lumen/page/GapHistogram.h"
+#include "lumen/page/Line.h"
+
+namespace LineFrag {
+namespace {
+
+CWordContextStandIn g_standIn;
+IWordContext* g_installed = nullptr;
+
+// The best path of a fragment as the gap histogram reads it.
+class CPathGaps : public IGapPathSource {
+public:
+    explicit CPathGaps(const CLineFragment& fragment) : m_fragment(fragment), m_path(fragment.GetPath()) {}
+    uint32_t GetModeWord() const override { return m_fragment.GetSettings().textType; }
+    int GetLineHeight() const override { return std::max(1, m_fragment.GetLine().GetLetterHeight()); }
+    void GetLineRatio(int& numerator, int& denominator) const override { numerator = denominator = 1; }
+    int GetLineStrokeCorrection() const override { return 0; }
+    int GetLineKind() const override { return 0; }
+    uint32_t GetLineStyle() const override { return 0; }
+    int GetPathLength() const override { return static_cast<int>(m_path.size()); }
+    int GetSplitterExtent(int r) const override
+    {
+        const CImageSplitter& s = *m_path[static_cast<size_t>(r)]->GetTarget();
+        return s.GetAccumulatedExtent() + (s.GetCutRightX() - s.GetCutLeftX());
+    }
+    int GetPictureWidth(int r) const override { return m_path[static_cast<size_t>(r)]->GetImage().GetRect().Width(); }
+
+private:
+    const CLineFragment& m_fragment;
+    const std::vector<CImageRecognizer*>& m_path;
+};
+
+}  // namespace
+
+bool CModel::AcceptsByItself(const CContextVariant&) const { return false; }
+bool CModel::ReportsDictionary() const { return false; }
+
+const CModel& EmergencyModel()
+{
+    static const CModel model(EModelKind::Emergency);
+    return model;
+}
+
+int CContextVariant::Grapheme(int i) const
+{
+    const SContextCharacter& c = characters.at(static_cast<size_t>(i));
+    if (c.arc == nullptr || c.variant < 0 || c.variant >= c.arc->GetResult().Count()) return GetGraphemeByName("UNKNOWN");
+    return c.arc->GetResult()[c.variant].grapheme;
+}
+
+IWordContext& GetWordContext() { return g_installed != nullptr ? *g_installed : g_standIn; }
+
+IWordContext* SetWordContext(IWordContext* context) noexcept
+{
+    IWordContext* old = g_installed;
+    g_installed = context;
+    return old;
+}
+
+void CWordContextStandIn::GenerateWordVariants(const CContextFragment& word,
+                                               const std::vector<SContextCharacter>& characters,
+                                               std::vector<CContextVariant>& variants)
+{
+    if (IsMarkedLanguage() && word.EndsAtHyphenatedLineEnd()) return;
+    CContextVariant v;
+    v.characters = characters;
+    variants.push_back(std::move(v));
+}
+
+int32_t CWordContextStandIn::ScoreVariants(const CContextFragment&, std::vector<CContextVariant>&) { return 0; }
+
+SHeightStatistics CWordContextStandIn::HeightStatistics(const CLeftContext& context) const
+{
+    const CLineHeightHistogram& h = context.Histogram(0);
+    SHeightStatistics s;
+    s.count = h.Count();
+    s.flag = h.HasData() ? 0 : 1;
+    s.value = h.MeanHeight();
+    s.referenceHeight = h.MeanHeight();
+    return s;
+}
+
+SSpaceEstimate CWordContextStandIn::CorrectSpaces(const CLineFragment& fragment, int scale) const
+{
+    SSpaceEstimate e;
+    if (fragment.GetPath().size() < 2) return e;
+    CGapHistogram h;
+    h.BuildFromPath(CPathGaps(fragment), scale);
+    if (!h.FindClearValley() && !h.FindBestValley()) return e;
+    if (h.t1 <= 0) return e;
+    const int t2 = (h.t2 <= 0 || h.t2 > h.t1) ? h.t1 : h.t2;
+    e.sureSpace = h.t1 - 1;
+    e.space = t2 - 1;
+    e.state = 1;
+    e.gapsFound = true;
+    return e;
+}
+
+}  // namespace LineFrag

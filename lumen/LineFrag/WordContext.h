@@ -1,0 +1,135 @@
+// What the words of a normal hypothesis ask of context analysis and the language models: the
+// readings of a word (context variants) with their models, the language's hyphenation and word
+// options, the height statistics of the text so far, and the correction of a fragment's space
+// thresholds. Context analysis installs its own answers; until then a stand-in answers: one
+// reading per word from its characters' best variants under the emergency model, no model that
+// accepts a word by itself, no dictionary, no hyphenation, and space thresholds from the gap
+// histogram of the fragment's best path.
+//
+// One thread asks; the installed answers are process-wide and not locked.
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+class CContextFragment;
+class CImageRecognizer;
+class CLeftContext;
+class CLineFragment;
+
+namespace LineFrag {
+
+// The model kinds the hypotheses tell apart.
+enum class EModelKind : uint8_t { Emergency, Unmodel, PunctString, Word, Number };
+
+class CContextVariant;
+
+// A language model as the words read it.
+class CModel {
+public:
+    explicit CModel(EModelKind kind) noexcept : m_kind(kind) {}
+    virtual ~CModel() = default;
+    EModelKind Kind() const noexcept { return m_kind; }
+    // Whether the model takes the reading without a dictionary.
+    virtual bool AcceptsByItself(const CContextVariant& variant) const;
+    virtual bool ReportsDictionary() const;
+
+private:
+    EModelKind m_kind;
+};
+
+// The model of readings that no language model explains. Process-wide, never destroyed.
+const CModel& EmergencyModel();
+
+// One character of a reading: an arc of a line fragment's best path and the index of its
+// chosen variant (-1: the arc has none; it reads as the unknown character).
+struct SContextCharacter {
+    CImageRecognizer* arc = nullptr;
+    int variant = -1;
+};
+
+// A reading of a word.
+class CContextVariant {
+public:
+    enum : uint8_t {
+        VF_Dictionary = 1u << 0,
+        VF_Confirmed = 1u << 1,
+        VF_Excluded = 1u << 2,
+        VF_Doubtful = 1u << 3,  // a reading that stands only while its characters are all good
+        VF_Path = 1u << 4,
+        VF_SetAside = 1u << 5,
+        VF_High = 1u << 6,
+    };
+
+    std::vector<SContextCharacter> characters;
+    int32_t penalty = 0;
+    int16_t firstMeasure = 0, secondMeasure = 0;  // the span between them judges the reading
+    uint8_t flags = 0;
+    const CModel* model = &EmergencyModel();
+    int32_t orderKey = 0;
+
+    int CharacterCount() const noexcept { return static_cast<int>(characters.size()); }
+    bool Has(uint8_t bit) const noexcept { return (flags & bit) != 0; }
+    // The grapheme of character i: its chosen variant's, or "UNKNOWN".
+    int Grapheme(int i) const;
+};
+
+// What the line-height histogram of a left context reports.
+struct SHeightStatistics {
+    int count = 0;       // n
+    int flag = 1;        // z: 0 when the value may be used
+    int value = 0;       // y: the height the text so far is read at
+    int offset = 0;      // o: added to the space estimates
+    int referenceHeight = 0;  // of a word; 0 when there is none
+};
+
+// What the space correction of a fragment finds.
+struct SSpaceEstimate {
+    int space = 0;      // P
+    int sureSpace = 0;  // S
+    int state = 0;      // a signed 2-bit value; 0: nothing to say
+    bool gapsFound = false;
+};
+
+class IWordContext {
+public:
+    virtual ~IWordContext() = default;
+    // Readings of word, whose characters are given in reading order. Readings set aside carry
+    // VF_SetAside. Runs with the context fragments' scratch manager current.
+    virtual void GenerateWordVariants(const CContextFragment& word, const std::vector<SContextCharacter>& characters,
+                                      std::vector<CContextVariant>& variants) = 0;
+    // The language processor's score of the word over its readings.
+    virtual int32_t ScoreVariants(const CContextFragment& word, std::vector<CContextVariant>& variants) = 0;
+    // A marked language entry while the analyzer's option bit 0 is clear: words may be
+    // hyphenated across a line end.
+    virtual bool IsMarkedLanguage() const = 0;
+    // The option byte of the language settings (bit 4: only fragment ends are word boundaries).
+    virtual uint8_t LanguageOptionByte() const = 0;
+    virtual SHeightStatistics HeightStatistics(const CLeftContext& context) const = 0;
+    // The space correction of one recognized fragment; scale 0 takes the line height.
+    virtual SSpaceEstimate CorrectSpaces(const CLineFragment& fragment, int scale) const = 0;
+};
+
+// The installed answers; the stand-in while none is installed.
+IWordContext& GetWordContext();
+// Installs context (not owned; null restores the stand-in). Answers the one it replaces.
+IWordContext* SetWordContext(IWordContext* context) noexcept;
+
+// The stand-in. Test code may derive from it to change single answers.
+class CWordContextStandIn : public IWordContext {
+public:
+    // A word that ends at the start of the next line after a line-end hyphen gets no reading
+    // of its own while words may be hyphenated: it is read joined with the next line.
+    void GenerateWordVariants(const CContextFragment& word, const std::vector<SContextCharacter>& characters,
+                              std::vector<CContextVariant>& variants) override;
+    int32_t ScoreVariants(const CContextFragment& word, std::vector<CContextVariant>& variants) override;
+    bool IsMarkedLanguage() const override { return false; }
+    uint8_t LanguageOptionByte() const override { return 0; }
+    SHeightStatistics HeightStatistics(const CLeftContext& context) const override;
+    // The word-space threshold T1 and the letter-gap threshold T2 of the gap histogram of the
+    // fragment's best path: a gap of T1 or more is a sure space, one of T2 or more may be one.
+    // Found only when a valley of the histogram settles T1, not its fallback widths.
+    SSpaceEstimate CorrectSpaces(const CLineFragment& fragment, int scale) const override;
+};
+
+}  // namespace LineFrag
