@@ -5,7 +5,10 @@
 
 #include "lumen/LineFrag/ImageSplitter.h"
 #include "lumen/LineFrag/PassSplitter.h"
+#include "lumen/LineFrag/RasterFrontEnd.h"
 #include "lumen/VidOvide/classifiers/ClassifierInterfaces.h"
+#include "lumen/VidOvide/classifiers/RasterPatterns.h"
+#include "lumen/VidOvide/classifiers/StickImage.h"
 #include "lumen/VidOvide/graphemes/Grapheme.h"
 #include "lumen/VidOvide/graphemes/GraphemeSet.h"
 #include "lumen/engine/ConfigValues.h"
@@ -151,8 +154,8 @@ CRasterImageRecognizer::CRasterImageRecognizer(const CMetricImage& image, const 
 CRasterImageRecognizer::CRasterImageRecognizer(const CRasterImageRecognizer& other) = default;
 
 CRasterImageRecognizer::CRasterImageRecognizer(const CRasterImageRecognizer& other, IGraphFragment& fragment)
-    : CImageRecognizer(other, fragment), m_sourceCut(other.m_sourceCut), m_teachable(other.m_teachable),
-      m_completed(other.m_completed), m_structuralDone(other.m_structuralDone),
+    : CImageRecognizer(other, fragment), m_sourceCut(other.m_sourceCut), m_stick(other.m_stick),
+      m_teachable(other.m_teachable), m_completed(other.m_completed), m_structuralDone(other.m_structuralDone),
       m_contourRequested(other.m_contourRequested)
 {
 }
@@ -277,13 +280,31 @@ void CRasterImageRecognizer::TakeVariants(const std::vector<CRecVariant>& varian
     }
 }
 
-void CRasterImageRecognizer::Recognize(bool)
+const CRLEImage* CRasterImageRecognizer::Stick()
+{
+    if (m_stick.IsEmpty() && !GetWorkingImage().GetImage().IsEmpty()) {
+        Mrw::CPtr<IPatternSet> set = SessionPatterns(GetFragment().GetSettings().textType, u"Raster");
+        const auto* raster = set ? dynamic_cast<const CRasterPatterns*>(set->GetBody().Get()) : nullptr;
+        if (raster != nullptr) m_stick = BuildStickImage(GetWorkingImage(), raster->Params());
+    }
+    return m_stick.IsEmpty() ? nullptr : &m_stick;
+}
+
+SFrontEndRequest CRasterImageRecognizer::MakeRequest(uint32_t options)
 {
     SFrontEndRequest q;
     q.image = &GetWorkingImage();
     q.line = &GetLine();
-    q.options = MakeOptions(false);
+    q.stick = Stick();
+    q.textType = GetFragment().GetSettings().textType;
+    q.options = options;
     q.arcBits = GetTarget() != nullptr ? MakeArcBits() : 0;
+    return q;
+}
+
+void CRasterImageRecognizer::Recognize(bool)
+{
+    SFrontEndRequest q = MakeRequest(MakeOptions(false));
     m_lastOptions = q.options;
     TakeVariants(GetRasterFrontEnd().Quick(q).variants);
 }
@@ -327,11 +348,7 @@ void CRasterImageRecognizer::AccentPass(bool allowAlternatives)
     }
     const uint32_t options = MakeOptions(true);
     m_structuralDone = false;
-    SFrontEndRequest q;
-    q.image = &GetWorkingImage();
-    q.line = &GetLine();
-    q.options = options;
-    q.arcBits = GetTarget() != nullptr ? MakeArcBits() : 0;
+    SFrontEndRequest q = MakeRequest(options);
     // Neighbour adjustment: an accepted, forced arc of the same ends bounds the rows.
     const CImageSplitter* source = GetSource();
     if (!HasState(RS_Doubtful) && source != nullptr) {
@@ -398,11 +415,7 @@ void CRasterImageRecognizer::StructuralPass()
     m_contourRequested = m_contourRequested || (options & 0x40u) != 0;
     // Without a structural program the pass has nothing to run: it is skipped.
     if (GetStructuralDecisionRunner() == nullptr) return;
-    SFrontEndRequest q;
-    q.image = &GetWorkingImage();
-    q.line = &GetLine();
-    q.options = options;
-    q.arcBits = GetTarget() != nullptr ? MakeArcBits() : 0;
+    SFrontEndRequest q = MakeRequest(options);
     m_lastOptions = options;
     const SFrontEndAnswer answer = GetRasterFrontEnd().Structural(q);
     if (!answer.variants.empty() && (GetResult().IsEmpty() || answer.variants[0].grapheme != GetResult()[0].grapheme)) {

@@ -57,6 +57,9 @@ bool DigitReachesBelowBase(int ascent, int descent, int lineHeight, int top);
 struct SFrontEndRequest {
     const CMetricImage* image = nullptr;
     const CLine* line = nullptr;
+    // The recognizer's stick image, null while the session has no raster base.
+    const CRLEImage* stick = nullptr;
+    uint32_t textType = 0;
     uint32_t options = 0;
     int arcBits = 0;
     // Rows the accent pass may not pass (from neighbouring arcs); -1: none.
@@ -151,9 +154,13 @@ private:
     void MakeAlternatives(const LineFrag::SFrontEndAnswer& answer, uint32_t options);
     void RefineConfidence(bool predicateB);
     const CGraphBound& SourceCut() const;
+    // Builds the stick image when missing and the working image has a picture.
+    const CRLEImage* Stick();
+    LineFrag::SFrontEndRequest MakeRequest(uint32_t options);
     int CutKindCode(const CImageSplitter* vertex) const;
 
     std::optional<CGraphBound> m_sourceCut;
+    CRLEImage m_stick;
     bool m_teachable = true;
     bool m_completed = false;
     bool m_structuralDone = false;

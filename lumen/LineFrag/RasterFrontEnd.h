@@ -1,0 +1,33 @@
+// The front end of the raster image recognizer over the omnifont character recognizer and the
+// installed accent recognizer, with the session's "Raster", "Omnifont" and "Contour" sets as
+// the patterns manager holds them. Without any of the sets every pass answers no variants.
+// A start-up step installs it for the module.
+#pragma once
+
+#include "lumen/LineFrag/RasterImageRecognizer.h"
+#include "lumen/public/PatternsManager.h"
+
+namespace LineFrag {
+
+class CRasterFrontEnd : public IRasterFrontEnd {
+public:
+    // Cache and raster, then the full omnifont pipeline, on the request's options with the
+    // recognizer's settings.
+    SFrontEndAnswer Quick(const SFrontEndRequest& request) override;
+    // The accent recognizer over the three sets.
+    SFrontEndAnswer Accents(const SFrontEndRequest& request) override;
+    // The full pipeline on the structural options; no structural pattern set holds a program
+    // yet, so its checks are skipped.
+    SFrontEndAnswer Structural(const SFrontEndRequest& request) override;
+    // The session keeps no user-pattern cache: nothing to answer.
+    SFrontEndAnswer CacheOnly(const SFrontEndRequest& request) override;
+};
+
+// The session's pattern set of kind for the text type, as the patterns manager holds it; null
+// when the kind is not registered or has no set.
+Mrw::CPtr<IPatternSet> SessionPatterns(uint32_t textType, const char16_t* kind);
+
+// The module's instance (what the start-up step installs).
+CRasterFrontEnd& ModuleRasterFrontEnd() noexcept;
+
+}  // namespace LineFrag
