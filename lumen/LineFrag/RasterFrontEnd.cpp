@@ -42,16 +42,6 @@ const Base* BaseOf(const Mrw::CPtr<IPatternSet>& set)
     return set ? dynamic_cast<const Base*>(set->GetBody().Get()) : nullptr;
 }
 
-const CGraphemeSet& Everything()
-{
-    static const CGraphemeSet all = [] {
-        CGraphemeSet s;
-        s.FromString("@ALL");
-        return s;
-    }();
-    return all;
-}
-
 // The mode word of a pass: the request's options, with the stages the settings switch on when
 // the request holds only the short form. Differential sorting reads the omnifont base's raster
 // companion, which comes from the raster file: without the session's raster set it is left
@@ -79,6 +69,9 @@ std::vector<CRecVariant> RunOmnifont(const SFrontEndRequest& request, bool raste
         if (const CRasterPatterns* companion = omnifont->RasterBase()) raster = companion;
     const CContourPatterns* contour = BaseOf<CContourPatterns>(sets.contour);
     Mrw::CPtr<CRecognizerImage> image(new CRecognizerImage(*request.image, nullptr));
+    // Grapheme sets live on the module's set allocator: one per call, none static.
+    CGraphemeSet everything;
+    everything.FromString("@ALL");
     CRecVariant best;
     // The session parameters' option word is not kept by the line: no option bits.
     const uint32_t options = 0;
@@ -93,12 +86,12 @@ std::vector<CRecVariant> RunOmnifont(const SFrontEndRequest& request, bool raste
     };
     if (rasterFirst) {
         COmnifontCharRecognizer first(image.Get(), 0, 0, variants, mode, options, request.textType, &best,
-                                      Everything(), 0, nullptr);
+                                      everything, 0, nullptr);
         configure(first);
         first.RecognizeRasterAndCache();
     }
     COmnifontCharRecognizer full(image.Get(), 0, 0, variants, mode, options, request.textType, &best,
-                                 Everything(), 0, nullptr);
+                                 everything, 0, nullptr);
     configure(full);
     full.Recognize();
     return variants;
