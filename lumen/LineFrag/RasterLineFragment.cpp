@@ -2,10 +2,13 @@
 
 #include <vector>
 
+#include "lumen/LineFrag/RasterImageRecognizer.h"
+#include "lumen/LineFrag/RasterImageSplitter.h"
 #include "lumen/LineFrag/RasterImageSplitterTable.h"
 #include "lumen/LineFrag/RasterLineFragmentSplitter.h"
 #include "lumen/VidOvide/graphemes/Grapheme.h"
 #include "lumen/VidOvide/images/RLELines.h"
+#include "lumen/page/DropCapitals.h"
 #include "lumen/page/RasterLine.h"
 #include "lumen/public/RecognizerContext.h"
 #include "lumen/public/RecognizerInterfaces.h"
@@ -95,10 +98,40 @@ CImageSplitter* CRasterLineFragment::CreateSplitter()
 
 void CRasterLineFragment::Build()
 {
-    // The user-pattern cache and the drop-capital store are not kept by this module yet, so
-    // neither the cache's training flag nor a drop capital's arc has anything to act on.
+    // The user-pattern cache is not kept by this module yet, so its training flag has nothing
+    // to act on.
     CLineFragment::Build();
+    InsertDropCapitalArc();
     InsertSpaceArcs();
+}
+
+void CRasterLineFragment::InsertDropCapitalArc()
+{
+    if (GetSettings().modeWord != 1 || IsEmpty()) return;
+    const CRasterLine& line = GetRasterLine();
+    CShortRecResult result;
+    Mrw::CRect rect;
+    CRLEImage image;
+    if (!DropCapitals::ForLine(line.GetRequest(), result, rect, image)) return;
+    // The image fixes the size; the stored rectangle only its place.
+    rect = Mrw::CRect(rect.left, rect.top, rect.left + image.GetWidth(), rect.top + image.GetHeight());
+
+    CImageSplitter& first = Splitter(First());
+    CGraphBound cut = *line.GetGraphBound();
+    cut.SetVertical(rect.left);
+    CImageSplitter* vertex = nullptr;
+    if (auto* raster = dynamic_cast<CRasterImageSplitter*>(&first))
+        vertex = raster->CreateSuccessor(cut);
+    else
+        vertex = new CPlainRasterSplitter(cut, first.GetBaseLine(), *this);
+
+    auto* arc = new CRasterImageRecognizer(
+        CMetricImage(rect, image, first.GetBaseLine() - rect.top, line.GetLetterHeight()), line, *this, &cut);
+    arc->GetResult() = result;
+    arc->SetState(static_cast<uint8_t>(arc->GetState() | CImageRecognizer::RS_Continuation));
+    InsertBefore(&first, vertex);
+    vertex->AddArc(arc, &first);
+    first.SetFlags(static_cast<uint8_t>(first.GetFlags() | CImageSplitter::SF_SpaceCandidate));
 }
 
 void CRasterLineFragment::InsertSpaceArcs()

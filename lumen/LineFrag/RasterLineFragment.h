@@ -40,6 +40,9 @@ public:
 
     CImageSplitter* CreateSplitter() override;
     void Build() override;
+    // On the line's first fragment (mode word 1): the line's stored drop capital, when it has
+    // one, becomes a predefined arc from a new first vertex at its left edge to the old one.
+    void InsertDropCapitalArc();
     // Adds the space arcs across the wide gaps of the graph.
     void InsertSpaceArcs();
     LineFrag::ESplitterKind GetSplitterKind() const;

@@ -1,5 +1,5 @@
-// The raster line fragment: the splitter choice, the gaps that get space arcs, and the space
-// arcs of a rendered line read by the oracle.
+// The raster line fragment: the splitter choice, the gaps that get space arcs, the space arcs
+// of a rendered line read by the oracle, and the arc of a line's stored drop capital.
 #include "lumen/LineFrag/RasterLineFragment.h"
 
 #include <gtest/gtest.h>
@@ -10,6 +10,8 @@
 #include "lumen/LineFrag/LineFragmentSession_test.h"
 #include "lumen/LineFrag/OracleRecognizer_test.h"
 #include "lumen/VidOvide/graphemes/Grapheme.h"
+#include "lumen/VidOvide/images/RLELines.h"
+#include "lumen/page/DropCapitals.h"
 #include "lumen/page/TypesetLine.h"
 #include "platform/Marrow/Exception.h"
 
@@ -135,6 +137,101 @@ TEST(RasterLineFragment, SpaceArcsAcrossWordSpaces)
     for (const SClusterTruth& c : s.truth.clusters)
         truth += (c.ink.IsRectEmpty() ? std::string("SPACE") : GetGraphemeName(c.grapheme).ToUtf8()) + "|";
     EXPECT_EQ(read, truth);
+}
+
+// A black rectangle, one run a row.
+CRLEImage Block(int width, int height)
+{
+    std::vector<uint32_t> words;
+    for (int y = 0; y < height; ++y) words.insert(words.end(), {static_cast<uint32_t>(width) << 16, RLE_LINE_END});
+    return CRLEImage::FromRunWords(width, height, words.data(), words.size());
+}
+
+TEST(RasterLineFragment, DropCapitalArc)
+{
+    fragtest::SRenderedLine s = RenderWholeLine("a bb");
+    const std::vector<oracle::SGlyph> glyphs = oracle::GlyphsOf(s.truth);
+    CContextGraphemeSet alphabet;
+    for (const oracle::SGlyph& g : glyphs) alphabet.Add(g.grapheme);
+    oracle::COracle answers(glyphs);
+    fragtest::CSession session(alphabet, 0);
+    CQueuedPiece piece;
+    piece.line = Mrw::CPtr<CLine>(s.line.Get());
+    int dx = 0;
+    piece.image = s.line->GetSegmentImage(0, 0, dx);
+    const int start = s.line->GetSegments().front().left;
+    ASSERT_GT(start, 2);
+
+    // The capital stands left of the text, on the second line of the page's block 0: it
+    // belongs to this line (page line 2) when the block begins on page line 1.
+    SDropCapital cap;
+    cap.block = 0;
+    cap.line = 1;
+    cap.rect = Mrw::CRect(1, 0, start - 1, s.line->GetRaster().GetHeight());
+    cap.image = Block(cap.rect.Width(), cap.rect.Height());
+    CRecVariant w;
+    w.grapheme = GetGraphemeByName("W");
+    w.weight = 61;
+    w.flags = 0x123;
+    cap.result.Insert(w);
+    w.grapheme = GetGraphemeByName("V");
+    w.weight = 44;
+    cap.result.Insert(w);
+
+    // The line's own reading, without a capital.
+    auto reading = [](const std::vector<CImageRecognizer*>& path, size_t from) {
+        std::vector<std::pair<int, int>> r;
+        for (size_t i = from; i < path.size(); ++i)
+            r.emplace_back(path[i]->GetResult()[0].grapheme, path[i]->GetImage().GetRect().left);
+        return r;
+    };
+    DropCapitals::SetPageList({});
+    CRasterLineFragment plain(piece, nullptr, 0, nullptr);
+    plain.Recognize();
+    const std::vector<std::pair<int, int>> text = reading(plain.GetPath(), 0);
+    ASSERT_FALSE(text.empty());
+    EXPECT_EQ(text.front(), std::make_pair(glyphs.front().grapheme, start));
+
+    struct SCase {
+        const char* what;
+        int firstLine;     // the block's first page line
+        uint32_t modeWord;  // 0: as the line's first fragment has it
+        bool arc;
+    } cases[] = {
+        {"the line's capital on its first fragment", 1, 0, true},
+        {"a later fragment of the line", 1, 2, false},
+        {"no capital stored for the line", 2, 0, false},
+    };
+    for (const SCase& c : cases) {
+        DropCapitals::SetPageList({cap}, c.firstLine);
+        CRasterLineFragment f(piece, nullptr, 0, nullptr);
+        ASSERT_EQ(f.GetSettings().modeWord, 1u) << c.what;
+        if (c.modeWord != 0) f.GetSettings().modeWord = c.modeWord;
+        f.Recognize();
+        ASSERT_FALSE(f.GetPath().empty()) << c.what;
+        const CImageRecognizer& head = *f.GetPath().front();
+        const CGLDVertex& first = *f.First();
+        if (!c.arc) {
+            EXPECT_EQ(reading(f.GetPath(), 0), text) << c.what;
+            continue;
+        }
+        // A new first vertex with one arc to the old first vertex, over the capital's image,
+        // holding the stored result whole (later variants may follow) and predefined; the best
+        // path reads it first, then the line's text from the old first vertex on.
+        ASSERT_EQ(first.ArcCount(), 1);
+        EXPECT_EQ(first.Arc(0).Target, first.Next());
+        EXPECT_EQ(&head, &first.Arc(0));
+        EXPECT_TRUE(head.HasState(CImageRecognizer::RS_Continuation));
+        ASSERT_GE(head.GetResult().Count(), 2);
+        EXPECT_EQ(head.GetResult()[0].grapheme, GetGraphemeByName("W"));
+        EXPECT_EQ(head.GetResult()[0].weight, 61);
+        EXPECT_EQ(head.GetResult()[0].flags, 0x123u);
+        EXPECT_EQ(head.GetResult()[1].grapheme, GetGraphemeByName("V"));
+        EXPECT_EQ(head.GetImage().GetRect(), cap.rect);
+        EXPECT_EQ(f.GetPath()[1]->Source, first.Next());
+        EXPECT_EQ(reading(f.GetPath(), 1), text);
+    }
+    DropCapitals::SetPageList({});
 }
 
 TEST(RasterLineFragment, TrainingWaitsForTheTeachingSplitter)

@@ -7,6 +7,7 @@
 #include "lumen/VidOvide/graphemes/TranslationTable.h"
 #include "lumen/engine/ConfigValues.h"
 #include "lumen/page/ImageReader.h"
+#include "lumen/page/LineServices.h"
 #include "lumen/public/RecognizerInterfaces.h"
 #include "platform/Marrow/Exception.h"
 
@@ -16,6 +17,16 @@ namespace DropCapitals {
 namespace {
 
 std::vector<SDropCapital> g_page;
+int g_firstLine = 1;
+
+// Among the records of a block's line, the one reaching furthest right (the first on ties).
+const SDropCapital* Lookup(int blockIndex, int lineIndex)
+{
+    const SDropCapital* best = nullptr;
+    for (const SDropCapital& d : g_page)
+        if (d.block == blockIndex && d.line == lineIndex && (best == nullptr || d.rect.right > best->rect.right)) best = &d;
+    return best;
+}
 
 bool HasEmptyRow(const CRLEImage& image)
 {
@@ -118,20 +129,30 @@ std::vector<SDropCapital> Find(uint32_t paramsFlags, IRecognizerBlock& block, in
     return found;
 }
 
-void SetPageList(std::vector<SDropCapital> list) { g_page = std::move(list); }
+void SetPageList(std::vector<SDropCapital> list, int firstLineNumber)
+{
+    g_page = std::move(list);
+    g_firstLine = firstLineNumber;
+}
 const std::vector<SDropCapital>& GetPageList() { return g_page; }
 
 bool ForLine(int blockIndex, int lineIndex, int scaleShift, int originX, int originY, CShortRecResult& result,
              Mrw::CRect& rect)
 {
-    const SDropCapital* best = nullptr;
-    for (const SDropCapital& d : g_page)
-        if (d.block == blockIndex && d.line == lineIndex && (best == nullptr || d.rect.right > best->rect.right)) best = &d;
+    const SDropCapital* best = Lookup(blockIndex, lineIndex);
     if (best == nullptr) return false;
     result = best->result;
     auto scale = [scaleShift](int v) { return scaleShift >= 0 ? v * (1 << scaleShift) : v / (1 << -scaleShift); };
     rect = Mrw::CRect(scale(best->rect.left) - originX, scale(best->rect.top) - originY, scale(best->rect.right) - originX,
                       scale(best->rect.bottom) - originY);
+    return true;
+}
+
+bool ForLine(const CLineRequest& line, CShortRecResult& result, Mrw::CRect& rect, CRLEImage& image)
+{
+    const int lineIndex = line.lineNumber - g_firstLine;
+    if (!ForLine(line.blockIndex, lineIndex, line.blockScale, line.originX, line.originY, result, rect)) return false;
+    image = Lookup(line.blockIndex, lineIndex)->image.ScaleByPowerOfTwo(line.blockScale);
     return true;
 }
 

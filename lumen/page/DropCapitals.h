@@ -14,6 +14,7 @@
 
 class IRecognizerBlock;
 class IRecognizerParams;
+struct CLineRequest;
 
 // One accepted drop capital.
 struct SDropCapital {
@@ -53,8 +54,9 @@ std::vector<SDropCapital> Find(uint32_t paramsFlags, IRecognizerBlock& block, in
                                const std::u16string& alphabet);
 
 // The page's list, kept from the block's recognition until the next block's (one session, one
-// thread).
-void SetPageList(std::vector<SDropCapital> list);
+// thread); firstLineNumber is the 1-based page number of the block's first line, which turns a
+// line's page number into its line of the block.
+void SetPageList(std::vector<SDropCapital> list, int firstLineNumber = 1);
 const std::vector<SDropCapital>& GetPageList();
 
 // The drop capital of a line: among the records of its block and line, the one reaching
@@ -62,5 +64,9 @@ const std::vector<SDropCapital>& GetPageList();
 // (scaled by scaleShift, a left shift when positive, and moved by minus the line's origin).
 bool ForLine(int blockIndex, int lineIndex, int scaleShift, int originX, int originY, CShortRecResult& result,
              Mrw::CRect& rect);
+
+// The drop capital of the line a request describes (its block, its page line number, its scale
+// and origin), with the capital's image brought to the line's scale.
+bool ForLine(const CLineRequest& line, CShortRecResult& result, Mrw::CRect& rect, CRLEImage& image);
 
 }  // namespace DropCapitals

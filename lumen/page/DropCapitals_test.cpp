@@ -8,6 +8,7 @@
 #include "lumen/VidOvide/graphemes/Grapheme.h"
 #include "lumen/VidOvide/graphemes/TranslationTable.h"
 #include "lumen/page/ImageReader.h"
+#include "lumen/page/LineServices.h"
 #include "lumen/page/TestHost.h"
 #include "platform/Marrow/Exception.h"
 
@@ -192,6 +193,25 @@ TEST(DropCapitals, LookupForALine)
     ASSERT_TRUE(DropCapitals::ForLine(2, 0, -1, 0, 0, result, rect));
     EXPECT_EQ(rect, Mrw::CRect(6, 5, 22, 25));
     EXPECT_FALSE(DropCapitals::ForLine(2, 1, 0, 0, 0, result, rect));
+
+    // Through a line's request: its page line number less the block's first line gives its
+    // line of the block, and the image comes at the line's scale.
+    b.image = Image(Page(3, 2, {{0, 0, 3, 2}}), Mrw::CRect(0, 0, 3, 2));
+    DropCapitals::SetPageList({a, b, c}, 7);
+    CLineRequest line;
+    line.blockIndex = 2;
+    line.lineNumber = 7;
+    line.blockScale = 1;
+    line.originX = 4;
+    line.originY = 6;
+    CRLEImage image;
+    ASSERT_TRUE(DropCapitals::ForLine(line, result, rect, image));
+    EXPECT_EQ(result[0].grapheme, GetGraphemeByName("b"));
+    EXPECT_EQ(rect, Mrw::CRect(20, 14, 84, 94));
+    EXPECT_EQ(image.GetWidth(), 6);
+    EXPECT_EQ(image.GetHeight(), 4);
+    line.lineNumber = 8;
+    EXPECT_FALSE(DropCapitals::ForLine(line, result, rect, image));
     DropCapitals::SetPageList({});
 }
 
