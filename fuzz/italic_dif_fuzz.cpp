@@ -5,29 +5,9 @@
 #include <cstdint>
 #include <vector>
 
+#include "fuzz/ArchiveRoundTrip.h"
 #include "lumen/VidOvide/classifiers/ItalicDifPatterns.h"
 #include "lumen/VidOvide/graphemes/GraphemeSet.h"
-#include "platform/Marrow/Archive.h"
-#include "platform/Marrow/MemoryFile.h"
-
-namespace {
-
-std::vector<uint8_t> Stored(const CItalicDiffPatterns& base) {
-    std::vector<uint8_t> out;
-    Mrw::CMemoryFile file(out);
-    Mrw::CArchive archive(file, Mrw::CArchive::store, 4096);
-    base.WriteTo(archive);
-    archive.Close();
-    return out;
-}
-
-void Load(CItalicDiffPatterns& base, const uint8_t* data, size_t size) {
-    Mrw::CMemoryFile file(data, size);
-    Mrw::CArchive archive(file, Mrw::CArchive::load, 4096);
-    base.LoadFrom(archive, nullptr);
-}
-
-}  // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
     CGraphemeSet::InitAllocator();
@@ -37,7 +17,7 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     CItalicDiffPatterns base;
     try {
-        Load(base, data, size);
+        fuzzing::Load(base, data, size);
     } catch (const Mrw::CErrorException&) {
         return 0;
     }
@@ -53,10 +33,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         const int32_t score = base.Evaluate(p.grapheme, features, graph, &rating);
         if (!p.body.IsApplied() && score != CItalicDiffPatterns::kNoScore) __builtin_trap();
     }
-    const std::vector<uint8_t> stored = Stored(base);
+    const std::vector<uint8_t> stored = fuzzing::Stored(base);
     CItalicDiffPatterns again;
-    Load(again, stored.data(), stored.size());
-    if (Stored(again) != stored) __builtin_trap();
-    if (Stored(*base.Clone(nullptr)) != stored) __builtin_trap();
+    fuzzing::Load(again, stored.data(), stored.size());
+    if (fuzzing::Stored(again) != stored) __builtin_trap();
+    if (fuzzing::Stored(*base.Clone(nullptr)) != stored) __builtin_trap();
     return 0;
 }

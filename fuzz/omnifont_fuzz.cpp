@@ -5,10 +5,9 @@
 #include <cstdint>
 #include <vector>
 
+#include "fuzz/ArchiveRoundTrip.h"
 #include "lumen/VidOvide/classifiers/OmnifontPatterns.h"
 #include "lumen/VidOvide/graphemes/GraphemeSet.h"
-#include "platform/Marrow/Archive.h"
-#include "platform/Marrow/MemoryFile.h"
 
 namespace {
 
@@ -20,21 +19,6 @@ struct CNoRaster : IOmnifontRasterCompanion {
     int GetRelation(const CRecVariant&, const CRecVariant&, const COmnifontImages&) override { return 0; }
 };
 
-std::vector<uint8_t> Stored(const COmnifontPatterns& base) {
-    std::vector<uint8_t> out;
-    Mrw::CMemoryFile file(out);
-    Mrw::CArchive archive(file, Mrw::CArchive::store, 4096);
-    base.WriteTo(archive);
-    archive.Close();
-    return out;
-}
-
-void Load(COmnifontPatterns& base, const uint8_t* data, size_t size) {
-    Mrw::CMemoryFile file(data, size);
-    Mrw::CArchive archive(file, Mrw::CArchive::load, 4096);
-    base.LoadFrom(archive, nullptr);
-}
-
 }  // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
@@ -45,7 +29,7 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     COmnifontPatterns base(u"Normal");
     try {
-        Load(base, data, size);
+        fuzzing::Load(base, data, size);
     } catch (const Mrw::CErrorException&) {
         return 0;
     }
@@ -66,9 +50,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     base.SetRasterCompanion(&raster);
     base.SortByDifPatterns(query, COmnifontImages{graph}, variants);
 
-    const std::vector<uint8_t> stored = Stored(base);
+    const std::vector<uint8_t> stored = fuzzing::Stored(base);
     COmnifontPatterns again(u"Normal");
-    Load(again, stored.data(), stored.size());
-    if (Stored(again) != stored) __builtin_trap();
+    fuzzing::Load(again, stored.data(), stored.size());
+    if (fuzzing::Stored(again) != stored) __builtin_trap();
     return 0;
 }
