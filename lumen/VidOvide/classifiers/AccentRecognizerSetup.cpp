@@ -33,7 +33,7 @@ std::unique_ptr<IAccentPartRecognizer> CreateAccentPartsFromSets(const CSingleCh
     if (!bases.omnifont && !bases.raster && !bases.contour) return nullptr;
     if (bases.omnifont) {
         bases.accents = bases.omnifont->PartBase();
-        if (bases.accents && bases.raster) bases.accentRaster = bases.accents->RasterBase();
+        if (bases.accents) bases.accentRaster = bases.accents->RasterBase();
     }
     return std::make_unique<COmnifontAccentParts>(bases);
 }

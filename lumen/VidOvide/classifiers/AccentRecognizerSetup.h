@@ -8,9 +8,9 @@
 #include "lumen/VidOvide/classifiers/AccentRecognizer.h"
 
 // The part recognizer over the bases of the sets, or null when none of the sets holds a base
-// (the request then gets no variants). The accent set is the omnifont set's "Part" base; its
-// raster companion is looked up only while the raster set is present, since both come from
-// the one raster file. No structural checks and no user pattern cache yet.
+// (the request then gets no variants). The accent set is the omnifont set's "Part" base with
+// its raster companion (none while the raster file is missing). No structural checks and no
+// user pattern cache yet.
 std::unique_ptr<IAccentPartRecognizer> CreateAccentPartsFromSets(const CSingleCharRequest& request,
                                                                  IPatternSet* raster, IPatternSet* omnifont,
                                                                  IPatternSet* contour, void* recognizerContext);

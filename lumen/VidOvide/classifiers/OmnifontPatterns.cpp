@@ -11,6 +11,7 @@
 #include "platform/Marrow/Archive.h"
 #include "platform/Marrow/Exception.h"
 #include "platform/Marrow/File.h"
+#include "platform/Marrow/FileSystem.h"
 
 namespace {
 
@@ -379,9 +380,22 @@ const COmnifontPatterns* COmnifontPatterns::PartBase() const {
     return dynamic_cast<const COmnifontPatterns*>(body.Get());
 }
 
+namespace {
+
+// The set behind the raster companion's proxy, or null while there is none or its file is
+// absent: the proxy itself takes a missing file for an internal error, while a session may
+// well be read with an omnifont file alone.
+Mrw::CPtr<IPatternSet> RasterCompanionSet(const Mrw::CPtr<CRecognizerPatternsProxy>& proxy) {
+    if (!proxy) return nullptr;
+    CRecognizerPatternsManager& manager = CRecognizerPatternsManager::Instance();
+    if (!Mrw::FileSystem::Exists(manager.GetPatternFilePath(proxy->GetKind()))) return nullptr;
+    return proxy->GetPatterns();
+}
+
+}  // namespace
+
 const CRasterPatterns* COmnifontPatterns::RasterBase() const {
-    if (!m_rasterProxy) return nullptr;
-    Mrw::CPtr<IPatternSet> set = m_rasterProxy->GetPatterns();
+    Mrw::CPtr<IPatternSet> set = RasterCompanionSet(m_rasterProxy);
     if (!set) return nullptr;
     Mrw::CPtr<Mrw::IObject> body = set->GetBody();
     return dynamic_cast<const CRasterPatterns*>(body.Get());
@@ -430,9 +444,9 @@ private:
 
 IOmnifontRasterCompanion* COmnifontPatterns::RasterCompanion(std::unique_ptr<IOmnifontRasterCompanion>& holder) const {
     if (m_rasterOverride) return m_rasterOverride;
-    if (!m_rasterProxy) return nullptr;
     // The patterns manager keeps the set alive while the proxy exists.
-    Mrw::CPtr<IPatternSet> set = m_rasterProxy->GetPatterns();
+    Mrw::CPtr<IPatternSet> set = RasterCompanionSet(m_rasterProxy);
+    if (!set) return nullptr;
     Mrw::CPtr<Mrw::IObject> body = set->GetBody();
     if (auto* companion = dynamic_cast<IOmnifontRasterCompanion*>(body.Get())) return companion;
     const auto* raster = dynamic_cast<const CRasterPatterns*>(body.Get());

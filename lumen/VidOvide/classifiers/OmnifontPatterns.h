@@ -197,7 +197,7 @@ public:
     int32_t GetDifDistance(const CRecVariant& a, const CRecVariant& b, const uint8_t* features,
                            const COmnifontImages& images) const;
     // Re-sorts the variants by the differential patterns and spaces their weights. The raster
-    // companion must exist (internal error otherwise).
+    // companion must exist (internal error otherwise): callers skip the sorting without one.
     void SortByDifPatterns(const uint8_t* features, const COmnifontImages& images,
                            std::vector<CRecVariant>& variants) const;
     // The differential distance of a and b scaled to 0..30 (15 for equal readings), or
@@ -219,10 +219,11 @@ public:
     const COmnifontDifPatterns& DifPatterns() const noexcept { return m_difs; }
     // The linked "Part" base, or null.
     const COmnifontPatterns* PartBase() const;
-    // The linked raster base of this name, or null (an override companion is not one).
+    // The linked raster base of this name, or null (an override companion is not one; a
+    // missing raster file gives none).
     const CRasterPatterns* RasterBase() const;
     // The raster companion: the one set, or the patterns manager's raster base through an
-    // adapter kept in holder; null without either.
+    // adapter kept in holder; null without either, and while the raster file is missing.
     IOmnifontRasterCompanion* RasterCompanion(std::unique_ptr<IOmnifontRasterCompanion>& holder) const;
 
     // IPatternSet: the body is the base itself; Update keeps the set; Reload reads the file

@@ -496,6 +496,11 @@ TEST(OmnifontPatterns, KindLoadsThroughThePatternsManager) {
         ASSERT_NE(part, nullptr);
         EXPECT_EQ(part->Name().ToUtf8(), "Part");
         EXPECT_EQ(part->PartBase(), nullptr);
+        // No raster file beside it: no raster companion, rather than an internal error.
+        std::unique_ptr<IOmnifontRasterCompanion> holder;
+        EXPECT_EQ(base->RasterBase(), nullptr);
+        EXPECT_EQ(base->RasterCompanion(holder), nullptr);
+        EXPECT_EQ(part->RasterBase(), nullptr);
     }
     manager.Empty();
 }
