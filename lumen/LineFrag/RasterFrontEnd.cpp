@@ -1,11 +1,12 @@
 #include "lumen/LineFrag/RasterFrontEnd.h"
 
-#include "lumen/VidOvide/classifiers/ClassifierInterfaces.h"
+#include "lumen/VidOvide/classifiers/AccentRecognizer.h"
 #include "lumen/VidOvide/classifiers/ContourPatterns.h"
 #include "lumen/VidOvide/classifiers/OmnifontCharRecognizer.h"
 #include "lumen/VidOvide/classifiers/OmnifontPatterns.h"
 #include "lumen/VidOvide/classifiers/RasterPatterns.h"
 #include "lumen/VidOvide/contours/RecognizerImage.h"
+#include "lumen/page/Line.h"
 #include "lumen/public/PatternsManager.h"
 
 namespace LineFrag {
@@ -43,14 +44,11 @@ const Base* BaseOf(const Mrw::CPtr<IPatternSet>& set)
 }
 
 // The mode word of a pass: the request's options, with the stages the settings switch on when
-// the request holds only the short form. Differential sorting reads the omnifont base's raster
-// companion, which comes from the raster file: without the session's raster set it is left
-// out rather than asked for a set that is missing.
-uint32_t ModeOf(const SFrontEndRequest& request, const SSets& sets)
+// the request holds only the short form.
+uint32_t ModeOf(const SFrontEndRequest& request)
 {
     uint32_t mode = request.options;
     if ((mode & ~0x1u) == 0) mode |= MakeClassifierOptions(true, SRasterSettings::Read(), SOptionInputs{});
-    if (!sets.raster) mode &= ~OCR_DifSort;
     return mode & ~OCR_Cache;
 }
 
@@ -60,12 +58,11 @@ std::vector<CRecVariant> RunOmnifont(const SFrontEndRequest& request, bool raste
     if (request.image == nullptr || request.image->GetImage().IsEmpty()) return variants;
     const SSets sets = SessionSets(request.textType);
     if (!sets.Any()) return variants;
-    const uint32_t mode = ModeOf(request, sets);
+    const uint32_t mode = ModeOf(request);
     const COmnifontPatterns* omnifont = BaseOf<COmnifontPatterns>(sets.omnifont);
     // The raster base is the omnifont base's raster companion, else the session's raster set.
-    // Both come from the one raster file: the companion is looked up only while that is present.
     const CRasterPatterns* raster = BaseOf<CRasterPatterns>(sets.raster);
-    if (raster != nullptr && omnifont != nullptr)
+    if (omnifont != nullptr)
         if (const CRasterPatterns* companion = omnifont->RasterBase()) raster = companion;
     const CContourPatterns* contour = BaseOf<CContourPatterns>(sets.contour);
     Mrw::CPtr<CRecognizerImage> image(new CRecognizerImage(*request.image, nullptr));
@@ -97,7 +94,12 @@ std::vector<CRecVariant> RunOmnifont(const SFrontEndRequest& request, bool raste
     return variants;
 }
 
-CRasterFrontEnd g_module;
+std::vector<CRecVariant> Best8(const CRecResult& result)
+{
+    std::vector<CRecVariant> variants;
+    for (int n = 0; n < result.Count() && n < 8; ++n) variants.push_back(result[n]);
+    return variants;
+}
 
 }  // namespace
 
@@ -121,23 +123,38 @@ SFrontEndAnswer CRasterFrontEnd::Accents(const SFrontEndRequest& request)
     if (request.image == nullptr || request.image->GetImage().IsEmpty()) return answer;
     const SSets sets = SessionSets(request.textType);
     if (!sets.Any()) return answer;
-    CSingleCharRequest single;
-    single.hasImage = true;
-    single.image.image = request.image->GetImage();
-    single.image.rect = request.image->GetRect();
-    single.modeMask = ModeOf(request, sets);
-    std::unique_ptr<IAccentsRecognizer> accents = CreateAccentsRecognizer(single, sets.raster.Get(), nullptr);
-    accents->Run(sets.omnifont.Get(), sets.contour.Get());
-    for (const CClassifierVariant& c : accents->GetVariants()) {
-        CRecVariant v;
-        v.grapheme = c.grapheme;
-        v.weight = c.weight;
-        v.flags = c.flags;
-        answer.variants.push_back(v);
+    // The arc's own metric image: the line's base line and letter height tell a small letter
+    // from its capital, which a lone-character image would lose.
+    CAccentsRunRequest run;
+    run.image = request.image;
+    run.stick = request.stick;
+    run.mode = ModeOf(request);
+    run.text = request.textType;
+    // The frame is the line: an image reaching the line's top or bottom row is at its edge.
+    if (request.line != nullptr) run.frameHeight = request.line->GetRaster().GetHeight();
+    CAccentsRunResult result;
+    if (!RunInstalledAccentsRecognizer(run, sets.raster.Get(), sets.omnifont.Get(), sets.contour.Get(), result))
+        return answer;
+    answer.variants = Best8(result.whole);
+    answer.reserve = result.extra;
+    answer.accentFound = result.found;
+    // The readings of other vertical extents are the alternative segmentations.
+    for (const CImagePartResult& part : result.parts) {
+        if (part.result.IsEmpty()) continue;
+        SAlternative alternative;
+        alternative.variants = Best8(part.result);
+        alternative.reserve = part.extra;
+        alternative.accent = part.success;
+        answer.alternatives.push_back(std::move(alternative));
     }
-    answer.accentFound = accents->GetResultFlag();
     return answer;
 }
+
+namespace {
+
+CRasterFrontEnd g_module;
+
+}  // namespace
 
 SFrontEndAnswer CRasterFrontEnd::CacheOnly(const SFrontEndRequest&) { return {}; }
 

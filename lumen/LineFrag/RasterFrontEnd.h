@@ -14,7 +14,8 @@ public:
     // Cache and raster, then the full omnifont pipeline, on the request's options with the
     // recognizer's settings.
     SFrontEndAnswer Quick(const SFrontEndRequest& request) override;
-    // The accent recognizer over the three sets.
+    // The accent recognizer over the arc's own metric image and stick image with the three
+    // sets; the readings of other vertical extents come back as alternatives.
     SFrontEndAnswer Accents(const SFrontEndRequest& request) override;
     // The full pipeline on the structural options; no structural pattern set holds a program
     // yet, so its checks are skipped.

@@ -149,7 +149,7 @@ TEST(RasterFrontEnd, RenderedLineReadsOnTheBestPath)
     graph.Start(new CSecondPassSplitter(CutAt(*s.line, 0), s.line->GetBaseLineRow(), fragment));
     const std::vector<const CRasterImageRecognizer*> path = BestPath(graph);
     ASSERT_FALSE(path.empty());
-    int letters = 0, right = 0;
+    int letters = 0, right = 0, passRight[2] = {0, 0};
     std::string read;
     for (const CRasterImageRecognizer* arc : path) {
         const Mrw::CRect& r = arc->GetImage().GetRect();
@@ -165,12 +165,23 @@ TEST(RasterFrontEnd, RenderedLineReadsOnTheBestPath)
         if (expected < 0) continue;
         ++letters;
         right += got == expected;
+        // Each pass on its own over the arc's working image.
+        LineFrag::SFrontEndRequest q;
+        q.image = &arc->GetWorkingImage();
+        q.line = s.line.Get();
+        for (int pass = 0; pass < 2; ++pass) {
+            const LineFrag::SFrontEndAnswer a =
+                pass == 0 ? LineFrag::ModuleRasterFrontEnd().Quick(q) : LineFrag::ModuleRasterFrontEnd().Accents(q);
+            passRight[pass] += !a.variants.empty() && a.variants[0].grapheme == expected;
+        }
     }
-    std::printf("best path reads \"%s\": %d of %d letter arcs first\n", read.c_str(), right, letters);
+    std::printf("best path reads \"%s\": %d of %d letter arcs first (quick pass %d, accent pass %d)\n", read.c_str(),
+                right, letters, passRight[0], passRight[1]);
     ASSERT_GT(letters, 0);
-    // The accent pass, whose reading the path keeps, sees a lone character without the line's
-    // base line: small letters and capitals of one shape are told apart only by the quick pass.
-    EXPECT_GE(right * 100, letters * 20) << read;
+    // The accent pass reads the arc's own metric image: the line's base line and letter height
+    // keep small letters and capitals of one shape apart, as in the quick pass.
+    EXPECT_GE(right * 100, letters * 40) << read;
+    EXPECT_GE(passRight[1], passRight[0]) << read;
 }
 
 }  // namespace

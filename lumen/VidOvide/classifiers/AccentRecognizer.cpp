@@ -541,6 +541,26 @@ struct CTableSets {
     CAccentSets Get() const { return {&alphabet, &upper, &lower, &upperLetters, &lowerLetters, &skip}; }
 };
 
+bool RunParts(const CAccentsRunRequest& run, const CSingleCharRequest& request, IPatternSet* raster,
+              IPatternSet* omnifont, IPatternSet* contour, void* context, CAccentsRunResult& out) {
+    if (!g_createParts || run.image == nullptr || run.image->GetImage().IsEmpty() ||
+        run.image->GetImage().GetBlackPixelCount() == 0)
+        return false;
+    std::unique_ptr<IAccentPartRecognizer> parts = g_createParts(request, raster, omnifont, contour, context);
+    if (!parts) return false;
+    const CRLEImage stick = run.stick != nullptr && !run.stick->IsEmpty() ? *run.stick : parts->BuildStick(*run.image);
+    if (stick.IsEmpty()) return false;
+    // The recognizer keeps a reference to its image; the copy shares the caller's picture.
+    CMetricImage image(*run.image);
+    CTableSets sets;
+    CAccentsRecognizer recognizer(*parts, stick, image, run.key1, run.key2, sets.Get(), out.whole, out.extra,
+                                  out.parts);
+    recognizer.SetFlags(run.mode, run.text, run.kind);
+    if (run.frameHeight > 0) recognizer.SetFrameHeight(run.frameHeight);
+    out.found = recognizer.Recognize(run.preliminary);
+    return true;
+}
+
 class CAccentsFront : public IAccentsRecognizer {
 public:
     CAccentsFront(const CSingleCharRequest& request, IPatternSet* raster, void* context)
@@ -549,27 +569,26 @@ public:
     void Run(IPatternSet* omnifont, IPatternSet* contour) override {
         m_variants.clear();
         m_flag = false;
-        if (!g_createParts || !m_request.hasImage || m_request.image.image.IsEmpty()) return;
-        std::unique_ptr<IAccentPartRecognizer> parts = g_createParts(m_request, m_raster, omnifont, contour, m_context);
-        if (!parts) return;
+        if (!m_request.hasImage || m_request.image.image.IsEmpty()) return;
         const CRLEImage& image = m_request.image.image;
-        if (image.GetBlackPixelCount() == 0) return;
         // A lone character: its base line at its bottom, its height the letter height.
         const Mrw::CRect& r = m_request.image.rect;
-        CMetricImage metric(image, image.GetHeight(), image.GetHeight(), r, CMetricImage::kNoLowerLimit,
-                            std::max(1, m_request.image.value1), CMetricImage::kNoUpperLimit, false);
-        const CRLEImage stick = parts->BuildStick(metric);
-        if (stick.IsEmpty()) return;
-        CTableSets sets;
-        CRecResult whole;
-        CRecVariant extra{};
-        std::vector<CImagePartResult> output;
-        CAccentsRecognizer recognizer(*parts, stick, metric, uint32_t(m_request.image.value1),
-                                      uint32_t(m_request.image.value2), sets.Get(), whole, extra, output);
-        recognizer.SetFlags(m_request.modeMask, m_request.styleWord, m_request.extraFlags);
-        recognizer.SetFrameHeight(image.GetHeight() + 2);
-        m_flag = recognizer.Recognize(true);
-        for (int n = 0; n < whole.Count(); ++n) m_variants.push_back({whole[n].grapheme, whole[n].weight, whole[n].flags});
+        const CMetricImage metric(image, image.GetHeight(), image.GetHeight(), r, CMetricImage::kNoLowerLimit,
+                                  std::max(1, m_request.image.value1), CMetricImage::kNoUpperLimit, false);
+        CAccentsRunRequest run;
+        run.image = &metric;
+        run.key1 = uint32_t(m_request.image.value1);
+        run.key2 = uint32_t(m_request.image.value2);
+        run.mode = m_request.modeMask;
+        run.text = m_request.styleWord;
+        run.kind = m_request.extraFlags;
+        run.frameHeight = image.GetHeight() + 2;
+        run.preliminary = true;
+        CAccentsRunResult result;
+        if (!RunParts(run, m_request, m_raster, omnifont, contour, m_context, result)) return;
+        m_flag = result.found;
+        for (int n = 0; n < result.whole.Count(); ++n)
+            m_variants.push_back({result.whole[n].grapheme, result.whole[n].weight, result.whole[n].flags});
     }
     const std::vector<CClassifierVariant>& GetVariants() const override { return m_variants; }
     bool GetResultFlag() const override { return m_flag; }
@@ -588,6 +607,23 @@ std::unique_ptr<IAccentsRecognizer> CreateFront(const CSingleCharRequest& reques
 }
 
 }  // namespace
+
+bool RunInstalledAccentsRecognizer(const CAccentsRunRequest& run, IPatternSet* raster, IPatternSet* omnifont,
+                                   IPatternSet* contour, CAccentsRunResult& out) {
+    CSingleCharRequest request;
+    if (run.image != nullptr) {
+        request.hasImage = true;
+        request.image.image = run.image->GetImage();
+        request.image.rect = run.image->GetRect();
+    }
+    request.modeMask = run.mode;
+    request.styleWord = run.text;
+    request.extraFlags = run.kind;
+    CAccentsRunResult result;
+    if (!RunParts(run, request, raster, omnifont, contour, nullptr, result)) return false;
+    out = std::move(result);
+    return true;
+}
 
 void InstallAccentsRecognizer(CreateAccentPartRecognizerFunction create) noexcept {
     g_createParts = create;

@@ -188,3 +188,27 @@ using CreateAccentPartRecognizerFunction = std::unique_ptr<IAccentPartRecognizer
 // Installs the accent recognizer as the classifiers' accents recognizer (null: back to the
 // stand-in). Set at start-up or by tests; not thread-safe.
 void InstallAccentsRecognizer(CreateAccentPartRecognizerFunction create) noexcept;
+
+// One run of the installed accent recognizer over a character image that keeps its own metric
+// (the line's base line and letter height, its frame in line rows), as the raster image
+// recognizer's accent pass asks for it.
+struct CAccentsRunRequest {
+    const CMetricImage* image = nullptr;
+    const CRLEImage* stick = nullptr;  // null: the part recognizer builds it
+    uint32_t key1 = 0, key2 = 0;
+    uint32_t mode = 0, text = 0, kind = 0;
+    int frameHeight = 0;  // 0: the recognizer's own start value
+    bool preliminary = false;
+};
+
+struct CAccentsRunResult {
+    CRecResult whole;                     // best first, at most 8
+    CRecVariant extra{};                  // the whole image's best variant
+    std::vector<CImagePartResult> parts;  // readings of other vertical extents of the image
+    bool found = false;                   // the result flag
+};
+
+// Runs the accent recognizer with the installed part recognizer over the sets; false (out
+// untouched) when none is installed, the image has no ink or the sets hold no bases.
+bool RunInstalledAccentsRecognizer(const CAccentsRunRequest& run, IPatternSet* raster, IPatternSet* omnifont,
+                                   IPatternSet* contour, CAccentsRunResult& out);
