@@ -125,8 +125,15 @@ SFrontEndAnswer CRasterFrontEnd::Accents(const SFrontEndRequest& request)
     if (!sets.Any()) return answer;
     // The arc's own metric image: the line's base line and letter height tell a small letter
     // from its capital, which a lone-character image would lose.
+    const CMetricImage& arc = *request.image;
+    if (arc.GetImage().GetBlackPixelCount() == 0) return answer;
+    // The splitters' images are not analysed, and the recognizer reads the empty rows and cut
+    // candidates of the analysis. Untrimmed: trimming would take detached marks away, and the
+    // neighbours' limit rows bound only the trimming, so they have nothing to bound here.
+    const CMetricImage analysed(arc.GetImage(), arc.GetBaseLine(), arc.GetLetterHeight(), arc.GetRect(),
+                                CMetricImage::kNoLowerLimit, arc.GetCountWord(), CMetricImage::kNoUpperLimit, false);
     CAccentsRunRequest run;
-    run.image = request.image;
+    run.image = &analysed;
     run.stick = request.stick;
     run.mode = ModeOf(request);
     run.text = request.textType;

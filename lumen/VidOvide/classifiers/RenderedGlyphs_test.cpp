@@ -11,10 +11,14 @@
 #include "data/render/ModuleBridge.h"
 #include "data/render/Renderer.h"
 #include "data/render/TextTypes.h"
+#include "lumen/VidOvide/classifiers/AccentCutRows.h"
+#include "lumen/VidOvide/classifiers/AccentRecognizer.h"
+#include "lumen/VidOvide/classifiers/AccentRecognizerSetup.h"
 #include "lumen/VidOvide/classifiers/OmnifontCharRecognizer.h"
 #include "lumen/VidOvide/classifiers/OmnifontPatterns.h"
 #include "lumen/VidOvide/classifiers/OmnifontTestUtil_test.h"
 #include "lumen/VidOvide/contours/RecognizerImage.h"
+#include "lumen/VidOvide/graphemes/AccentTables.h"
 #include "lumen/VidOvide/graphemes/Grapheme.h"
 #include "platform/Marrow/Archive.h"
 #include "platform/Marrow/File.h"
@@ -33,8 +37,17 @@ struct CGlyph {
     Mrw::CPtr<CRecognizerImage> image;
 };
 
-// Every character of text rendered as one Normal line of the font, 300 dpi.
-std::vector<CGlyph> RenderLine(LumenRender::CRenderer& renderer, int font, double size, const std::u16string& text) {
+struct CRenderedGlyph {
+    std::string text;  // UTF-8
+    int grapheme = -1;
+    CMetricImage image;  // the line's base line and letter height
+    int lineHeight = 0;  // rows of the rendered line
+};
+
+// Every character of text rendered as one Normal line of the font, 300 dpi, two spaces apart.
+// Analysed images know their empty rows, as the accent recognizer reads them.
+std::vector<CRenderedGlyph> RenderMetricLine(LumenRender::CRenderer& renderer, int font, double size,
+                                             const std::u16string& text, bool analysed = false) {
     LumenRender::SRenderRequest request;
     LumenRender::ApplyTextType("Normal", request, font);
     request.font.sizePt = size;
@@ -49,15 +62,31 @@ std::vector<CGlyph> RenderLine(LumenRender::CRenderer& renderer, int font, doubl
     renderer.Render(request, out);
     const CRLEImage page = LumenRender::ToRLEImage(out.bits);
     const LumenRender::SLineTruth& line = out.truth.blocks.at(0).lines.at(0);
-    std::vector<CGlyph> glyphs;
+    std::vector<CRenderedGlyph> glyphs;
     for (const auto& cluster : line.clusters) {
         if (cluster.ink.IsRectEmpty() || !cluster.hasGrapheme) continue;
-        CGlyph g;
+        CRenderedGlyph g;
         g.text = Mrw::CUnicodeString(cluster.text.c_str()).ToUtf8();
         g.grapheme = cluster.grapheme;
         const Mrw::CRect& ink = cluster.ink;
-        CMetricImage metric(ink, page.CropToRect(ink), line.baseline - ink.top, line.capHeight);
-        g.image = Mrw::CPtr<CRecognizerImage>(new CRecognizerImage(metric, nullptr));
+        if (analysed)
+            g.image = CMetricImage(page.CropToRect(ink), line.baseline - ink.top, line.capHeight, ink,
+                                   CMetricImage::kNoLowerLimit, 1, CMetricImage::kNoUpperLimit, false);
+        else
+            g.image = CMetricImage(ink, page.CropToRect(ink), line.baseline - ink.top, line.capHeight);
+        g.lineHeight = page.GetHeight();
+        glyphs.push_back(std::move(g));
+    }
+    return glyphs;
+}
+
+std::vector<CGlyph> RenderLine(LumenRender::CRenderer& renderer, int font, double size, const std::u16string& text) {
+    std::vector<CGlyph> glyphs;
+    for (CRenderedGlyph& r : RenderMetricLine(renderer, font, size, text)) {
+        CGlyph g;
+        g.text = r.text;
+        g.grapheme = r.grapheme;
+        g.image = Mrw::CPtr<CRecognizerImage>(new CRecognizerImage(r.image, nullptr));
         glyphs.push_back(std::move(g));
     }
     return glyphs;
@@ -70,6 +99,40 @@ std::u16string Training() {
     return t;
 }
 
+// Omnifont pattern records of rendered glyphs with the position ranges of each grapheme,
+// widened over the fonts: what tells a small letter from its capital.
+struct CBaseWriter {
+    std::vector<CPatternRecord> records;
+    std::map<int, int> numbers;
+    std::map<int, COmnifontRangeRecord> positions;
+
+    void Add(int grapheme, CRecognizerImage& image) {
+        const CImageFeatures& f = image.GetFeatures();
+        uint8_t coded[73];
+        for (int k = 0; k < 73; ++k) coded[k] = CodePatternValue(std::min<int>(f.Values[k], 31), k >= 70 ? 7 : 3);
+        records.push_back(COmnifontPatterns::MakeRecord(grapheme, numbers[grapheme]++, coded));
+        const CGraphicImage& graph = image.GetGraphicImage();
+        const int64_t gh = graph.Image.GetHeight(), gy = graph.ReferenceRow, gH = graph.ReferenceHeight;
+        const int64_t p[4] = {100 * gh / gH, 100 * ((2 * gy - gh) / 2) / gH, 100 * gy / gH, 100 * (gh - gy) / gH};
+        auto [pt, pfresh] = positions.try_emplace(grapheme);
+        for (size_t k = 0; k < 4; ++k) {
+            auto& range = pt->second.q[k];
+            if (pfresh) range = {int32_t(p[k]), int32_t(p[k])};
+            range.minimum = std::min<int32_t>(range.minimum, int32_t(p[k]));
+            range.maximum = std::max<int32_t>(range.maximum, int32_t(p[k]));
+        }
+    }
+    void Write(const Mrw::CUnicodeString& path) const {
+        COmnifontPatterns written(u"Normal");
+        written.SetPatterns(records);
+        for (auto [grapheme, record] : positions) {
+            for (auto& r : record.q) r = {r.minimum - 6, r.maximum + 6};
+            written.SetRangeRecord(grapheme, record);
+        }
+        written.Write(path);
+    }
+};
+
 // The base, written by its writer and read back.
 struct CBases {
     CScratchFolder folder{"rendered_glyphs"};
@@ -77,35 +140,11 @@ struct CBases {
 
     CBases() {
         LumenRender::CRenderer renderer;
-        std::vector<CPatternRecord> records;
-        std::map<int, int> numbers;
-        std::map<int, COmnifontRangeRecord> positions;
+        CBaseWriter writer;
         for (int font : {0, 1})
             for (size_t s = 0; s < std::size(kSizes); ++s)
-                for (const CGlyph& g : RenderLine(renderer, font, kSizes[s], Training())) {
-                    const CImageFeatures& f = g.image->GetFeatures();
-                    uint8_t coded[73];
-                    for (int k = 0; k < 73; ++k) coded[k] = CodePatternValue(std::min<int>(f.Values[k], 31), k >= 70 ? 7 : 3);
-                    records.push_back(COmnifontPatterns::MakeRecord(g.grapheme, numbers[g.grapheme]++, coded));
-                    const CGraphicImage& graph = g.image->GetGraphicImage();
-                    const int64_t gh = graph.Image.GetHeight(), gy = graph.ReferenceRow, gH = graph.ReferenceHeight;
-                    const int64_t p[4] = {100 * gh / gH, 100 * ((2 * gy - gh) / 2) / gH, 100 * gy / gH,
-                                          100 * (gh - gy) / gH};
-                    auto [pt, pfresh] = positions.try_emplace(g.grapheme);
-                    for (size_t k = 0; k < 4; ++k) {
-                        auto& range = pt->second.q[k];
-                        if (pfresh) range = {int32_t(p[k]), int32_t(p[k])};
-                        range.minimum = std::min<int32_t>(range.minimum, int32_t(p[k]));
-                        range.maximum = std::max<int32_t>(range.maximum, int32_t(p[k]));
-                    }
-                }
-        COmnifontPatterns written(u"Normal");
-        written.SetPatterns(records);
-        for (auto& [grapheme, record] : positions) {
-            for (auto& r : record.q) r = {r.minimum - 6, r.maximum + 6};
-            written.SetRangeRecord(grapheme, record);
-        }
-        written.Write(U(folder / "Normal.pat"));
+                for (const CGlyph& g : RenderLine(renderer, font, kSizes[s], Training())) writer.Add(g.grapheme, *g.image);
+        writer.Write(U(folder / "Normal.pat"));
         omnifont = std::make_unique<COmnifontPatterns>(u"Normal");
         Mrw::CFile file(U(folder / "Normal.pat"), Mrw::CFile::openRead);
         Mrw::CArchive archive(file, Mrw::CArchive::load, 4096);
@@ -153,4 +192,111 @@ TEST(RenderedGlyphs, ThirdFontComesOutFirst) {
     EXPECT_GE(right * 100, total * 95) << right << " of " << total;
 }
 
+// The accented letters read back, and the marks as they stand over (or under) their letters.
+const char16_t kAccented[] = u"\u00e9\u00e8\u00ea\u00e0\u00e7\u00fc";
+
+// The mark grapheme of an accented grapheme by the accent tables, or -1.
+int MarkOf(int accented) {
+    const int kind = GetAccentTable()[accented].kind;
+    return kind == 0 ? -1 : FindAccentMarkByKind(kind).grapheme;
+}
+
+// The part of the glyph beyond its first empty row from the top (an upper mark) or from the
+// bottom, made as the accent recognizer makes its part images; false when the mark touches.
+bool CutMark(const CMetricImage& glyph, bool above, CMetricImage& mark) {
+    const std::vector<CAccentRowRecord> rows = BuildAccentRowProfile(glyph.GetImage());
+    const int h = int(rows.size());
+    int first = 0, end = h;
+    if (above) {
+        while (first < h && rows[size_t(first)].IsEmpty()) ++first;
+        end = first;
+        while (end < h && !rows[size_t(end)].IsEmpty()) ++end;
+        if (end >= h) return false;
+    } else {
+        while (end > 0 && rows[size_t(end - 1)].IsEmpty()) --end;
+        first = end;
+        while (first > 0 && !rows[size_t(first - 1)].IsEmpty()) --first;
+        if (first <= 0) return false;
+    }
+    const Mrw::CRect& s = glyph.GetRect();
+    const CRLEImage part = glyph.GetImage().CropToRect(Mrw::CRect(0, first, glyph.GetImage().GetWidth(), end));
+    mark = CMetricImage(part, glyph.GetBaseLine() - first, glyph.GetLetterHeight(),
+                        Mrw::CRect(s.left, s.top + first, s.right, s.top + end), CMetricImage::kNoLowerLimit,
+                        glyph.GetCountWord(), CMetricImage::kNoUpperLimit, true);
+    return true;
+}
+
+TEST(RenderedGlyphs, DetachedAccentsComposeThroughTheAccentRecognizer) {
+    // One omnifont file serves as the letters' base and as its "Part" base of marks: the
+    // letters of two fonts and the marks cut from their accented letters.
+    CScratchFolder folder("rendered_accents");
+    LumenRender::CRenderer renderer;
+    CBaseWriter writer;
+    CContextGraphemeSet graphemes;
+    for (int font : {0, 1})
+        for (double size : kSizes) {
+            for (const CGlyph& g : RenderLine(renderer, font, size, Training())) {
+                writer.Add(g.grapheme, *g.image);
+                graphemes.Add(g.grapheme);
+            }
+            for (const CRenderedGlyph& g : RenderMetricLine(renderer, font, size, kAccented, true)) {
+                const int mark = MarkOf(g.grapheme);
+                ASSERT_GT(mark, 0) << g.text;
+                CMetricImage part;
+                if (!CutMark(g.image, IsAccentAbove(GetAccentTable()[g.grapheme].kind), part)) continue;
+                Mrw::CPtr<CRecognizerImage> image(new CRecognizerImage(part, nullptr));
+                writer.Add(mark, *image);
+                graphemes.Add(mark);
+                graphemes.Add(g.grapheme);
+            }
+        }
+    writer.Write(U(folder / "Omnifont.pat"));
+
+    CRecognizerPatternsManager& manager = CRecognizerPatternsManager::Instance();
+    manager.SetPatternsFolder(U(folder / ""));
+    manager.Update(graphemes);
+    InstallAccentsRecognizer(&CreateAccentPartsFromSets);
+    // Letters whose mark stands apart (the image has an empty row) are what the cuts can part;
+    // a cedilla attached to its letter is counted on its own.
+    int right = 0, total = 0, attachedRight = 0, attached = 0;
+    {
+        Mrw::CPtr<IPatternSet> omnifont = manager.GetPatterns(0, u"Omnifont");
+        ASSERT_TRUE(omnifont);
+        for (int font : {2, 5})
+            for (double size : kSizes) {
+                int r = 0, n = 0;
+                std::string wrong;
+                for (const CRenderedGlyph& g : RenderMetricLine(renderer, font, size, kAccented, true)) {
+                    CAccentsRunRequest run;
+                    run.image = &g.image;
+                    run.mode = OCR_Omnifont | OCR_PositionCorrection | OCR_RaiseWeight;
+                    run.frameHeight = g.lineHeight;
+                    CAccentsRunResult result;
+                    ASSERT_TRUE(RunInstalledAccentsRecognizer(run, nullptr, omnifont.Get(), nullptr, result));
+                    const int got = result.whole.IsEmpty() ? -1 : result.whole[0].grapheme;
+                    if (got != g.grapheme)
+                        wrong += g.text + "->" + (got >= 0 ? GetGraphemeName(got).ToUtf8() : std::string("none")) + " ";
+                    if (!g.image.HasEmptyRow()) {
+                        ++attached;
+                        attachedRight += got == g.grapheme;
+                        continue;
+                    }
+                    ++n;
+                    r += got == g.grapheme;
+                    // A composed reading is marked so.
+                    if (got == g.grapheme) EXPECT_NE(result.whole[0].flags & kComposedVariantFlag, 0u) << g.text;
+                }
+                std::printf("accented, font %d, %g pt: %d of %d detached first; wrong: %s\n", font, size, r, n,
+                            wrong.c_str());
+                right += r;
+                total += n;
+            }
+    }
+    InstallAccentsRecognizer(nullptr);
+    manager.Empty();
+    std::printf("accented letters: %d of %d with detached marks, %d of %d with attached ones\n", right, total,
+                attachedRight, attached);
+    ASSERT_GT(total, 0);
+    EXPECT_GE(right * 100, total * 90) << right << " of " << total;
+}
 }  // namespace
