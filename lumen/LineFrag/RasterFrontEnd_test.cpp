@@ -1,7 +1,7 @@
 // The raster image recognizer's front end over the omnifont and accent recognizers: without
 // pattern sets it answers nothing; over a small omnifont base written from glyphs of two fonts
 // and loaded through the patterns manager, the best path of a line of a third font, split by
-// the real raster splitters, reads the rendered letters.
+// the real raster splitters, reads the rendered letters, accented ones included.
 #include "lumen/LineFrag/RasterFrontEnd.h"
 
 #include <gtest/gtest.h>
@@ -15,6 +15,7 @@
 #include "lumen/LineFrag/RasterImageSplitterFixture_test.h"
 #include "lumen/VidOvide/classifiers/AccentRecognizerSetup.h"
 #include "lumen/VidOvide/classifiers/OmnifontTestUtil_test.h"
+#include "lumen/VidOvide/graphemes/AccentTables.h"
 #include "lumen/VidOvide/results/StandardSubstitutions.h"
 #include "lumen/public/PatternsManager.h"
 
@@ -55,35 +56,36 @@ private:
     bool m_tables = false;
 };
 
-// The glyphs of kLetters in one font, each separated by spaces, as omnifont pattern records.
-void AddGlyphRecords(int font, std::vector<CPatternRecord>& records, std::map<int, int>& numbers,
-                     std::map<int, COmnifontRangeRecord>& ranges)
+// The glyphs of text in one font at 12 pt, each separated by spaces: the letters as omnifont
+// pattern records, and of accented letters the marks cut from them (a mark that touches its
+// letter is left out).
+void AddGlyphRecords(int font, const std::string& text, omnifont_test::CRenderedBaseWriter& writer)
 {
-    std::string text;
-    for (const char* p = kLetters; *p; ++p) (text += *p) += "  ";
-    const RasterFixture::SRendered s = RasterFixture::RenderLine(text, "Normal", font, 12, false);
+    std::string spaced;
+    for (size_t i = 0; i < text.size();) {
+        const size_t n = (uint8_t(text[i]) & 0x80) == 0 ? 1 : (uint8_t(text[i]) & 0xE0) == 0xC0 ? 2 : 3;
+        (spaced += text.substr(i, n)) += "  ";
+        i += n;
+    }
+    const RasterFixture::SRendered s = RasterFixture::RenderLine(spaced, "Normal", font, 12, false);
     const CRLEImage page = LumenRender::ToRLEImage(s.out.bits);
     for (const auto& cluster : s.truth.clusters) {
         if (cluster.ink.IsRectEmpty() || !cluster.hasGrapheme) continue;
         const Mrw::CRect& ink = cluster.ink;
-        Mrw::CPtr<CRecognizerImage> image(new CRecognizerImage(
-            CMetricImage(ink, page.CropToRect(ink), s.truth.baseline - ink.top, s.truth.baseline - s.truth.top), nullptr));
-        const CImageFeatures& f = image->GetFeatures();
-        uint8_t coded[73];
-        for (int k = 0; k < 73; ++k) coded[k] = CodePatternValue(std::min<int>(f.Values[k], 31), k >= 70 ? 7 : 3);
-        records.push_back(COmnifontPatterns::MakeRecord(cluster.grapheme, numbers[cluster.grapheme]++, coded));
-        // The grapheme's size and place against the line, widened over the fonts: what tells
-        // a small letter from its capital.
-        const CGraphicImage& graph = image->GetGraphicImage();
-        const int64_t gh = graph.Image.GetHeight(), gy = graph.ReferenceRow, gH = graph.ReferenceHeight;
-        const int64_t q[4] = {100 * gh / gH, 100 * ((2 * gy - gh) / 2) / gH, 100 * gy / gH, 100 * (gh - gy) / gH};
-        auto [it, fresh] = ranges.try_emplace(cluster.grapheme);
-        for (size_t k = 0; k < 4; ++k) {
-            auto& range = it->second.q[k];
-            if (fresh) range = {int32_t(q[k]), int32_t(q[k])};
-            range.minimum = std::min<int32_t>(range.minimum, int32_t(q[k]));
-            range.maximum = std::max<int32_t>(range.maximum, int32_t(q[k]));
+        const int kind = GetAccentTable()[cluster.grapheme].kind;
+        if (kind == 0) {
+            Mrw::CPtr<CRecognizerImage> image(new CRecognizerImage(
+                CMetricImage(ink, page.CropToRect(ink), s.truth.baseline - ink.top, s.truth.baseline - s.truth.top),
+                nullptr));
+            writer.Add(cluster.grapheme, *image);
+            continue;
         }
+        const CMetricImage glyph(page.CropToRect(ink), s.truth.baseline - ink.top, s.truth.baseline - s.truth.top, ink,
+                                 CMetricImage::kNoLowerLimit, 1, CMetricImage::kNoUpperLimit, false);
+        CMetricImage mark;
+        if (!omnifont_test::CutAccentMark(glyph, IsAccentAbove(kind), mark)) continue;
+        Mrw::CPtr<CRecognizerImage> image(new CRecognizerImage(mark, nullptr));
+        writer.Add(FindAccentMarkByKind(kind).grapheme, *image);
     }
 }
 
@@ -127,33 +129,24 @@ TEST(RasterFrontEnd, WithoutPatternSetsNothingIsAnswered)
     EXPECT_GT(arcs, 0);
 }
 
-TEST(RasterFrontEnd, RenderedLineReadsOnTheBestPath)
-{
-    CScratchFolder folder("raster_front");
-    std::vector<CPatternRecord> records;
-    std::map<int, int> numbers;
-    std::map<int, COmnifontRangeRecord> ranges;
-    for (int font : {0, 1}) AddGlyphRecords(font, records, numbers, ranges);
-    COmnifontPatterns written(u"Normal");
-    written.SetPatterns(records);
-    for (auto& [grapheme, record] : ranges) {
-        for (auto& r : record.q) r = {r.minimum - 6, r.maximum + 6};
-        written.SetRangeRecord(grapheme, record);
-    }
-    written.Write(U(folder / "Omnifont.pat"));
-    CScopedFrontEnd frontEnd(U(folder / ""));
+// What the best path of a rendered line reads: every letter arc's first grapheme against the
+// rendered letter whose ink centre lies in the arc's image (line coordinates), and what the
+// quick and the accent pass each read on their own over the arc's working image.
+struct SPathReading {
+    std::string read;
+    int letters = 0, right = 0, passRight[2] = {0, 0};
+    int accented = 0, accentedRight = 0;  // letters the accent tables compose
+    int alternatives = 0;                 // offered by the accent pass on accented letters
+};
 
-    const RasterFixture::SRendered s = RasterFixture::RenderLine("sphinx of black quartz judge my vow", "Normal", 2, 12, false);
+SPathReading ReadBestPath(const RasterFixture::SRendered& s)
+{
     CScriptFragment fragment(*s.line, s.line->GetRaster().GetWidth());
     CGLD graph;
     graph.Start(new CSecondPassSplitter(CutAt(*s.line, 0), s.line->GetBaseLineRow(), fragment));
-    const std::vector<const CRasterImageRecognizer*> path = BestPath(graph);
-    ASSERT_FALSE(path.empty());
-    int letters = 0, right = 0, passRight[2] = {0, 0};
-    std::string read;
-    for (const CRasterImageRecognizer* arc : path) {
+    SPathReading reading;
+    for (const CRasterImageRecognizer* arc : BestPath(graph)) {
         const Mrw::CRect& r = arc->GetImage().GetRect();
-        // The rendered letter whose ink centre lies in the arc's image (line coordinates).
         int expected = -1;
         for (const auto& c : s.truth.clusters)
             if (c.hasGrapheme && !c.ink.IsRectEmpty()) {
@@ -161,27 +154,63 @@ TEST(RasterFrontEnd, RenderedLineReadsOnTheBestPath)
                 if (r.left <= x && x < r.right) expected = c.grapheme;
             }
         const int got = arc->GetResult().IsEmpty() ? -1 : arc->GetResult()[0].grapheme;
-        read += got >= 0 ? GetGraphemeName(got).ToUtf8() : std::string("?");
+        reading.read += got >= 0 ? GetGraphemeName(got).ToUtf8() : std::string("?");
         if (expected < 0) continue;
-        ++letters;
-        right += got == expected;
-        // Each pass on its own over the arc's working image.
+        ++reading.letters;
+        reading.right += got == expected;
         LineFrag::SFrontEndRequest q;
         q.image = &arc->GetWorkingImage();
         q.line = s.line.Get();
         for (int pass = 0; pass < 2; ++pass) {
             const LineFrag::SFrontEndAnswer a =
                 pass == 0 ? LineFrag::ModuleRasterFrontEnd().Quick(q) : LineFrag::ModuleRasterFrontEnd().Accents(q);
-            passRight[pass] += !a.variants.empty() && a.variants[0].grapheme == expected;
+            reading.passRight[pass] += !a.variants.empty() && a.variants[0].grapheme == expected;
+            if (pass == 1 && GetAccentTable()[expected].kind != 0) reading.alternatives += int(a.alternatives.size());
+        }
+        if (GetAccentTable()[expected].kind != 0) {
+            ++reading.accented;
+            reading.accentedRight += got == expected;
         }
     }
-    std::printf("best path reads \"%s\": %d of %d letter arcs first (quick pass %d, accent pass %d)\n", read.c_str(),
-                right, letters, passRight[0], passRight[1]);
-    ASSERT_GT(letters, 0);
-    // The accent pass reads the arc's own metric image: the line's base line and letter height
-    // keep small letters and capitals of one shape apart, as in the quick pass.
-    EXPECT_GE(right * 100, letters * 40) << read;
-    EXPECT_GE(passRight[1], passRight[0]) << read;
+    std::printf("best path reads \"%s\": %d of %d letter arcs first (quick pass %d, accent pass %d)\n",
+                reading.read.c_str(), reading.right, reading.letters, reading.passRight[0], reading.passRight[1]);
+    return reading;
 }
 
+TEST(RasterFrontEnd, RenderedLineReadsOnTheBestPath)
+{
+    CScratchFolder folder("raster_front");
+    omnifont_test::CRenderedBaseWriter writer;
+    for (int font : {0, 1}) AddGlyphRecords(font, kLetters, writer);
+    writer.Write(U(folder / "Omnifont.pat"));
+    // No raster file: the omnifont base has no raster companion, and differential sorting is
+    // skipped rather than failing.
+    CScopedFrontEnd frontEnd(U(folder / ""));
+
+    const SPathReading reading =
+        ReadBestPath(RasterFixture::RenderLine("sphinx of black quartz judge my vow", "Normal", 2, 12, false));
+    ASSERT_GT(reading.letters, 0);
+    // The accent pass reads the arc's own metric image: the line's base line and letter height
+    // keep small letters and capitals of one shape apart, as in the quick pass.
+    EXPECT_GE(reading.right * 100, reading.letters * 40) << reading.read;
+    EXPECT_GE(reading.passRight[1], reading.passRight[0]) << reading.read;
+}
+
+TEST(RasterFrontEnd, AccentedLettersOfALineCompose)
+{
+    CScratchFolder folder("raster_front_accents");
+    omnifont_test::CRenderedBaseWriter writer;
+    for (int font : {0, 1}) AddGlyphRecords(font, std::string(kLetters) + "\u00e9\u00e8\u00ea\u00e0\u00fc\u00f4", writer);
+    writer.Write(U(folder / "Omnifont.pat"));
+    CScopedFrontEnd frontEnd(U(folder / ""));
+
+    const SPathReading reading = ReadBestPath(
+        RasterFixture::RenderLine("\u00e9l\u00e8ve \u00e0 c\u00f4t\u00e9 du p\u00e8re s\u00fbr", "Normal", 2, 12, false));
+    std::printf("accented letters on the best path: %d of %d first; %d alternatives offered\n", reading.accentedRight,
+                reading.accented, reading.alternatives);
+    ASSERT_GT(reading.accented, 0);
+    // Letters whose marks stand apart compose in the accent pass; the quick pass cannot.
+    EXPECT_GE(reading.accentedRight * 100, reading.accented * 40) << reading.read;
+    EXPECT_GT(reading.passRight[1], reading.passRight[0]) << reading.read;
+}
 }  // namespace

@@ -1,5 +1,5 @@
-// Helpers of the omnifont base tests: records, graph images of chosen metrics, stored bytes and
-// a raster companion that answers from tables.
+// Helpers of the omnifont base tests: records, graph images of chosen metrics, stored bytes, a
+// raster companion that answers from tables, and a writer of small bases from rendered glyphs.
 #pragma once
 
 #include <algorithm>
@@ -10,6 +10,7 @@
 #include <utility>
 #include <vector>
 
+#include "lumen/VidOvide/classifiers/AccentCutRows.h"
 #include "lumen/VidOvide/classifiers/ClassifierTestUtil_test.h"
 #include "lumen/VidOvide/classifiers/OmnifontPatterns.h"
 #include "lumen/VidOvide/contours/RecognizerImage.h"
@@ -136,6 +137,66 @@ inline CPatternRecord PatternOfImage(int grapheme, const CMetricImage& metric) {
     uint8_t coded[73];
     for (int k = 0; k < 73; ++k) coded[k] = CodePatternValue(std::min<int>(f.Values[k], 31), k >= 70 ? 7 : 3);
     return COmnifontPatterns::MakeRecord(grapheme, 0, coded);
+}
+
+// Omnifont pattern records of rendered glyphs with the position ranges of each grapheme,
+// widened over the fonts by 6: what tells a small letter from its capital.
+struct CRenderedBaseWriter {
+    std::vector<CPatternRecord> records;
+    std::map<int, int> numbers;
+    std::map<int, COmnifontRangeRecord> positions;
+
+    void Add(int grapheme, CRecognizerImage& image) {
+        const CImageFeatures& f = image.GetFeatures();
+        uint8_t coded[73];
+        for (int k = 0; k < 73; ++k) coded[k] = CodePatternValue(std::min<int>(f.Values[k], 31), k >= 70 ? 7 : 3);
+        records.push_back(COmnifontPatterns::MakeRecord(grapheme, numbers[grapheme]++, coded));
+        const CGraphicImage& graph = image.GetGraphicImage();
+        const int64_t gh = graph.Image.GetHeight(), gy = graph.ReferenceRow, gH = graph.ReferenceHeight;
+        const int64_t p[4] = {100 * gh / gH, 100 * ((2 * gy - gh) / 2) / gH, 100 * gy / gH, 100 * (gh - gy) / gH};
+        auto [pt, fresh] = positions.try_emplace(grapheme);
+        for (size_t k = 0; k < 4; ++k) {
+            auto& range = pt->second.q[k];
+            if (fresh) range = {int32_t(p[k]), int32_t(p[k])};
+            range.minimum = std::min<int32_t>(range.minimum, int32_t(p[k]));
+            range.maximum = std::max<int32_t>(range.maximum, int32_t(p[k]));
+        }
+    }
+    void Write(const Mrw::CUnicodeString& path) const {
+        COmnifontPatterns written(u"Normal");
+        written.SetPatterns(records);
+        for (auto [grapheme, record] : positions) {
+            for (auto& r : record.q) r = {r.minimum - 6, r.maximum + 6};
+            written.SetRangeRecord(grapheme, record);
+        }
+        written.Write(path);
+    }
+};
+
+// The part of an accented glyph beyond its first empty row from the top (an upper mark) or
+// from the bottom, made as the accent recognizer makes its part images; false when the mark
+// touches the letter.
+inline bool CutAccentMark(const CMetricImage& glyph, bool above, CMetricImage& mark) {
+    const std::vector<CAccentRowRecord> rows = BuildAccentRowProfile(glyph.GetImage());
+    const int h = int(rows.size());
+    int first = 0, end = h;
+    if (above) {
+        while (first < h && rows[size_t(first)].IsEmpty()) ++first;
+        end = first;
+        while (end < h && !rows[size_t(end)].IsEmpty()) ++end;
+        if (end >= h) return false;
+    } else {
+        while (end > 0 && rows[size_t(end - 1)].IsEmpty()) --end;
+        first = end;
+        while (first > 0 && !rows[size_t(first - 1)].IsEmpty()) --first;
+        if (first <= 0) return false;
+    }
+    const Mrw::CRect& s = glyph.GetRect();
+    const CRLEImage part = glyph.GetImage().CropToRect(Mrw::CRect(0, first, glyph.GetImage().GetWidth(), end));
+    mark = CMetricImage(part, glyph.GetBaseLine() - first, glyph.GetLetterHeight(),
+                        Mrw::CRect(s.left, s.top + first, s.right, s.top + end), CMetricImage::kNoLowerLimit,
+                        glyph.GetCountWord(), CMetricImage::kNoUpperLimit, true);
+    return true;
 }
 
 }  // namespace omnifont_test

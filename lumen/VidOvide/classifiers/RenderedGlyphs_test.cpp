@@ -11,7 +11,6 @@
 #include "data/render/ModuleBridge.h"
 #include "data/render/Renderer.h"
 #include "data/render/TextTypes.h"
-#include "lumen/VidOvide/classifiers/AccentCutRows.h"
 #include "lumen/VidOvide/classifiers/AccentRecognizer.h"
 #include "lumen/VidOvide/classifiers/AccentRecognizerSetup.h"
 #include "lumen/VidOvide/classifiers/OmnifontCharRecognizer.h"
@@ -99,40 +98,6 @@ std::u16string Training() {
     return t;
 }
 
-// Omnifont pattern records of rendered glyphs with the position ranges of each grapheme,
-// widened over the fonts: what tells a small letter from its capital.
-struct CBaseWriter {
-    std::vector<CPatternRecord> records;
-    std::map<int, int> numbers;
-    std::map<int, COmnifontRangeRecord> positions;
-
-    void Add(int grapheme, CRecognizerImage& image) {
-        const CImageFeatures& f = image.GetFeatures();
-        uint8_t coded[73];
-        for (int k = 0; k < 73; ++k) coded[k] = CodePatternValue(std::min<int>(f.Values[k], 31), k >= 70 ? 7 : 3);
-        records.push_back(COmnifontPatterns::MakeRecord(grapheme, numbers[grapheme]++, coded));
-        const CGraphicImage& graph = image.GetGraphicImage();
-        const int64_t gh = graph.Image.GetHeight(), gy = graph.ReferenceRow, gH = graph.ReferenceHeight;
-        const int64_t p[4] = {100 * gh / gH, 100 * ((2 * gy - gh) / 2) / gH, 100 * gy / gH, 100 * (gh - gy) / gH};
-        auto [pt, pfresh] = positions.try_emplace(grapheme);
-        for (size_t k = 0; k < 4; ++k) {
-            auto& range = pt->second.q[k];
-            if (pfresh) range = {int32_t(p[k]), int32_t(p[k])};
-            range.minimum = std::min<int32_t>(range.minimum, int32_t(p[k]));
-            range.maximum = std::max<int32_t>(range.maximum, int32_t(p[k]));
-        }
-    }
-    void Write(const Mrw::CUnicodeString& path) const {
-        COmnifontPatterns written(u"Normal");
-        written.SetPatterns(records);
-        for (auto [grapheme, record] : positions) {
-            for (auto& r : record.q) r = {r.minimum - 6, r.maximum + 6};
-            written.SetRangeRecord(grapheme, record);
-        }
-        written.Write(path);
-    }
-};
-
 // The base, written by its writer and read back.
 struct CBases {
     CScratchFolder folder{"rendered_glyphs"};
@@ -140,7 +105,7 @@ struct CBases {
 
     CBases() {
         LumenRender::CRenderer renderer;
-        CBaseWriter writer;
+        omnifont_test::CRenderedBaseWriter writer;
         for (int font : {0, 1})
             for (size_t s = 0; s < std::size(kSizes); ++s)
                 for (const CGlyph& g : RenderLine(renderer, font, kSizes[s], Training())) writer.Add(g.grapheme, *g.image);
@@ -201,37 +166,12 @@ int MarkOf(int accented) {
     return kind == 0 ? -1 : FindAccentMarkByKind(kind).grapheme;
 }
 
-// The part of the glyph beyond its first empty row from the top (an upper mark) or from the
-// bottom, made as the accent recognizer makes its part images; false when the mark touches.
-bool CutMark(const CMetricImage& glyph, bool above, CMetricImage& mark) {
-    const std::vector<CAccentRowRecord> rows = BuildAccentRowProfile(glyph.GetImage());
-    const int h = int(rows.size());
-    int first = 0, end = h;
-    if (above) {
-        while (first < h && rows[size_t(first)].IsEmpty()) ++first;
-        end = first;
-        while (end < h && !rows[size_t(end)].IsEmpty()) ++end;
-        if (end >= h) return false;
-    } else {
-        while (end > 0 && rows[size_t(end - 1)].IsEmpty()) --end;
-        first = end;
-        while (first > 0 && !rows[size_t(first - 1)].IsEmpty()) --first;
-        if (first <= 0) return false;
-    }
-    const Mrw::CRect& s = glyph.GetRect();
-    const CRLEImage part = glyph.GetImage().CropToRect(Mrw::CRect(0, first, glyph.GetImage().GetWidth(), end));
-    mark = CMetricImage(part, glyph.GetBaseLine() - first, glyph.GetLetterHeight(),
-                        Mrw::CRect(s.left, s.top + first, s.right, s.top + end), CMetricImage::kNoLowerLimit,
-                        glyph.GetCountWord(), CMetricImage::kNoUpperLimit, true);
-    return true;
-}
-
 TEST(RenderedGlyphs, DetachedAccentsComposeThroughTheAccentRecognizer) {
     // One omnifont file serves as the letters' base and as its "Part" base of marks: the
     // letters of two fonts and the marks cut from their accented letters.
     CScratchFolder folder("rendered_accents");
     LumenRender::CRenderer renderer;
-    CBaseWriter writer;
+    omnifont_test::CRenderedBaseWriter writer;
     CContextGraphemeSet graphemes;
     for (int font : {0, 1})
         for (double size : kSizes) {
@@ -243,7 +183,7 @@ TEST(RenderedGlyphs, DetachedAccentsComposeThroughTheAccentRecognizer) {
                 const int mark = MarkOf(g.grapheme);
                 ASSERT_GT(mark, 0) << g.text;
                 CMetricImage part;
-                if (!CutMark(g.image, IsAccentAbove(GetAccentTable()[g.grapheme].kind), part)) continue;
+                if (!omnifont_test::CutAccentMark(g.image, IsAccentAbove(GetAccentTable()[g.grapheme].kind), part)) continue;
                 Mrw::CPtr<CRecognizerImage> image(new CRecognizerImage(part, nullptr));
                 writer.Add(mark, *image);
                 graphemes.Add(mark);
