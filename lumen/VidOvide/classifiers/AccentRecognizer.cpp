@@ -569,8 +569,9 @@ public:
     void Run(IPatternSet* omnifont, IPatternSet* contour) override {
         m_variants.clear();
         m_flag = false;
-        if (!m_request.hasImage || m_request.image.image.IsEmpty()) return;
+        if (!g_createParts || !m_request.hasImage || m_request.image.image.IsEmpty()) return;
         const CRLEImage& image = m_request.image.image;
+        if (image.GetBlackPixelCount() == 0) return;
         // A lone character: its base line at its bottom, its height the letter height.
         const Mrw::CRect& r = m_request.image.rect;
         const CMetricImage metric(image, image.GetHeight(), image.GetHeight(), r, CMetricImage::kNoLowerLimit,

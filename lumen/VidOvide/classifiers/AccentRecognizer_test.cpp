@@ -336,6 +336,27 @@ TEST(AccentRecognizer, SingleCharacterFrontComposesOrFallsBackToNothing) {
     EXPECT_EQ(front->GetVariants()[0].weight, 65);
     EXPECT_TRUE(front->GetResultFlag());
 
+    // The same image with its own metric through the entry the line's accent pass uses: the
+    // composed reading, and the base part among the part readings.
+    const CMetricImage metric = Metric(AccentedRows(), 15, 10);
+    CAccentsRunRequest run;
+    run.image = &metric;
+    run.mode = 0x2;
+    run.frameHeight = 100;
+    CAccentsRunResult result;
+    ASSERT_TRUE(RunInstalledAccentsRecognizer(run, nullptr, nullptr, nullptr, result));
+    ASSERT_FALSE(result.whole.IsEmpty());
+    EXPECT_EQ(result.whole[0].grapheme, GetGraphemeByName("a/"));
+    EXPECT_TRUE(result.found);
+    EXPECT_FALSE(result.parts.empty());
+
+    // A blank image is no character: nothing is run, and no error.
+    CSingleCharRequest blank = request;
+    blank.image.image = MakeImage(std::vector<std::string>(15, "........"));
+    front = CreateAccentsRecognizer(blank, nullptr, nullptr);
+    EXPECT_NO_THROW(front->Run(nullptr, nullptr));
+    EXPECT_TRUE(front->GetVariants().empty());
+
     // Sets without bases, and no installed recognizer: no variants.
     g_scripted = nullptr;
     front = CreateAccentsRecognizer(request, nullptr, nullptr);
