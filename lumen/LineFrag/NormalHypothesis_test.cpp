@@ -328,10 +328,10 @@ public:
     }
 };
 
-// "recog- nition" with "recog-" replaced by a speck a tenth of the letter height square, one
+// "recog- nition" with "recog-" replaced by a fleck a tenth of the letter height square, one
 // and a half letter heights before "nition": a piece of its own, and ink that the graph bounds
 // drop as noise, so no splitter gets an image to make an arc of.
-SRenderedLine SpeckBeforeAWord()
+SRenderedLine FleckBeforeAWord()
 {
     using namespace LumenRender;
     const SRenderedLine text = fragtest::RenderLine("recog- nition");
@@ -346,9 +346,9 @@ SRenderedLine SpeckBeforeAWord()
     band.bits.assign(size_t(band.width) * size_t(band.height), 0);
     for (int y = 0; y < band.height; ++y)
         for (int x = 0; x < band.width; ++x) {
-            const bool speck = x >= left && x < left + size && y >= base - h / 3 && y < base - h / 3 + size;
+            const bool fleck = x >= left && x < left + size && y >= base - h / 3 && y < base - h / 3 + size;
             const bool ink = x >= split && text.out.bits.bits[size_t(y + t.bandTop) * size_t(band.width) + size_t(x)] != 0;
-            band.bits[size_t(y) * size_t(band.width) + size_t(x)] = speck || ink ? 1 : 0;
+            band.bits[size_t(y) * size_t(band.width) + size_t(x)] = fleck || ink ? 1 : 0;
         }
     SRenderedLine s;
     s.truth = t;
@@ -361,11 +361,11 @@ SRenderedLine SpeckBeforeAWord()
 }
 
 // A piece whose graph has nothing to read stops the run and leaves an empty reading, and the
-// hypothesis does not fail. The context hyphenates, and the piece after the speck reads on its
+// hypothesis does not fail. The context hyphenates, and the piece after the fleck reads on its
 // own.
 TEST(NormalHypothesis, EmptyGraphStopsTheRun)
 {
-    SRenderedLine s = SpeckBeforeAWord();
+    SRenderedLine s = FleckBeforeAWord();
     ASSERT_EQ(s.line->GetSegments().size(), 2u);
     const std::vector<oracle::SGlyph> glyphs = GlyphsOf(s);
     ASSERT_EQ(glyphs.size(), 6u);
