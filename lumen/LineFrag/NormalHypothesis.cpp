@@ -448,6 +448,8 @@ void CNormalHypothesis::MarkWordGaps()
             (next->wordFlags & CContextFragment::WF_Good) == 0 || (w->Width() < 5 && next->Width() < 5))
             w->wordFlags |= CContextFragment::WF_DoubtfulSpace;
     }
+    // Our rule for the chain's first word: it is marked by the walk like every other word and
+    // gets no further adjustment.
 }
 
 void CNormalHypothesis::PassLeftContext(bool trial, bool rememberedBit)

@@ -328,27 +328,72 @@ public:
     }
 };
 
-// A piece whose graph is empty stops the run and leaves an empty reading. Whether "recog-" alone
-// has a path depends on the splitters (the hyphen's proportions); when it has one, the run reads
-// on, and either way recognizing must not fail.
+// "recog- nition" with "recog-" replaced by a fleck a tenth of the letter height square, one
+// and a half letter heights before "nition": a piece of its own, and ink that the graph bounds
+// drop as noise, so no splitter gets an image to make an arc of.
+SRenderedLine FleckBeforeAWord()
+{
+    using namespace LumenRender;
+    const SRenderedLine text = fragtest::RenderLine("recog- nition");
+    const std::vector<SLineSegment>& segments = text.line->GetSegments();
+    EXPECT_EQ(segments.size(), 2u);
+    const SLineTruth& t = text.truth;
+    const int split = segments.back().left, base = t.baseline - t.bandTop;
+    const int h = text.line->GetLetterHeight(), size = h / 10, left = split - 3 * h / 2;
+    SBitImage band;
+    band.width = text.out.bits.width;
+    band.height = t.bandBottom - t.bandTop;
+    band.bits.assign(size_t(band.width) * size_t(band.height), 0);
+    for (int y = 0; y < band.height; ++y)
+        for (int x = 0; x < band.width; ++x) {
+            const bool fleck = x >= left && x < left + size && y >= base - h / 3 && y < base - h / 3 + size;
+            const bool ink = x >= split && text.out.bits.bits[size_t(y + t.bandTop) * size_t(band.width) + size_t(x)] != 0;
+            band.bits[size_t(y) * size_t(band.width) + size_t(x)] = fleck || ink ? 1 : 0;
+        }
+    SRenderedLine s;
+    s.truth = t;
+    s.truth.clusters.clear();
+    for (const SClusterTruth& c : t.clusters)
+        if (c.ink.left >= split) s.truth.clusters.push_back(c);
+    s.line = Mrw::CPtr<CTypesetLine>(new CTypesetLine(ToRLEImage(band), text.line->GetRequest(), nullptr));
+    EXPECT_TRUE(s.line->Prepare());
+    return s;
+}
+
+// A piece whose graph has nothing to read stops the run and leaves an empty reading, and the
+// hypothesis does not fail. The context hyphenates, and the piece after the fleck reads on its
+// own.
 TEST(NormalHypothesis, EmptyGraphStopsTheRun)
 {
-    CReadLine r("recog- nition", false);
-    ASSERT_EQ(r.line.line->GetSegments().size(), 2u);
-    const CQueuedPiece pieces[2] = {r.Piece(0), r.Piece(1)};
+    SRenderedLine s = FleckBeforeAWord();
+    ASSERT_EQ(s.line->GetSegments().size(), 2u);
+    const std::vector<oracle::SGlyph> glyphs = GlyphsOf(s);
+    ASSERT_EQ(glyphs.size(), 6u);
+    fragtest::CSession session(AlphabetOf(glyphs));
+    oracle::COracle answers(glyphs);
+    LineFrag::InstallSegmentFragmentCreatorForTest();
     CHyphenatingContext hyphenating;
     CInstalledContext installed(hyphenating);
+    const CQueuedPiece pieces[2] = {PieceOf(*s.line, 0), PieceOf(*s.line, 1)};
+    {
+        CNormalHypothesis word(CLeftContext(), &pieces[1], 1, 0, nullptr);
+        word.Recognize();
+        ASSERT_EQ(word.ChosenWords().size(), 1u);
+    }
     CNormalHypothesis h(CLeftContext(), pieces, 2, 0, nullptr);
     ASSERT_NO_THROW(h.Recognize());
-    if (h.Fragment(0).IsEmpty()) {
-        EXPECT_EQ(h.FragmentCount(), 1);
-        EXPECT_EQ(h.CutCount(), 0);
-        EXPECT_TRUE(h.IsEmpty());
-        EXPECT_EQ(h.stats.meanQualityClass, 2);
-    } else {
-        EXPECT_GT(h.CutCount(), 0);
-        EXPECT_FALSE(h.IsEmpty());
-    }
+    // Nothing to read: the piece's graph holds no arc (at most the one final vertex its cuts
+    // merge into), the second piece is not drawn in, and the reading is empty.
+    int arcs = 0;
+    for (CGLDVertex* v = h.Fragment(0).First(); v != nullptr; v = v->Next()) arcs += v->ArcCount();
+    EXPECT_EQ(arcs, 0);
+    EXPECT_LE(h.CutCount(), 1);
+    EXPECT_EQ(h.FragmentCount(), 1);
+    EXPECT_EQ(h.coveredPieces, 1);
+    EXPECT_TRUE(h.ChosenWords().empty());
+    EXPECT_EQ(h.stats.characterCount, 0);
+    EXPECT_EQ(h.stats.meanQualityClass, 2);
+    EXPECT_EQ(h.stats.score, 0);
 }
 
 // Words that get no reading leave one word from the first cut to the end.

@@ -67,7 +67,9 @@ SExtractedPiece CGraphBound::ExtractImage(const CGraphBound& left, const CGraphB
     const int bw = box.Width(), bh = box.Height();
     const bool fleck = 10 * bh <= h && 10 * bw <= h;
     const bool rule = 10 * bh <= h && 4 * bw >= 7 * h;
-    if (fleck || rule) return piece;
+    // Noise is dropped only where the caller takes an empty answer: one that needs an image
+    // (the known character of an underscore leader, the join of two arcs) gets the ink.
+    if ((fleck || rule) && allowEmpty) return piece;
     piece.image = ink.CropToRect(box);
     const int dx = left.m_bound->RightStart();
     piece.rect = Mrw::CRect(box.left + dx, box.top, box.right + dx, box.bottom);

@@ -14,6 +14,8 @@ class CLine;
 struct SExtractedPiece {
     CRLEImage image;     // empty: nothing (or only noise) lies between the cuts
     Mrw::CRect rect;     // in line coordinates
+    // bit 0: the piece is a blob and the splitter is to merge the two cuts. The blob measure
+    // is not settled yet, so no piece carries it.
     uint32_t flags = 0;
     bool placeholder = false;  // no ink, and an image was asked for: one empty row
 };
@@ -39,10 +41,10 @@ public:
     const CRLEBound& Bound() const { return m_bound; }
     const CLine& GetLine() const { return *m_line; }
 
-    // The ink right of left and left of right. Our noise filter drops flecks (ink no higher
-    // and no wider than a tenth of the letter height) and rules (no higher than a tenth and at
-    // least 7/4 of the letter height wide). With no ink: empty with allowEmpty, otherwise a
-    // one-row placeholder.
+    // The ink right of left and left of right. With allowEmpty, our noise filter drops flecks
+    // (ink no higher and no wider than a tenth of the letter height) and rules (no higher than
+    // a tenth and at least 7/4 of the letter height wide); without it the ink is kept. With no
+    // ink: empty with allowEmpty, otherwise a one-row placeholder.
     static SExtractedPiece ExtractImage(const CGraphBound& left, const CGraphBound& right, bool allowEmpty);
 
 private:

@@ -8,6 +8,10 @@
 #include "lumen/page/LineRuns.h"
 #include "lumen/page/TopLevelLineImage.h"
 #include "lumen/page/TypesetLine.h"
+#include "lumen/public/RecognizerContext.h"
+#include "lumen/public/RecognizerInterfaces.h"
+#include "lumen/public/Session.h"
+#include "lumen/VidOvide/graphemes/Grapheme.h"
 #include "platform/Marrow/Exception.h"
 
 namespace {
@@ -70,6 +74,26 @@ void CLine::EstimateStroke() {
             m_desc.style &= ~uint32_t(LT_BOLD);
     }
     m_stroke = bold.IsStrokeValid() ? bold.GetStrokeWidth() : Mrw::rational(std::max(2, h / 10), 1);
+}
+
+const CContextGraphemeSet* CLine::CurrentAlphabet() {
+    CRecognizerSession* session = CRecognizerSession::Current();
+    if (session == nullptr || session->GetCurrentParams() == nullptr) return nullptr;
+    return session->Pool().GetContext(session->GetCurrentParamsHandle()).GetGraphemeSet();
+}
+
+bool CLine::AlphabetHas(char16_t c) {
+    const CContextGraphemeSet* alphabet = CurrentAlphabet();
+    if (alphabet == nullptr) return true;
+    const char16_t text[2] = {c, 0};
+    int id = -1;
+    return FindGraphemeByText(text, id) && alphabet->Has(id);
+}
+
+int CLine::CurrentTextStyle() {
+    CRecognizerSession* session = CRecognizerSession::Current();
+    const IRecognizerParams* params = session != nullptr ? session->GetCurrentParams() : nullptr;
+    return params != nullptr ? params->GetTextTypeCode() : 0;
 }
 
 void CLine::BuildRowCosts(bool alphabetHasPunctuation) {

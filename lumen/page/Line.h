@@ -20,6 +20,7 @@
 #include "platform/Marrow/Object.h"
 #include "platform/Marrow/Rational.h"
 
+class CContextGraphemeSet;
 class CTopLevelLineImage;
 
 // Text-type flags (description word 21) that the line classes read.
@@ -124,7 +125,9 @@ public:
     // Steps shared by the line kinds; public for the tests of each.
     void BuildGapList();
     void EstimateStroke();
-    void BuildRowCosts(bool alphabetHasPunctuation = true);
+    // alphabetHasPunctuation: the recognition may give a period or a comma, which halves the
+    // cost of the rows about the base line (Prepare asks the current alphabet).
+    void BuildRowCosts(bool alphabetHasPunctuation);
     void FindCutCandidates();
     void FilterCutCandidates(CCutFinder& finder) const;
     void SetSpaceStatistics(int minSpace, int maxCharGap, int meanSpace);
@@ -141,6 +144,17 @@ public:
     void SetSegmentsForTest(std::vector<SLineSegment> segments) { m_segments = std::move(segments); }
     // Column profiles are normally taken with the gap list; tests may set the base line.
     void SetBaseLinesForTest(int first, int second) { m_firstBase = first, m_secondBase = second; }
+
+    // The recognition under way, as lines read it. Its alphabet is the grapheme set of the
+    // current parameters' context; outside a recognition (no session, no parameters selected,
+    // a context without a grapheme set) it is not known, and every alphabet test passes.
+    static const CContextGraphemeSet* CurrentAlphabet();
+    // Whether the current alphabet holds the grapheme of the character c; true when it is not
+    // known, false for a character that names no grapheme.
+    static bool AlphabetHas(char16_t c);
+    // The text style of the current parameters, their text type code (2: dot-matrix print);
+    // 0 outside a recognition.
+    static int CurrentTextStyle();
 
 protected:
     static void MarkGap(CGap& g, int kind);

@@ -10,6 +10,7 @@
 #include "data/render/Renderer.h"
 #include "data/render/TextTypes.h"
 #include "data/render/WordText.h"
+#include "lumen/page/LineSession_test.h"
 #include "lumen/page/TypesetLine.h"
 
 namespace {
@@ -176,6 +177,28 @@ TEST(RenderedLines, DotLeaderOfAContentsLine) {
     EXPECT_TRUE(four.line->GetLeaders().empty());
     SRendered five = RenderLine("Normal", 2, 12, 300, "Chapter 1 ..... 23");
     EXPECT_EQ(five.line->GetLeaders().size(), 1u);
+}
+
+// In a recognition, leaders are searched unless its parameters switch them off (flag 0x100),
+// and a leader segment is known only when the alphabet holds its character; otherwise it is
+// still a segment of its own, recognized like any other.
+TEST(LeaderFinder, LiveSessionSwitchesLeadersAndChecksTheirCharacter) {
+    const struct {
+        uint32_t flags;
+        std::u16string alphabet;
+        size_t leaders;
+        int known;
+    } kCases[] = {{0, u"Chapter123.", 1, 1}, {0x100, u"Chapter123.", 0, 0}, {0, u"Chapter123", 1, 0}, {0, u"", 1, 0}};
+    SRendered outside = RenderLine("Normal", 2, 12, 300, "Chapter 1 ........ 23");
+    for (const auto& c : kCases) {
+        linetest::CLiveSession session(c.flags, 0, c.alphabet);
+        SRendered s = RenderLine("Normal", 2, 12, 300, "Chapter 1 ........ 23");
+        ASSERT_EQ(s.line->GetLeaders().size(), c.leaders) << c.flags;
+        int known = 0;
+        for (const SLineSegment& seg : s.line->GetSegments()) known += (seg.flags & SEG_KNOWN) != 0;
+        EXPECT_EQ(known, c.known) << c.flags << " " << c.alphabet.size();
+        if (c.leaders == 1) EXPECT_EQ(s.line->GetSegments().size(), outside.line->GetSegments().size());
+    }
 }
 
 }  // namespace

@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
+#include <string>
 #include <vector>
 
 #include "data/render/ModuleBridge.h"
@@ -11,7 +13,9 @@
 #include "lumen/page/BoldEstimate.h"
 #include "lumen/page/GraphBound.h"
 #include "lumen/page/LeaderFinder.h"
+#include "lumen/page/LineSession_test.h"
 #include "lumen/page/TypesetLine.h"
+#include "lumen/public/RecognizerInterfaces.h"
 #include "platform/Marrow/Exception.h"
 
 namespace {
@@ -91,6 +95,30 @@ TEST(Line, RowCostsAndIsCutAllowed) {
     const int nine[] = {9};
     EXPECT_FALSE(line->IsCutAllowed(40, 1, nine, 15));          // 9 x 112, the last row
     EXPECT_TRUE(line->IsCutAllowed(12 + 10, 1, two, 15 + 10));  // the caller's base line shifts rows
+}
+
+// The rows about the base line cost half as much to cross when the recognition may give a
+// period or a comma; outside a recognition the alphabet is not known and they do.
+TEST(Line, RowCostsFollowTheAlphabetsPeriodAndComma) {
+    const struct {
+        bool live;
+        std::u16string alphabet;
+        int baseRowCost;
+    } kCases[] = {{false, u"", 500}, {true, u"abc", 334}, {true, u"", 334}, {true, u"ab.", 500}, {true, u",", 500}};
+    for (const auto& c : kCases) {
+        std::unique_ptr<linetest::CLiveSession> session;
+        if (c.live) session = std::make_unique<linetest::CLiveSession>(0, TEXT_TYPE_NORMAL, c.alphabet);
+        CLineRequest r = Request(15, 20);
+        r.reserved1 = -1;
+        auto line = Typeset(Draw(60, 25, Letters(2, 15, 14, 6, {2, 9, 2})), r);
+        ASSERT_TRUE(line->Prepare());
+        const auto& costs = line->GetRowCosts();
+        ASSERT_EQ(costs.size(), 25u);
+        // a = 3 above the base band, b about the base line, c = 9 below it
+        EXPECT_EQ(costs[5], 334);
+        EXPECT_EQ(costs[12], c.baseRowCost) << c.live << " " << c.alphabet.size();
+        EXPECT_EQ(costs[22], 112);
+    }
 }
 
 // Sums of exactly 1000 and 1001: the first is allowed, the second refused. The rows and counts
@@ -202,6 +230,21 @@ TEST(TypesetLine, DraftPrinterSmallestSpaceIsHalfTheHeight) {
     auto plain = Typeset(image, Request(30, 24, 0, 0));
     ASSERT_TRUE(plain->Prepare());
     EXPECT_LT(plain->GetMinSpace(), 12);
+
+    // The text style comes from the recognition's current parameters: the matrix text type is
+    // dot-matrix print. Line flag bit 0 turns the rule off.
+    const struct {
+        int textType;
+        uint8_t mode;
+        bool half;
+    } kCases[] = {{TEXT_TYPE_MATRIX, 0, true}, {TEXT_TYPE_NORMAL, 0, false}, {TEXT_TYPE_TYPEWRITER, 0, false},
+                  {TEXT_TYPE_MATRIX, 1, false}};
+    for (const auto& c : kCases) {
+        linetest::CLiveSession session(0, c.textType, u"");
+        auto line = Typeset(image, Request(30, 24, LT_DRAFT_PRINTER, c.mode));
+        ASSERT_TRUE(line->Prepare());
+        EXPECT_EQ(line->GetMinSpace() >= 12, c.half) << c.textType << " " << int(c.mode);
+    }
 }
 
 TEST(TypesetLine, SpacingSkippedWithBit0x800) {
@@ -216,6 +259,52 @@ TEST(TypesetLine, SpacingSkippedWithBit0x800) {
     int spaces = 0;
     for (size_t i = 1; i + 1 < without->GetGaps().size(); ++i) spaces += without->GetGaps()[i].kind == 0;
     EXPECT_EQ(spaces, 2);
+}
+
+// A line that does not split at its spaces.
+class CWholeLine : public CTypesetLine {
+public:
+    using CTypesetLine::CTypesetLine;
+    bool SplitsAtSpaces() const override { return false; }
+};
+
+// A forced break inside a letter gap makes that gap a word space and parts the segment there;
+// one on ink, in a space or in a margin changes nothing. A line that does not split at spaces
+// is one segment without forced breaks and parts at its spaces with them.
+TEST(RasterLine, ForcedBreaksBecomeSpaces) {
+    const CRLEImage image = Draw(120, 40, Letters(5, 30, 24, 8, {4, 4, 12, 4, 4, 12, 4}));
+    auto plain = Typeset(image, Request(30, 24));
+    ASSERT_TRUE(plain->Prepare());
+    const size_t segments = plain->GetSegments().size();
+    int letterGap = -1, space = -1;
+    for (size_t i = 1; i + 1 < plain->GetGaps().size(); ++i) {
+        const CGap& g = plain->GetGaps()[i];
+        if (g.kind == 1 && letterGap < 0) letterGap = (g.left + g.right) / 2;
+        if (g.kind == 0 && space < 0) space = (g.left + g.right) / 2;
+    }
+    ASSERT_GE(letterGap, 0);
+    ASSERT_GE(space, 0);
+    const struct {
+        std::vector<int> breaks;
+        size_t more;
+    } kCases[] = {{{letterGap}, 1}, {{7}, 0}, {{space}, 0}, {{1, 119}, 0}, {{letterGap, 7, space}, 1}};
+    for (const auto& c : kCases) {
+        auto line = Typeset(image, Request(30, 24));
+        line->SetForcedBreaks(c.breaks);
+        ASSERT_TRUE(line->Prepare());
+        EXPECT_EQ(line->GetSegments().size(), segments + c.more) << c.breaks.front();
+        int spaces = 0;
+        for (size_t i = 1; i + 1 < line->GetGaps().size(); ++i) spaces += line->GetGaps()[i].kind == 0;
+        EXPECT_EQ(size_t(spaces) + 1, segments + c.more);
+    }
+
+    Mrw::CPtr<CWholeLine> whole(new CWholeLine(image, Request(30, 24), nullptr));
+    ASSERT_TRUE(whole->Prepare());
+    EXPECT_EQ(whole->GetSegments().size(), 1u);
+    Mrw::CPtr<CWholeLine> forced(new CWholeLine(image, Request(30, 24), nullptr));
+    forced->SetForcedBreaks({letterGap});
+    ASSERT_TRUE(forced->Prepare());
+    EXPECT_EQ(forced->GetSegments().size(), segments + 1);
 }
 
 TEST(RasterLine, MeanIntervalLength) {
@@ -414,6 +503,10 @@ TEST(GraphBound, NoiseFilterDropsSpecksAndRules) {
     l.SetVertical(30);
     r.SetVertical(130);
     EXPECT_TRUE(CGraphBound::ExtractImage(l, r, true).image.IsEmpty());  // a rule
+    // A caller that needs an image (the known character of an underscore leader) gets the rule.
+    const SExtractedPiece rule = CGraphBound::ExtractImage(l, r, false);
+    EXPECT_FALSE(rule.placeholder);
+    EXPECT_EQ(rule.rect, Mrw::CRect(40, 30, 120, 31));
     l.SetVertical(130);
     r.SetVertical(200);
     EXPECT_FALSE(CGraphBound::ExtractImage(l, r, true).image.IsEmpty());

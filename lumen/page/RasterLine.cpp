@@ -37,7 +37,7 @@ bool CRasterLine::Prepare() {
     m_bound = std::make_unique<CGraphBound>(*this);
     if (m_desc.reserved1 < 0) m_state &= ~2u;
     EstimateStroke();
-    BuildRowCosts();
+    BuildRowCosts(AlphabetHas(u'.') || AlphabetHas(u','));
     if (!ClassifyGaps()) return false;
     FindCutCandidates();
     if (m_leadersFound) MRW_INTERNAL_ERROR();
@@ -50,9 +50,23 @@ bool CRasterLine::Prepare() {
     }
     const bool found = EstimateBaseLines(m_firstBase, m_secondBase);
     m_state = found ? (m_state | 1u) : (m_state & ~1u);
+    ForcedBreaksToSpaces();
     BuildCells();
     TrimNoiseAndJoin();
     return true;
+}
+
+void CRasterLine::ForcedBreaksToSpaces() {
+    for (size_t i = 1; i + 1 < m_gaps.size(); ++i) {
+        CGap& g = m_gaps[i];
+        // A crooked gap holds the columns its passage drifts over.
+        const int lo = std::min<int>(g.left, g.right), hi = std::max<int>(std::max<int>(g.left, g.right), lo + 1);
+        for (int x : m_forcedBreaks)
+            if (x >= lo && x < hi) {
+                MarkGap(g, 0);
+                break;
+            }
+    }
 }
 
 bool CRasterLine::EstimateBaseLines(int& first, int& second) {
@@ -94,7 +108,9 @@ void CRasterLine::BuildCells() {
         s.right = right;
         s.gapBefore = gapBefore;
         s.gapAfter = gapAfter;
-        if (isLeader && known != 0) s.flags |= SEG_KNOWN, s.known = known;
+        // A leader's character is given only when the recognition may give it; otherwise the
+        // segment is recognized like any other.
+        if (isLeader && known != 0 && AlphabetHas(known)) s.flags |= SEG_KNOWN, s.known = known;
         m_segments.push_back(s);
     };
     auto addRange = [&](int left, int right, int gapBefore, int gapAfter) {
@@ -108,7 +124,7 @@ void CRasterLine::BuildCells() {
         }
         addPiece(left, right, gapBefore, gapAfter, 0, false);
     };
-    if (!SplitsAtSpaces()) {
+    if (!SplitsAtSpaces() && m_forcedBreaks.empty()) {
         addRange(0, m_image.GetWidth(), 0, n - 1);
     } else {
         int prev = 0;

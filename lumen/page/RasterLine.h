@@ -49,6 +49,15 @@ public:
     // (1 when there is none), then at most (h + 3) / 6, at least h / 15 and at least 2.
     static int EstimateMeanIntervalLength(const CLine& line, int limit);
 
+    // Columns where the line must part, set before Prepare by the line kinds that force breaks
+    // (empty otherwise): every inner gap holding one becomes a word space before the segments
+    // are built, and the line is parted at its word spaces even when it does not split at
+    // spaces.
+    void SetForcedBreaks(std::vector<int> columns) { m_forcedBreaks = std::move(columns); }
+    const std::vector<int>& GetForcedBreaks() const { return m_forcedBreaks; }
+    // Makes every inner gap that holds a forced break a word space.
+    void ForcedBreaksToSpaces();
+
     const std::vector<SLeader>& GetLeaders() const { return m_leaders; }
     const CGraphBound* GetGraphBound() const { return m_bound.get(); }
     // Leaders are searched unless the recognition parameters switch them off (flag 0x100).
@@ -58,4 +67,5 @@ protected:
     std::unique_ptr<CGraphBound> m_bound;
     std::vector<SLeader> m_leaders;
     bool m_leadersFound = false;
+    std::vector<int> m_forcedBreaks;
 };

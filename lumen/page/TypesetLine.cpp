@@ -11,7 +11,7 @@ CTypesetLine::CTypesetLine(const CRLEImage& image, const CLineRequest& descripti
     if (GetTextType() & LT_MONOSPACE) MRW_INTERNAL_ERROR();
 }
 
-int CTypesetLine::TextStyle() const { return m_textStyle < 0 ? 0 : m_textStyle; }
+int CTypesetLine::TextStyle() const { return m_textStyle < 0 ? CurrentTextStyle() : m_textStyle; }
 
 bool CTypesetLine::ClassifyGaps() {
     const int h = GetLetterHeight();
