@@ -31,7 +31,7 @@
 
 using Mrw::operator""_us;
 
-namespace PageText {
+namespace PageWords {
 namespace {
 
 constexpr const char* kText = "Lumen/Text";
@@ -407,9 +407,10 @@ private:
                 mark(3);
             if ((m_previousEndTrusted && firstOfWord) || (endTrusted && lastOfWord))
                 mark(TouchesNonAlphanumeric(cs, i, i == 0 || firstOfWord, i == int(cs.size()) - 1 || lastOfWord) ? 3 : 2);
-            if (!lastOfWord && c.gapBoundary != INT32_MIN) {
+            if (!lastOfWord) {
                 const int b = c.gapBoundary;
-                if (b < c.left || b > cs[size_t(i + 1)].left) {
+                // A character without a known gap after it has none.
+                if (b == INT32_MIN || b < c.left || b > cs[size_t(i + 1)].left) {
                     carry2 = carry3 = false;
                 } else if (TouchesNonAlphanumeric(cs, i, false, true)) {
                     mark(3);
@@ -640,23 +641,23 @@ void ReplaceWords(CPageTextCursor& cursor, const std::vector<SFragmentText>& fra
     }
 }
 
-}  // namespace PageText
+}  // namespace PageWords
 
 CTextCoords AppendFragmentWords(CPageTextCursor& cursor, const CNormalHypothesis& fragment) {
-    return PageText::AppendWords(cursor, PageText::DescribeFragment(fragment));
+    return PageWords::AppendWords(cursor, PageWords::DescribeFragment(fragment));
 }
 
 void ReplaceFragmentWords(CPageTextCursor& cursor, const std::vector<const CNormalHypothesis*>& fragments,
                           CTextCoords& old) {
-    std::vector<PageText::SFragmentText> texts;
+    std::vector<PageWords::SFragmentText> texts;
     for (const CNormalHypothesis* fragment : fragments) {
         if (fragment == nullptr) Mrw::GenerateInternalError("Lumen/Text", __LINE__);
-        texts.push_back(PageText::DescribeFragment(*fragment));
+        texts.push_back(PageWords::DescribeFragment(*fragment));
     }
-    PageText::ReplaceWords(cursor, texts, old);
+    PageWords::ReplaceWords(cursor, texts, old);
 }
 
-namespace PageText {
+namespace PageWords {
 
 SFragmentText DescribeFragment(const CNormalHypothesis& fragment) {
     SFragmentText text;
@@ -752,4 +753,4 @@ SFragmentText DescribeFragment(const CNormalHypothesis& fragment) {
     return text;
 }
 
-}  // namespace PageText
+}  // namespace PageWords
