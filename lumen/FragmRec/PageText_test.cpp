@@ -1,5 +1,6 @@
 // The page text over hand-built fragment descriptions, written into the page folder's test host.
 #include "lumen/FragmRec/PageText.h"
+#include "lumen/FragmRec/PageTextHost_test.h"
 
 #include <gtest/gtest.h>
 
@@ -20,32 +21,6 @@ using namespace PageWords;
 
 namespace {
 
-// The readings of one character, kept in the order they are inserted.
-class CVariantsList : public ICharacterRecognitionVariants {
-public:
-    Mrw::CArray<CCharacterVariant>& GetVariants() override { return m_variants; }
-    int GetCount() const override { return int(entries.size()); }
-    const CRecognitionVariantEntry* GetAt(int index) const override { return &entries.at(size_t(index)); }
-    void InsertAt(const CRecognitionVariantEntry& e, int index) override {
-        if (index < 0 || index > GetCount()) MRW_INTERNAL_ERROR();
-        entries.insert(entries.begin() + index, e);
-    }
-    void RemoveAt(int index) override { entries.erase(entries.begin() + index); }
-    std::deque<CRecognitionVariantEntry> entries;
-
-private:
-    Mrw::CArray<CCharacterVariant> m_variants;
-};
-
-void RegisterVariantsList() {
-    static const bool done = [] {
-        Mrw::RegisterCreateObjectFunction([] { return Mrw::CPtr<Mrw::IObject>(new CVariantsList); },
-                                          typeid(CVariantsList), u"CharacterRecognitionVariants");
-        return true;
-    }();
-    (void)done;
-}
-
 constexpr uint32_t kSure = (4u << 9) | (4u << 12);  // confidence levels A and B of 4
 
 class PageText : public ::testing::Test {
@@ -56,7 +31,7 @@ protected:
 
     void SetUp() override {
         RegisterClasses();
-        RegisterVariantsList();
+        pagetexthost::RegisterVariantsList();
         Mrw::CPtr<CImageSource> source(new CImageSource(CPage{100, 100, std::vector<uint8_t>(10000)}, 300));
         block = Mrw::CPtr<CBlock>(new CBlock(source, Mrw::CRect(0, 0, 100, 100)));
         for (int i = 0; i < 3; ++i) block->AddLine(new testhost::CLine(2, 8, 0, 10));
