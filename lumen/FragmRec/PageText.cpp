@@ -27,6 +27,7 @@
 #include "platform/Marrow/Exception.h"
 #include "platform/Marrow/MemoryManager.h"
 #include "platform/Marrow/ObjectFactory.h"
+#include "platform/LangInfo/LangInfo.h"
 #include "platform/Marrow/UnicodeSet.h"
 
 using Mrw::operator""_us;
@@ -668,6 +669,9 @@ SFragmentText DescribeFragment(const CNormalHypothesis& fragment) {
     text.highlightThreshold = 0;
     const uint16_t language = static_cast<uint16_t>(LineFrag::CurrentLanguage());
     const int unknown = GetGraphemeByName("UNKNOWN");
+    // The languages written right to left, and the name the host is given.
+    const bool rightToLeft = Lumen::ModuleConstants().Get<CLanguageIdSet>("TextLanguages6").Has(language);
+    const Mrw::CUnicodeString languageName = language != 0 ? LangInfo::GetLanguageName(int16_t(language)) : Mrw::CUnicodeString();
     std::map<const CLine*, int> lineIndex;
     auto lineOf = [&](const CLine& line) {
         auto [it, added] = lineIndex.try_emplace(&line, int(text.lines.size()));
@@ -696,6 +700,8 @@ SFragmentText DescribeFragment(const CNormalHypothesis& fragment) {
         for (const LineFrag::CContextVariant& reading : context.Variants()) {
             SVariant v;
             v.languages[0] = v.languages[1] = language;
+            v.rightToLeft = rightToLeft;
+            v.languageName = languageName;
             v.dictionaryLanguage = reading.model != nullptr && reading.model->ReportsDictionary();
             for (const LineFrag::SContextCharacter& cc : reading.characters) {
                 if (cc.arc == nullptr) Mrw::GenerateInternalError(kText, __LINE__);
