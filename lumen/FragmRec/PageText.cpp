@@ -247,6 +247,12 @@ private:
                     break;
                 }
             if (a < 0 || b < a) continue;
+            // A reading that runs over a separator there, or reads a character as more than
+            // one code unit, is no reading of this word.
+            if (std::any_of(cs.begin() + a, cs.begin() + b + 1, [](const SCharacter& c) {
+                    return c.text.Length() != 1 || c.text == Constants().separator;
+                }))
+                continue;
             const SPiece piece{a, b + 1, &alt};
             const Mrw::CUnicodeString text = JoinedText(cs, a, b + 1);
             const bool known = std::any_of(pieces.begin(), pieces.end(), [&](const SPiece& p) {

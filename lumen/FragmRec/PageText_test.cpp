@@ -307,6 +307,10 @@ TEST_F(PageText, AlternativeReadingsBecomeWordVariants) {
     w.variants.push_back(same);
     SVariant elsewhere = Reading(u"x");  // none of the word's results
     w.variants.push_back(elsewhere);
+    SVariant split = Reading(u"c l");  // runs over a separator between the word's images
+    split.characters[0].result = w.variants[0].characters[0].result;
+    split.characters[2].result = w.variants[0].characters[1].result;
+    w.variants.push_back(split);
     fragment.words.push_back(w);
     AppendWords(cursor, fragment);
     auto* line = dynamic_cast<CTextLine*>(block->text->lines->items.at(0).Get());
