@@ -361,16 +361,14 @@ private:
         variant->SetFlags(0, VariantFlags(word, line, v, position));
         const uint32_t flags = variant->GetFlags();
         endTrusted = (flags & RWF_FRAGMENT_END) && !(word.flags & (0x4000 | 0x8000));
-        return FillVariant(*variant, line, piece, flags, endTrusted);
+        return FillVariant(*variant, line, piece, endTrusted);
     }
 
     // Our character tables define none of the script descriptors by which a reading's
     // language would pick a script code, so every reading gets the code of no match.
     static int ScriptCode(const SVariant&) { return 15; }
 
-    int FillVariant(IRecognizerTextWordVariant& variant, const SLine& line, const SPiece& piece, uint32_t flags,
-                    bool endTrusted) {
-        (void)flags;
+    int FillVariant(IRecognizerTextWordVariant& variant, const SLine& line, const SPiece& piece, bool endTrusted) {
         Mrw::CPtr<IRecognizerCharacterList> list = variant.GetCharacters();
         if (!list) Mrw::GenerateInternalError(kText, __LINE__);
         const SVariant& v = *piece.variant;
@@ -413,7 +411,7 @@ private:
             else if (carry3)
                 mark(3);
             if ((m_previousEndTrusted && firstOfWord) || (endTrusted && lastOfWord))
-                mark(TouchesNonAlphanumeric(cs, i, i == 0 || firstOfWord, i == int(cs.size()) - 1 || lastOfWord) ? 3 : 2);
+                mark(TouchesNonAlphanumeric(cs, i, firstOfWord, lastOfWord) ? 3 : 2);
             if (!lastOfWord) {
                 const int b = c.gapBoundary;
                 // A character without a known gap after it has none.
