@@ -564,10 +564,9 @@ private:
                 if (chosen.flags & RVF_OEstimate) m = std::max<int>(m, chosen.o[0]);
                 if (chosen.flags & RVF_REstimate) m = std::max<int>(m, chosen.r[0]);
                 if (chosen.flags & RVF_BigCEstimate) m = std::max<int>(m, chosen.C[1]);
-                if (m >= 1 && m <= 29 && w >= 51 && !modelled && !v.dictionaryLanguage)
-                    cap(recognizer, 2);
-                else if ((c.resultFlags & 0x80000000u) && m < w - 5)
-                    cap(recognizer, 2);
+                // Our results carry no extra mark for a weak lead, so only the spread of the
+                // classifiers' weights counts.
+                if (m >= 1 && m <= 29 && w >= 51 && !modelled && !v.dictionaryLanguage) cap(recognizer, 2);
             }
             if ((chosen.flags & RVF_MarkM) && w < 50 && (c.text.Find(u'm') >= 0 || c.text.Find(u'n') >= 0))
                 cap(recognizer, 2);
