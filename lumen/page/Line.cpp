@@ -79,7 +79,11 @@ void CLine::EstimateStroke() {
 const CContextGraphemeSet* CLine::CurrentAlphabet() {
     CRecognizerSession* session = CRecognizerSession::Current();
     if (session == nullptr || session->GetCurrentParams() == nullptr) return nullptr;
-    return session->Pool().GetContext(session->GetCurrentParamsHandle()).GetGraphemeSet();
+    const CContextGraphemeSet* set =
+        session->Pool().GetContext(session->GetCurrentParamsHandle()).GetGraphemeSet();
+    // A context that names no grapheme at all (the stand-in one) says nothing about the
+    // alphabet: an empty set must not refuse every period and every leader.
+    return set != nullptr && !set->IsEmpty() ? set : nullptr;
 }
 
 bool CLine::AlphabetHas(char16_t c) {

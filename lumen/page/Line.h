@@ -147,7 +147,8 @@ public:
 
     // The recognition under way, as lines read it. Its alphabet is the grapheme set of the
     // current parameters' context; outside a recognition (no session, no parameters selected,
-    // a context without a grapheme set) it is not known, and every alphabet test passes.
+    // a context without a grapheme set or with an empty one) it is not known, and every
+    // alphabet test passes.
     static const CContextGraphemeSet* CurrentAlphabet();
     // Whether the current alphabet holds the grapheme of the character c; true when it is not
     // known, false for a character that names no grapheme.

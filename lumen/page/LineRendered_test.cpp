@@ -181,14 +181,14 @@ TEST(RenderedLines, DotLeaderOfAContentsLine) {
 
 // In a recognition, leaders are searched unless its parameters switch them off (flag 0x100),
 // and a leader segment is known only when the alphabet holds its character; otherwise it is
-// still a segment of its own, recognized like any other.
+// still a segment of its own, recognized like any other. An empty alphabet is no alphabet.
 TEST(LeaderFinder, LiveSessionSwitchesLeadersAndChecksTheirCharacter) {
     const struct {
         uint32_t flags;
         std::u16string alphabet;
         size_t leaders;
         int known;
-    } kCases[] = {{0, u"Chapter123.", 1, 1}, {0x100, u"Chapter123.", 0, 0}, {0, u"Chapter123", 1, 0}, {0, u"", 1, 0}};
+    } kCases[] = {{0, u"Chapter123.", 1, 1}, {0x100, u"Chapter123.", 0, 0}, {0, u"Chapter123", 1, 0}, {0, u"", 1, 1}};
     SRendered outside = RenderLine("Normal", 2, 12, 300, "Chapter 1 ........ 23");
     for (const auto& c : kCases) {
         linetest::CLiveSession session(c.flags, 0, c.alphabet);

@@ -104,7 +104,7 @@ TEST(Line, RowCostsFollowTheAlphabetsPeriodAndComma) {
         bool live;
         std::u16string alphabet;
         int baseRowCost;
-    } kCases[] = {{false, u"", 500}, {true, u"abc", 334}, {true, u"", 334}, {true, u"ab.", 500}, {true, u",", 500}};
+    } kCases[] = {{false, u"", 500}, {true, u"abc", 334}, {true, u"", 500}, {true, u"ab.", 500}, {true, u",", 500}};
     for (const auto& c : kCases) {
         std::unique_ptr<linetest::CLiveSession> session;
         if (c.live) session = std::make_unique<linetest::CLiveSession>(0, TEXT_TYPE_NORMAL, c.alphabet);
