@@ -1,0 +1,81 @@
+// Training the omnifont pattern base from harvested samples: each sample's 73 image features
+// and graph image as the omnifont recognizer computes them from its metric image; patterns per
+// grapheme by clustering, a weight class per feature from its spread in the cluster; per
+// grapheme the ranges of the four position quantities the geometry correction measures (what
+// tells c from C, o from O, comma from apostrophe); and the normalized weights table
+// calibrated on validation samples against the module's omnifont weight curve.
+//
+// The omnifont file leaves three header words unread (H3 at 12, H8 and H9 at 32); trained
+// files keep there 'LTRN', the feature-code version, and the FNV-1a 64 of the two inputs
+// hashes (training, validation) folded to 32 bits (low half xor high half).
+#pragma once
+
+#include <array>
+#include <string>
+#include <vector>
+
+#include "data/train/ContourTraining.h"
+#include "data/train/SampleSet.h"
+#include "lumen/VidOvide/classifiers/OmnifontPatterns.h"
+#include "lumen/VidOvide/contours/RecognizerImage.h"
+
+namespace LumenTrain {
+
+struct SOmnifontTrainOptions {
+    // Per grapheme at most 6 patterns, a sample within a squared distance of 10 joining its
+    // nearest: chosen on the validation faces of the small set (all characters right first:
+    // 6 and 10 gave 91.7 %, 12 and 40 87.3 %, 12 and 20 90.6 %, 3 and 20 91.0 %, one pattern
+    // 89.9 %). Fewer, looser clusters keep the weight classes from fitting a single face.
+    int maxPatterns = 6;
+    int clusterRadius = 10;
+    int rangeMargin = 8;      // hundredths of the letter height added on both sides of a range
+    int minCalibration = 10;  // answers a grapheme needs for an entry of its own
+};
+
+// The sample as the omnifont recognizer sees it: features (73 values 0..32) and graph image.
+class COmnifontView {
+public:
+    explicit COmnifontView(const SSample& sample);
+    ~COmnifontView();
+    const uint8_t* Features() const;
+    const CGraphicImage& Graph() const;
+
+private:
+    Mrw::CPtr<CRecognizerImage> m_image;
+};
+
+// The four position quantities of a graph image as the geometry correction measures them, in
+// hundredths of the letter height: height, middle above the base line, ascent, descent.
+std::array<int64_t, 4> OmnifontPositions(const CGraphicImage& graph);
+
+// Fills base with the patterns and range records trained on the samples.
+void BuildOmnifontBase(COmnifontPatterns& base, const std::vector<SSample>& samples,
+                       const SOmnifontTrainOptions& options);
+
+// The best reading of the base for the view: the nearest grapheme after the geometry
+// correction (when correction), with its distance; grapheme -1 when none is below 300.
+struct SOmnifontAnswer {
+    int grapheme = -1;
+    int distance = COmnifontPatterns::kMaxDistance;
+};
+SOmnifontAnswer OmnifontBest(const COmnifontPatterns& base, const COmnifontView& view, bool correction);
+
+// The weight on the omnifont curve that a reliable answer gets. The recognizer gives every
+// omnifont reading its raster data too, and the weight receiver takes the mean of the two
+// curves; the omnifont curve never falls below 51 on the 0..100 scale, so 45 cannot mark its
+// reliable answers. At 90 an omnifont reading carries the mean to 45 on its own even where the
+// raster base says nothing for it (weight 0).
+inline constexpr double kOmnifontTrustedWeight = 90.0;
+
+// Runs the base over the validation samples (with the correction) and fits the table: every
+// grapheme with patterns gets an entry, its own fit with enough answers, else the common one;
+// distances of answers at least 99 % right map to weights of kOmnifontTrustedWeight or more.
+SCalibration CalibrateOmnifont(const COmnifontPatterns& base, const std::vector<SSample>& validation,
+                               const SOmnifontTrainOptions& options);
+
+// Builds, calibrates and writes the omnifont file with its table and provenance.
+SCalibration TrainOmnifontBase(const std::string& path, const std::vector<SSample>& training,
+                               const std::vector<SSample>& validation, const SProvenance& provenance,
+                               const SOmnifontTrainOptions& options = {});
+
+}  // namespace LumenTrain
