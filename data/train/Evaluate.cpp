@@ -78,6 +78,20 @@ SScore ScoreOmnifont(const COmnifontPatterns& base, const std::vector<SSample>& 
     return score;
 }
 
+SScore ScoreOmnifontWithDifs(const COmnifontPatterns& base, const std::vector<SSample>& samples,
+                             const SampleFilter& keep) {
+    SScore score;
+    const CNormalizedWeightsTable& table = base.Weights();
+    for (const SSample& s : samples) {
+        if (keep && !keep(s)) continue;
+        const SOmnifontAnswer a = OmnifontBestWithDifs(base, COmnifontView(s));
+        score.Add(a.grapheme == s.grapheme,
+                  a.grapheme >= 0 && table.Has(a.grapheme) &&
+                      OmnifontWeightCurve(table.GetNormalizedDistance(a.grapheme, a.distance)) >= kOmnifontTrustedWeight);
+    }
+    return score;
+}
+
 SScore ScoreOmnifontAndRaster(const COmnifontPatterns& omnifont, const CRasterPatterns& raster,
                               const std::vector<SSample>& samples, const SampleFilter& keep) {
     SScore score;

@@ -35,6 +35,9 @@ SScore ScoreRaster(const CRasterPatterns& base, const std::vector<SSample>& samp
 // mode compares) or without; its weighty answers are those of kOmnifontTrustedWeight or more.
 SScore ScoreOmnifont(const COmnifontPatterns& base, const std::vector<SSample>& samples, const SampleFilter& keep,
                      bool correction = true);
+// The omnifont base's first answer after the differential test of its best two readings.
+SScore ScoreOmnifontWithDifs(const COmnifontPatterns& base, const std::vector<SSample>& samples,
+                             const SampleFilter& keep);
 // Omnifont and raster together, as the normalized weight receiver combines them: every
 // grapheme either base names gets the mean of the two curves at its normalized distances, and
 // the heaviest answers.

@@ -2,7 +2,9 @@
 #include "data/train/OmnifontTraining.h"
 
 #include <algorithm>
+#include <cmath>
 #include <map>
+#include <optional>
 
 #include "data/train/RasterTraining.h"
 #include "lumen/VidOvide/contours/MetricImage.h"
@@ -71,6 +73,122 @@ SOmnifontAnswer OmnifontBest(const COmnifontPatterns& base, const COmnifontView&
     return best;
 }
 
+std::vector<SConfusedPair> ConfusedPairs(const COmnifontPatterns& base, const std::vector<SSample>& samples) {
+    std::map<std::pair<int, int>, int> counts;
+    for (const SSample& s : samples) {
+        const SOmnifontAnswer a = OmnifontBest(base, COmnifontView(s), true);
+        if (a.grapheme < 0 || a.grapheme == s.grapheme || !base.HasPatterns(s.grapheme)) continue;
+        ++counts[{std::min(a.grapheme, s.grapheme), std::max(a.grapheme, s.grapheme)}];
+    }
+    std::vector<SConfusedPair> pairs;
+    for (const auto& [key, n] : counts) pairs.push_back({key.first, key.second, n});
+    std::stable_sort(pairs.begin(), pairs.end(), [](const auto& x, const auto& y) { return x.count > y.count; });
+    return pairs;
+}
+
+namespace {
+
+// The linear test of one pair, or nothing when it does not separate the training samples.
+std::optional<CDiffPatternBody> PairBody(const std::vector<std::array<uint8_t, 73>>& lower,
+                                         const std::vector<std::array<uint8_t, 73>>& upper) {
+    constexpr int K = COmnifontPatterns::kFeatures;
+    if (lower.size() < 3 || upper.size() < 3) return std::nullopt;
+    std::array<double, K> ml{}, mu{}, var{};
+    for (const auto& v : lower)
+        for (int k = 0; k < K; ++k) ml[size_t(k)] += v[size_t(k)] / double(lower.size());
+    for (const auto& v : upper)
+        for (int k = 0; k < K; ++k) mu[size_t(k)] += v[size_t(k)] / double(upper.size());
+    for (const auto* group : {&lower, &upper})
+        for (const auto& v : *group)
+            for (int k = 0; k < K; ++k) {
+                const double m = group == &lower ? ml[size_t(k)] : mu[size_t(k)];
+                var[size_t(k)] += (v[size_t(k)] - m) * (v[size_t(k)] - m) / double(lower.size() + upper.size());
+            }
+    std::array<double, K> w{};
+    double largest = 0;
+    for (int k = 0; k < K; ++k) {
+        w[size_t(k)] = (ml[size_t(k)] - mu[size_t(k)]) / (var[size_t(k)] + 1.0);
+        largest = std::max(largest, std::abs(w[size_t(k)]));
+    }
+    if (largest <= 0) return std::nullopt;
+    // Scaled so that no coefficient passes 127 and no score (features 0..32) passes the bias.
+    const double scale = std::min(127.0 / largest, 30000.0 / (32.0 * K * largest));
+    CDiffPatternBody body;
+    for (int k = 0; k < K; ++k) body.b[k] = int8_t(std::lround(w[size_t(k)] * scale));
+    std::vector<int64_t> sl, su;
+    for (const auto& v : lower) sl.push_back(body.LinearScore(v.data()));
+    for (const auto& v : upper) su.push_back(body.LinearScore(v.data()));
+    const auto mean = [](const std::vector<int64_t>& x) {
+        double m = 0;
+        for (int64_t v : x) m += double(v) / double(x.size());
+        return m;
+    };
+    const double a = mean(sl), b = mean(su);
+    if (a <= b) return std::nullopt;
+    double spread = 0;
+    for (int64_t v : sl) spread += (v - a) * (v - a);
+    for (int64_t v : su) spread += (v - b) * (v - b);
+    spread = std::sqrt(spread / double(sl.size() + su.size()));
+    const long bias = std::lround(-(a + b) / 2);
+    if (bias < -32768 || bias > 32767) return std::nullopt;
+    body.bias = int16_t(bias);
+    body.divisor = int16_t(std::clamp<long>(std::lround(std::max(spread, 1.0) / 3.0), 1, 32767));
+    body.inactive = 0;
+    int right = 0;
+    for (int64_t v : sl) right += v + bias > 0;
+    for (int64_t v : su) right += v + bias < 0;
+    if (right * 100 < int(sl.size() + su.size()) * 95) return std::nullopt;
+    return body;
+}
+
+}  // namespace
+
+int BuildOmnifontDifPatterns(COmnifontPatterns& base, const std::vector<SSample>& samples,
+                             const std::vector<SSample>& validation, const SOmnifontTrainOptions& options) {
+    const std::vector<SConfusedPair> pairs = ConfusedPairs(base, validation);
+    std::map<int, std::vector<std::array<uint8_t, 73>>> features;
+    std::map<int, bool> wanted;
+    for (size_t i = 0; i < pairs.size() && int(i) < options.maxDifPatterns; ++i)
+        if (pairs[i].count >= options.minConfusions) wanted[pairs[i].lower] = wanted[pairs[i].upper] = true;
+    for (const SSample& s : samples) {
+        if (!wanted.count(s.grapheme)) continue;
+        const COmnifontView view(s);
+        std::array<uint8_t, 73> v;
+        std::copy(view.Features(), view.Features() + 73, v.begin());
+        features[s.grapheme].push_back(v);
+    }
+    int added = 0;
+    for (size_t i = 0; i < pairs.size() && int(i) < options.maxDifPatterns; ++i) {
+        const SConfusedPair& p = pairs[i];
+        if (p.count < options.minConfusions) break;
+        const auto body = PairBody(features[p.lower], features[p.upper]);
+        if (!body) continue;
+        const int at = base.DifPatterns().Insert(CPatternId(p.lower, -1), CPatternId(p.upper, -1));
+        base.DifPatterns().SetBody(at, *body);
+        ++added;
+    }
+    return added;
+}
+
+SOmnifontAnswer OmnifontBestWithDifs(const COmnifontPatterns& base, const COmnifontView& view) {
+    std::vector<CRecVariant> variants;
+    base.CompareAll(view.Features(), view.Graph(), true, variants);
+    std::stable_sort(variants.begin(), variants.end(), [](const auto& x, const auto& y) { return x.o[1] < y.o[1]; });
+    if (variants.empty()) return {};
+    SOmnifontAnswer best{variants[0].grapheme, variants[0].o[1]};
+    if (variants.size() < 2) return best;
+    const CRecVariant& a = variants[0];
+    const CRecVariant& b = variants[1];
+    const int lower = std::min(a.grapheme, b.grapheme), upper = std::max(a.grapheme, b.grapheme);
+    const int k = base.DifPatterns().Find(lower, -1, upper, -1);
+    if (k < 0 || !base.DifPatterns().Pattern(k).body.IsApplied()) return best;
+    const CDiffPatternBody& body = base.DifPatterns().Pattern(k).body;
+    // Positive: the lower grapheme is the better reading.
+    const bool lowerWins = body.LinearScore(view.Features()) > 0;
+    const CRecVariant& winner = (lowerWins == (a.grapheme == lower)) ? a : b;
+    return {winner.grapheme, winner.o[1]};
+}
+
 SCalibration CalibrateOmnifont(const COmnifontPatterns& base, const std::vector<SSample>& validation,
                                const SOmnifontTrainOptions& options) {
     SAnswers answers;
@@ -91,6 +209,7 @@ SCalibration TrainOmnifontBase(const std::string& path, const std::vector<SSampl
                                const SOmnifontTrainOptions& options) {
     COmnifontPatterns base(u"Normal");
     BuildOmnifontBase(base, training, options);
+    BuildOmnifontDifPatterns(base, training, validation, options);
     SCalibration calibration = CalibrateOmnifont(base, validation, options);
     base.SetWeights(calibration.table);
     base.Write(Mrw::CUnicodeString::FromUtf8(path));

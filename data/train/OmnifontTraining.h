@@ -30,6 +30,10 @@ struct SOmnifontTrainOptions {
     int clusterRadius = 10;
     int rangeMargin = 8;      // hundredths of the letter height added on both sides of a range
     int minCalibration = 10;  // answers a grapheme needs for an entry of its own
+    // Differential patterns for at most this many of the most confused grapheme pairs on the
+    // validation samples, each seen confused at least minConfusions times.
+    int maxDifPatterns = 40;
+    int minConfusions = 2;
 };
 
 // The sample as the omnifont recognizer sees it: features (73 values 0..32) and graph image.
@@ -66,6 +70,30 @@ SOmnifontAnswer OmnifontBest(const COmnifontPatterns& base, const COmnifontView&
 // reliable answers. At 90 an omnifont reading carries the mean to 45 on its own even where the
 // raster base says nothing for it (weight 0).
 inline constexpr double kOmnifontTrustedWeight = 90.0;
+
+// A grapheme pair the base confuses, lower grapheme first, with how often either was read as
+// the other.
+struct SConfusedPair {
+    int lower = 0, upper = 0, count = 0;
+};
+// The pairs of the base's wrong first answers (with the correction) on the samples, most
+// frequent first (then by graphemes).
+std::vector<SConfusedPair> ConfusedPairs(const COmnifontPatterns& base, const std::vector<SSample>& samples);
+
+// A linear test on the 73 features for each pair the base confuses on the validation samples,
+// fitted on the training samples: coefficients from the difference of
+// the two graphemes' mean features over the pooled spread (scaled to int8), the bias halfway
+// between the two groups' mean scores, the divisor putting one spread of the score at about
+// 300 (the differential sort turns a distance of 60 into one weight step). Kept only where it
+// tells the pair's training samples apart at least 95 times in 100. Adds them to the base's
+// differential patterns (identifiers with number -1: every pattern of the grapheme); answers
+// how many were added.
+int BuildOmnifontDifPatterns(COmnifontPatterns& base, const std::vector<SSample>& samples,
+                             const std::vector<SSample>& validation, const SOmnifontTrainOptions& options);
+
+// The first answer after the differential test of the best two readings: when the base holds
+// a pattern for them and it prefers the second, the second.
+SOmnifontAnswer OmnifontBestWithDifs(const COmnifontPatterns& base, const COmnifontView& view);
 
 // Runs the base over the validation samples (with the correction) and fits the table: every
 // grapheme with patterns gets an entry, its own fit with enough answers, else the common one;

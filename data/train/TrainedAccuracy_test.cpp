@@ -61,10 +61,13 @@ TEST(TrainedAccuracy, TestFacesLettersAndDigits) {
     const SScore omnifontScore = ScoreOmnifont(omnifont, glyphs, letterOrDigit);
     const SScore plainScore = ScoreOmnifont(omnifont, glyphs, letterOrDigit, false);
     const SScore bothScore = ScoreOmnifontAndRaster(omnifont, raster, glyphs, letterOrDigit);
-    std::printf("%s\n%s\n%s\n%s\n%s\n", contourScore.Line("contour, test faces").c_str(),
+    const SScore difScore = ScoreOmnifontWithDifs(omnifont, glyphs, letterOrDigit);
+    std::printf("%s\n%s\n%s\n%s\n%s\n%s\n", contourScore.Line("contour, test faces").c_str(),
                 rasterScore.Line("raster, test faces").c_str(),
                 omnifontScore.Line("omnifont with position correction, test faces", "weight 90 or more on its curve").c_str(),
                 plainScore.Line("omnifont without position correction, test faces", "weight 90 or more on its curve").c_str(),
+                difScore.Line("omnifont, best two by the differential patterns, test faces", "weight 90 or more on its curve")
+                    .c_str(),
                 bothScore.Line("omnifont and raster as the weight receiver combines them, test faces").c_str());
     ASSERT_GT(rasterScore.answers, 2000);
     // Today 92 % and 96.5 % right, 99.2 % and 99.7 % of the weighty answers.
@@ -77,6 +80,8 @@ TEST(TrainedAccuracy, TestFacesLettersAndDigits) {
     EXPECT_GE(omnifontScore.right * 100, omnifontScore.answers * 89);
     EXPECT_GE(omnifontScore.trustedRight * 1000, omnifontScore.trusted * 980);
     EXPECT_GT(omnifontScore.right, plainScore.right);
+    // The differential patterns of the pairs confused on the validation faces add about one.
+    EXPECT_GT(difScore.right, omnifontScore.right);
 }
 
 }  // namespace

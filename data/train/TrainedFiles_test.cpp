@@ -208,6 +208,17 @@ TEST(TrainedFiles, OmnifontBaseReadsBackWithItsSchema) {
     EXPECT_EQ(JsonNumber(json, "records"), (long long)records.size());
     EXPECT_EQ(JsonNumber(json, "keySum"), keySum);
     EXPECT_EQ(JsonNumber(json, "ownRanges"), (long long)harvested.size());
+    // Differential patterns for the pairs confused on the validation faces, each applied with
+    // a divisor of at least 1, the lower grapheme first.
+    const COmnifontDifPatterns& difs = base.DifPatterns();
+    EXPECT_EQ(JsonNumber(json, "differential"), difs.Count());
+    EXPECT_GE(difs.Count(), 10);
+    for (int k = 0; k < difs.Count(); ++k) {
+        const COmnifontDifPattern& d = difs.Pattern(k);
+        EXPECT_TRUE(d.body.IsApplied() && d.body.divisor >= 1) << k;
+        EXPECT_LT(d.first.grapheme, d.second.grapheme) << k;
+        EXPECT_TRUE(base.HasPatterns(d.first.grapheme) && base.HasPatterns(d.second.grapheme)) << k;
+    }
     int entries = 0;
     for (int g = 0; g < CNormalizedWeightsTable::kSize; ++g) entries += base.Weights().Has(g);
     EXPECT_EQ(JsonNumber(json, "entries"), entries);

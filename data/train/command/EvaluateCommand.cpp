@@ -31,10 +31,13 @@ int main(int argc, char** argv) {
         raster.Load(Mrw::CUnicodeString::FromUtf8(folder + "/Raster.pts"), static_cast<const CPatternList*>(nullptr));
         COmnifontPatterns omnifont(u"Normal");
         LoadOmnifontFile(omnifont, folder + "/Omnifont.pat");
-        std::printf("%s\n%s\n%s\n%s\n%s\n", ScoreContour(contour, samples.samples, keep).Line("contour").c_str(),
+        std::printf("%s\n%s\n%s\n%s\n%s\n%s\n", ScoreContour(contour, samples.samples, keep).Line("contour").c_str(),
                     ScoreRaster(raster, samples.samples, keep).Line("raster").c_str(),
                     ScoreOmnifont(omnifont, samples.samples, keep, false).Line("omnifont without position correction", "weight 90 or more on its curve").c_str(),
                     ScoreOmnifont(omnifont, samples.samples, keep).Line("omnifont", "weight 90 or more on its curve").c_str(),
+                    ScoreOmnifontWithDifs(omnifont, samples.samples, keep)
+                        .Line("omnifont, best two by the differential patterns", "weight 90 or more on its curve")
+                        .c_str(),
                     ScoreOmnifontAndRaster(omnifont, raster, samples.samples, keep).Line("omnifont and raster").c_str());
         return 0;
     } catch (const std::exception& e) {
