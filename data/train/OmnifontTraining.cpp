@@ -5,6 +5,7 @@
 #include <cmath>
 #include <map>
 #include <optional>
+#include <set>
 
 #include "data/train/RasterTraining.h"
 #include "lumen/VidOvide/contours/MetricImage.h"
@@ -45,12 +46,15 @@ void BuildOmnifontBase(COmnifontPatterns& base, const std::vector<SSample>& samp
             r.maximum = std::max<int32_t>(r.maximum, int32_t(q[k]));
         }
     }
+    std::map<int32_t, std::set<int>> faces;
+    for (const SSample& s : samples) faces[s.grapheme].insert(s.face);
     std::vector<CPatternRecord> records;
     for (const auto& [grapheme, list] : features) {
         std::vector<const uint8_t*> vectors;
         for (const auto& v : list) vectors.push_back(v.data());
         int number = 0;
-        for (const SClusterPattern& c : LeaderClusters(vectors, kValues, options.clusterRadius, options.maxPatterns)) {
+        const int most = options.patternsPerFace * int(faces[grapheme].size());
+        for (const SClusterPattern& c : LeaderClusters(vectors, kValues, options.clusterRadius, most)) {
             uint8_t coded[kValues];
             for (int i = 0; i < kValues; ++i)
                 coded[i] = CodePatternValue(std::min<int>(c.centre[size_t(i)], 31), c.weightClass[size_t(i)]);

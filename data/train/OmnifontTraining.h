@@ -22,11 +22,14 @@
 namespace LumenTrain {
 
 struct SOmnifontTrainOptions {
-    // Per grapheme at most 6 patterns, a sample within a squared distance of 10 joining its
-    // nearest: chosen on the validation faces of the small set (all characters right first:
-    // 6 and 10 gave 91.7 %, 12 and 40 87.3 %, 12 and 20 90.6 %, 3 and 20 91.0 %, one pattern
-    // 89.9 %). Fewer, looser clusters keep the weight classes from fitting a single face.
-    int maxPatterns = 6;
+    // Per grapheme at most 2 patterns for each training face it was harvested from, a sample
+    // within a squared distance of 10 joining its nearest: chosen on the validation faces
+    // (every character right first). Small set (3 faces): 6 and 10 gave 91.7 %, 12 and 40
+    // 87.3 %, 12 and 20 90.6 %, 3 and 20 91.0 %, one pattern 89.9 %; core set (15 faces): 30
+    // and 10 gave 91.1 %, 6 and 10 88.1 %, 24 and 40 90.7 %, 48 and 40 91.1 %, 36 and 60
+    // 89.9 %. Fewer patterns than faces blur the designs; more, with tight clusters, fit
+    // single sizes.
+    int patternsPerFace = 2;
     int clusterRadius = 10;
     int rangeMargin = 8;      // hundredths of the letter height added on both sides of a range
     int minCalibration = 10;  // answers a grapheme needs for an entry of its own

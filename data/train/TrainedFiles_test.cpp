@@ -192,7 +192,9 @@ TEST(TrainedFiles, OmnifontBaseReadsBackWithItsSchema) {
         EXPECT_TRUE(base.Weights().Has(g) && base.Weights().Get(g).HasValidThresholds()) << g;
     }
     EXPECT_EQ(harvested, patterned);
-    for (const auto& [g, n] : counts) EXPECT_LE(n, SOmnifontTrainOptions{}.maxPatterns) << g;
+    std::map<int, std::set<int>> faces;
+    for (const SSample& s : training.samples) faces[s.grapheme].insert(s.face);
+    for (const auto& [g, n] : counts) EXPECT_LE(n, SOmnifontTrainOptions{}.patternsPerFace * int(faces[g].size())) << g;
     for (const SSample& s : training.samples) {
         const COmnifontView view(s);
         const auto q = OmnifontPositions(view.Graph());
