@@ -64,13 +64,17 @@ SScore ScoreRaster(const CRasterPatterns& base, const std::vector<SSample>& samp
     return score;
 }
 
-SScore ScoreOmnifont(const COmnifontPatterns& base, const std::vector<SSample>& samples, const SampleFilter& keep,
-                     bool correction) {
+namespace {
+
+// The omnifont answers of answer over the kept samples, weighty at kOmnifontTrustedWeight.
+template <class Answer>
+SScore ScoreOmnifontAnswers(const COmnifontPatterns& base, const std::vector<SSample>& samples,
+                            const SampleFilter& keep, Answer answer) {
     SScore score;
     const CNormalizedWeightsTable& table = base.Weights();
     for (const SSample& s : samples) {
         if (keep && !keep(s)) continue;
-        const SOmnifontAnswer a = OmnifontBest(base, COmnifontView(s), correction);
+        const SOmnifontAnswer a = answer(COmnifontView(s));
         score.Add(a.grapheme == s.grapheme,
                   a.grapheme >= 0 && table.Has(a.grapheme) &&
                       OmnifontWeightCurve(table.GetNormalizedDistance(a.grapheme, a.distance)) >= kOmnifontTrustedWeight);
@@ -78,18 +82,18 @@ SScore ScoreOmnifont(const COmnifontPatterns& base, const std::vector<SSample>& 
     return score;
 }
 
+}  // namespace
+
+SScore ScoreOmnifont(const COmnifontPatterns& base, const std::vector<SSample>& samples, const SampleFilter& keep,
+                     bool correction) {
+    return ScoreOmnifontAnswers(base, samples, keep,
+                                [&](const COmnifontView& view) { return OmnifontBest(base, view, correction); });
+}
+
 SScore ScoreOmnifontWithDifs(const COmnifontPatterns& base, const std::vector<SSample>& samples,
                              const SampleFilter& keep) {
-    SScore score;
-    const CNormalizedWeightsTable& table = base.Weights();
-    for (const SSample& s : samples) {
-        if (keep && !keep(s)) continue;
-        const SOmnifontAnswer a = OmnifontBestWithDifs(base, COmnifontView(s));
-        score.Add(a.grapheme == s.grapheme,
-                  a.grapheme >= 0 && table.Has(a.grapheme) &&
-                      OmnifontWeightCurve(table.GetNormalizedDistance(a.grapheme, a.distance)) >= kOmnifontTrustedWeight);
-    }
-    return score;
+    return ScoreOmnifontAnswers(base, samples, keep,
+                                [&](const COmnifontView& view) { return OmnifontBestWithDifs(base, view); });
 }
 
 SScore ScoreOmnifontAndRaster(const COmnifontPatterns& omnifont, const CRasterPatterns& raster,
