@@ -10,6 +10,7 @@
 #include "data/train/RasterTraining.h"
 #include "lumen/VidOvide/contours/MetricImage.h"
 #include "lumen/VidOvide/contours/RecognizerImage.h"
+#include "lumen/VidOvide/graphemes/AccentTables.h"
 #include "platform/Marrow/Exception.h"
 
 namespace LumenTrain {
@@ -25,6 +26,62 @@ std::array<int64_t, 4> OmnifontPositions(const CGraphicImage& graph) {
     const int64_t h = graph.Image.IsEmpty() ? 0 : graph.Image.GetHeight();
     const int64_t y = graph.ReferenceRow;
     return {100 * h / H, 100 * ((2 * y - h) / 2) / H, 100 * y / H, 100 * (h - y) / H};
+}
+
+std::vector<SSample> AccentPartSamples(const std::vector<SSample>& samples) {
+    const CGridAccentTable& table = GetAccentTable();
+    std::map<int, CAccentMark> marks;  // by kind
+    for (const CAccentMark& m : GetAccentMarks())
+        if (m.grapheme != 0) marks.try_emplace(m.kind, m);
+    std::vector<SSample> out;
+    for (const SSample& s : samples) {
+        const CGridAccentTable::CEntry entry = table[s.grapheme];
+        if (entry.kind == 0 || entry.base == s.grapheme) continue;
+        const auto mark = marks.find(entry.kind);
+        if (mark == marks.end() || (mark->second.placement != 1 && mark->second.placement != 2)) continue;
+        std::vector<int> ink(s.height, 0);
+        for (int y = 0; y < s.height; ++y)
+            for (int x = 0; x < s.width; ++x) ink[size_t(y)] += s.At(x, y);
+        // Rows [top, bottom) of the mark: from its edge of the image to the first blank row,
+        // with ink beyond that row.
+        const bool above = mark->second.placement == 1;
+        int top = 0, bottom = 0;
+        if (above) {
+            while (top < s.height && ink[size_t(top)] == 0) ++top;
+            bottom = top;
+            while (bottom < s.height && ink[size_t(bottom)] > 0) ++bottom;
+            int rest = bottom;
+            while (rest < s.height && ink[size_t(rest)] == 0) ++rest;
+            if (bottom == top || rest >= s.height) continue;
+        } else {
+            bottom = s.height;
+            while (bottom > 0 && ink[size_t(bottom - 1)] == 0) --bottom;
+            top = bottom;
+            while (top > 0 && ink[size_t(top - 1)] > 0) --top;
+            int rest = top;
+            while (rest > 0 && ink[size_t(rest - 1)] == 0) --rest;
+            if (bottom == top || rest <= 0) continue;
+        }
+        int left = s.width, right = 0;
+        for (int y = top; y < bottom; ++y)
+            for (int x = 0; x < s.width; ++x)
+                if (s.At(x, y)) left = std::min(left, x), right = std::max(right, x + 1);
+        SSample part = s;
+        part.grapheme = mark->second.grapheme;
+        part.width = uint16_t(right - left);
+        part.height = uint16_t(bottom - top);
+        part.baseLine = int16_t(s.baseLine - top);
+        const size_t stride = (part.width + 7u) / 8;
+        part.bits.assign(stride * part.height, 0);
+        for (int y = 0; y < part.height; ++y)
+            for (int x = 0; x < part.width; ++x)
+                if (s.At(left + x, top + y)) part.bits[size_t(y) * stride + size_t(x) / 8] |= uint8_t(0x80 >> (x % 8));
+        CRecognizerImage image(SampleMetricImage(part), nullptr);
+        const SContourFeatures& features = image.EnsureContourFeatures();
+        std::copy(features.values, features.values + SContourFeatures::kCount, part.features);
+        out.push_back(std::move(part));
+    }
+    return out;
 }
 
 void BuildOmnifontBase(COmnifontPatterns& base, const std::vector<SSample>& samples,
@@ -211,10 +268,15 @@ SCalibration CalibrateOmnifont(const COmnifontPatterns& base, const std::vector<
 SCalibration TrainOmnifontBase(const std::string& path, const std::vector<SSample>& training,
                                const std::vector<SSample>& validation, const SProvenance& provenance,
                                const SOmnifontTrainOptions& options) {
+    std::vector<SSample> trainingParts = training, validationParts = validation;
+    for (auto [all, from] : {std::pair(&trainingParts, &training), std::pair(&validationParts, &validation)}) {
+        std::vector<SSample> parts = AccentPartSamples(*from);
+        all->insert(all->end(), std::make_move_iterator(parts.begin()), std::make_move_iterator(parts.end()));
+    }
     COmnifontPatterns base(u"Normal");
-    BuildOmnifontBase(base, training, options);
-    BuildOmnifontDifPatterns(base, training, validation, options);
-    SCalibration calibration = CalibrateOmnifont(base, validation, options);
+    BuildOmnifontBase(base, trainingParts, options);
+    BuildOmnifontDifPatterns(base, trainingParts, validationParts, options);
+    SCalibration calibration = CalibrateOmnifont(base, validationParts, options);
     base.SetWeights(calibration.table);
     base.Write(Mrw::CUnicodeString::FromUtf8(path));
     WriteProvenance(path, provenance);

@@ -55,6 +55,14 @@ private:
 // hundredths of the letter height: height, middle above the base line, ascent, descent.
 std::array<int64_t, 4> OmnifontPositions(const CGraphicImage& graph);
 
+// The accent marks of the samples of accented letters, as samples of the marks' graphemes: a
+// mark above its letter is the ink from the top down to the first blank row with more ink
+// below it, a mark below (not attached) the ink from the bottom up likewise, cropped to ink,
+// with the letter's base line and letter height; its contour features by the run-time code.
+// Letters whose mark touches the letter give none. The "Part" subtype reads the omnifont
+// file too, so these go into the same base.
+std::vector<SSample> AccentPartSamples(const std::vector<SSample>& samples);
+
 // Fills base with the patterns and range records trained on the samples.
 void BuildOmnifontBase(COmnifontPatterns& base, const std::vector<SSample>& samples,
                        const SOmnifontTrainOptions& options);
@@ -104,7 +112,9 @@ SOmnifontAnswer OmnifontBestWithDifs(const COmnifontPatterns& base, const COmnif
 SCalibration CalibrateOmnifont(const COmnifontPatterns& base, const std::vector<SSample>& validation,
                                const SOmnifontTrainOptions& options);
 
-// Builds, calibrates and writes the omnifont file with its table and provenance.
+// Builds, calibrates and writes the omnifont file with its table and provenance: the patterns
+// from the training samples and the accent parts cut from them, the table from the validation
+// samples and theirs.
 SCalibration TrainOmnifontBase(const std::string& path, const std::vector<SSample>& training,
                                const std::vector<SSample>& validation, const SProvenance& provenance,
                                const SOmnifontTrainOptions& options = {});

@@ -23,6 +23,7 @@
 #include "data/train/TrainedFixture_test.h"
 #include "lumen/VidOvide/classifiers/ContourPatterns.h"
 #include "lumen/VidOvide/classifiers/TrainedFileCheck.h"
+#include "lumen/VidOvide/graphemes/AccentTables.h"
 #include "platform/Marrow/Archive.h"
 #include "platform/Marrow/Diagnostics.h"
 #include "platform/Marrow/MemoryFile.h"
@@ -260,6 +261,48 @@ TEST(TrainedFiles, OmnifontBaseReadsBackWithItsSchema) {
         EXPECT_THROW(LoadOmnifontFile(damaged, path), Mrw::CErrorException) << cut;
         EXPECT_EQ(RunCommand("python3 " + std::string(LUMEN_TRAIN_READER) + " " + path + " >/dev/null"), 1) << cut;
     }
+}
+
+// Accent marks cut from rendered accented letters: each the mark grapheme of its letter's
+// accent kind, above the letter's base line for marks above and below it for marks below,
+// and an omnifont base trained on the marks of one face reads those of another.
+TEST(TrainedFiles, AccentPartsAreCutFromAccentedLetters) {
+    const LumenRender::CFontLock lock = LumenRender::CFontLock::Load(LumenRender::CFontLock::DefaultPath());
+    SHarvestOptions options;
+    options.characters = CharacterSet("core");
+    options.lines = 8;
+    auto harvest = [&](const char* face) {
+        SHarvestCounts counts;
+        return HarvestJob(MakeJobs(lock, {face}, {12}).at(0), options, counts);
+    };
+    const std::vector<SSample> letters = harvest("LiberationSerif-Regular.ttf");
+    const std::vector<SSample> parts = AccentPartSamples(letters);
+    const CGridAccentTable& table = GetAccentTable();
+    int accented = 0;
+    for (const SSample& s : letters) accented += table[s.grapheme].base != s.grapheme && table[s.grapheme].kind != 0;
+    ASSERT_GT(accented, 50);
+    EXPECT_GE(parts.size() * 10, size_t(accented) * 7) << parts.size() << " of " << accented;
+    std::set<int> kinds;
+    for (const SSample& p : parts) {
+        const CAccentMark& mark = FindAccentMark(p.grapheme);
+        ASSERT_EQ(mark.grapheme, p.grapheme);
+        kinds.insert(mark.kind);
+        EXPECT_EQ(p.bits.size(), size_t(p.height) * ((p.width + 7u) / 8));
+        if (mark.placement == 1) EXPECT_GE(p.baseLine, p.height) << p.grapheme;  // wholly above
+        else EXPECT_LE(p.baseLine, 0) << p.grapheme;                             // wholly below
+    }
+    EXPECT_GE(kinds.size(), 5u);
+    // The part of a glyph that holds no separate mark gives none.
+    for (const SSample& s : letters)
+        if (table[s.grapheme].kind == 0) EXPECT_TRUE(AccentPartSamples({s}).empty()) << s.grapheme;
+
+    COmnifontPatterns base(u"Part");
+    BuildOmnifontBase(base, parts, {});
+    const std::vector<SSample> other = AccentPartSamples(harvest("DejaVuSerif.ttf"));
+    int right = 0;
+    for (const SSample& p : other) right += OmnifontBest(base, COmnifontView(p), true).grapheme == p.grapheme;
+    std::printf("accent marks of DejaVu Serif read by a base of Liberation Serif's: %d of %zu\n", right, other.size());
+    EXPECT_GE(right * 100, int(other.size()) * 80);
 }
 
 // The samples are the glyphs as rendered: same columns, same rows and base line as the

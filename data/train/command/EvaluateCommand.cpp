@@ -4,6 +4,7 @@
 #include <exception>
 
 #include "data/train/Evaluate.h"
+#include "data/train/OmnifontTraining.h"
 #include "data/train/command/Arguments.h"
 #include "lumen/VidOvide/classifiers/ContourPatterns.h"
 #include "lumen/VidOvide/classifiers/OmnifontPatterns.h"
@@ -39,6 +40,11 @@ int main(int argc, char** argv) {
                         .Line("omnifont, best two by the differential patterns", "weight 90 or more on its curve")
                         .c_str(),
                     ScoreOmnifontAndRaster(omnifont, raster, samples.samples, keep).Line("omnifont and raster").c_str());
+        const std::vector<SSample> parts = AccentPartSamples(samples.samples);
+        if (!parts.empty())
+            std::printf("%s\n", ScoreOmnifont(omnifont, parts, nullptr)
+                                    .Line("omnifont, accent marks cut from the accented letters", "weight 90 or more on its curve")
+                                    .c_str());
         return 0;
     } catch (const std::exception& e) {
         std::fprintf(stderr, "lumen-evaluate: %s\n", e.what());
