@@ -5,8 +5,8 @@
 #include <mutex>
 
 #include "lumen/VidOvide/classifiers/StickImage.h"
-#include "lumen/VidOvide/contours/MetricImage.h"
 #include "lumen/VidOvide/classifiers/TrainedFileCheck.h"
+#include "lumen/VidOvide/contours/MetricImage.h"
 #include "lumen/VidOvide/graphemes/Grapheme.h"
 #include "platform/Marrow/Archive.h"
 #include "platform/Marrow/Exception.h"
