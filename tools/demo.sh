@@ -1,21 +1,57 @@
 #!/usr/bin/env bash
-# Builds Lumen and runs the command-line host on the sample page: the lines the module finds,
-# as plain text on the terminal and as hOCR in build/page.html.
+# Builds Lumen and its own trained patterns (the small set, kept in build/StandardPatterns and
+# rebuilt only when the training tools or the font lock changed), points the module at them and
+# runs the command-line host on the sample page: the page's text, or, while no words come out
+# yet, the lines the module finds. hOCR of the page goes to build/page.html.
 set -euo pipefail
 top=$(cd "$(dirname "$0")/.." && pwd)
 build=$top/build
 "$top/tools/install-deps.sh"
 cmake -S "$top" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
 cmake --build "$build" --parallel "$(nproc)"
+
+patterns=$build/StandardPatterns
+fresh=yes
+for file in Contour.svc Raster.pts Omnifont.pat; do
+    if [ ! -f "$patterns/$file" ] || [ -n "$(find "$build/bin/lumen-harvest" "$build/bin/lumen-train" \
+        "$top/data/fonts.lock" -newer "$patterns/$file" 2>/dev/null)" ]; then
+        fresh=no
+    fi
+done
+if [ "$fresh" = no ]; then
+    echo "Training the small pattern set into $patterns ..."
+    (cd "$top" && data/train/build-patterns.sh small "$build" "$patterns")
+fi
+# The module looks for its "StandardPatterns" folder through SharedFiles.ini beside liblumen.so.
+ini=$build/bin/SharedFiles.ini
+wanted=$(printf '[Folders]\nStandardPatterns = ../StandardPatterns\n')
+if [ ! -f "$ini" ]; then
+    printf '%s\n' "$wanted" >"$ini"
+elif [ "$(cat "$ini")" != "$wanted" ]; then
+    echo "Note: $ini is not the demo's own; the module reads the patterns folder it names." >&2
+fi
+
 page=$top/testdata/pages/page.tif
-echo
-echo "\$ lumen --lines-only testdata/pages/page.tif"
 # Exit status 2 means the module did not finish the page; what it found is shown all the same.
 status=0
-"$build/bin/lumen" --lines-only "$page" || status=$?
-[ "$status" -le 2 ] || exit "$status"
-"$build/bin/lumen" --quiet --lines-only --format=hocr "$page" "$build/page.html" || [ $? -eq 2 ]
 echo
-echo "hOCR with the line boxes in page coordinates: $build/page.html"
-echo "Lumen does not recognize characters yet: without --lines-only no words come out."
+echo "\$ lumen testdata/pages/page.tif"
+text=$("$build/bin/lumen" "$page" 2>"$build/demo-stderr.txt") || status=$?
+[ "$status" -le 2 ] || { cat "$build/demo-stderr.txt" >&2; exit "$status"; }
+if [ -n "$(printf '%s' "$text" | tr -d '[:space:]')" ]; then
+    printf '%s\n' "$text"
+    "$build/bin/lumen" --quiet --format=hocr "$page" "$build/page.html" || [ $? -eq 2 ]
+    echo
+    echo "hOCR of the page in page coordinates: $build/page.html"
+else
+    cat "$build/demo-stderr.txt" >&2
+    echo "No words came out; the lines the module found instead:"
+    echo "\$ lumen --lines-only testdata/pages/page.tif"
+    status=0
+    "$build/bin/lumen" --lines-only "$page" || status=$?
+    [ "$status" -le 2 ] || exit "$status"
+    "$build/bin/lumen" --quiet --lines-only --format=hocr "$page" "$build/page.html" || [ $? -eq 2 ]
+    echo
+    echo "hOCR with the line boxes in page coordinates: $build/page.html"
+fi
 exit "$status"

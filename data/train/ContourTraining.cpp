@@ -14,26 +14,8 @@
 namespace LumenTrain {
 namespace {
 
-constexpr uint32_t kTag = 0x4E52544C;  // 'LTRN'
+constexpr uint32_t kTag = kTrainedFileTag;
 constexpr int kValues = 74;
-
-struct SCluster {
-    std::array<int64_t, kValues> sum{};
-    std::array<int64_t, kValues> squares{};
-    std::array<uint8_t, kValues> centre{};
-    int64_t count = 0;
-
-    void Add(const uint8_t* v) {
-        for (int i = 0; i < kValues; ++i) sum[size_t(i)] += v[i], squares[size_t(i)] += v[i] * v[i];
-        ++count;
-        for (int i = 0; i < kValues; ++i) centre[size_t(i)] = uint8_t((2 * sum[size_t(i)] + count) / (2 * count));
-    }
-    int Distance(const uint8_t* v) const {
-        int d = 0;
-        for (int i = 0; i < kValues; ++i) d += (v[i] - centre[size_t(i)]) * (v[i] - centre[size_t(i)]);
-        return d;
-    }
-};
 
 // The largest class whose factor c keeps the expected contribution c * (variance + 1/2) within
 // 1/2: features that vary little in the cluster weigh fully, loose ones little.
@@ -47,43 +29,76 @@ int WeightClass(double variance) {
 
 Mrw::CUnicodeString U(const std::string& s) { return Mrw::CUnicodeString::FromUtf8(s); }
 
+struct SCluster {
+    std::vector<int64_t> sum, squares;
+    std::vector<uint8_t> centre;
+    int64_t count = 0;
+
+    explicit SCluster(size_t values) : sum(values), squares(values), centre(values) {}
+    void Add(const uint8_t* v) {
+        for (size_t i = 0; i < sum.size(); ++i) sum[i] += v[i], squares[i] += v[i] * v[i];
+        ++count;
+        for (size_t i = 0; i < sum.size(); ++i) centre[i] = uint8_t((2 * sum[i] + count) / (2 * count));
+    }
+    int Distance(const uint8_t* v) const {
+        int d = 0;
+        for (size_t i = 0; i < sum.size(); ++i) d += (v[i] - centre[i]) * (v[i] - centre[i]);
+        return d;
+    }
+};
+
 }  // namespace
+
+std::vector<SClusterPattern> LeaderClusters(const std::vector<const uint8_t*>& vectors, int values, int radius,
+                                            int maxClusters) {
+    std::vector<SCluster> list;
+    for (const uint8_t* v : vectors) {
+        int best = -1, bestDistance = 0;
+        for (size_t c = 0; c < list.size(); ++c) {
+            const int d = list[c].Distance(v);
+            if (best < 0 || d < bestDistance) best = int(c), bestDistance = d;
+        }
+        if (best < 0 || (bestDistance > radius && int(list.size()) < maxClusters)) {
+            list.emplace_back(size_t(values));
+            best = int(list.size()) - 1;
+        }
+        list[size_t(best)].Add(v);
+    }
+    std::vector<SClusterPattern> out;
+    for (const SCluster& c : list) {
+        SClusterPattern p;
+        p.count = int(c.count);
+        for (size_t i = 0; i < c.sum.size(); ++i) {
+            const double mean = double(c.sum[i]) / double(c.count);
+            p.centre.push_back(c.centre[i]);
+            p.weightClass.push_back(
+                uint8_t(WeightClass(std::max(0.0, double(c.squares[i]) / double(c.count) - mean * mean))));
+        }
+        out.push_back(std::move(p));
+    }
+    return out;
+}
 
 std::vector<CPatternRecord> BuildContourRecords(const std::vector<SSample>& samples,
                                                 const SContourTrainOptions& options) {
-    std::map<int32_t, std::vector<SCluster>> clusters;
-    for (const SSample& s : samples) {
-        std::vector<SCluster>& list = clusters[s.grapheme];
-        int best = -1, bestDistance = 0;
-        for (size_t c = 0; c < list.size(); ++c) {
-            const int d = list[c].Distance(s.features);
-            if (best < 0 || d < bestDistance) best = int(c), bestDistance = d;
-        }
-        if (best < 0 || (bestDistance > options.clusterRadius && int(list.size()) < options.maxPatterns)) {
-            list.emplace_back();
-            best = int(list.size()) - 1;
-        }
-        list[size_t(best)].Add(s.features);
-    }
+    std::map<int32_t, std::vector<const uint8_t*>> byGrapheme;
+    for (const SSample& s : samples) byGrapheme[s.grapheme].push_back(s.features);
     std::vector<CPatternRecord> records;
-    for (const auto& [grapheme, list] : clusters)
-        for (const SCluster& c : list) {
+    for (const auto& [grapheme, vectors] : byGrapheme)
+        for (const SClusterPattern& c : LeaderClusters(vectors, kValues, options.clusterRadius, options.maxPatterns)) {
             CPatternRecord r;
             r.Key = uint32_t(grapheme);
-            for (int i = 0; i < kValues; ++i) {
-                const double mean = double(c.sum[size_t(i)]) / double(c.count);
-                const double variance = std::max(0.0, double(c.squares[size_t(i)]) / double(c.count) - mean * mean);
-                r.Coded[i] = CodePatternValue(std::min<int>(c.centre[size_t(i)], 30), WeightClass(variance));
-            }
+            for (int i = 0; i < kValues; ++i)
+                r.Coded[i] = CodePatternValue(std::min<int>(c.centre[size_t(i)], 30), c.weightClass[size_t(i)]);
             records.push_back(r);
         }
     return records;
 }
 
-int TrustedNormalizedDistance(double (*curve)(int)) {
+int TrustedNormalizedDistance(double (*curve)(int), double level) {
     int trusted = -1;
     for (int d = 0; d <= 100; ++d)
-        if (curve(d) >= 45.0) trusted = d;
+        if (curve(d) >= level) trusted = d;
     MRW_ASSERT(trusted >= 5);
     return trusted;
 }
@@ -126,9 +141,9 @@ CNormalizedWeights FitNormalizedWeights(const std::vector<std::pair<int, bool>>&
 }
 
 SCalibration CalibrateFromAnswers(const SAnswers& answers, const std::vector<int>& graphemes, int maxDistance,
-                                  double (*curve)(int), int minAnswers) {
+                                  double (*curve)(int), int minAnswers, double level) {
     SCalibration out;
-    const int trusted = TrustedNormalizedDistance(curve);
+    const int trusted = TrustedNormalizedDistance(curve, level);
     const CNormalizedWeights common = FitNormalizedWeights(answers.all, maxDistance, trusted);
     out.table.SetDefault(common);
     for (int grapheme : graphemes) {
@@ -145,7 +160,7 @@ SCalibration CalibrateFromAnswers(const SAnswers& answers, const std::vector<int
         for (const auto& [distance, ok] : list) {
             ++out.answers;
             out.right += ok;
-            if (out.table.Has(grapheme) && curve(out.table.GetNormalizedDistance(grapheme, distance)) >= 45.0)
+            if (out.table.Has(grapheme) && curve(out.table.GetNormalizedDistance(grapheme, distance)) >= level)
                 ++out.trusted, out.trustedRight += ok;
         }
     return out;
@@ -166,10 +181,12 @@ SCalibration CalibrateWeights(const CCommonPatternSet& set, const std::vector<SS
 
 namespace {
 
-// Where a file keeps the words: the contour header's six unused words, or the raster header's
-// four (h5, h7..h9), which hold one hash of both inputs.
+// Where a file keeps the words: the contour header's six unused words, the raster header's
+// four (h5, h7..h9), which hold one hash of both inputs, or the omnifont header's three (H3, H8,
+// H9), which hold that hash folded to 32 bits.
 std::vector<size_t> ProvenanceOffsets(const std::string& path) {
     if (path.ends_with(".pts")) return {20, 28, 32, 36};
+    if (path.ends_with(".pat")) return {12, 32, 36};
     return {24, 28, 32, 36, 40, 44};
 }
 
@@ -179,6 +196,7 @@ std::vector<uint32_t> ProvenanceWords(const SProvenance& p, size_t count) {
                 uint32_t(p.validationHash), uint32_t(p.validationHash >> 32)};
     const uint64_t both[2] = {p.trainingHash, p.validationHash};
     const uint64_t h = Fnv1a64(both, sizeof both);
+    if (count == 3) return {kTag, p.featureVersion, uint32_t(h) ^ uint32_t(h >> 32)};
     return {kTag, p.featureVersion, uint32_t(h), uint32_t(h >> 32)};
 }
 
@@ -227,7 +245,7 @@ SProvenance ReadProvenance(const std::string& path) {
     if (words[0] != kTag) return p;
     p.present = true;
     p.featureVersion = words[1];
-    p.trainingHash = uint64_t(words[2]) | uint64_t(words[3]) << 32;
+    p.trainingHash = words.size() == 3 ? words[2] : uint64_t(words[2]) | uint64_t(words[3]) << 32;
     if (words.size() == 6) p.validationHash = uint64_t(words[4]) | uint64_t(words[5]) << 32;
     return p;
 }

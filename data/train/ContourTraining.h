@@ -30,12 +30,24 @@ struct SContourTrainOptions {
     int minCalibration = 10;    // answers a grapheme needs for an entry of its own
 };
 
+// A cluster of feature vectors: its rounded mean, and for each value the weight class its
+// spread in the cluster gives (values that vary little weigh fully, loose ones little).
+struct SClusterPattern {
+    std::vector<uint8_t> centre, weightClass;
+    int count = 0;
+};
+// Leader clustering in input order: a vector joins the nearest cluster when its squared
+// distance to that cluster's mean is within radius, else opens a new one while there are fewer
+// than maxClusters. Clusters in the order they formed.
+std::vector<SClusterPattern> LeaderClusters(const std::vector<const uint8_t*>& vectors, int values, int radius,
+                                            int maxClusters);
+
 // Records sorted by grapheme, each grapheme's patterns in the order their clusters formed.
 std::vector<CPatternRecord> BuildContourRecords(const std::vector<SSample>& samples,
                                                 const SContourTrainOptions& options);
 
-// The largest normalized distance to which a weight curve of the module gives 45 or more.
-int TrustedNormalizedDistance(double (*curve)(int));
+// The largest normalized distance to which a weight curve of the module gives level or more.
+int TrustedNormalizedDistance(double (*curve)(int), double level = 45.0);
 inline int ContourTrustedNormalizedDistance() { return TrustedNormalizedDistance(ContourWeightCurve); }
 
 // Twenty strictly rising thresholds (the first above 0) from (raw distance, right) answers:
@@ -65,8 +77,10 @@ struct SAnswers {
 // Fits the table from the answers: the default on all of them, and an entry for every
 // grapheme with patterns (the weight receiver counts a base only for graphemes with entries of
 // their own), fitted on its own answers when it has at least minAnswers, else the default.
+// The 99 % reliable distances map to the normalized distances the curve weighs level or more
+// (trusted then counts the answers at that level).
 SCalibration CalibrateFromAnswers(const SAnswers& answers, const std::vector<int>& graphemes, int maxDistance,
-                                  double (*curve)(int), int minAnswers);
+                                  double (*curve)(int), int minAnswers, double level = 45.0);
 SCalibration CalibrateWeights(const CCommonPatternSet& set, const std::vector<SSample>& validation,
                               const SContourTrainOptions& options);
 
@@ -77,14 +91,15 @@ struct SProvenance {
     friend bool operator==(const SProvenance&, const SProvenance&) = default;
 };
 
-// Sets the provenance words of a written contour (.svc) or raster (.pts) file in place.
+// Sets the provenance words of a written contour (.svc), raster (.pts) or omnifont (.pat) file
+// in place.
 void WriteProvenance(const std::string& path, const SProvenance& provenance);
 // Writes the contour file through the module's writer, then the provenance words.
 void WriteContourFile(const std::string& path, const CCommonPatternSet& set, const CNormalizedWeightsTable& weights,
                       const SProvenance& provenance);
-// The provenance words of a contour or raster file (present false when they are not ours; a
-// raster file gives its combined hash as trainingHash). Raises ERR_BAD_ARCHIVE naming the
-// file when it is shorter than its header.
+// The provenance words of a contour, raster or omnifont file (present false when they are not
+// ours; a raster file gives its combined hash as trainingHash, an omnifont file that hash
+// folded). Raises ERR_BAD_ARCHIVE naming the file when it is shorter than its header.
 SProvenance ReadProvenance(const std::string& path);
 // Whether the file's words are those expected would give.
 bool ProvenanceMatches(const std::string& path, const SProvenance& expected);

@@ -29,10 +29,12 @@
 #include <string>
 #include <vector>
 
+#include "lumen/VidOvide/features/FeatureCodeVersion.h"
+
 namespace LumenTrain {
 
-// Bumped whenever the run-time code that computes a stored vector changes its results.
-inline constexpr uint32_t kFeatureCodeVersion = 1;
+// The feature-code version lives beside the feature code (FeatureCodeVersion.h).
+using ::kFeatureCodeVersion;
 
 enum ESampleStyle : uint8_t { styleNormal = 0, styleBold = 1, styleItalic = 2 };
 

@@ -1,6 +1,7 @@
 // How the trained bases of the small set do on the test faces, which nothing was fitted on:
 // clean glyphs at 10 to 12 pt and 300 dpi, top-1 of letters and digits for each base and the
-// precision of its answers weighted 45 or more by the module's curves. Printed; the floors
+// precision of its answers weighted 45 or more by the module's curves (90 on the omnifont
+// curve, which never falls below 51). Printed; the floors
 // catch a harvest or training that got worse.
 #include <gtest/gtest.h>
 
@@ -12,6 +13,7 @@
 #include "data/train/ContourTraining.h"
 #include "data/train/Evaluate.h"
 #include "data/train/Harvest.h"
+#include "data/train/OmnifontTraining.h"
 #include "data/train/RasterTraining.h"
 #include "data/train/TrainedFixture_test.h"
 #include "lumen/VidOvide/classifiers/ContourPatterns.h"
@@ -54,14 +56,32 @@ TEST(TrainedAccuracy, TestFacesLettersAndDigits) {
     const auto letterOrDigit = [](const SSample& s) { return IsLetterOrDigitGrapheme(s.grapheme); };
     const SScore contourScore = ScoreContour(contour, glyphs, letterOrDigit);
     const SScore rasterScore = ScoreRaster(raster, glyphs, letterOrDigit);
-    std::printf("%s\n%s\n", contourScore.Line("contour, test faces").c_str(),
-                rasterScore.Line("raster, test faces").c_str());
+    COmnifontPatterns omnifont(u"Normal");
+    LoadOmnifontFile(omnifont, b.omnifont);
+    const SScore omnifontScore = ScoreOmnifont(omnifont, glyphs, letterOrDigit);
+    const SScore plainScore = ScoreOmnifont(omnifont, glyphs, letterOrDigit, false);
+    const SScore bothScore = ScoreOmnifontAndRaster(omnifont, raster, glyphs, letterOrDigit);
+    const SScore difScore = ScoreOmnifontWithDifs(omnifont, glyphs, letterOrDigit);
+    std::printf("%s\n%s\n%s\n%s\n%s\n%s\n", contourScore.Line("contour, test faces").c_str(),
+                rasterScore.Line("raster, test faces").c_str(),
+                omnifontScore.Line("omnifont with position correction, test faces", "weight 90 or more on its curve").c_str(),
+                plainScore.Line("omnifont without position correction, test faces", "weight 90 or more on its curve").c_str(),
+                difScore.Line("omnifont, best two by the differential patterns, test faces", "weight 90 or more on its curve")
+                    .c_str(),
+                bothScore.Line("omnifont and raster as the weight receiver combines them, test faces").c_str());
     ASSERT_GT(rasterScore.answers, 2000);
     // Today 92 % and 96.5 % right, 99.2 % and 99.7 % of the weighty answers.
     EXPECT_GE(contourScore.right * 100, contourScore.answers * 88);
     EXPECT_GE(rasterScore.right * 100, rasterScore.answers * 93);
     EXPECT_GE(contourScore.trustedRight * 1000, contourScore.trusted * 985);
     EXPECT_GE(rasterScore.trustedRight * 1000, rasterScore.trusted * 985);
+    // Omnifont today 92.5 % right, 99.0 % of the answers its curve weighs 90 or more; the
+    // position correction adds 3 points.
+    EXPECT_GE(omnifontScore.right * 100, omnifontScore.answers * 89);
+    EXPECT_GE(omnifontScore.trustedRight * 1000, omnifontScore.trusted * 980);
+    EXPECT_GT(omnifontScore.right, plainScore.right);
+    // The differential patterns of the pairs confused on the validation faces add about one.
+    EXPECT_GT(difScore.right, omnifontScore.right);
 }
 
 }  // namespace

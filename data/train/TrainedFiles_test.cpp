@@ -9,16 +9,24 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <random>
 #include <set>
 #include <sstream>
 
 #include "data/render/Renderer.h"
 #include "data/train/ContourTraining.h"
+#include "data/train/Evaluate.h"
 #include "data/train/Harvest.h"
+#include "data/train/OmnifontTraining.h"
 #include "data/train/RasterTraining.h"
 #include "data/train/TrainedFixture_test.h"
 #include "lumen/VidOvide/classifiers/ContourPatterns.h"
+#include "lumen/VidOvide/classifiers/TrainedFileCheck.h"
+#include "lumen/VidOvide/graphemes/AccentTables.h"
+#include "platform/Marrow/Archive.h"
+#include "platform/Marrow/Diagnostics.h"
+#include "platform/Marrow/MemoryFile.h"
 #include "lumen/VidOvide/graphemes/Grapheme.h"
 #include "platform/Marrow/Exception.h"
 
@@ -99,6 +107,7 @@ TEST(TrainedFiles, RebuildFromSameSeedIsByteIdentical) {
     EXPECT_EQ(Bytes(a.validation), Bytes(b.validation));
     EXPECT_EQ(Bytes(a.contour), Bytes(b.contour));
     EXPECT_EQ(Bytes(a.raster), Bytes(b.raster));
+    EXPECT_EQ(Bytes(a.omnifont), Bytes(b.omnifont));
     const SBuilt c = BuildSmallSet("reseeded", 4, 2);
     EXPECT_NE(Bytes(a.training), Bytes(c.training));
     EXPECT_NE(ReadProvenance(a.contour), ReadProvenance(c.contour));
@@ -158,6 +167,142 @@ TEST(TrainedFiles, RasterBaseReadsBackWithItsSchema) {
             << cut;
         EXPECT_EQ(RunCommand("python3 " + std::string(LUMEN_TRAIN_READER) + " " + path + " >/dev/null"), 1) << cut;
     }
+}
+
+// The omnifont base: records sorted by grapheme and numbered from 0 within each, at most the
+// options' count of them, every harvested grapheme present with its range record holding the
+// positions of all its training samples, the table's entry for each, the struct reader's
+// view equal to the loader's, and the stored bytes the writer gives again.
+TEST(TrainedFiles, OmnifontBaseReadsBackWithItsSchema) {
+    const SBuilt b = BuildSmallSet("omnifont", 4);
+    COmnifontPatterns base(u"Normal");
+    LoadOmnifontFile(base, b.omnifont);
+    const SSampleSet training = ReadSampleSet(b.training);
+    std::set<int> harvested, patterned;
+    for (const SSample& s : training.samples) harvested.insert(s.grapheme);
+    std::map<int, int> counts;
+    long long keySum = 0;
+    const auto& records = base.Patterns();
+    for (size_t k = 0; k < records.size(); ++k) {
+        const int g = COmnifontPatterns::GraphemeOf(records[k]);
+        if (k > 0) EXPECT_LE(COmnifontPatterns::GraphemeOf(records[k - 1]), g) << k;
+        EXPECT_TRUE(IsDefinedGrapheme(g)) << g;
+        EXPECT_EQ(COmnifontPatterns::NumberOf(records[k]), counts[g]++) << g;
+        keySum += g;
+        patterned.insert(g);
+        EXPECT_TRUE(base.Weights().Has(g) && base.Weights().Get(g).HasValidThresholds()) << g;
+    }
+    EXPECT_EQ(harvested, patterned);
+    std::map<int, std::set<int>> faces;
+    for (const SSample& s : training.samples) faces[s.grapheme].insert(s.face);
+    for (const auto& [g, n] : counts) EXPECT_LE(n, SOmnifontTrainOptions{}.patternsPerFace * int(faces[g].size())) << g;
+    for (const SSample& s : training.samples) {
+        const COmnifontView view(s);
+        const auto q = OmnifontPositions(view.Graph());
+        const COmnifontRangeRecord& r = base.GetRangeRecord(s.grapheme);
+        for (size_t k = 0; k < 4; ++k) {
+            EXPECT_LE(r.q[k].minimum, q[k]) << s.grapheme << " " << k;
+            EXPECT_GE(r.q[k].maximum, q[k]) << s.grapheme << " " << k;
+        }
+        // Inside its own ranges a sample pays no correction.
+        EXPECT_EQ(base.GeometryCorrection(s.grapheme, view.Graph()), 0) << s.grapheme;
+    }
+    const std::string json = ReaderJson(b.omnifont);
+    EXPECT_EQ(JsonNumber(json, "records"), (long long)records.size());
+    EXPECT_EQ(JsonNumber(json, "keySum"), keySum);
+    EXPECT_EQ(JsonNumber(json, "ownRanges"), (long long)harvested.size());
+    // Differential patterns for the pairs confused on the validation faces, each applied with
+    // a divisor of at least 1, the lower grapheme first.
+    const COmnifontDifPatterns& difs = base.DifPatterns();
+    EXPECT_EQ(JsonNumber(json, "differential"), difs.Count());
+    EXPECT_GE(difs.Count(), 10);
+    for (int k = 0; k < difs.Count(); ++k) {
+        const COmnifontDifPattern& d = difs.Pattern(k);
+        EXPECT_TRUE(d.body.IsApplied() && d.body.divisor >= 1) << k;
+        EXPECT_LT(d.first.grapheme, d.second.grapheme) << k;
+        EXPECT_TRUE(base.HasPatterns(d.first.grapheme) && base.HasPatterns(d.second.grapheme)) << k;
+    }
+    int entries = 0;
+    for (int g = 0; g < CNormalizedWeightsTable::kSize; ++g) entries += base.Weights().Has(g);
+    EXPECT_EQ(JsonNumber(json, "entries"), entries);
+    const SProvenance p = ReadProvenance(b.omnifont);
+    ASSERT_TRUE(p.present);
+    EXPECT_NE(json.find("\"provenance\": [1314018380, " + std::to_string(p.featureVersion) + ", " +
+                        std::to_string(p.trainingHash) + "]"),
+              std::string::npos)
+        << json.substr(json.size() - 100);
+    // Write, read, write: the same bytes, provenance words included.
+    std::vector<uint8_t> again;
+    {
+        Mrw::CMemoryFile file(again);
+        Mrw::CArchive archive(file, Mrw::CArchive::store, 4096);
+        base.WriteTo(archive);
+        archive.Close();
+    }
+    EXPECT_EQ(again, Bytes(b.omnifont));
+    // The position correction tells apart shapes that differ by place alone: a comma read as
+    // an apostrophe pays for it, and the other way round. (The catalogue's o and O, c and C
+    // are one grapheme each: their case is not the base's to tell.)
+    const int comma = GetGraphemeByName(","), apostrophe = GetGraphemeByName("'");
+    int checked = 0;
+    for (const SSample& s : training.samples) {
+        if (s.grapheme != comma && s.grapheme != apostrophe) continue;
+        const COmnifontView view(s);
+        EXPECT_GT(base.GeometryCorrection(s.grapheme == comma ? apostrophe : comma, view.Graph()), 20) << s.grapheme;
+        ++checked;
+    }
+    EXPECT_GT(checked, 10);
+    // A cut file is refused by both readers.
+    const std::vector<uint8_t> bytes = Bytes(b.omnifont);
+    for (size_t cut : {size_t(30), bytes.size() / 3, bytes.size() - 5}) {
+        const std::string path = b.dir + "/cut.pat";
+        WriteFileAtomically(path, {bytes.begin(), bytes.begin() + ptrdiff_t(cut)});
+        COmnifontPatterns damaged(u"Normal");
+        EXPECT_THROW(LoadOmnifontFile(damaged, path), Mrw::CErrorException) << cut;
+        EXPECT_EQ(RunCommand("python3 " + std::string(LUMEN_TRAIN_READER) + " " + path + " >/dev/null"), 1) << cut;
+    }
+}
+
+// Accent marks cut from rendered accented letters: each the mark grapheme of its letter's
+// accent kind, above the letter's base line for marks above and below it for marks below,
+// and an omnifont base trained on the marks of one face reads those of another.
+TEST(TrainedFiles, AccentPartsAreCutFromAccentedLetters) {
+    const LumenRender::CFontLock lock = LumenRender::CFontLock::Load(LumenRender::CFontLock::DefaultPath());
+    SHarvestOptions options;
+    options.characters = CharacterSet("core");
+    options.lines = 8;
+    auto harvest = [&](const char* face) {
+        SHarvestCounts counts;
+        return HarvestJob(MakeJobs(lock, {face}, {12}).at(0), options, counts);
+    };
+    const std::vector<SSample> letters = harvest("LiberationSerif-Regular.ttf");
+    const std::vector<SSample> parts = AccentPartSamples(letters);
+    const CGridAccentTable& table = GetAccentTable();
+    int accented = 0;
+    for (const SSample& s : letters) accented += table[s.grapheme].base != s.grapheme && table[s.grapheme].kind != 0;
+    ASSERT_GT(accented, 50);
+    EXPECT_GE(parts.size() * 10, size_t(accented) * 7) << parts.size() << " of " << accented;
+    std::set<int> kinds;
+    for (const SSample& p : parts) {
+        const CAccentMark& mark = FindAccentMark(p.grapheme);
+        ASSERT_EQ(mark.grapheme, p.grapheme);
+        kinds.insert(mark.kind);
+        EXPECT_EQ(p.bits.size(), size_t(p.height) * ((p.width + 7u) / 8));
+        if (mark.placement == 1) EXPECT_GE(p.baseLine, p.height) << p.grapheme;  // wholly above
+        else EXPECT_LE(p.baseLine, 0) << p.grapheme;                             // wholly below
+    }
+    EXPECT_GE(kinds.size(), 5u);
+    // The part of a glyph that holds no separate mark gives none.
+    for (const SSample& s : letters)
+        if (table[s.grapheme].kind == 0) EXPECT_TRUE(AccentPartSamples({s}).empty()) << s.grapheme;
+
+    COmnifontPatterns base(u"Part");
+    BuildOmnifontBase(base, parts, {});
+    const std::vector<SSample> other = AccentPartSamples(harvest("DejaVuSerif.ttf"));
+    int right = 0;
+    for (const SSample& p : other) right += OmnifontBest(base, COmnifontView(p), true).grapheme == p.grapheme;
+    std::printf("accent marks of DejaVu Serif read by a base of Liberation Serif's: %d of %zu\n", right, other.size());
+    EXPECT_GE(right * 100, int(other.size()) * 80);
 }
 
 // The samples are the glyphs as rendered: same columns, same rows and base line as the
@@ -279,6 +424,10 @@ TEST(TrainedFiles, StaleFilesWarnNamingTheRebuild) {
     EXPECT_EQ(raster.featureVersion, found.featureVersion);
     EXPECT_TRUE(ProvenanceMatches(b.raster, found));
     EXPECT_FALSE(ProvenanceMatches(b.raster, newer));
+    // The omnifont file keeps that hash folded, with the same test.
+    EXPECT_TRUE(ReadProvenance(b.omnifont).present);
+    EXPECT_TRUE(ProvenanceMatches(b.omnifont, found));
+    EXPECT_FALSE(ProvenanceMatches(b.omnifont, newer));
     // A file of the module's writer alone carries no provenance.
     CGridSetPoolUser pool;
     CContourPatterns base(u"Normal", Mrw::CUnicodeString::FromUtf8(b.contour), nullptr);
@@ -295,6 +444,52 @@ TEST(TrainedFiles, StaleFilesWarnNamingTheRebuild) {
     EXPECT_EQ(RunCommand(train + " --train " + b.validation + " --validation " + b.validation), 1);
     EXPECT_EQ(RunCommand(train + " --train " + b.training + " --validation " + b.training), 1);
     EXPECT_FALSE(fs::exists(b.dir + "/refused/Contour.svc"));
+}
+
+// The module's loaders warn of a file trained on another feature-code version, naming it and
+// the command that rebuilds it, and still load it; a current file or one without provenance
+// loads silently.
+TEST(TrainedFiles, LoadersWarnOfOtherFeatureCodeVersions) {
+    const SBuilt b = BuildSmallSet("loaderwarning", 4);
+    struct SSink : Mrw::IDiagnosticSink {
+        std::vector<std::string> warnings;
+        void OnWarning(const Mrw::CUnicodeString& text) override { warnings.push_back(text.ToUtf8()); }
+        void OnTrace(const Mrw::CUnicodeString&) override {}
+        int OnQuestion(const Mrw::CUnicodeString&, const Mrw::CUnicodeString&, int, int answer) override {
+            return answer;
+        }
+    } sink;
+    Mrw::IDiagnosticSink* previous = Mrw::SetDiagnosticSink(&sink);
+    CGridSetPoolUser pool;
+    auto load = [&](const std::string& path) {
+        if (path.ends_with(".svc")) {
+            CContourPatterns base(u"Normal", Mrw::CUnicodeString::FromUtf8(path), nullptr);
+        } else if (path.ends_with(".pts")) {
+            CRasterPatterns base(u"Normal");
+            base.Load(Mrw::CUnicodeString::FromUtf8(path), static_cast<const CPatternList*>(nullptr));
+        } else {
+            COmnifontPatterns base(u"Normal");
+            LoadOmnifontFile(base, path);
+        }
+    };
+    for (const std::string& file : {b.contour, b.raster, b.omnifont}) {
+        sink.warnings.clear();
+        load(file);
+        EXPECT_TRUE(sink.warnings.empty()) << file;
+        SProvenance older = ReadProvenance(file);
+        older.featureVersion = kFeatureCodeVersion + 1;
+        const std::string stale = b.dir + "/stale" + file.substr(file.size() - 4);
+        fs::copy_file(file, stale, fs::copy_options::overwrite_existing);
+        WriteProvenance(stale, older);
+        sink.warnings.clear();
+        EXPECT_NO_THROW(load(stale)) << stale;
+        ASSERT_EQ(sink.warnings.size(), 1u) << stale;
+        EXPECT_NE(sink.warnings[0].find(stale), std::string::npos) << sink.warnings[0];
+        EXPECT_NE(sink.warnings[0].find("data/train/build-patterns.sh"), std::string::npos) << sink.warnings[0];
+        EXPECT_NE(sink.warnings[0].find("version " + std::to_string(kFeatureCodeVersion + 1)), std::string::npos);
+    }
+    Mrw::SetDiagnosticSink(previous);
+    EXPECT_TRUE(StaleTrainedFileWarning(u"x.pat", 0, kFeatureCodeVersion + 1).IsEmpty());
 }
 
 // A font whose bytes differ from its lock entry is refused before anything is harvested.

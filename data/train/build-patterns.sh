@@ -3,12 +3,14 @@
 #   data/train/build-patterns.sh [small|core] [build folder] [output folder]
 # small: three faces at three sizes, for CI; core: the English and Western European core from
 # every training face of ordinary print. Same inputs and seed give byte-identical files.
+# LUMEN_TRAIN_WORKERS sets the number of harvest workers (default one per core).
 set -eu
 set_name=${1:-small}
 build=${2:-build}
 out=${3:-$build/StandardPatterns}
 bin=$build/bin
 work=$build/harvest-$set_name
+workers=${LUMEN_TRAIN_WORKERS:-0}
 mkdir -p "$work" "$out"
 case $set_name in
 small)
@@ -31,7 +33,7 @@ core)
     exit 2
     ;;
 esac
-"$bin/lumen-harvest" --set "$set_name" --faces "$training" --sizes $sizes --lines $lines --out "$work/training.lsmp"
-"$bin/lumen-harvest" --set "$set_name" --splits validation --faces "$validation" --sizes $sizes --lines $lines \
+"$bin/lumen-harvest" --set "$set_name" --workers "$workers" --faces "$training" --sizes $sizes --lines $lines --out "$work/training.lsmp"
+"$bin/lumen-harvest" --set "$set_name" --workers "$workers" --splits validation --faces "$validation" --sizes $sizes --lines $lines \
     --out "$work/validation.lsmp"
 "$bin/lumen-train" --train "$work/training.lsmp" --validation "$work/validation.lsmp" --out "$out"

@@ -1,8 +1,8 @@
 #!/usr/bin/env python3
-"""Reads a contour (.svc) or raster (.pts) pattern file with nothing but struct, checks its
-schema and prints a JSON summary: the record count and key sum, the curve, the weights
-table's default and entries, and (contour) the provenance words. Exits 1 with the broken
-rule on stderr."""
+"""Reads a contour (.svc), raster (.pts) or omnifont (.pat) pattern file with nothing but
+struct, checks its schema and prints a JSON summary: the record count and key sum, the curve,
+the weights table's default and entries, and (contour, omnifont) the provenance words. Exits 1
+with the broken rule on stderr."""
 import json
 import struct
 import sys
@@ -156,11 +156,83 @@ def read_raster(b):
     return out
 
 
+def read_curve(b, at, what):
+    (m,) = struct.unpack_from('<i', b, at)
+    at += 4
+    need(2 <= m <= (len(b) - at) // 8, what + ' point count')
+    curve = [list(struct.unpack_from('<2i', b, at + 8 * i)) for i in range(m)]
+    need(all(p[0] < q[0] for p, q in zip(curve, curve[1:])), what + ' distances not rising')
+    return curve, at + 8 * m
+
+
+def read_omnifont(b):
+    need(len(b) >= 44, 'shorter than the header')
+    h = struct.unpack_from('<10i', b, 0)
+    need(h[0] == 342854 and h[1] == 15 and h[2] == 30 and h[7] in (4, 5), 'magic or version words')
+    need(h[3] >= 0 and h[4] >= 0 and 0 <= h[5] <= 131072, 'header counts')
+    at = 40
+    (n,) = struct.unpack_from('<i', b, at)
+    at += 4
+    need(0 <= n and at + 78 * n <= len(b), 'record count')
+    keys, numbers = [], {}
+    for i in range(n):
+        grapheme, number = struct.unpack_from('<2h', b, at + 78 * i)
+        coded = b[at + 78 * i + 4:at + 78 * i + 77]
+        need(grapheme >= 0 and number >= 0, 'pattern identifier')
+        need(all((c >> 3) <= 31 and (c & 7) >= 1 for c in coded), 'coded value or weight class out of range')
+        keys.append(grapheme)
+        numbers.setdefault(grapheme, []).append(number)
+    need(keys == sorted(keys), 'records not sorted by grapheme')
+    need(all(v == list(range(len(v))) for v in numbers.values()), 'pattern numbers not 0, 1, ... per grapheme')
+    at += 78 * n
+    curve, at = read_curve(b, at, 'main curve')
+    (descriptors,) = struct.unpack_from('<i', b, at)
+    at += 4
+    need(descriptors >= 0, 'descriptor count')
+    pairs = []
+    for i in range(h[4]):
+        need(at + 92 <= len(b), 'differential entry past the end')
+        g1, n1, g2, n2 = struct.unpack_from('<4h', b, at)
+        need((g1, n1) < (g2, n2) and min(n1, n2) >= -1, 'differential identifiers')
+        (count,) = struct.unpack_from('<h', b, at + 90)
+        need(count >= 0 and at + 92 + 14 * count <= len(b), 'differential descriptor count')
+        pairs.append((g1, g2))
+        at += 92 + 14 * count
+    need(pairs == sorted(pairs), 'differential entries not sorted by grapheme pair')
+    at += 10
+    need(at + 32 * h[5] <= len(b), 'range records past the end')
+    ranges = 0
+    for i in range(h[5]):
+        q = struct.unpack_from('<8i', b, at + 32 * i)
+        need(all(q[2 * k] <= q[2 * k + 1] for k in range(4)), 'range minimum above maximum')
+        ranges += q != (-2147483648, 2147483647) * 4
+    at += 32 * h[5]
+    position, at = read_curve(b, at, 'position curve')
+    out = {'records': n, 'keySum': sum(keys), 'graphemes': len(set(keys)), 'curve': curve,
+           'differential': h[4], 'rangeRecords': h[5], 'ownRanges': ranges, 'position': position}
+    if h[6] & 1:
+        (limits,) = struct.unpack_from('<i', b, at)
+        need(0 <= limits and at + 4 + 4 * limits <= len(b), 'size limit count')
+        at += 4 + 4 * limits
+    if h[6] & 2:
+        default, entries, at = read_weights(b, at)
+        out['default'] = default
+        out['entries'] = len(entries)
+    need(at == len(b), 'bytes after the end')
+    out['provenance'] = [h[3], h[8], h[9] & 0xFFFFFFFF] if h[3] == 0x4E52544C else None
+    return out
+
+
 def main():
     try:
         with open(sys.argv[1], 'rb') as f:
             data = f.read()
-        summary = read_raster(data) if sys.argv[1].endswith('.pts') else read_contour(data)
+        if sys.argv[1].endswith('.pts'):
+            summary = read_raster(data)
+        elif sys.argv[1].endswith('.pat'):
+            summary = read_omnifont(data)
+        else:
+            summary = read_contour(data)
     except (Bad, struct.error) as e:
         print(f'{sys.argv[1]}: {e}', file=sys.stderr)
         return 1

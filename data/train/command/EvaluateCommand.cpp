@@ -4,8 +4,10 @@
 #include <exception>
 
 #include "data/train/Evaluate.h"
+#include "data/train/OmnifontTraining.h"
 #include "data/train/command/Arguments.h"
 #include "lumen/VidOvide/classifiers/ContourPatterns.h"
+#include "lumen/VidOvide/classifiers/OmnifontPatterns.h"
 #include "lumen/VidOvide/classifiers/RasterPatterns.h"
 
 namespace {
@@ -28,8 +30,21 @@ int main(int argc, char** argv) {
         const CContourPatterns contour(u"Normal", Mrw::CUnicodeString::FromUtf8(folder + "/Contour.svc"), nullptr);
         CRasterPatterns raster(u"Normal");
         raster.Load(Mrw::CUnicodeString::FromUtf8(folder + "/Raster.pts"), static_cast<const CPatternList*>(nullptr));
-        std::printf("%s\n%s\n", ScoreContour(contour, samples.samples, keep).Line("contour").c_str(),
-                    ScoreRaster(raster, samples.samples, keep).Line("raster").c_str());
+        COmnifontPatterns omnifont(u"Normal");
+        LoadOmnifontFile(omnifont, folder + "/Omnifont.pat");
+        std::printf("%s\n%s\n%s\n%s\n%s\n%s\n", ScoreContour(contour, samples.samples, keep).Line("contour").c_str(),
+                    ScoreRaster(raster, samples.samples, keep).Line("raster").c_str(),
+                    ScoreOmnifont(omnifont, samples.samples, keep, false).Line("omnifont without position correction", "weight 90 or more on its curve").c_str(),
+                    ScoreOmnifont(omnifont, samples.samples, keep).Line("omnifont", "weight 90 or more on its curve").c_str(),
+                    ScoreOmnifontWithDifs(omnifont, samples.samples, keep)
+                        .Line("omnifont, best two by the differential patterns", "weight 90 or more on its curve")
+                        .c_str(),
+                    ScoreOmnifontAndRaster(omnifont, raster, samples.samples, keep).Line("omnifont and raster").c_str());
+        const std::vector<SSample> parts = AccentPartSamples(samples.samples);
+        if (!parts.empty())
+            std::printf("%s\n", ScoreOmnifont(omnifont, parts, nullptr)
+                                    .Line("omnifont, accent marks cut from the accented letters", "weight 90 or more on its curve")
+                                    .c_str());
         return 0;
     } catch (const std::exception& e) {
         std::fprintf(stderr, "lumen-evaluate: %s\n", e.what());

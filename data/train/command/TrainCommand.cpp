@@ -7,6 +7,7 @@
 
 #include "data/render/FontLock.h"
 #include "data/train/ContourTraining.h"
+#include "data/train/OmnifontTraining.h"
 #include "data/train/RasterTraining.h"
 #include "data/train/command/Arguments.h"
 #include "lumen/VidOvide/classifiers/ContourPatterns.h"
@@ -16,8 +17,9 @@ namespace {
 const char kUsage[] =
     "usage: lumen-train --train SAMPLES --validation SAMPLES --out FOLDER\n"
     "       lumen-train --train SAMPLES --validation SAMPLES --check FOLDER\n"
-    "Writes FOLDER/Contour.svc and FOLDER/Raster.pts, the contour and raster bases the patterns\n"
-    "manager reads for Normal, Bold and Italic (or checks both against the samples).\n";
+    "Writes FOLDER/Contour.svc, FOLDER/Raster.pts and FOLDER/Omnifont.pat, the contour, raster and\n"
+    "omnifont bases the patterns manager reads for Normal, Bold and Italic (or checks them against\n"
+    "the samples).\n";
 
 }  // namespace
 
@@ -33,7 +35,7 @@ int main(int argc, char** argv) {
         const SProvenance expected{true, kFeatureCodeVersion, training.inputsHash, validation.inputsHash};
         if (!check.empty()) {
             int status = 0;
-            for (const char* name : {"/Contour.svc", "/Raster.pts"}) {
+            for (const char* name : {"/Contour.svc", "/Raster.pts", "/Omnifont.pat"}) {
                 const std::string file = check + name;
                 const std::string warning = ProvenanceWarning(file, ReadProvenance(file), expected);
                 if (!warning.empty()) std::fprintf(stderr, "%s\n", warning.c_str()), status = 3;
@@ -75,6 +77,11 @@ int main(int argc, char** argv) {
         const SCalibration r = TrainRasterBase(raster, training.samples, validation.samples, expected);
         std::fprintf(stderr, "%s: validation top-1 %d of %d, weight 45 or more %d of them (%d right)\n",
                      raster.c_str(), r.right, r.answers, r.trusted, r.trustedRight);
+        const std::string omnifont = out + "/Omnifont.pat";
+        const SCalibration o = TrainOmnifontBase(omnifont, training.samples, validation.samples, expected);
+        std::fprintf(stderr, "%s: validation top-1 %d of %d, weight 90 or more on its curve %d of them (%d right); "
+                             "%d graphemes with weights of their own\n",
+                     omnifont.c_str(), o.right, o.answers, o.trusted, o.trustedRight, o.ownEntries);
         return 0;
     } catch (const std::exception& e) {
         std::fprintf(stderr, "lumen-train: %s\n", e.what());

@@ -4,6 +4,7 @@
 #include <cstdio>
 
 #include "lumen/VidOvide/charclasses/StartupConstants.h"
+#include "lumen/VidOvide/classifiers/TrainedFileCheck.h"
 #include "lumen/VidOvide/graphemes/Grapheme.h"
 #include "platform/Marrow/Archive.h"
 #include "platform/Marrow/File.h"
@@ -77,6 +78,11 @@ void CContourPatterns::LoadFrom(Mrw::CArchive& archive, const CGridSet* grid) {
     const uint32_t flags = archive.ReadInt<uint32_t>();
     uint8_t skipped[24];
     archive.Read(skipped, sizeof skipped);
+    const auto word = [&](int at) {
+        return uint32_t(skipped[at]) | uint32_t(skipped[at + 1]) << 8 | uint32_t(skipped[at + 2]) << 16 |
+               uint32_t(skipped[at + 3]) << 24;
+    };
+    WarnIfStaleTrainedFile(archive.Name(), word(0), word(4));
 
     // The grid set may be the one this base holds (a reload): work on a copy.
     CGridSet gridCopy;

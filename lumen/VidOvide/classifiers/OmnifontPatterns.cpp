@@ -7,6 +7,7 @@
 
 #include "lumen/VidOvide/charclasses/StartupConstants.h"
 #include "lumen/VidOvide/classifiers/RasterPatterns.h"
+#include "lumen/VidOvide/classifiers/TrainedFileCheck.h"
 #include "lumen/VidOvide/graphemes/Grapheme.h"
 #include "platform/Marrow/Archive.h"
 #include "platform/Marrow/Exception.h"
@@ -157,6 +158,7 @@ void COmnifontPatterns::LoadFrom(Mrw::CArchive& archive, const CPatternList* lis
     for (int32_t& v : h) v = archive.ReadInt<int32_t>();
     archive.Check(h[0] == kMagic && h[3] >= 0 && h[4] >= 0 && h[5] >= 0);
     if (h[1] != kH1 || h[2] != kH2 || h[7] < 4 || h[7] > 5) archive.ThrowBadVersion();
+    WarnIfStaleTrainedFile(archive.Name(), uint32_t(h[3]), uint32_t(h[8]));
 
     const int32_t n = archive.ReadInt<int32_t>();
     archive.Check(n >= 0);

@@ -5,6 +5,7 @@
 #include <mutex>
 
 #include "lumen/VidOvide/classifiers/StickImage.h"
+#include "lumen/VidOvide/classifiers/TrainedFileCheck.h"
 #include "lumen/VidOvide/contours/MetricImage.h"
 #include "lumen/VidOvide/graphemes/Grapheme.h"
 #include "platform/Marrow/Archive.h"
@@ -136,6 +137,7 @@ void CRasterPatterns::LoadFrom(Mrw::CArchive& archive, const CPatternList* filte
     for (int32_t& word : h) word = archive.ReadInt<int32_t>();
     archive.Check(h[0] == kMagic && h[2] >= 0 && h[3] >= 0);
     if (h[1] != kVersion || h[6] > 1) archive.ThrowBadVersion();
+    WarnIfStaleTrainedFile(archive.Name(), uint32_t(h[5]), uint32_t(h[7]));
     CRasterParams params;
     params.rows = archive.ReadInt<int32_t>();
     params.columns = archive.ReadInt<int32_t>();
