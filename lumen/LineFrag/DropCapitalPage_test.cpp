@@ -62,21 +62,6 @@ std::unique_ptr<IAccentsRecognizer> CreateCapitalAnswer(const CSingleCharRequest
     return std::make_unique<CCapitalAnswer>(request.image.rect);
 }
 
-class CDropCap : public IRecognizerDropCap {
-public:
-    CDropCap(const Mrw::CRect& r, int line) : m_line(line)
-    {
-        m_region = Mrw::CPtr<testhost::CRegion>(new testhost::CRegion);
-        m_region->SetRect(r.left, r.top, r.right, r.bottom);
-    }
-    Mrw::CPtr<IRecognizerRegion> GetRegion() const override { return m_region; }
-    int GetLineIndex() const override { return m_line; }
-
-private:
-    Mrw::CPtr<testhost::CRegion> m_region;
-    int m_line;
-};
-
 class CRecordingRecognizer : public CPlainTextRecognizer {
 public:
     int AddLine(::CLine& line, bool flowEnd, int a, int b) override
@@ -121,7 +106,7 @@ void RenderCapitalPage(SCapitalPage& p, uint32_t paramsHandle)
     Mrw::CRect region = p.truth->dropCap.cluster.ink;
     region.InflateRect(3, 3);
     p.block->dropCaps->items.push_back(
-        Mrw::CPtr<IRecognizerDropCap>(new CDropCap(region, p.truth->dropCap.lineIndex)));
+        Mrw::CPtr<IRecognizerDropCap>(new testhost::CDropCap(region, p.truth->dropCap.lineIndex)));
 }
 
 TEST(DropCapitals, RenderedPageThroughThePageDriver)

@@ -114,19 +114,11 @@ TEST(GothicSplitter, RenderedLinesReadOnTheBestPath)
     for (const char* text : {"Die alte Stadt am Fluss", "Gruss aus dem Norden 1907"}) {
         SRendered s = RenderLine(text, "Gothic", 0);
         const std::vector<oracle::SGlyph> glyphs = oracle::GlyphsOf(s.truth);
-        int clear = 0;
-        for (size_t i = 0; i < glyphs.size(); ++i)
-            clear += (i == 0 || glyphs[i - 1].box.right <= glyphs[i].box.left) &&
-                     (i + 1 == glyphs.size() || glyphs[i].box.right <= glyphs[i + 1].box.left);
-        oracle::COracle answers(glyphs);
-        CScriptFragment fragment(*s.line, s.line->GetRaster().GetWidth());
-        CGLD graph;
-        graph.Start(new CGothicImageSplitter(CutAt(*s.line, 0), s.line->GetBaseLineRow(), fragment));
-        EXPECT_TRUE(graph.EndReached()) << text;
-        const int read = ReadInOrder(BestPathGraphemes(graph, glyphs), glyphs);
-        std::printf("blackletter: %d of %d glyphs read on the best path (%d stand clear)\n", read, int(glyphs.size()),
-                    clear);
-        EXPECT_GE(read, clear) << text;
+        const SOracleReading r = ReadWithOracle<CGothicImageSplitter>(s, glyphs);
+        EXPECT_TRUE(r.endReached) << text;
+        std::printf("blackletter: %d of %d glyphs read on the best path (%d stand clear)\n", r.read,
+                    int(glyphs.size()), r.clear);
+        EXPECT_GE(r.read, r.clear) << text;
     }
 }
 

@@ -94,20 +94,12 @@ TEST(ItalicSplitter, RenderedItalicLines)
             std::vector<oracle::SGlyph> glyphs;
             Mrw::rational slant;
             SRendered s = RenderStraightenedLine(text, font, glyphs, &slant);
-            int clear = 0;
-            for (size_t i = 0; i < glyphs.size(); ++i)
-                clear += (i == 0 || glyphs[i - 1].box.right <= glyphs[i].box.left) &&
-                         (i + 1 == glyphs.size() || glyphs[i].box.right <= glyphs[i + 1].box.left);
-            oracle::COracle answers(glyphs);
-            CScriptFragment fragment(*s.line, s.line->GetRaster().GetWidth());
-            CGLD graph;
-            graph.Start(new CItalicSplitter(CutAt(*s.line, 0), s.line->GetBaseLineRow(), fragment));
-            EXPECT_TRUE(graph.EndReached()) << font;
-            const int read = ReadInOrder(BestPathGraphemes(graph, glyphs), glyphs);
+            const SOracleReading r = ReadWithOracle<CItalicSplitter>(s, glyphs);
+            EXPECT_TRUE(r.endReached) << font;
             std::printf("italic face %d, slant %d/%d: %d of %d glyphs read on the best path (%d stand clear)\n", font,
-                        int(slant.numerator()), int(slant.denominator()), read, int(glyphs.size()), clear);
-            EXPECT_GE(read, clear) << text << " " << font;
-            EXPECT_GE(10 * read, 9 * int(glyphs.size())) << text << " " << font;
+                        int(slant.numerator()), int(slant.denominator()), r.read, int(glyphs.size()), r.clear);
+            EXPECT_GE(r.read, r.clear) << text << " " << font;
+            EXPECT_GE(10 * r.read, 9 * int(glyphs.size())) << text << " " << font;
         }
     }
 }

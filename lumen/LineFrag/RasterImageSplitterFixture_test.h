@@ -237,6 +237,31 @@ inline int ReadInOrder(const std::vector<int>& path, const std::vector<oracle::S
     return row.back();
 }
 
+// A rendered line read under the oracle by the graph that a Splitter at its first cut grows:
+// whether it reached the line's end, the glyphs its best path reads in order, and how many
+// glyphs stand clear of their neighbours' ink (a vertical cut can part only those).
+struct SOracleReading {
+    bool endReached = false;
+    int read = 0;
+    int clear = 0;
+};
+
+template <class Splitter>
+SOracleReading ReadWithOracle(const SRendered& s, const std::vector<oracle::SGlyph>& glyphs)
+{
+    SOracleReading r;
+    for (size_t i = 0; i < glyphs.size(); ++i)
+        r.clear += (i == 0 || glyphs[i - 1].box.right <= glyphs[i].box.left) &&
+                   (i + 1 == glyphs.size() || glyphs[i].box.right <= glyphs[i + 1].box.left);
+    oracle::COracle answers(glyphs);
+    SplitterFixture::CScriptFragment fragment(*s.line, s.line->GetRaster().GetWidth());
+    CGLD graph;
+    graph.Start(new Splitter(SplitterFixture::CutAt(*s.line, 0), s.line->GetBaseLineRow(), fragment));
+    r.endReached = graph.EndReached();
+    r.read = ReadInOrder(BestPathGraphemes(graph, glyphs), glyphs);
+    return r;
+}
+
 // A line that reports a slant: the straightened image of a slanted line, as the italic reading
 // makes it.
 class CSlantedLine : public CTypesetLine {

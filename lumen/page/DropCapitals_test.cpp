@@ -134,21 +134,6 @@ std::unique_ptr<IAccentsRecognizer> CreateAnswer(const CSingleCharRequest& reque
     return std::make_unique<CAnswer>();
 }
 
-class CDropCap : public IRecognizerDropCap {
-public:
-    CDropCap(const Mrw::CRect& r, int line) : m_line(line)
-    {
-        m_region = Mrw::CPtr<testhost::CRegion>(new testhost::CRegion);
-        m_region->SetRect(r.left, r.top, r.right, r.bottom);
-    }
-    Mrw::CPtr<IRecognizerRegion> GetRegion() const override { return m_region; }
-    int GetLineIndex() const override { return m_line; }
-
-private:
-    Mrw::CPtr<testhost::CRegion> m_region;
-    int m_line;
-};
-
 TEST(DropCapitals, FinderOverTheBlockList)
 {
     STranslations tables;
@@ -158,7 +143,8 @@ TEST(DropCapitals, FinderOverTheBlockList)
     testhost::CPage page = Page(200, 100, {{12, 12, 48, 58}, {100, 20, 190, 50}});
     Mrw::CPtr<testhost::CImageSource> source(new testhost::CImageSource(page, 300));
     testhost::CBlock block(source, Mrw::CRect(0, 0, 200, 100));
-    block.dropCaps->items.push_back(Mrw::CPtr<IRecognizerDropCap>(new CDropCap(Mrw::CRect(10, 10, 50, 60), 0)));
+    block.dropCaps->items.push_back(
+        Mrw::CPtr<IRecognizerDropCap>(new testhost::CDropCap(Mrw::CRect(10, 10, 50, 60), 0)));
     std::vector<SDropCapital> found = DropCapitals::Find(0, block, 3, u"a");
     ASSERT_EQ(found.size(), 1u);
     EXPECT_EQ(found[0].rect, Mrw::CRect(12, 12, 48, 58));
@@ -168,7 +154,8 @@ TEST(DropCapitals, FinderOverTheBlockList)
     // The parameters' flag 0x100 leaves the list empty.
     EXPECT_TRUE(DropCapitals::Find(0x100, block, 3, u"a").empty());
     // An aspect of 3 gives no omnifont pass.
-    block.dropCaps->items = {Mrw::CPtr<IRecognizerDropCap>(new CDropCap(Mrw::CRect(98, 18, 192, 52), 1))};
+    block.dropCaps->items = {
+        Mrw::CPtr<IRecognizerDropCap>(new testhost::CDropCap(Mrw::CRect(98, 18, 192, 52), 1))};
     found = DropCapitals::Find(0, block, 3, u"a");
     EXPECT_EQ(g_extraFlags & 0x1u, 0u);
     ASSERT_EQ(found.size(), 1u);
