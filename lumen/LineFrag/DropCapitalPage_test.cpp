@@ -112,14 +112,16 @@ void RenderCapitalPage(SCapitalPage& p, uint32_t paramsHandle)
 TEST(DropCapitals, RenderedPageThroughThePageDriver)
 {
     // The session's alphabet decides the weight a capital needs: 40 for a letter of it, 43
-    // for any other.
+    // for any other; the parameters' flag 0x100 turns the search off.
     struct SCase {
         int weight;
         bool inAlphabet;
+        uint32_t flags;
         bool found;
-    } cases[] = {{40, true, true}, {40, false, false}, {43, false, true}};
+    } cases[] = {{40, true, 0, true}, {40, false, 0, false}, {43, false, 0, true}, {50, true, 0x100, false}};
     for (const SCase& c : cases) {
-        SCOPED_TRACE(testing::Message() << c.weight << (c.inAlphabet ? " in the alphabet" : " outside it"));
+        SCOPED_TRACE(testing::Message() << c.weight << (c.inAlphabet ? " in the alphabet" : " outside it")
+                                        << ", flags " << c.flags);
         fragtest::RegisterClasses();
         fragtest::CSession session{CContextGraphemeSet{}, 0};
         const uint32_t handle = session.session.GetCurrentParamsHandle();
@@ -141,6 +143,7 @@ TEST(DropCapitals, RenderedPageThroughThePageDriver)
         blocks.Add(p.block);
         testhost::CPageParams params;
         params.params = {{handle, Mrw::CPtr<testhost::CParams>(new testhost::CParams)}};
+        params.params[handle]->flags = c.flags;
         SetAccentsRecognizerFactory(&CreateCapitalAnswer);
         CRecordingRecognizer recognizer;
         {
@@ -149,8 +152,9 @@ TEST(DropCapitals, RenderedPageThroughThePageDriver)
         }
         SetAccentsRecognizerFactory(nullptr);
 
-        // Classified once; found where it was drawn, as the drawn letter.
-        EXPECT_EQ(Capital().calls, 1);
+        // Classified once (unless the search is off); found where it was drawn, as the drawn
+        // letter.
+        EXPECT_EQ(Capital().calls, c.flags == 0 ? 1 : 0);
         const std::vector<SDropCapital> found = DropCapitals::GetPageList();
         DropCapitals::SetPageList({});
         ASSERT_EQ(found.size(), c.found ? 1u : 0u);
