@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
+
 #include "lumen/LineFrag/RasterImageSplitterFixture_test.h"
 
 namespace {
@@ -98,6 +100,25 @@ TEST(GothicSplitter, RenderedLinesUseOnlyStrongCandidates)
         CandidateVertices(*s.line, graph, strong, weak);
         EXPECT_EQ(weak, 0) << font;
         EXPECT_GT(strong, 0) << font;
+    }
+}
+
+}  // namespace
+
+namespace {
+
+// Blackletter lines under the oracle: the best path reads every glyph whose ink stands clear of
+// its neighbours' (long s, ligature pieces and kerned capitals may reach over).
+TEST(GothicSplitter, RenderedLinesReadOnTheBestPath)
+{
+    for (const char* text : {"Die alte Stadt am Fluss", "Gruss aus dem Norden 1907"}) {
+        SRendered s = RenderLine(text, "Gothic", 0);
+        const std::vector<oracle::SGlyph> glyphs = oracle::GlyphsOf(s.truth);
+        const SOracleReading r = ReadWithOracle<CGothicImageSplitter>(s, glyphs);
+        EXPECT_TRUE(r.endReached) << text;
+        std::printf("blackletter: %d of %d glyphs read on the best path (%d stand clear)\n", r.read,
+                    int(glyphs.size()), r.clear);
+        EXPECT_GE(r.read, r.clear) << text;
     }
 }
 

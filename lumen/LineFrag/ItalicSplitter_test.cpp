@@ -84,25 +84,23 @@ TEST(ItalicSplitter, ArcRejection)
 
 namespace {
 
-// Slanted lines of three italic faces under the oracle: the graph reaches the line's end, also
-// past a crooked gap that encloses only noise, and reads the glyphs that vertical cuts isolate
-// (overlapping slanted glyphs have none between them; the rate is printed).
+// Italic lines of three faces, straightened by their slant as the italic reading does, under the
+// oracle: the graph reaches the line's end and its best path reads every glyph whose straightened
+// ink stands clear of its neighbours' (a vertical cut cannot part the others).
 TEST(ItalicSplitter, RenderedItalicLines)
 {
-    for (int font = 0; font < 3; ++font) {
-        SRendered s = RenderLine("quick brown fox jumps over the lazy dog", "Italic", font);
-        const std::vector<oracle::SGlyph> glyphs = oracle::GlyphsOf(s.truth);
-        oracle::COracle answers(glyphs);
-        CScriptFragment fragment(*s.line, s.line->GetRaster().GetWidth());
-        CGLD graph;
-        graph.Start(new CItalicSplitter(CutAt(*s.line, 0), s.line->GetBaseLineRow(), fragment));
-        EXPECT_TRUE(graph.EndReached()) << font;
-        int read = 0;
-        for (CGLDVertex* v = graph.First(); v != nullptr; v = v->Next())
-            for (int i = 0; i < v->ArcCount(); ++i)
-                if (!static_cast<CImageRecognizer&>(v->Arc(i)).GetResult().IsEmpty()) ++read;
-        std::printf("italic face %d: %d of %d glyphs read\n", font, read, int(glyphs.size()));
-        EXPECT_GT(read, 0) << font;
+    for (const char* text : {"quick brown fox jumps over the lazy dog", "Sphinx of black quartz, judge my vow 1984"}) {
+        for (int font = 0; font < 3; ++font) {
+            std::vector<oracle::SGlyph> glyphs;
+            Mrw::rational slant;
+            SRendered s = RenderStraightenedLine(text, font, glyphs, &slant);
+            const SOracleReading r = ReadWithOracle<CItalicSplitter>(s, glyphs);
+            EXPECT_TRUE(r.endReached) << font;
+            std::printf("italic face %d, slant %d/%d: %d of %d glyphs read on the best path (%d stand clear)\n", font,
+                        int(slant.numerator()), int(slant.denominator()), r.read, int(glyphs.size()), r.clear);
+            EXPECT_GE(r.read, r.clear) << text << " " << font;
+            EXPECT_GE(10 * r.read, 9 * int(glyphs.size())) << text << " " << font;
+        }
     }
 }
 

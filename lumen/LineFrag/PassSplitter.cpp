@@ -102,7 +102,7 @@ void CTypesetSplitterRules::ProposeGapCuts(bool limitFirst)
         (!limitFirst || gaps[size_t(first)].left <= GetCutRightX() + LineHeight()))
         propose(first);
     for (int j = gi + 1; j <= top; ++j) {
-        if (j == first || gaps[size_t(j)].kind == 2) continue;
+        if (j == first) continue;
         if (gaps[size_t(j)].left > m_limits.nextHigh) break;
         if (inLimits(j)) propose(j);
     }

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "lumen/LineFrag/CutLocation.h"
 #include "lumen/LineFrag/ImageSplitter.h"
 #include "lumen/LineFrag/PassSplitter.h"
 #include "lumen/LineFrag/RasterFrontEnd.h"
@@ -191,9 +192,11 @@ int CRasterImageRecognizer::CutKindCode(const CImageSplitter* vertex) const
 {
     if (vertex == nullptr || vertex->GetCutKind() == 0) return 10;
     if (vertex->GetCutStrength() == 2) return 11;
-    // The cut-location codes of an image's extent come with the context analyzer; until then
-    // a cut through ink is described as for an image without a picture.
-    return 10;
+    if (!HasPicture()) return 10;
+    // Thirds of the character's span from its top row down to its base line.
+    const Mrw::CRect& r = GetImage().GetRect();
+    return LineFrag::GetCutLocationCode(LineFrag::TraceCut(vertex->GetCut(), GetLine().GetRaster()), r.top, r.bottom,
+                                        r.top + GetImage().GetBaseLine());
 }
 
 int CRasterImageRecognizer::GetLeftCutKind() const { return CutKindCode(GetSource()); }

@@ -183,3 +183,170 @@ inline void CandidateVertices(const CLine& line, const CGLD& graph, int& strong,
 }
 
 }  // namespace RasterFixture
+
+#include <climits>
+#include <unordered_map>
+
+#include "lumen/LineFrag/LineFragmentPath.h"
+#include "lumen/public/RecognizerContext.h"
+
+namespace RasterFixture {
+
+// The graphemes read on the best path of a graph, scored as the line fragment scores it over
+// an alphabet of the given graphemes; an arc without variants reads 0.
+inline std::vector<int> BestPathGraphemes(const CGLD& graph, const std::vector<oracle::SGlyph>& glyphs)
+{
+    CContextGraphemeSet alphabet;
+    for (const oracle::SGlyph& g : glyphs) alphabet.Add(g.grapheme);
+    std::vector<CGLDVertex*> order;
+    std::unordered_map<const CGLDVertex*, int> index;
+    for (CGLDVertex* v = graph.First(); v != nullptr; v = v->Next()) {
+        index[v] = static_cast<int>(order.size());
+        order.push_back(v);
+    }
+    std::vector<LineFrag::SPathVertex> view(order.size());
+    for (size_t k = 0; k < order.size(); ++k)
+        for (int i = 0; i < order[k]->ArcCount(); ++i) {
+            const auto& arc = static_cast<const CImageRecognizer&>(order[k]->Arc(i));
+            LineFrag::SPathArc a;
+            a.target = index.at(arc.Target);
+            a.decided = arc.IsDecided();
+            a.onWeakCuts = static_cast<const CImageSplitter*>(order[k])->GetCutStrength() == 0 &&
+                           static_cast<const CImageSplitter*>(arc.Target)->GetCutStrength() == 0;
+            a.widthQuality = arc.GetWidthQuality();
+            a.variants = arc.GetResult();
+            view[k].arcs.push_back(a);
+        }
+    std::vector<int> read;
+    for (const LineFrag::SPathStep& s : LineFrag::SelectBestPath(view, &alphabet)) {
+        const auto& arc = static_cast<const CImageRecognizer&>(order[size_t(s.vertex)]->Arc(s.arc));
+        read.push_back(arc.GetResult().IsEmpty() ? 0 : arc.GetResult()[0].grapheme);
+    }
+    return read;
+}
+
+// How many glyphs of the truth the path reads in order: the longest common subsequence.
+inline int ReadInOrder(const std::vector<int>& path, const std::vector<oracle::SGlyph>& glyphs)
+{
+    std::vector<int> row(glyphs.size() + 1, 0), next(glyphs.size() + 1, 0);
+    for (int g : path) {
+        for (size_t j = 0; j < glyphs.size(); ++j)
+            next[j + 1] = g != 0 && g == glyphs[j].grapheme ? row[j] + 1 : std::max(next[j], row[j + 1]);
+        std::swap(row, next);
+    }
+    return row.back();
+}
+
+// A rendered line read under the oracle by the graph that a Splitter at its first cut grows:
+// whether it reached the line's end, the glyphs its best path reads in order, and how many
+// glyphs stand clear of their neighbours' ink (a vertical cut can part only those).
+struct SOracleReading {
+    bool endReached = false;
+    int read = 0;
+    int clear = 0;
+};
+
+template <class Splitter>
+SOracleReading ReadWithOracle(const SRendered& s, const std::vector<oracle::SGlyph>& glyphs)
+{
+    SOracleReading r;
+    for (size_t i = 0; i < glyphs.size(); ++i)
+        r.clear += (i == 0 || glyphs[i - 1].box.right <= glyphs[i].box.left) &&
+                   (i + 1 == glyphs.size() || glyphs[i].box.right <= glyphs[i + 1].box.left);
+    oracle::COracle answers(glyphs);
+    SplitterFixture::CScriptFragment fragment(*s.line, s.line->GetRaster().GetWidth());
+    CGLD graph;
+    graph.Start(new Splitter(SplitterFixture::CutAt(*s.line, 0), s.line->GetBaseLineRow(), fragment));
+    r.endReached = graph.EndReached();
+    r.read = ReadInOrder(BestPathGraphemes(graph, glyphs), glyphs);
+    return r;
+}
+
+// A line that reports a slant: the straightened image of a slanted line, as the italic reading
+// makes it.
+class CSlantedLine : public CTypesetLine {
+public:
+    CSlantedLine(const CRLEImage& image, const CLineRequest& request, Mrw::rational slant)
+        : CTypesetLine(image, request, nullptr), m_slant(slant)
+    {
+    }
+    Mrw::rational GetSlant() const override { return m_slant; }
+
+private:
+    Mrw::rational m_slant;
+};
+
+// The black count of every column of the image once each row y is moved right by y * slant
+// (rounded): the sum of their squares is largest when the strokes stand upright.
+inline int64_t UprightScore(const CRLEImage& image, int numerator, int denominator)
+{
+    CRLEImage sheared = image;
+    int left = 0;
+    sheared.Shear(-numerator, denominator, left, nullptr, 0);
+    std::vector<int64_t> columns(size_t(sheared.GetWidth()) + 1, 0);
+    const uint32_t* p = sheared.GetRunData();
+    for (int y = 0; y < sheared.GetHeight(); ++y, ++p)
+        for (; *p != RLE_LINE_END; ++p) {
+            ++columns[size_t(RLEStart(*p))];
+            --columns[size_t(RLEEnd(*p))];
+        }
+    int64_t run = 0, score = 0;
+    for (int64_t c : columns) {
+        run += c;
+        score += run * run;
+    }
+    return score;
+}
+
+// An italic line rendered, then straightened by the best of the candidate slants 1/5, 3/10 and
+// 2/5 as the italic reading straightens it, prepared as one segment with the italic text-type
+// flag; glyphs receives the truth boxes moved with their rows.
+inline SRendered RenderStraightenedLine(const std::string& text, int typeFont, std::vector<oracle::SGlyph>& glyphs,
+                                        Mrw::rational* chosen = nullptr, int sizePt = 12)
+{
+    using namespace LumenRender;
+    SRendered s = RenderLine(text, "Italic", typeFont, sizePt);
+    const CRLEImage slanted = s.line->GetRaster();
+    const int candidates[][2] = {{1, 5}, {3, 10}, {2, 5}};
+    int best = 0;
+    for (int i = 1; i < 3; ++i)
+        if (UprightScore(slanted, candidates[i][0], candidates[i][1]) >
+            UprightScore(slanted, candidates[best][0], candidates[best][1]))
+            best = i;
+    const Mrw::rational slant(candidates[best][0], candidates[best][1]);
+    if (chosen != nullptr) *chosen = slant;
+    CRLEImage straight = slanted;
+    std::vector<int> shifts(size_t(straight.GetHeight()));
+    int left = 0;
+    straight.Shear(-slant.numerator(), slant.denominator(), left, shifts.data(), 0);
+    glyphs.clear();
+    for (const SClusterTruth& c : s.truth.clusters) {
+        if (c.ink.IsRectEmpty() || !c.hasGrapheme) continue;
+        Mrw::CRect box(INT_MAX, INT_MAX, INT_MIN, INT_MIN);
+        for (int m : c.masks) {
+            const SGlyphMask& g = s.out.masks.at(size_t(m));
+            for (int y = std::max(g.box.top, s.truth.bandTop); y < std::min(g.box.bottom, s.truth.bandBottom); ++y)
+                for (int x = g.box.left; x < g.box.right; ++x)
+                    if (g.Ink(x, y)) {
+                        const int row = y - s.truth.bandTop;
+                        const int nx = x + shifts[size_t(row)];
+                        box.left = std::min(box.left, nx);
+                        box.right = std::max(box.right, nx + 1);
+                        box.top = std::min(box.top, row);
+                        box.bottom = std::max(box.bottom, row + 1);
+                    }
+        }
+        if (box.left < box.right) glyphs.push_back({box, c.grapheme});
+    }
+    CLineRequest q = s.line->GetRequest();
+    q.style |= 0x1u;  // italic
+    s.line = Mrw::CPtr<CTypesetLine>(new CSlantedLine(straight, q, slant));
+    s.line->Prepare();
+    SLineSegment whole = s.line->GetSegments().front();
+    whole.right = s.line->GetSegments().back().right;
+    whole.gapAfter = s.line->GetSegments().back().gapAfter;
+    s.line->SetSegmentsForTest({whole});
+    return s;
+}
+
+}  // namespace RasterFixture

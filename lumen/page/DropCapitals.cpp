@@ -8,7 +8,9 @@
 #include "lumen/engine/ConfigValues.h"
 #include "lumen/page/ImageReader.h"
 #include "lumen/page/LineServices.h"
+#include "lumen/public/RecognizerContext.h"
 #include "lumen/public/RecognizerInterfaces.h"
+#include "lumen/public/Session.h"
 #include "platform/Marrow/Exception.h"
 
 using Mrw::operator""_us;
@@ -66,11 +68,32 @@ bool Accepts(const CShortRecResult& result, const std::u16string& alphabet)
         const CTranslation& t = *entry.translations[i];
         if ((t.Flags() & 0x8u) == 0 || (t.Flags() & 0x3u) != 0) continue;
         bool inAlphabet = true;
-        for (int k = 0; k < t.Length() && inAlphabet; ++k)
-            inAlphabet = alphabet.empty() || alphabet.find(t.Text()[k]) != std::u16string::npos;
+        for (int k = 0; k < t.Length() && inAlphabet; ++k) inAlphabet = alphabet.find(t.Text()[k]) != std::u16string::npos;
         letter = inAlphabet;
     }
     return best.weight > (letter ? 39 : 42);
+}
+
+std::u16string SessionAlphabet(uint32_t paramsHandle)
+{
+    CRecognizerSession* session = CRecognizerSession::Current();
+    if (session == nullptr) return std::u16string();
+    const CContextGraphemeSet* graphemes = session->Pool().GetContext(paramsHandle).GetGraphemeSet();
+    if (graphemes == nullptr || graphemes->IsEmpty()) return std::u16string();
+    std::vector<bool> seen(65536, false);
+    std::u16string alphabet;
+    const CTranslationTable& table = GetGlobalTranslationTable();
+    for (int g = 0; g < CContextGraphemeSet::kLimit; ++g) {
+        if (!graphemes->Has(g) || !IsDefinedGrapheme(g)) continue;
+        const CTranslationTable::CEntry& entry = table.Get(g);
+        for (int i = 0; i < entry.count; ++i)
+            for (int k = 0; k < entry.translations[i]->Length(); ++k) {
+                const char16_t c = entry.translations[i]->Text()[k];
+                if (!seen[c]) alphabet.push_back(c);
+                seen[c] = true;
+            }
+    }
+    return alphabet;
 }
 
 CShortRecResult Classify(const CRLEImage& image, const Mrw::CRect& rect)

@@ -38,9 +38,13 @@ bool IsCandidate(const CRLEImage& image, const Mrw::CRect& regionRect, bool anyS
 bool WantsOmnifont(int width, int height);
 
 // The weight a best variant needs: above 39 for a letter of the alphabet (a translation with
-// flag 8 and without flags 1 and 2 whose characters all lie in alphabet; an empty alphabet
-// admits every character), above 42 otherwise.
+// flag 8 and without flags 1 and 2 whose characters all lie in alphabet), above 42 otherwise.
 bool Accepts(const CShortRecResult& result, const std::u16string& alphabet);
+
+// The characters of the recognition alphabet of a parameters handle of the current session:
+// every character of a translation of a grapheme in its context's grapheme set. Empty without
+// a session or while the context has no grapheme set.
+std::u16string SessionAlphabet(uint32_t paramsHandle);
 
 // Classifies a candidate as one character through the accents recognizer interface: its
 // request carries bit 0 of its extra flags when the omnifont pass is wanted and bit 1 for the

@@ -102,8 +102,9 @@ TEST(DropCapitals, AcceptanceWeights)
         const char16_t* alphabet;
         bool accepted;
     } cases[] = {
-        {"a", 40, u"", true},   {"a", 39, u"", false},   {"a", 40, u"bc", false}, {"a", 42, u"bc", false},
+        {"a", 40, u"a", true},  {"a", 39, u"a", false},  {"a", 40, u"bc", false}, {"a", 42, u"bc", false},
         {"a", 43, u"bc", true}, {"A", 40, u"AB", true},  {"A", 40, u"ab", false}, {"A", 43, u"ab", true},
+        {"a", 40, u"", false},  {"a", 43, u"", true},
     };
     for (const Case& c : cases)
         EXPECT_EQ(DropCapitals::Accepts(Result(c.name, c.weight), c.alphabet), c.accepted) << c.name << " " << c.weight;
@@ -133,21 +134,6 @@ std::unique_ptr<IAccentsRecognizer> CreateAnswer(const CSingleCharRequest& reque
     return std::make_unique<CAnswer>();
 }
 
-class CDropCap : public IRecognizerDropCap {
-public:
-    CDropCap(const Mrw::CRect& r, int line) : m_line(line)
-    {
-        m_region = Mrw::CPtr<testhost::CRegion>(new testhost::CRegion);
-        m_region->SetRect(r.left, r.top, r.right, r.bottom);
-    }
-    Mrw::CPtr<IRecognizerRegion> GetRegion() const override { return m_region; }
-    int GetLineIndex() const override { return m_line; }
-
-private:
-    Mrw::CPtr<testhost::CRegion> m_region;
-    int m_line;
-};
-
 TEST(DropCapitals, FinderOverTheBlockList)
 {
     STranslations tables;
@@ -157,25 +143,27 @@ TEST(DropCapitals, FinderOverTheBlockList)
     testhost::CPage page = Page(200, 100, {{12, 12, 48, 58}, {100, 20, 190, 50}});
     Mrw::CPtr<testhost::CImageSource> source(new testhost::CImageSource(page, 300));
     testhost::CBlock block(source, Mrw::CRect(0, 0, 200, 100));
-    block.dropCaps->items.push_back(Mrw::CPtr<IRecognizerDropCap>(new CDropCap(Mrw::CRect(10, 10, 50, 60), 0)));
-    std::vector<SDropCapital> found = DropCapitals::Find(0, block, 3, u"");
+    block.dropCaps->items.push_back(
+        Mrw::CPtr<IRecognizerDropCap>(new testhost::CDropCap(Mrw::CRect(10, 10, 50, 60), 0)));
+    std::vector<SDropCapital> found = DropCapitals::Find(0, block, 3, u"a");
     ASSERT_EQ(found.size(), 1u);
     EXPECT_EQ(found[0].rect, Mrw::CRect(12, 12, 48, 58));
     EXPECT_EQ(found[0].block, 3);
     ASSERT_EQ(found[0].result.Count(), 1);  // the weight of 29 is dropped
     EXPECT_NE(g_extraFlags & 0x1u, 0u);     // with the omnifont pass
     // The parameters' flag 0x100 leaves the list empty.
-    EXPECT_TRUE(DropCapitals::Find(0x100, block, 3, u"").empty());
+    EXPECT_TRUE(DropCapitals::Find(0x100, block, 3, u"a").empty());
     // An aspect of 3 gives no omnifont pass.
-    block.dropCaps->items = {Mrw::CPtr<IRecognizerDropCap>(new CDropCap(Mrw::CRect(98, 18, 192, 52), 1))};
-    found = DropCapitals::Find(0, block, 3, u"");
+    block.dropCaps->items = {
+        Mrw::CPtr<IRecognizerDropCap>(new testhost::CDropCap(Mrw::CRect(98, 18, 192, 52), 1))};
+    found = DropCapitals::Find(0, block, 3, u"a");
     EXPECT_EQ(g_extraFlags & 0x1u, 0u);
     ASSERT_EQ(found.size(), 1u);
     // A weight of 40 for a letter outside the alphabet is not enough.
     EXPECT_TRUE(DropCapitals::Find(0, block, 3, u"xyz").empty());
     SetAccentsRecognizerFactory(nullptr);
     // The stand-in answers nothing: no drop capital.
-    EXPECT_TRUE(DropCapitals::Find(0, block, 3, u"").empty());
+    EXPECT_TRUE(DropCapitals::Find(0, block, 3, u"a").empty());
 }
 
 TEST(DropCapitals, LookupForALine)

@@ -123,7 +123,9 @@ void CPageRecognizer::RecognizeBlock(int i) {
     IRecognizerBlock& block = m_layout.GetBlock(i);
     IRecognizerParams& params = m_params.GetParams(block.GetParamsHandle());
     // The block's drop capitals, kept for its lines.
-    DropCapitals::SetPageList(DropCapitals::Find(params.GetFlags(), block, i, std::u16string()), m_lineNumber + 1);
+    const std::u16string alphabet = DropCapitals::SessionAlphabet(block.GetParamsHandle());
+    DropCapitals::SetPageList(DropCapitals::Find(params.GetFlags(), block, i, alphabet),
+                              m_lineNumber + 1);
     Mrw::CPtr<IRecognizerBlockText> text = block.GetText();
     text->SetState(1);
     CBlockRecognizer recognizer(params, block, i, m_lineNumber, nullptr);

@@ -223,6 +223,20 @@ public:
     std::vector<int> states;
 };
 
+// A drop capital the host found: its region and the line of its block it belongs to.
+class CDropCap : public IRecognizerDropCap {
+public:
+    CDropCap(const Mrw::CRect& r, int line) : m_region(new CRegion), m_line(line) {
+        m_region->SetRect(r.left, r.top, r.right, r.bottom);
+    }
+    Mrw::CPtr<IRecognizerRegion> GetRegion() const override { return m_region; }
+    int GetLineIndex() const override { return m_line; }
+
+private:
+    Mrw::CPtr<CRegion> m_region;
+    int m_line;
+};
+
 class CBlock : public IRecognizerBlock {
 public:
     CBlock(Mrw::CPtr<CImageSource> s, const Mrw::CRect& rect, uint32_t handle = 1)
