@@ -1,17 +1,755 @@
+// The page text.
 #include "lumen/FragmRec/PageText.h"
 
+#include <algorithm>
+#include <climits>
+#include <cmath>
+#include <map>
+#include <memory>
+#include <unordered_map>
+
+#include "lumen/FragmRec/LetterWeights.h"
+#include "lumen/LineFrag/ContextFragment.h"
+#include "lumen/LineFrag/ImageRecognizer.h"
+#include "lumen/LineFrag/LineFragment.h"
 #include "lumen/LineFrag/NormalHypothesis.h"
-#include "platform/Marrow/Object.h"
+#include "lumen/VidOvide/charclasses/StartupConstants.h"
+#include "lumen/VidOvide/classifiers/NormalizedWeights.h"
+#include "lumen/VidOvide/graphemes/Grapheme.h"
+#include "lumen/VidOvide/graphemes/GraphemeSet.h"
+#include "lumen/VidOvide/graphemes/LanguageIdSet.h"
+#include "lumen/VidOvide/results/RecResult.h"
+#include "lumen/engine/ConfigValues.h"
+#include "lumen/page/BlockLayoutOptimizer.h"
+#include "lumen/page/HostTextResults.h"
+#include "lumen/page/Line.h"
+#include "lumen/public/Session.h"
+#include "platform/Marrow/Exception.h"
+#include "platform/Marrow/MemoryManager.h"
+#include "platform/Marrow/ObjectFactory.h"
+#include "platform/Marrow/UnicodeSet.h"
+
+using Mrw::operator""_us;
+
+namespace PageText {
+namespace {
+
+constexpr const char* kText = "Lumen/Text";
+
+// Plain module-wide count: the page text runs on the recognizing thread only.
+int64_t g_writtenCharacters = 0;
+
+// Position flags of a word within its reading.
+constexpr uint32_t PF_SpaceFollows = 0x1, PF_Last = 0x2, PF_First = 0x4;
+
+bool SettingOn(CStaticObject<Mrw::CCacheSetup<bool>>& setting) { return setting.IsBuilt() && setting->Get(); }
+
+struct SConstants {
+    int unknown = GetGraphemeByName("UNKNOWN");
+    Mrw::CUnicodeString separator = GetGraphemeText(GetGraphemeByName("NewLine"));
+    const CGraphemeSet& signs = Lumen::ModuleConstants().Get<CGraphemeSet>("TextGraphemes1");
+    const Mrw::CUnicodeSet& latinTwins = Lumen::ModuleConstants().Get<Mrw::CUnicodeSet>("TextCharacters1");
+    const CGraphemeSet& strokeAndDash = Lumen::ModuleConstants().Get<CGraphemeSet>("TextGraphemes2");
+    const Mrw::CUnicodeSet& stops = Lumen::ModuleConstants().Get<Mrw::CUnicodeSet>("TextCharacters2");
+    const CGraphemeSet& verticalStrokes = Lumen::ModuleConstants().Get<CGraphemeSet>("VerticalStrokeGraphemes");
+    const CGraphemeSet& strokeSigns = Lumen::ModuleConstants().Get<CGraphemeSet>("StrokeLikeGraphemes");
+    const CGraphemeSet& shapes = Lumen::ModuleConstants().Get<CGraphemeSet>("SymbolGraphemes");
+    const CGraphemeSet& brackets = Lumen::ModuleConstants().Get<CGraphemeSet>("BracketAndMarkGraphemes");
+    // Languages whose words give no evidence of their own: every character at most 1.
+    const CLanguageIdSet& unjudged = Lumen::ModuleConstants().Get<CLanguageIdSet>("TextLanguages1");
+    // Languages written without word spaces: a stop before the core is suspicious.
+    const CLanguageIdSet& unspaced = Lumen::ModuleConstants().Get<CLanguageIdSet>("TextLanguages2");
+    // Languages whose letters carry marks as a rule: a marked core is no doubt.
+    const CLanguageIdSet& marked = Lumen::ModuleConstants().Get<CLanguageIdSet>("TextLanguages3");
+    // Languages whose dotted and dotless letters make unmodelled words less sure.
+    const CLanguageIdSet& dotted = Lumen::ModuleConstants().Get<CLanguageIdSet>("TextLanguages4");
+    // Languages whose letters have twins in another script.
+    const CLanguageIdSet& twins = Lumen::ModuleConstants().Get<CLanguageIdSet>("TextLanguages5");
+};
+
+// Looked up once, after the start-up constants are built.
+const SConstants& Constants() {
+    static const SConstants constants;
+    return constants;
+}
+
+bool InLanguages(const CLanguageIdSet& set, const SVariant& v) {
+    return set.Has(v.languages[0]) || set.Has(v.languages[1]);
+}
+
+int VariantClass(const CRecVariant& v) { return static_cast<int>((v.flags >> 14) & 3); }
+
+const CRecVariant& ChosenOf(const SCharacter& c) {
+    if (c.result == nullptr || c.chosen < 0 || c.chosen >= c.result->Count()) Mrw::GenerateInternalError(kText, __LINE__);
+    return (*c.result)[c.chosen];
+}
+
+bool IsLetterOrDigit(char16_t ch) {
+    if (ch >= u'0' && ch <= u'9') return true;
+    static const char* const sets[] = {"LatinLetterCharacters",    "CyrillicLetterCharacters", "GreekLetterCharacters",
+                                       "ArmenianLetterCharacters", "HebrewLetterCharacters",   "OtherLetterCharacters"};
+    for (const char* name : sets)
+        if (Lumen::ModuleConstants().Get<Mrw::CUnicodeSet>(name).Has(ch)) return true;
+    return false;
+}
+
+bool HasLetterOrDigit(const Mrw::CUnicodeString& text) {
+    for (int i = 0; i < text.Length(); ++i)
+        if (IsLetterOrDigit(text[i])) return true;
+    return false;
+}
+
+bool AllLettersOrDigits(const Mrw::CUnicodeString& text) {
+    if (text.Length() == 0) return false;
+    for (int i = 0; i < text.Length(); ++i)
+        if (!IsLetterOrDigit(text[i])) return false;
+    return true;
+}
+
+// A page coordinate of a line-image one: divided by 2^e when e > 0, multiplied by 2^-e when
+// e < 0, truncating toward zero.
+int ToPage(int64_t value, int e) {
+    if (e > 0) return static_cast<int>(value / (int64_t{1} << e));
+    if (e < 0) return static_cast<int>(value * (int64_t{1} << -e));
+    return static_cast<int>(value);
+}
+
+Mrw::rational ToPage(const Mrw::rational& r, int e) {
+    if (e > 0) return Mrw::rational(int64_t{r.numerator()}, int64_t{r.denominator()} << e);
+    if (e < 0) return Mrw::rational(int64_t{r.numerator()} << -e, int64_t{r.denominator()});
+    return r;
+}
+
+int16_t ScaledMeasure(double value, int e, double factor) {
+    const double v = std::ldexp(value, -e) * factor;
+    const double rounded = v < 0 ? -std::floor(-v + 0.5) : std::floor(v + 0.5);
+    return static_cast<int16_t>(std::clamp(rounded, 1.0, 32767.0));
+}
+
+// The highlight threshold must be one of the five certainty levels.
+int CheckedThreshold(int t) {
+    if (t < 0 || t > 4) Mrw::GenerateInternalError(kText, 226);
+    return t;
+}
+
+// The reading of a run of characters, as one text.
+Mrw::CUnicodeString JoinedText(const std::vector<SCharacter>& cs, int first, int end) {
+    std::u16string s;
+    for (int i = first; i < end; ++i) s.append(cs[size_t(i)].text.View());
+    return Mrw::CUnicodeString(s.c_str());
+}
+
+// The run of consecutive characters around i that share i's recognition result.
+void SharedRun(const std::vector<SCharacter>& cs, int i, int& first, int& end) {
+    first = i;
+    while (first > 0 && cs[size_t(first - 1)].result == cs[size_t(i)].result) --first;
+    end = i + 1;
+    while (end < int(cs.size()) && cs[size_t(end)].result == cs[size_t(i)].result) ++end;
+}
+
+struct SPiece {
+    int first, end;
+    const SVariant* variant;
+};
+
+class CWriter {
+public:
+    CWriter(CPageTextCursor& cursor, const SFragmentText& fragment, CTextCoords& coords, CWordsToCoordsInserter& inserter)
+        : m_cursor(cursor), m_fragment(fragment), m_coords(coords), m_inserter(inserter),
+          m_sharing((fragment.paramsFlags & PF_SharedVariants) != 0),
+          m_onlySpaces(SettingOn(setupHiliteOnlySpaces)) {}
+
+    void Write() {
+        const SConstants& k = Constants();
+        for (const SWord& word : m_fragment.words) {
+            if (word.variants.empty()) continue;
+            const SVariant& chosen = word.variants.front();
+            const std::vector<SCharacter>& cs = chosen.characters;
+            const int n = int(cs.size());
+            m_threshold = CheckedThreshold(m_fragment.highlightThreshold);
+            int s = 0;
+            for (int i = 0; i < n; ++i) {
+                const SCharacter& c = cs[size_t(i)];
+                const bool separator = c.text.Length() == 0 || c.text == k.separator;
+                if (!separator && c.text.Length() != 1) Mrw::GenerateInternalError("Lumen/ContextVariant", 909);
+                if (c.flags & CF_WordBreak) {
+                    if (s < i) MakeWord(word, s, i, s == 0 ? PF_First : 0);
+                    s = i;
+                }
+                if (!separator) continue;
+                if (i == 0) {
+                    s = 1;
+                    continue;
+                }
+                if (s < i) MakeWord(word, s, i, (i == n - 1 ? PF_Last : PF_SpaceFollows) | (s == 0 ? PF_First : 0));
+                s = i + 1;
+            }
+            if (s < n) MakeWord(word, s, n, PF_Last | (s == 0 ? PF_First : 0));
+        }
+    }
+
+private:
+    const SLine& LineOf(const SWord& word) const {
+        if (word.line < 0 || word.line >= int(m_fragment.lines.size())) Mrw::GenerateInternalError(kText, 385);
+        return m_fragment.lines[size_t(word.line)];
+    }
+
+    void MakeWord(const SWord& word, int first, int end, uint32_t position) {
+        if (first >= end) Mrw::GenerateInternalError(kText, 385);
+        const SLine& line = LineOf(word);
+        Mrw::CPtr<IRecognizerTextWord> host;
+        {
+            Mrw::CMemoryManagerSwitcher manager(m_cursor.memoryManager);
+            host = m_inserter.InsertWord(line.lineNumber);
+        }
+        if (!host) Mrw::GenerateInternalError(kText, __LINE__);
+        std::vector<SPiece> pieces{{first, end, &word.variants.front()}};
+        FindWordAlternatives(word, pieces);
+        m_shared.clear();
+        if (m_sharing)
+            for (const SPiece& p : pieces) BuildSharedVariants(p);
+        int firstCount = 0;
+        bool firstEndTrusted = false;
+        m_previousEndTrusted = m_cursor.previousEndTrusted;
+        for (size_t p = 0; p < pieces.size(); ++p) {
+            bool endTrusted = false;
+            const int count = WriteVariant(*host, word, line, pieces[p], position, endTrusted);
+            if (p == 0) {
+                firstEndTrusted = endTrusted;
+                firstCount = count;
+            }
+        }
+        m_cursor.previousEndTrusted = firstEndTrusted;
+        m_shared.clear();
+        AddToCoords(line.lineNumber, host);
+        g_writtenCharacters += firstCount;
+    }
+
+    // The same word in the other readings of the context fragment: from the character of the
+    // first character's recognition result to that of the last one's.
+    static void FindWordAlternatives(const SWord& word, std::vector<SPiece>& pieces) {
+        const SVariant& chosen = word.variants.front();
+        const CShortRecResult* firstResult = chosen.characters[size_t(pieces[0].first)].result;
+        const CShortRecResult* lastResult = chosen.characters[size_t(pieces[0].end - 1)].result;
+        for (size_t v = 1; v < word.variants.size(); ++v) {
+            const SVariant& alt = word.variants[v];
+            const std::vector<SCharacter>& cs = alt.characters;
+            int a = -1, b = -1;
+            for (int i = 0; i < int(cs.size()); ++i)
+                if (cs[size_t(i)].result == firstResult) {
+                    a = i;
+                    break;
+                }
+            for (int i = int(cs.size()) - 1; i >= 0; --i)
+                if (cs[size_t(i)].result == lastResult) {
+                    b = i;
+                    break;
+                }
+            if (a < 0 || b < a) continue;
+            const SPiece piece{a, b + 1, &alt};
+            const Mrw::CUnicodeString text = JoinedText(cs, a, b + 1);
+            const bool known = std::any_of(pieces.begin(), pieces.end(), [&](const SPiece& p) {
+                return p.end - p.first == piece.end - piece.first &&
+                       (p.variant->wordFlags & VF_Marked) == (alt.wordFlags & VF_Marked) &&
+                       JoinedText(p.variant->characters, p.first, p.end) == text;
+            });
+            if (!known) pieces.push_back(piece);
+        }
+    }
+
+    CRecognitionVariantEntry EntryOf(const CRecVariant& v, const Mrw::CUnicodeString& text) const {
+        CRecognitionVariantEntry e;
+        e.rawWeight = static_cast<uint8_t>(std::clamp<int>(v.weight, 0, 255));
+        // Until trained bases are loaded no classifier contributes; the receiver then keeps
+        // the cache weight of a cached variant or nothing.
+        CNormalizedWeightsRecord record;
+        CalculateNormalizedWeights(nullptr, record, nullptr, nullptr, nullptr, v, false);
+        e.normalizedWeight = record.weight == 0xFFFF ? 0 : static_cast<int16_t>(record.weight);
+        e.secondCode = (v.flags & RVF_FValue) ? v.f : 0xFF;
+        e.variantClass = VariantClass(v);
+        e.text = text;
+        return e;
+    }
+
+    // Inserts after every entry of no smaller normalized weight; an entry of the same text and
+    // class that stands before that place keeps its place, one after it gives way.
+    static void InsertOrdered(ICharacterRecognitionVariants& list, const CRecognitionVariantEntry& e) {
+        int at = 0;
+        const int count = list.GetCount();
+        while (at < count && list.GetAt(at)->normalizedWeight >= e.normalizedWeight) ++at;
+        for (int i = 0; i < count; ++i) {
+            const CRecognitionVariantEntry* old = list.GetAt(i);
+            if (old->text != e.text || old->variantClass != e.variantClass) continue;
+            if (i < at) return;
+            list.RemoveAt(i);
+            break;
+        }
+        list.InsertAt(e, at);
+    }
+
+    Mrw::CPtr<ICharacterRecognitionVariants> NewVariants() const {
+        Mrw::CMemoryManagerSwitcher manager(m_cursor.memoryManager);
+        return Mrw::DoCreateObject<ICharacterRecognitionVariants>(u"CharacterRecognitionVariants"_us);
+    }
+
+    // One object per recognition result: every reading of its variants, then the characters'
+    // own readings so that the chosen text is always present.
+    void BuildSharedVariants(const SPiece& piece) {
+        const std::vector<SCharacter>& cs = piece.variant->characters;
+        for (int i = piece.first; i < piece.end; ++i) {
+            const SCharacter& c = cs[size_t(i)];
+            if (c.result == nullptr) Mrw::GenerateInternalError(kText, __LINE__);
+            auto [it, added] = m_shared.try_emplace(c.result);
+            if (added) {
+                it->second = NewVariants();
+                for (int v = 0; v < c.result->Count(); ++v) {
+                    const CRecVariant& rv = (*c.result)[v];
+                    InsertOrdered(*it->second, EntryOf(rv, GetGraphemeText(rv.grapheme)));
+                }
+            }
+            int first, end;
+            SharedRun(cs, i, first, end);
+            InsertOrdered(*it->second, EntryOf(ChosenOf(c), JoinedText(cs, first, end)));
+        }
+    }
+
+    uint32_t VariantFlags(const SWord& word, const SLine& line, const SVariant& v, uint32_t position) const {
+        const bool last = (position & PF_Last) != 0;
+        uint32_t f = 0;
+        if (position & PF_SpaceFollows) f |= RWF_SPACE_FOLLOWS;
+        const bool certainEnd = last && (word.flags & 0x2) && !(word.flags & 0x2000);
+        if (certainEnd) f |= RWF_FRAGMENT_END;
+        if (last && !certainEnd && (word.flags & 0x800) && m_threshold >= 2) f |= RWF_POSSIBLE_FRAGMENT_END;
+        if (line.styleFlags & 0x10) f |= RWF_STYLE;
+        if ((v.wordFlags & VF_Modelled) && !(v.wordFlags & VF_ModelledExtra)) f |= RWF_WORD_FLAG;
+        if (v.rightToLeft) f |= RWF_RIGHT_TO_LEFT;
+        if (last && (v.wordFlags & VF_LastMarkA)) f |= RWF_LAST_1;
+        if (last && (v.wordFlags & VF_LastMarkB)) f |= RWF_LAST_2;
+        if ((position & PF_First) && (v.wordFlags & VF_Modelled) && (v.wordFlags & VF_FirstMark)) f |= RWF_FIRST;
+        if (word.flags & 0x4000) f |= RWF_FRAGMENT_FLAG;
+        return f;
+    }
+
+    int WriteVariant(IRecognizerTextWord& host, const SWord& word, const SLine& line, const SPiece& piece,
+                     uint32_t position, bool& endTrusted) {
+        const SVariant& v = *piece.variant;
+        const int e = line.scaleExponent;
+        Mrw::CPtr<IRecognizerTextWordVariant> variant;
+        {
+            Mrw::CMemoryManagerSwitcher manager(m_cursor.memoryManager);
+            variant = Mrw::DoCreateObject<IRecognizerTextWordVariant>(u"RecognizerTextWordVariant"_us);
+        }
+        Mrw::CPtr<IRecognizerObjectList<IRecognizerTextWordVariant>> variants = host.GetVariants();
+        if (!variants) Mrw::GenerateInternalError(kText, __LINE__);
+        variants->InsertAt(variant, variants->GetCount());
+        variant->SetBaseLine(ToPage(int64_t{line.baseLine} + line.originY, e));
+        const Mrw::rational measure = ToPage(line.measure, e);
+        const Mrw::rational stroke = ToPage(Mrw::rational(line.strokeCorrection), e);
+        variant->SetMeasures(measure.numerator(), measure.denominator(), stroke.numerator(), stroke.denominator());
+        variant->SetHeight(std::max(1, ToPage(word.height, e)), word.hasHeightSource);
+        if (v.languageName.Length() > 0) variant->SetLanguage(v.languageName);
+        variant->SetPosition(v.position[0], v.position[1], v.position[2]);
+        variant->SetCoreLength(v.marks[1] - v.marks[0]);
+        variant->SetScriptCode(ScriptCode(v));
+        variant->SetFlags(0, VariantFlags(word, line, v, position));
+        const uint32_t flags = variant->GetFlags();
+        endTrusted = (flags & RWF_FRAGMENT_END) && !(word.flags & (0x4000 | 0x8000));
+        return FillVariant(*variant, line, piece, flags, endTrusted);
+    }
+
+    // Our character tables define none of the script descriptors by which a reading's
+    // language would pick a script code, so every reading gets the code of no match.
+    static int ScriptCode(const SVariant&) { return 15; }
+
+    int FillVariant(IRecognizerTextWordVariant& variant, const SLine& line, const SPiece& piece, uint32_t flags,
+                    bool endTrusted) {
+        (void)flags;
+        Mrw::CPtr<IRecognizerCharacterList> list = variant.GetCharacters();
+        if (!list) Mrw::GenerateInternalError(kText, __LINE__);
+        const SVariant& v = *piece.variant;
+        const std::vector<SCharacter>& cs = v.characters;
+        const int e = line.scaleExponent;
+        bool carry2 = false, carry3 = false;
+        int index = 0;
+        for (int i = piece.first; i < piece.end; ++i) {
+            const SCharacter& c = cs[size_t(i)];
+            const CRecVariant& chosen = ChosenOf(c);
+            CRecognizerCharacter r;
+            r.character = c.text.Length() > 0 ? c.text[0] : u' ';
+            r.language = c.language;
+            r.weight = static_cast<uint16_t>(chosen.weight);
+            r.secondCode = (chosen.flags & RVF_FValue) ? chosen.f : 0xFF;
+
+            const int level = CertaintyLevel(v, i);
+            if (!m_onlySpaces && level <= m_threshold) r.flags |= RCF_DOUBTFUL;
+            r.flags |= CharacterFlags(line, v, c, chosen);
+
+            const Mrw::CRect rect = PageRect(line, c);
+            r.left = rect.left;
+            r.top = rect.top;
+            r.right = rect.right;
+            r.bottom = rect.bottom;
+            r.size = ScaledMeasure(c.size + line.strokeCorrection, e, 10.0);
+            r.width = ScaledMeasure(double(c.width), e, 1.0);
+            if (c.alternativeGrapheme == chosen.grapheme) {
+                r.alternativePosition = c.alternativePosition;
+                r.alternativeValue = c.alternativeValue;
+            }
+
+            // Doubtful spaces.
+            auto mark = [&](int k) {
+                if (m_threshold >= k) r.flags |= RCF_DOUBTFUL;
+            };
+            const bool firstOfWord = i == piece.first, lastOfWord = i == piece.end - 1;
+            if (carry2)
+                mark(2);
+            else if (carry3)
+                mark(3);
+            if ((m_previousEndTrusted && firstOfWord) || (endTrusted && lastOfWord))
+                mark(TouchesNonAlphanumeric(cs, i, i == 0 || firstOfWord, i == int(cs.size()) - 1 || lastOfWord) ? 3 : 2);
+            if (!lastOfWord && c.gapBoundary != INT32_MIN) {
+                const int b = c.gapBoundary;
+                if (b < c.left || b > cs[size_t(i + 1)].left) {
+                    carry2 = carry3 = false;
+                } else if (TouchesNonAlphanumeric(cs, i, false, true)) {
+                    mark(3);
+                    carry3 = b >= c.right;
+                } else {
+                    mark(2);
+                    carry2 = b >= c.right;
+                }
+            }
+
+            CalculateLetterWeights(r, LetterMeasuresOf(chosen));
+            AttachVariants(r, cs, i, chosen);
+            // Our lines keep no cell table, so no cell repeats its characters.
+            list->SetCharacter(index++, r);
+        }
+        return index;
+    }
+
+    void AttachVariants(CRecognizerCharacter& r, const std::vector<SCharacter>& cs, int i, const CRecVariant& chosen) {
+        const SCharacter& c = cs[size_t(i)];
+        if (m_sharing) {
+            auto it = m_shared.find(c.result);
+            if (it == m_shared.end()) Mrw::GenerateInternalError(kText, 424);
+            int first, end;
+            SharedRun(cs, i, first, end);
+            const Mrw::CUnicodeString text = JoinedText(cs, first, end);
+            r.readingIndex = -1;
+            for (int j = 0; j < it->second->GetCount(); ++j)
+                if (it->second->GetAt(j)->text == text) {
+                    r.readingIndex = j;
+                    break;
+                }
+            if (r.readingIndex < 0) Mrw::GenerateInternalError(kText, 442);
+            r.variants = it->second;
+        } else {
+            r.variants = NewVariants();
+            r.variants->InsertAt(EntryOf(chosen, c.text), r.variants->GetCount());
+            // The entry just appended is the character's own reading.
+            r.readingIndex = r.variants->GetCount() - 1;
+        }
+        r.readingWeight = r.variants->GetAt(r.readingIndex)->normalizedWeight;
+    }
+
+    static uint32_t CharacterFlags(const SLine& line, const SVariant& v, const SCharacter& c, const CRecVariant& chosen) {
+        uint32_t f = 0;
+        const bool caseBits = (chosen.flags & (RVF_CEstimate | RVF_MarkU55)) != 0;
+        const uint32_t letterCase = chosen.packed & 7;
+        if ((line.styleFlags & 0x1) || (caseBits && (letterCase & 0x4))) f |= RCF_STYLE;
+        const int cls = VariantClass(chosen);
+        if (cls == 1) f |= RCF_CLASS_1;
+        if (cls == 2) f |= RCF_CLASS_2;
+        if (v.wordFlags & VF_Marked) f |= RCF_WORD_FLAG;
+        if (c.resultFlags & 0x1) f |= RCF_RESULT_FLAG;
+        if (v.modeSwitches & LM_First) f |= RCF_MODE_SWITCH;
+        if (caseBits && (letterCase & 0x1)) f |= RCF_VARIANT_BIT_0;
+        if (caseBits && (letterCase & 0x2)) f |= RCF_VARIANT_BIT_1;
+        if (c.flags & CF_LineEndHyphen) f |= RCF_HYPHEN;
+        return f;
+    }
+
+    // The character's rectangle on the page, clipped to the block's image.
+    static Mrw::CRect PageRect(const SLine& line, const SCharacter& c) {
+        const int e = line.scaleExponent;
+        Mrw::CRect r(ToPage(int64_t{c.left} + line.originX, e), ToPage(int64_t{c.top} + line.originY, e),
+                     ToPage(int64_t{c.right} + line.originX, e), ToPage(int64_t{c.bottom} + line.originY, e));
+        if (!line.pageRect.IsRectEmpty()) {
+            r.left = std::max(r.left, line.pageRect.left);
+            r.top = std::max(r.top, line.pageRect.top);
+            r.right = std::min(r.right, line.pageRect.right);
+            r.bottom = std::min(r.bottom, line.pageRect.bottom);
+            if (r.left > r.right || r.top > r.bottom) Mrw::GenerateInternalError(kText, 1080);
+        }
+        return r;
+    }
+
+    // False only when character i reads a letter or digit and so does every checked
+    // neighbour that exists.
+    static bool TouchesNonAlphanumeric(const std::vector<SCharacter>& cs, int i, bool checkPrevious, bool checkNext) {
+        if (!HasLetterOrDigit(cs[size_t(i)].text)) return true;
+        if (checkPrevious && i > 0 && !HasLetterOrDigit(cs[size_t(i - 1)].text)) return true;
+        if (checkNext && i + 1 < int(cs.size()) && !HasLetterOrDigit(cs[size_t(i + 1)].text)) return true;
+        return false;
+    }
+
+    // 0..4, 4 most certain; every rule only lowers it.
+    int CertaintyLevel(const SVariant& v, int i) const {
+        const SConstants& k = Constants();
+        const SCharacter& c = v.characters[size_t(i)];
+        const CRecVariant& chosen = ChosenOf(c);
+        const int g = chosen.grapheme;
+        const int w = chosen.weight;
+        const int n = int(v.characters.size());
+        auto cap = [](int& x, int limit) { x = std::min(x, limit); };
+        const bool modelled = (v.wordFlags & VF_Modelled) != 0;
+
+        if (v.modeSwitches & LM_Second) return g != k.unknown ? 4 : 2;
+        if (v.modeSwitches & LM_Third) return 2;
+
+        int value = 4;
+        if (InLanguages(k.unjudged, v)) {
+            value = 1;
+        } else {
+            if ((v.wordFlags & VF_PrefixDoubt) && i < v.marks[0]) {
+                value = 3;
+                if (InLanguages(k.unspaced, v))
+                    for (int j = 0; j < v.marks[0] && j < n; ++j) {
+                        const Mrw::CUnicodeString& t = v.characters[size_t(j)].text;
+                        for (int u = 0; u < t.Length(); ++u)
+                            if (k.stops.Has(t[u])) value = 2;
+                    }
+            }
+            if ((v.wordFlags & VF_SuffixDoubt) && i >= v.marks[1]) cap(value, 3);
+            if (VariantClass(chosen) != 0 && i >= v.marks[0] && i < v.marks[1] && !InLanguages(k.marked, v)) cap(value, 2);
+            if (!modelled) {
+                if (!(v.modeSwitches & LM_Fourth)) {
+                    if (InLanguages(k.dotted, v)) cap(value, 3);
+                } else if (v.countAfterMarks <= 5 && k.verticalStrokes.Has(g)) {
+                    cap(value, 2);
+                }
+            }
+        }
+
+        int letter = 4;
+        if (g == k.unknown) {
+            letter = 1;
+        } else {
+            if (v.contextCheck && !modelled && c.text.Length() == 1 && k.latinTwins.Has(c.text[0]) && (c.resultFlags & 0x100))
+                letter = 3;
+            if (c.chosen != 0 && g != c.alternativeGrapheme) {
+                const bool edge = i == 0 || i == n - 1;
+                if ((edge && (k.signs.Has(g) || k.shapes.Has(g))) || VariantClass(chosen) != 0)
+                    cap(letter, 2);
+                else if (!modelled)
+                    cap(letter, v.dictionaryLanguage ? 2 : 1);
+                else
+                    cap(letter, 3);
+            }
+        }
+
+        int recognizer = 4;
+        if (!(chosen.flags & RVF_MarkU55)) {
+            recognizer = LineFrag::ConfidenceLevelA(chosen);
+            if (!modelled && !v.dictionaryLanguage) recognizer = std::min(recognizer, LineFrag::ConfidenceLevelB(chosen));
+            if (c.chosen == 0 && AllLettersOrDigits(c.text) && !(chosen.flags & (RVF_CEstimate | RVF_MarkA))) {
+                int m = 0;
+                if (chosen.flags & RVF_OEstimate) m = std::max<int>(m, chosen.o[0]);
+                if (chosen.flags & RVF_REstimate) m = std::max<int>(m, chosen.r[0]);
+                if (chosen.flags & RVF_BigCEstimate) m = std::max<int>(m, chosen.C[1]);
+                if (m >= 1 && m <= 29 && w >= 51 && !modelled && !v.dictionaryLanguage)
+                    cap(recognizer, 2);
+                else if ((c.resultFlags & 0x80000000u) && m < w - 5)
+                    cap(recognizer, 2);
+            }
+            if ((chosen.flags & RVF_MarkM) && w < 50 && (c.text.Find(u'm') >= 0 || c.text.Find(u'n') >= 0))
+                cap(recognizer, 2);
+            if ((InLanguages(k.twins, v) || v.dictionaryLanguage) && !k.strokeAndDash.Has(g) &&
+                c.alternativeGrapheme >= 0 && c.alternativeGrapheme != g && c.result != nullptr) {
+                const CRecVariant* alt = c.result->Find(c.alternativeGrapheme);
+                if (alt != nullptr && w - alt->weight < 5) cap(recognizer, 2);
+            }
+            if (v.wordFlags & VF_SignCheck) {
+                if ((c.resultFlags & (0x8 | 0x10)) && k.brackets.Has(g) && !k.strokeSigns.Has(g)) cap(recognizer, 2);
+                if (c.flags & CF_CapTwo)
+                    cap(recognizer, 2);
+                else if (c.flags & CF_CapThree)
+                    cap(recognizer, 3);
+                if (n > 0 && (int64_t{v.position[0]} + v.position[2]) / n < -10) cap(recognizer, 2);
+            }
+        }
+        return std::min({value, letter, recognizer});
+    }
+
+    void AddToCoords(int lineNumber, const Mrw::CPtr<IRecognizerTextWord>& word) {
+        if (m_coords.firstLine == -1 || m_coords.lines.GetSize() == 0) {
+            m_coords.firstLine = lineNumber;
+            m_coords.lines.SetSize(0);
+        }
+        while (lineNumber < m_coords.firstLine) {
+            m_coords.lines.InsertAt(0, std::make_unique<CTextCoords::CLineWords>());
+            --m_coords.firstLine;
+        }
+        while (lineNumber - m_coords.firstLine >= m_coords.lines.GetSize())
+            m_coords.lines.Add(std::make_unique<CTextCoords::CLineWords>());
+        auto& slot = m_coords.lines[lineNumber - m_coords.firstLine];
+        if (!slot) slot = std::make_unique<CTextCoords::CLineWords>();
+        slot->Add(word);
+    }
+
+    CPageTextCursor& m_cursor;
+    const SFragmentText& m_fragment;
+    CTextCoords& m_coords;
+    CWordsToCoordsInserter& m_inserter;
+    const bool m_sharing;
+    const bool m_onlySpaces;
+    int m_threshold = 0;
+    bool m_previousEndTrusted = false;  // the cursor's flag as the word found it
+    // The recognition variants objects of the word being written, by recognition result.
+    std::unordered_map<const CShortRecResult*, Mrw::CPtr<ICharacterRecognitionVariants>> m_shared{31};
+};
+
+bool IsSingleEmptyLine(const CTextCoords& coords) {
+    return coords.lines.GetSize() == 1 && (!coords.lines[0] || coords.lines[0]->GetSize() == 0);
+}
+
+}  // namespace
+
+int64_t WrittenCharacterCount() noexcept { return g_writtenCharacters; }
+
+CTextCoords AppendWords(CPageTextCursor& cursor, const SFragmentText& fragment) {
+    if (cursor.pageText == nullptr) Mrw::GenerateInternalError(kText, __LINE__);
+    CTextCoords coords;
+    CWordsToCoordsAdd inserter(*cursor.pageText, cursor.lastWord, cursor.currentLine);
+    CWriter(cursor, fragment, coords, inserter).Write();
+    cursor.lastWord = inserter.GetLastWord();
+    cursor.currentLine = inserter.GetCurrentLine();
+    return coords;
+}
+
+void ReplaceWords(CPageTextCursor& cursor, const std::vector<SFragmentText>& fragments, CTextCoords& old) {
+    if (old.firstLine == -1 || IsSingleEmptyLine(old)) Mrw::GenerateInternalError(kText, 124);
+    if (cursor.pageText == nullptr) Mrw::GenerateInternalError(kText, __LINE__);
+    cursor.previousEndTrusted = false;
+    if (fragments.empty() || fragments.front().words.empty()) return;
+    CWordsToCoordsReplace inserter(*cursor.pageText, old);
+    for (const SFragmentText& fragment : fragments) {
+        CTextCoords written;
+        CWriter(cursor, fragment, written, inserter).Write();
+    }
+}
+
+}  // namespace PageText
 
 CTextCoords AppendFragmentWords(CPageTextCursor& cursor, const CNormalHypothesis& fragment) {
-    (void)cursor;
-    (void)fragment;
-    return {};
+    return PageText::AppendWords(cursor, PageText::DescribeFragment(fragment));
 }
 
 void ReplaceFragmentWords(CPageTextCursor& cursor, const std::vector<const CNormalHypothesis*>& fragments,
                           CTextCoords& old) {
-    (void)fragments;
-    (void)old;
-    cursor.previousEndTrusted = false;
+    std::vector<PageText::SFragmentText> texts;
+    for (const CNormalHypothesis* fragment : fragments) {
+        if (fragment == nullptr) Mrw::GenerateInternalError("Lumen/Text", __LINE__);
+        texts.push_back(PageText::DescribeFragment(*fragment));
+    }
+    PageText::ReplaceWords(cursor, texts, old);
 }
+
+namespace PageText {
+
+SFragmentText DescribeFragment(const CNormalHypothesis& fragment) {
+    SFragmentText text;
+    if (CRecognizerSession* session = CRecognizerSession::Current())
+        if (IRecognizerParams* params = session->GetCurrentParams()) text.paramsFlags = params->GetFlags();
+    // The recognition parameters carry no highlight threshold: nothing is highlighted for
+    // itself until they do.
+    text.highlightThreshold = 0;
+    const uint16_t language = static_cast<uint16_t>(LineFrag::CurrentLanguage());
+    const int unknown = GetGraphemeByName("UNKNOWN");
+    std::map<const CLine*, int> lineIndex;
+    auto lineOf = [&](const CLine& line) {
+        auto [it, added] = lineIndex.try_emplace(&line, int(text.lines.size()));
+        if (added) {
+            const CLineRequest& request = line.GetRequest();
+            SLine l;
+            l.lineNumber = request.lineNumber;
+            l.originX = request.originX;
+            l.originY = request.originY;
+            l.scaleExponent = request.blockScale;
+            l.baseLine = line.GetBaseLineRow();
+            text.lines.push_back(l);
+        }
+        return it->second;
+    };
+
+    const std::vector<CContextFragment*> words = fragment.ChosenWords();
+    for (size_t w = 0; w < words.size(); ++w) {
+        const CContextFragment& context = *words[w];
+        SWord word;
+        word.flags = context.wordFlags;
+        word.endsFragment = w + 1 == words.size();
+        word.height = context.Height();
+        word.hasHeightSource = context.Height() > 0;
+        bool lineKnown = false;
+        for (const LineFrag::CContextVariant& reading : context.Variants()) {
+            SVariant v;
+            v.languages[0] = v.languages[1] = language;
+            v.dictionaryLanguage = reading.model != nullptr && reading.model->ReportsDictionary();
+            for (const LineFrag::SContextCharacter& cc : reading.characters) {
+                if (cc.arc == nullptr) Mrw::GenerateInternalError(kText, __LINE__);
+                const CImageRecognizer& arc = *cc.arc;
+                if (!lineKnown) {
+                    word.line = lineOf(arc.GetLine());
+                    lineKnown = true;
+                }
+                SCharacter c;
+                c.result = &arc.GetResult();
+                c.chosen = cc.variant;
+                if (cc.variant < 0 || cc.variant >= arc.GetResult().Count()) {
+                    auto made = std::make_shared<CShortRecResult>();
+                    CRecVariant u;
+                    u.grapheme = unknown;
+                    made->Insert(u);
+                    text.madeResults.push_back(made);
+                    c.result = made.get();
+                    c.chosen = 0;
+                }
+                c.resultFlags = arc.GetResultFlags();
+                const CFragmentInfo& info = arc.GetInfo();
+                c.alternativeGrapheme = info.reserveGrapheme;
+                c.alternativePosition = info.reserveCacheIndex;
+                c.alternativeValue = info.reserveWeight;
+                c.language = language;
+                c.left = info.left;
+                c.top = info.top;
+                c.right = info.right;
+                c.bottom = info.bottom;
+                c.width = info.right - info.left + 1;
+                if (arc.HasPicture()) {
+                    int runs = 0;
+                    c.size = arc.GetThicknessAndCount(runs);
+                }
+                // A grapheme of several code units (a ligature) gives one character each,
+                // all of its recognition result.
+                const Mrw::CUnicodeString t = GetGraphemeText((*c.result)[c.chosen].grapheme);
+                if (t.Length() <= 1) {
+                    c.text = t;
+                    v.characters.push_back(c);
+                } else {
+                    for (int u = 0; u < t.Length(); ++u) {
+                        c.text = Mrw::CUnicodeString(std::u16string(1, t[u]).c_str());
+                        v.characters.push_back(c);
+                    }
+                }
+            }
+            v.marks[0] = 0;
+            v.marks[1] = static_cast<int16_t>(std::min<size_t>(v.characters.size(), INT16_MAX));
+            word.variants.push_back(std::move(v));
+        }
+        if (!word.variants.empty() && !word.variants.front().characters.empty()) text.words.push_back(std::move(word));
+    }
+    return text;
+}
+
+}  // namespace PageText

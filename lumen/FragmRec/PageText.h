@@ -1,17 +1,26 @@
 // The page text: the chosen words of a recognized line fragment written into the host's result
 // lines. Each word of the chosen chain is split at separators and word breaks; every word gets
 // one word variant per distinct reading, every variant its character records, and every
-// character the list of its recognition variants with normalized weights and a certainty mark.
-// The words written are recorded line by line (CTextCoords) so that a later pass can replace
-// exactly these words. Runs on the caller's thread.
+// character the list of its recognition variants and a certainty mark. The words written are
+// recorded line by line (CTextCoords) so that a later pass can replace exactly these words.
+//
+// The writer reads a plain description of the fragment (PageText::SFragmentText) that
+// DescribeFragment takes from a normal hypothesis; tests build one by hand. Runs on the
+// caller's thread.
 #pragma once
 
+#include <cstdint>
+#include <memory>
 #include <vector>
 
 #include "lumen/page/WordsToCoords.h"
+#include "platform/Marrow/Rational.h"
+#include "platform/Marrow/Rect.h"
+#include "platform/Marrow/UnicodeString.h"
 
 class CBlockLayoutOptimizer;
 class CNormalHypothesis;
+class CShortRecResult;
 class IRecognizerTextWord;
 
 namespace Mrw {
@@ -33,6 +42,120 @@ struct CPageTextCursor {
     // character is tested for a doubtful space.
     bool previousEndTrusted = false;
 };
+
+namespace PageText {
+
+// A text line as its words are written.
+struct SLine {
+    int lineNumber = 0;        // 1-based over the page
+    int originX = 0;           // the line image's place on the scaled page
+    int originY = 0;
+    int scaleExponent = 0;     // the line image is the page scaled by 2^e
+    int strokeCorrection = 0;  // pixels added to every run of the line image
+    int baseLine = 0;          // base-line row of the line image
+    Mrw::rational measure{1, 1};
+    uint32_t styleFlags = 0;   // bit 0 goes to the character flags, bit 4 to the variant flags
+    Mrw::CRect pageRect;       // page coordinates of the block's image; empty: no clipping
+};
+
+// Character flags of a reading.
+enum : uint16_t {
+    CF_LineEndHyphen = 0x1,
+    CF_WordBreak = 0x4,  // a word ends before this character, without a space
+    CF_CapTwo = 0x10,    // certainty at most 2
+    CF_CapThree = 0x20,  // certainty at most 3
+};
+
+struct SCharacter {
+    // The recognition result of the character's image; characters made from one image share it.
+    const CShortRecResult* result = nullptr;
+    int chosen = 0;                 // index of the chosen recognition variant
+    uint32_t resultFlags = 0;
+    int32_t alternativeGrapheme = -1;
+    int32_t alternativePosition = -1;
+    int16_t alternativeValue = 0;
+    Mrw::CUnicodeString text;       // one code unit; empty or "NewLine"'s text separates words
+    uint16_t language = 0;
+    uint16_t flags = 0;             // CF_ flags
+    int16_t left = 0, top = 0, right = 0, bottom = 0;  // line-image coordinates, inclusive
+    double size = 0;                // the image's size and width measures
+    int32_t width = 0;
+    // The column where the gap after the character's left edge begins; INT32_MIN: not known.
+    int32_t gapBoundary = INT32_MIN;
+};
+
+// Word flags of a reading that the writer reads.
+enum : uint32_t {
+    VF_Marked = 0x40,
+    VF_PrefixDoubt = 0x100,
+    VF_SuffixDoubt = 0x200,
+    VF_Modelled = 0x20000,
+    VF_ModelledExtra = 0x40000,
+    VF_FirstMark = 0x800000,
+    VF_LastMarkA = 0x2000000,
+    VF_LastMarkB = 0x4000000,
+    VF_SignCheck = 0x8000000,
+};
+
+// Mode switches of a reading's language.
+enum : uint32_t {
+    LM_First = 0x1,
+    LM_Second = 0x2,  // certainty only from whether a grapheme is known
+    LM_Third = 0x4,   // every character at certainty 2
+    LM_Fourth = 0x8,
+};
+
+// One reading of a word.
+struct SVariant {
+    std::vector<SCharacter> characters;
+    uint16_t languages[2] = {0, 0};
+    bool rightToLeft = false;
+    uint32_t modeSwitches = 0;       // LM_ flags
+    bool dictionaryLanguage = false;
+    Mrw::CUnicodeString languageName;  // empty: the language has no name source
+    bool contextCheck = false;       // context analysis answers its check of the reading
+    uint32_t wordFlags = 0;          // VF_ flags
+    int16_t marks[2] = {0, 0};       // the core: characters marks[0] up to marks[1]
+    int16_t countAfterMarks = 0;
+    int32_t position[3] = {0, 0, 0};
+};
+
+// One word of the fragment's chosen chain (a context fragment): its readings, chosen first.
+struct SWord {
+    uint16_t flags = 0;
+    bool endsFragment = false;
+    int height = 0;
+    bool hasHeightSource = false;
+    int line = 0;  // index into SFragmentText::lines
+    std::vector<SVariant> variants;
+};
+
+struct SFragmentText {
+    std::vector<SLine> lines;
+    std::vector<SWord> words;
+    int highlightThreshold = 0;   // 0..4
+    uint32_t paramsFlags = 0;     // the current recognition parameters' flags
+    // Results made for characters whose image has no variant (they read as "UNKNOWN").
+    std::vector<std::shared_ptr<CShortRecResult>> madeResults;
+};
+
+// The recognition parameters' flags read here.
+enum : uint32_t {
+    PF_SharedVariants = 0x1000000,  // one recognition variants object per recognition result
+    PF_RasterFirst = 0x4000000,
+};
+
+// The description of a normal hypothesis's chosen words.
+SFragmentText DescribeFragment(const CNormalHypothesis& fragment);
+
+// The writers behind the entry points below.
+CTextCoords AppendWords(CPageTextCursor& cursor, const SFragmentText& fragment);
+void ReplaceWords(CPageTextCursor& cursor, const std::vector<SFragmentText>& fragments, CTextCoords& old);
+
+// Characters written for first variants since the process started.
+int64_t WrittenCharacterCount() noexcept;
+
+}  // namespace PageText
 
 // Writes the words of one recognized fragment (the chosen chain of words of a normal
 // hypothesis) after the words already written. Answers the coordinates of the words written.
