@@ -17,7 +17,6 @@
 #include "host/PageRecognition.h"
 #include "host/PageText.h"
 #include "lumen/LineFrag/OracleRecognizer_test.h"
-#include "lumen/page/Line.h"
 
 namespace {
 
@@ -124,40 +123,8 @@ std::vector<oracle::SGlyph> PageGlyphs(const LumenRender::SPageTruth& truth) {
     for (const LumenRender::SBlockTruth& block : truth.blocks)
         for (const LumenRender::SLineTruth& line : block.lines)
             for (const LumenRender::SClusterTruth& c : line.clusters)
-                if (!c.ink.IsRectEmpty() && c.hasGrapheme) glyphs.push_back({c.ink, c.grapheme});
+                if (!c.ink.IsRectEmpty() && c.hasGrapheme) glyphs.push_back({c.ink, c.grapheme, nullptr, true});
     return glyphs;
-}
-
-// The oracle on a page: a candidate reads as the truth glyph whose page box its box, moved by
-// its line's origin, matches within a pixel on every side.
-class CPageOracleRecognizer : public CPlainImageRecognizer {
-public:
-    using CPlainImageRecognizer::CPlainImageRecognizer;
-    CGLDArc* Clone() const override { return new CPageOracleRecognizer(*this); }
-    void Recognize(bool) override { Answer(); }
-    void CompleteRecognition(bool) override { Answer(); }
-
-private:
-    void Answer() {
-        if (!GetResult().IsEmpty() || !HasPicture()) return;
-        Mrw::CRect r = GetImage().GetRect();
-        const CLineRequest& q = GetLine().GetRequest();
-        r.OffsetRect(q.originX, q.originY);
-        for (const oracle::SGlyph& g : oracle::Truth()) {
-            if (std::abs(r.left - g.box.left) > 1 || std::abs(r.right - g.box.right) > 1 ||
-                std::abs(r.top - g.box.top) > 1 || std::abs(r.bottom - g.box.bottom) > 1)
-                continue;
-            CRecVariant v;
-            v.grapheme = g.grapheme;
-            v.weight = 55;
-            GetResult().Insert(v);
-            return;
-        }
-    }
-};
-
-CImageRecognizer* CreatePageOracle(const CMetricImage& image, const CLine& line, LineFrag::IGraphFragment& fragment) {
-    return new CPageOracleRecognizer(image, line, fragment);
 }
 
 TEST(PageWords, OracleGivesTheRenderedWordsInReadingOrderWithTheirBoxes) {
@@ -169,7 +136,6 @@ TEST(PageWords, OracleGivesTheRenderedWordsInReadingOrderWithTheirBoxes) {
     SRecognitionResult result;
     {
         oracle::COracle answers(PageGlyphs(out.truth));
-        LineFrag::SetRecognizerFactory(&CreatePageOracle);
         result = Recognize(page);
     }
     EXPECT_TRUE(result.completed);

@@ -117,21 +117,21 @@ void CMainTextRecognizer::RunSecondStage(bool flag) {
     m_secondStage->Run();
 }
 
-// Our limits: of at least 31 characters read both ways, more than half read better as thin
-// print (4) or with extended contrast (5); of at least 31 counted as fax print or not, more than
-// half as fax (8); fewer than half of at least 31 characters read confidently, or of at least
-// 21 words read well (9). Each tip goes to the block of the last line.
+std::vector<int> TextTips(const CLeftContext& lc, const STextStatistics& s) {
+    std::vector<int> codes;
+    if (MostOf(lc.thinCount, lc.thinCount + lc.plainCount, 31)) codes.push_back(TIP_THIN_PRINT);
+    if (MostOf(lc.contrastCount, lc.contrastCount + lc.plainContrastCount, 31)) codes.push_back(TIP_CONTRAST_PRINT);
+    if (MostOf(lc.faxCount1, lc.faxCount1 + lc.faxCount2, 31)) codes.push_back(TIP_FAX_PRINT);
+    if ((s.characters >= 31 && 2 * s.confidentCharacters < s.characters) || (s.words >= 21 && 2 * s.goodWords < s.words))
+        codes.push_back(TIP_UNCONFIRMED_TEXT);
+    return codes;
+}
+
+// Each tip goes to the block of the last line.
 void CMainTextRecognizer::SendTips(CTipSender& sender, const CBlockLayoutOptimizer& layout) {
     if (m_lastBlock < 0 || m_lastBlock >= layout.GetBlockCount()) return;
     const int block = layout.GetHostIndex(m_lastBlock);
-    const CLeftContext& lc = LeftContext();
-    if (MostOf(lc.thinCount, lc.thinCount + lc.plainCount, 31)) sender.Send(TIP_THIN_PRINT, block);
-    if (MostOf(lc.contrastCount, lc.contrastCount + lc.plainContrastCount, 31)) sender.Send(TIP_CONTRAST_PRINT, block);
-    if (MostOf(lc.faxCount1, lc.faxCount1 + lc.faxCount2, 31)) sender.Send(TIP_FAX_PRINT, block);
-    const STextStatistics& s = m_statistics;
-    if ((s.characters >= 31 && 2 * s.confidentCharacters < s.characters) ||
-        (s.words >= 21 && 2 * s.goodWords < s.words))
-        sender.Send(TIP_UNCONFIRMED_TEXT, block);
+    for (int code : TextTips(LeftContext(), m_statistics)) sender.Send(code, block);
 }
 
 std::unique_ptr<ITextRecognizer> MakeMainTextRecognizer(CBlockLayoutOptimizer& layout,

@@ -54,6 +54,12 @@ enum : int {
     TIP_UNCONFIRMED_TEXT = 9,
 };
 
+// The tip codes the counts of a page call for, in code order. Our limits: of at least 31
+// characters counted both ways, more than half read better as thin print (4) or with extended
+// contrast (5), or as fax print (8); fewer than half of at least 31 characters read
+// confidently, or of at least 21 words read well (9).
+std::vector<int> TextTips(const CLeftContext& context, const STextStatistics& statistics);
+
 class CMainTextRecognizer : public CTextRecognizer, public ITextRecognizer {
 public:
     // cursor: the page text state, kept by value; secondStage null for the stage that keeps

@@ -133,4 +133,30 @@ TEST(MainTextRecognizer, StageThatKeepsNothingIsTheDefault)
     EXPECT_TRUE(h.hypothesis);
 }
 
+TEST(MainTextRecognizer, TextTipsAtTheirLimits)
+{
+    struct SCase {
+        int thin, plain, fax1, fax2, characters, confident, words, good;
+        std::vector<int> codes;
+    } const kCases[] = {
+        {0, 0, 0, 0, 0, 0, 0, 0, {}},
+        {16, 15, 0, 0, 0, 0, 0, 0, {FragmRec::TIP_THIN_PRINT}},
+        {15, 15, 0, 0, 0, 0, 0, 0, {}},  // 30 cases are too few
+        {15, 16, 0, 0, 0, 0, 0, 0, {}},  // not more than half
+        {0, 0, 20, 11, 0, 0, 0, 0, {FragmRec::TIP_FAX_PRINT}},
+        {0, 0, 0, 0, 31, 15, 0, 0, {FragmRec::TIP_UNCONFIRMED_TEXT}},
+        {0, 0, 0, 0, 31, 16, 21, 11, {}},
+        {0, 0, 0, 0, 30, 0, 21, 10, {FragmRec::TIP_UNCONFIRMED_TEXT}},
+    };
+    for (const SCase& c : kCases) {
+        CLeftContext lc;
+        lc.thinCount = c.thin, lc.plainCount = c.plain, lc.faxCount1 = c.fax1, lc.faxCount2 = c.fax2;
+        const FragmRec::STextStatistics s{c.characters, c.confident, c.words, c.good};
+        EXPECT_EQ(FragmRec::TextTips(lc, s), c.codes) << c.thin << " " << c.fax1 << " " << c.characters;
+    }
+    CLeftContext lc;
+    lc.contrastCount = 31;
+    EXPECT_EQ(FragmRec::TextTips(lc, {}), std::vector<int>({FragmRec::TIP_CONTRAST_PRINT}));
+}
+
 }  // namespace
