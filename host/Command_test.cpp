@@ -298,8 +298,8 @@ TEST_F(CommandTest, SamplePageAsTextAndHocr) {
                 EXPECT_NEAR(b + offset, d[4], 2) << line;
             }
         } else {
-            // Nothing recognizes lines yet; the page and its blocks are there all the same.
-            EXPECT_EQ(found.rfind("1 2 ", 0), 0u) << found;
+            // Every line of the page with its words: the sample's text has 43.
+            EXPECT_EQ(found.rfind("1 2 11 43\n", 0), 0u) << found;
         }
         fs::remove(dir / "page.txt");
         fs::remove(dir / "page.html");
