@@ -27,11 +27,12 @@
 #include "platform/Marrow/Exception.h"
 #include "platform/Marrow/MemoryManager.h"
 #include "platform/Marrow/ObjectFactory.h"
+#include "platform/LangInfo/LangInfo.h"
 #include "platform/Marrow/UnicodeSet.h"
 
 using Mrw::operator""_us;
 
-namespace PageText {
+namespace PageWords {
 namespace {
 
 constexpr const char* kText = "Lumen/Text";
@@ -246,6 +247,12 @@ private:
                     break;
                 }
             if (a < 0 || b < a) continue;
+            // A reading that runs over a separator there, or reads a character as more than
+            // one code unit, is no reading of this word.
+            if (std::any_of(cs.begin() + a, cs.begin() + b + 1, [](const SCharacter& c) {
+                    return c.text.Length() != 1 || c.text == Constants().separator;
+                }))
+                continue;
             const SPiece piece{a, b + 1, &alt};
             const Mrw::CUnicodeString text = JoinedText(cs, a, b + 1);
             const bool known = std::any_of(pieces.begin(), pieces.end(), [&](const SPiece& p) {
@@ -354,16 +361,14 @@ private:
         variant->SetFlags(0, VariantFlags(word, line, v, position));
         const uint32_t flags = variant->GetFlags();
         endTrusted = (flags & RWF_FRAGMENT_END) && !(word.flags & (0x4000 | 0x8000));
-        return FillVariant(*variant, line, piece, flags, endTrusted);
+        return FillVariant(*variant, line, piece, endTrusted);
     }
 
     // Our character tables define none of the script descriptors by which a reading's
     // language would pick a script code, so every reading gets the code of no match.
     static int ScriptCode(const SVariant&) { return 15; }
 
-    int FillVariant(IRecognizerTextWordVariant& variant, const SLine& line, const SPiece& piece, uint32_t flags,
-                    bool endTrusted) {
-        (void)flags;
+    int FillVariant(IRecognizerTextWordVariant& variant, const SLine& line, const SPiece& piece, bool endTrusted) {
         Mrw::CPtr<IRecognizerCharacterList> list = variant.GetCharacters();
         if (!list) Mrw::GenerateInternalError(kText, __LINE__);
         const SVariant& v = *piece.variant;
@@ -406,10 +411,11 @@ private:
             else if (carry3)
                 mark(3);
             if ((m_previousEndTrusted && firstOfWord) || (endTrusted && lastOfWord))
-                mark(TouchesNonAlphanumeric(cs, i, i == 0 || firstOfWord, i == int(cs.size()) - 1 || lastOfWord) ? 3 : 2);
-            if (!lastOfWord && c.gapBoundary != INT32_MIN) {
+                mark(TouchesNonAlphanumeric(cs, i, firstOfWord, lastOfWord) ? 3 : 2);
+            if (!lastOfWord) {
                 const int b = c.gapBoundary;
-                if (b < c.left || b > cs[size_t(i + 1)].left) {
+                // A character without a known gap after it has none.
+                if (b == INT32_MIN || b < c.left || b > cs[size_t(i + 1)].left) {
                     carry2 = carry3 = false;
                 } else if (TouchesNonAlphanumeric(cs, i, false, true)) {
                     mark(3);
@@ -559,10 +565,9 @@ private:
                 if (chosen.flags & RVF_OEstimate) m = std::max<int>(m, chosen.o[0]);
                 if (chosen.flags & RVF_REstimate) m = std::max<int>(m, chosen.r[0]);
                 if (chosen.flags & RVF_BigCEstimate) m = std::max<int>(m, chosen.C[1]);
-                if (m >= 1 && m <= 29 && w >= 51 && !modelled && !v.dictionaryLanguage)
-                    cap(recognizer, 2);
-                else if ((c.resultFlags & 0x80000000u) && m < w - 5)
-                    cap(recognizer, 2);
+                // Our results carry no extra mark for a weak lead, so only the spread of the
+                // classifiers' weights counts.
+                if (m >= 1 && m <= 29 && w >= 51 && !modelled && !v.dictionaryLanguage) cap(recognizer, 2);
             }
             if ((chosen.flags & RVF_MarkM) && w < 50 && (c.text.Find(u'm') >= 0 || c.text.Find(u'n') >= 0))
                 cap(recognizer, 2);
@@ -641,23 +646,23 @@ void ReplaceWords(CPageTextCursor& cursor, const std::vector<SFragmentText>& fra
     }
 }
 
-}  // namespace PageText
+}  // namespace PageWords
 
 CTextCoords AppendFragmentWords(CPageTextCursor& cursor, const CNormalHypothesis& fragment) {
-    return PageText::AppendWords(cursor, PageText::DescribeFragment(fragment));
+    return PageWords::AppendWords(cursor, PageWords::DescribeFragment(fragment));
 }
 
 void ReplaceFragmentWords(CPageTextCursor& cursor, const std::vector<const CNormalHypothesis*>& fragments,
                           CTextCoords& old) {
-    std::vector<PageText::SFragmentText> texts;
+    std::vector<PageWords::SFragmentText> texts;
     for (const CNormalHypothesis* fragment : fragments) {
         if (fragment == nullptr) Mrw::GenerateInternalError("Lumen/Text", __LINE__);
-        texts.push_back(PageText::DescribeFragment(*fragment));
+        texts.push_back(PageWords::DescribeFragment(*fragment));
     }
-    PageText::ReplaceWords(cursor, texts, old);
+    PageWords::ReplaceWords(cursor, texts, old);
 }
 
-namespace PageText {
+namespace PageWords {
 
 SFragmentText DescribeFragment(const CNormalHypothesis& fragment) {
     SFragmentText text;
@@ -668,6 +673,9 @@ SFragmentText DescribeFragment(const CNormalHypothesis& fragment) {
     text.highlightThreshold = 0;
     const uint16_t language = static_cast<uint16_t>(LineFrag::CurrentLanguage());
     const int unknown = GetGraphemeByName("UNKNOWN");
+    // The languages written right to left, and the name the host is given.
+    const bool rightToLeft = Lumen::ModuleConstants().Get<CLanguageIdSet>("TextLanguages6").Has(language);
+    const Mrw::CUnicodeString languageName = language != 0 ? LangInfo::GetLanguageName(int16_t(language)) : Mrw::CUnicodeString();
     std::map<const CLine*, int> lineIndex;
     auto lineOf = [&](const CLine& line) {
         auto [it, added] = lineIndex.try_emplace(&line, int(text.lines.size()));
@@ -696,6 +704,8 @@ SFragmentText DescribeFragment(const CNormalHypothesis& fragment) {
         for (const LineFrag::CContextVariant& reading : context.Variants()) {
             SVariant v;
             v.languages[0] = v.languages[1] = language;
+            v.rightToLeft = rightToLeft;
+            v.languageName = languageName;
             v.dictionaryLanguage = reading.model != nullptr && reading.model->ReportsDictionary();
             for (const LineFrag::SContextCharacter& cc : reading.characters) {
                 if (cc.arc == nullptr) Mrw::GenerateInternalError(kText, __LINE__);
@@ -753,4 +763,4 @@ SFragmentText DescribeFragment(const CNormalHypothesis& fragment) {
     return text;
 }
 
-}  // namespace PageText
+}  // namespace PageWords

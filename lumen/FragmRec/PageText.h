@@ -4,7 +4,7 @@
 // character the list of its recognition variants and a certainty mark. The words written are
 // recorded line by line (CTextCoords) so that a later pass can replace exactly these words.
 //
-// The writer reads a plain description of the fragment (PageText::SFragmentText) that
+// The writer reads a plain description of the fragment (PageWords::SFragmentText) that
 // DescribeFragment takes from a normal hypothesis; tests build one by hand. Runs on the
 // caller's thread.
 #pragma once
@@ -43,7 +43,7 @@ struct CPageTextCursor {
     bool previousEndTrusted = false;
 };
 
-namespace PageText {
+namespace PageWords {
 
 // A text line as its words are written.
 struct SLine {
@@ -155,7 +155,7 @@ void ReplaceWords(CPageTextCursor& cursor, const std::vector<SFragmentText>& fra
 // Characters written for first variants since the process started.
 int64_t WrittenCharacterCount() noexcept;
 
-}  // namespace PageText
+}  // namespace PageWords
 
 // Writes the words of one recognized fragment (the chosen chain of words of a normal
 // hypothesis) after the words already written. Answers the coordinates of the words written.

@@ -1,0 +1,505 @@
+// The page text over hand-built fragment descriptions and over rendered lines read by normal
+// hypotheses, written into the page folder's test host.
+#include "lumen/FragmRec/PageText.h"
+#include "lumen/FragmRec/PageTextHost_test.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <deque>
+#include <string>
+#include <vector>
+
+#include "lumen/LineFrag/NormalHypothesis.h"
+#include "lumen/LineFrag/WordGraph_test.h"
+#include "lumen/VidOvide/graphemes/Grapheme.h"
+#include "lumen/VidOvide/results/RecResult.h"
+#include "lumen/engine/ConfigValues.h"
+#include "lumen/page/BlockLayoutOptimizer.h"
+#include "lumen/page/TestHost.h"
+#include "platform/Marrow/Exception.h"
+#include "platform/Marrow/ObjectFactory.h"
+
+using namespace testhost;
+using namespace PageWords;
+
+namespace {
+
+constexpr uint32_t kSure = (4u << 9) | (4u << 12);  // confidence levels A and B of 4
+
+class PageText : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() {
+        if (!setupHiliteOnlySpaces.IsBuilt()) BuildConfigValues();
+    }
+
+    void SetUp() override {
+        RegisterClasses();
+        pagetexthost::RegisterVariantsList();
+        Mrw::CPtr<CImageSource> source(new CImageSource(CPage{100, 100, std::vector<uint8_t>(10000)}, 300));
+        block = Mrw::CPtr<CBlock>(new CBlock(source, Mrw::CRect(0, 0, 100, 100)));
+        for (int i = 0; i < 3; ++i) block->AddLine(new testhost::CLine(2, 8, 0, 10));
+        blocks.Add(block);
+        layout = std::make_unique<CBlockLayoutOptimizer>(blocks, params, nullptr);
+        cursor.pageText = layout.get();
+        cursor.currentLine = 0;
+        fragment.lines.push_back(SLine{});
+        fragment.lines[0].lineNumber = 1;
+    }
+
+    // A result of one variant of grapheme g.
+    const CShortRecResult* Result(int g, int weight = 50, uint32_t packed = kSure) {
+        CShortRecResult& r = results.emplace_back();
+        CRecVariant v;
+        v.grapheme = g;
+        v.weight = int16_t(weight);
+        v.packed = packed;
+        r.Insert(v);
+        return &r;
+    }
+
+    // A reading: every character its own result at 10-pixel steps; ' ' is the separator.
+    SVariant Reading(const std::u16string& text) {
+        SVariant v;
+        const int newLine = GetGraphemeByName("NewLine");
+        for (size_t i = 0; i < text.size(); ++i) {
+            SCharacter c;
+            const bool separator = text[i] == u' ';
+            const std::u16string one(1, text[i]);
+            const int g = separator ? newLine : GetGraphemeByText(one.c_str());
+            c.result = Result(g);
+            c.text = separator ? GetGraphemeText(g) : Mrw::CUnicodeString(one.c_str());
+            c.language = 1;
+            c.left = int16_t(10 * i);
+            c.right = int16_t(10 * i + 8);
+            c.top = 2;
+            c.bottom = 9;
+            c.size = 2;
+            c.width = 8;
+            v.characters.push_back(c);
+        }
+        v.marks[1] = int16_t(text.size());
+        return v;
+    }
+
+    void AddWord(SVariant v, uint16_t flags = 0) {
+        SWord w;
+        w.flags = flags;
+        w.height = 7;
+        w.variants.push_back(std::move(v));
+        fragment.words.push_back(std::move(w));
+    }
+
+    std::vector<CWordVariant*> Variants(int line) {
+        std::vector<CWordVariant*> out;
+        auto* l = dynamic_cast<CTextLine*>(block->text->lines->items.at(size_t(line)).Get());
+        for (const auto& w : l->words->items)
+            out.push_back(dynamic_cast<CWordVariant*>(dynamic_cast<CTextWord*>(w.Get())->variants->items.at(0).Get()));
+        return out;
+    }
+
+    CPageParams params;
+    Mrw::CPtr<CBlock> block;
+    CRecognizerBlocks blocks;
+    std::unique_ptr<CBlockLayoutOptimizer> layout;
+    CPageTextCursor cursor;
+    SFragmentText fragment;
+    std::deque<CShortRecResult> results;
+};
+
+TEST_F(PageText, SeparatorsSplitWords) {
+    AddWord(Reading(u" ab cd "));
+    AddWord(Reading(u"  "));  // only separators: no word
+    AddWord(Reading(u"ef"));
+    const CTextCoords coords = AppendWords(cursor, fragment);
+    EXPECT_EQ(LineWords(*block, 0), (std::vector<std::string>{"ab", "cd", "ef"}));
+    const std::vector<CWordVariant*> v = Variants(0);
+    EXPECT_EQ(v[0]->flags & RWF_SPACE_FOLLOWS, RWF_SPACE_FOLLOWS);
+    EXPECT_EQ(v[1]->flags & RWF_SPACE_FOLLOWS, 0u);  // the trailing separator makes it last
+    EXPECT_EQ(v[2]->flags & RWF_SPACE_FOLLOWS, 0u);
+    ASSERT_EQ(coords.firstLine, 1);
+    ASSERT_EQ(coords.lines.GetSize(), 1);
+    EXPECT_EQ(coords.lines[0]->GetSize(), 3);
+    EXPECT_EQ(cursor.currentLine, 1);
+    EXPECT_EQ(cursor.lastWord, (*coords.lines[0])[2].Get());
+}
+
+TEST_F(PageText, WordBreakSplitsWithoutASpace) {
+    SVariant r = Reading(u"abcd");
+    r.characters[2].flags |= CF_WordBreak;
+    AddWord(r);
+    AppendWords(cursor, fragment);
+    EXPECT_EQ(LineWords(*block, 0), (std::vector<std::string>{"ab", "cd"}));
+    for (CWordVariant* v : Variants(0)) EXPECT_EQ(v->flags & RWF_SPACE_FOLLOWS, 0u);
+}
+
+TEST_F(PageText, WordsOfLaterLinesGoToTheirLines) {
+    fragment.lines.push_back(SLine{});
+    fragment.lines[1].lineNumber = 3;
+    AddWord(Reading(u"ab"));
+    AddWord(Reading(u"cd"));
+    fragment.words[1].line = 1;
+    const CTextCoords coords = AppendWords(cursor, fragment);
+    EXPECT_EQ(LineWords(*block, 0), (std::vector<std::string>{"ab"}));
+    EXPECT_EQ(LineWords(*block, 2), (std::vector<std::string>{"cd"}));
+    ASSERT_EQ(coords.lines.GetSize(), 3);
+    EXPECT_EQ(coords.lines[1]->GetSize(), 0);
+    EXPECT_EQ(cursor.currentLine, 3);
+    fragment.words[1].line = 2;  // no such line of the fragment
+    EXPECT_THROW(AppendWords(cursor, fragment), Mrw::CInternalError);
+}
+
+TEST_F(PageText, RightToLeftReadingsAreMarked) {
+    SVariant r = Reading(u"ab");
+    r.rightToLeft = true;
+    AddWord(r);
+    AddWord(Reading(u"cd"));
+    AppendWords(cursor, fragment);
+    const std::vector<CWordVariant*> v = Variants(0);
+    EXPECT_EQ(v[0]->flags & RWF_RIGHT_TO_LEFT, RWF_RIGHT_TO_LEFT);
+    EXPECT_EQ(v[1]->flags & RWF_RIGHT_TO_LEFT, 0u);
+}
+
+TEST_F(PageText, CharacterRecordsByField) {
+    SLine& line = fragment.lines[0];
+    line.originX = 100;
+    line.originY = 40;
+    line.scaleExponent = 1;  // the line image is the page at twice its size
+    line.strokeCorrection = 1;
+    line.baseLine = 20;
+    line.styleFlags = 0x1;
+    SVariant r = Reading(u"a");
+    CShortRecResult& result = results.emplace_back();
+    CRecVariant chosen;
+    chosen.grapheme = GetGraphemeByText(u"a");
+    chosen.weight = 44;
+    chosen.flags = RVF_FValue | RVF_Plus;  // a second code; class 2
+    chosen.f = 7;
+    chosen.packed = kSure;
+    result.Insert(chosen);
+    SCharacter& c = r.characters[0];
+    c.result = &result;
+    c.resultFlags = 0x1;
+    c.alternativeGrapheme = chosen.grapheme;
+    c.alternativePosition = 12;
+    c.alternativeValue = 33;
+    c.language = 7;
+    c.flags = CF_LineEndHyphen;
+    c.left = 3;
+    c.top = -3;
+    c.right = 10;
+    c.bottom = 21;
+    c.size = 2.25;  // (2.25 + 1) / 2 * 10 = 16.25
+    c.width = 9;    // 4.5 rounds away from zero
+    AddWord(r);
+    AppendWords(cursor, fragment);
+
+    const CWordVariant& v = *Variants(0).at(0);
+    EXPECT_EQ(v.baseLine, 30);
+    EXPECT_EQ(v.height, 3);  // 7 / 2
+    EXPECT_EQ(v.measures, (std::vector<int32_t>{1, 2, 1, 2}));
+    ASSERT_EQ(v.characters->records.size(), 1u);
+    const CRecognizerCharacter& got = v.characters->records[0];
+    EXPECT_EQ(got.character, u'a');
+    EXPECT_EQ(got.language, 7);
+    EXPECT_EQ(got.weight, 44);
+    EXPECT_EQ(got.secondCode, 7);
+    EXPECT_EQ(got.flags, RCF_STYLE | RCF_CLASS_2 | RCF_RESULT_FLAG | RCF_HYPHEN);
+    EXPECT_EQ(got.left, 51);
+    EXPECT_EQ(got.top, 18);  // 37 / 2, truncated
+    EXPECT_EQ(got.right, 55);
+    EXPECT_EQ(got.bottom, 30);
+    EXPECT_EQ(got.alternativePosition, 12);
+    EXPECT_EQ(got.alternativeValue, 33);
+    EXPECT_EQ(got.letterWeight1, 0);
+    EXPECT_EQ(got.letterWeight2, 0);
+    EXPECT_EQ(got.size, 16);
+    EXPECT_EQ(got.width, 5);
+    EXPECT_EQ(got.readingIndex, 0);
+    ASSERT_TRUE(got.variants);
+    const CRecognitionVariantEntry* reading = got.variants->GetAt(got.readingIndex);
+    EXPECT_EQ(reading->text, Mrw::CUnicodeString(u"a"));
+    EXPECT_EQ(reading->rawWeight, 44);
+    EXPECT_EQ(reading->secondCode, 7);
+    EXPECT_EQ(reading->variantClass, 2);
+    EXPECT_EQ(got.readingWeight, reading->normalizedWeight);
+}
+
+TEST_F(PageText, UnknownCharactersAndEmptyResults) {
+    SVariant r = Reading(u"ab");
+    r.characters[1].result = Result(GetGraphemeByName("UNKNOWN"));
+    AddWord(r);
+    AppendWords(cursor, fragment);
+    const std::vector<CRecognizerCharacter>& records = Variants(0).at(0)->characters->records;
+    EXPECT_EQ(records[1].letterWeight1, -100);
+    EXPECT_EQ(records[1].letterWeight2, -100);
+
+    fragment.words[0].variants[0].characters[0].chosen = 3;  // no such variant
+    EXPECT_THROW(AppendWords(cursor, fragment), Mrw::CInternalError);
+}
+
+TEST_F(PageText, TextsOfMoreThanOneUnitAreRefused) {
+    SVariant r = Reading(u"ab");
+    r.characters[0].text = Mrw::CUnicodeString(u"fi");
+    AddWord(r);
+    EXPECT_THROW(AppendWords(cursor, fragment), Mrw::CInternalError);
+}
+
+TEST_F(PageText, SharingModeGivesOneVariantsObjectPerResult) {
+    fragment.paramsFlags = PF_SharedVariants;
+    // "fix": f and i read from one image (a ligature), x from its own.
+    SVariant r = Reading(u"fix");
+    CShortRecResult& lig = results.emplace_back();
+    CRecVariant fi;
+    fi.grapheme = GetGraphemeByText(u"f");
+    fi.weight = 40;
+    fi.packed = kSure;
+    lig.Insert(fi);
+    CRecVariant other;
+    other.grapheme = GetGraphemeByText(u"t");
+    other.weight = 30;
+    other.packed = kSure;
+    lig.Insert(other);
+    r.characters[0].result = r.characters[1].result = &lig;
+    AddWord(r);
+    AppendWords(cursor, fragment);
+    const std::vector<CRecognizerCharacter>& records = Variants(0).at(0)->characters->records;
+    ASSERT_EQ(records.size(), 3u);
+    EXPECT_EQ(records[0].variants.Get(), records[1].variants.Get());
+    EXPECT_NE(records[0].variants.Get(), records[2].variants.Get());
+    const ICharacterRecognitionVariants& shared = *records[0].variants;
+    ASSERT_GE(records[0].readingIndex, 0);
+    EXPECT_EQ(records[0].readingIndex, records[1].readingIndex);
+    EXPECT_EQ(shared.GetAt(records[0].readingIndex)->text, Mrw::CUnicodeString(u"fi"));
+    // The variants' own readings and the joined one, each text once.
+    std::vector<std::u16string> texts;
+    for (int i = 0; i < shared.GetCount(); ++i) texts.emplace_back(shared.GetAt(i)->text.View());
+    std::sort(texts.begin(), texts.end());
+    EXPECT_EQ(texts, (std::vector<std::u16string>{u"f", u"fi", u"t"}));
+    EXPECT_EQ(records[2].variants->GetAt(records[2].readingIndex)->text, Mrw::CUnicodeString(u"x"));
+}
+
+TEST_F(PageText, OutsideSharingEveryCharacterHasItsOwnReading) {
+    SVariant r = Reading(u"ab");
+    r.characters[1].result = r.characters[0].result;
+    r.characters[1].text = Mrw::CUnicodeString(u"b");
+    AddWord(r);
+    AppendWords(cursor, fragment);
+    const std::vector<CRecognizerCharacter>& records = Variants(0).at(0)->characters->records;
+    EXPECT_NE(records[0].variants.Get(), records[1].variants.Get());
+    for (const CRecognizerCharacter& c : records) {
+        EXPECT_EQ(c.readingIndex, 0);  // the entry just appended
+        EXPECT_EQ(c.variants->GetCount(), 1);
+    }
+    EXPECT_EQ(records[1].variants->GetAt(0)->text, Mrw::CUnicodeString(u"b"));
+}
+
+TEST_F(PageText, AlternativeReadingsBecomeWordVariants) {
+    SWord w;
+    w.variants.push_back(Reading(u"cl"));
+    SVariant alt = Reading(u"cI");  // another reading of the same two images
+    alt.characters[0].result = w.variants[0].characters[0].result;
+    alt.characters[1].result = w.variants[0].characters[1].result;
+    w.variants.push_back(alt);
+    SVariant same = Reading(u"cl");  // the same text over the same results: no new variant
+    same.characters[0].result = w.variants[0].characters[0].result;
+    same.characters[1].result = w.variants[0].characters[1].result;
+    w.variants.push_back(same);
+    SVariant elsewhere = Reading(u"x");  // none of the word's results
+    w.variants.push_back(elsewhere);
+    SVariant split = Reading(u"c l");  // runs over a separator between the word's images
+    split.characters[0].result = w.variants[0].characters[0].result;
+    split.characters[2].result = w.variants[0].characters[1].result;
+    w.variants.push_back(split);
+    fragment.words.push_back(w);
+    AppendWords(cursor, fragment);
+    auto* line = dynamic_cast<CTextLine*>(block->text->lines->items.at(0).Get());
+    auto* word = dynamic_cast<CTextWord*>(line->words->items.at(0).Get());
+    std::vector<std::string> texts;
+    for (const auto& v : word->variants->items) texts.push_back(dynamic_cast<CWordVariant*>(v.Get())->Text());
+    EXPECT_EQ(texts, (std::vector<std::string>{"cl", "cI"}));
+}
+
+TEST_F(PageText, CertaintyMarksDoubtfulCharacters) {
+    SVariant r = Reading(u"abc");
+    r.characters[1].result = Result(GetGraphemeByText(u"b"), 50, (2u << 9) | (2u << 12));
+    r.characters[2].result = Result(GetGraphemeByName("UNKNOWN"));
+    AddWord(r);
+    struct {
+        int threshold;
+        std::vector<bool> doubtful;
+    } cases[] = {{0, {false, false, false}}, {1, {false, false, true}}, {2, {false, true, true}},
+                 {4, {true, true, true}}};
+    for (const auto& c : cases) {
+        fragment.highlightThreshold = c.threshold;
+        block->text->lines->items.clear();
+        layout = std::make_unique<CBlockLayoutOptimizer>(blocks, params, nullptr);
+        cursor = CPageTextCursor{};
+        cursor.pageText = layout.get();
+        AppendWords(cursor, fragment);
+        const std::vector<CRecognizerCharacter>& records = Variants(0).at(0)->characters->records;
+        for (size_t i = 0; i < 3; ++i)
+            EXPECT_EQ((records[i].flags & RCF_DOUBTFUL) != 0, c.doubtful[i]) << c.threshold << " " << i;
+    }
+    fragment.highlightThreshold = 5;
+    EXPECT_THROW(AppendWords(cursor, fragment), Mrw::CInternalError);
+}
+
+TEST_F(PageText, TrustedEndsMarkTheSpaceAfterThem) {
+    // The first word ends at a sure word end: its last character, and the next word's first
+    // one, are tested as doubtful spaces (level 2 beside letters, 3 beside other signs).
+    AddWord(Reading(u"ab"), 0x2);
+    AddWord(Reading(u"(c"));
+    fragment.highlightThreshold = 2;
+    AppendWords(cursor, fragment);
+    const std::vector<CWordVariant*> v = Variants(0);
+    EXPECT_EQ(v[0]->flags & RWF_FRAGMENT_END, RWF_FRAGMENT_END);
+    EXPECT_NE(v[0]->characters->records[1].flags & RCF_DOUBTFUL, 0u);  // 'b': level 2
+    EXPECT_EQ(v[0]->characters->records[0].flags & RCF_DOUBTFUL, 0u);
+    EXPECT_EQ(v[1]->characters->records[0].flags & RCF_DOUBTFUL, 0u);  // '(': level 3 > 2
+    EXPECT_FALSE(cursor.previousEndTrusted);
+}
+
+TEST_F(PageText, GapsInsideAWordMarkDoubtfulSpaces) {
+    SVariant r = Reading(u"abc");
+    r.characters[0].gapBoundary = 9;   // a gap from 9 up to 'b' at 10: a possible space
+    r.characters[1].gapBoundary = 40;  // beyond 'c': no gap between them
+    AddWord(r);
+    fragment.highlightThreshold = 2;
+    AppendWords(cursor, fragment);
+    const std::vector<CRecognizerCharacter>& records = Variants(0).at(0)->characters->records;
+    EXPECT_NE(records[0].flags & RCF_DOUBTFUL, 0u);  // marked at 2, and carries to 'b'
+    EXPECT_NE(records[1].flags & RCF_DOUBTFUL, 0u);
+    EXPECT_EQ(records[2].flags & RCF_DOUBTFUL, 0u);
+}
+
+TEST_F(PageText, HiliteOnlySpaces) {
+    CPrivateConfigStore store;
+    setupHiliteOnlySpaces->Set(true);
+    ASSERT_TRUE(setupHiliteOnlySpaces->Get());
+    SVariant r = Reading(u"abc");
+    r.characters[2].result = Result(GetGraphemeByName("UNKNOWN"));
+    r.characters[0].gapBoundary = 9;
+    AddWord(r);
+    fragment.highlightThreshold = 2;
+    AppendWords(cursor, fragment);
+    const std::vector<CRecognizerCharacter>& records = Variants(0).at(0)->characters->records;
+    EXPECT_NE(records[0].flags & RCF_DOUBTFUL, 0u);  // the space logic still marks
+    EXPECT_NE(records[1].flags & RCF_DOUBTFUL, 0u);
+    EXPECT_EQ(records[2].flags & RCF_DOUBTFUL, 0u);  // the unknown character is not marked itself
+    setupHiliteOnlySpaces->Set(false);
+}
+
+TEST_F(PageText, ReplaceTakesThePlaceOfTheOldWords) {
+    AddWord(Reading(u"ab cd"));
+    CTextCoords old = AppendWords(cursor, fragment);
+    SFragmentText again;
+    again.lines = fragment.lines;
+    SWord w;
+    w.variants.push_back(Reading(u"xy"));
+    again.words.push_back(w);
+    cursor.previousEndTrusted = true;
+    ReplaceWords(cursor, {again}, old);
+    EXPECT_EQ(LineWords(*block, 0), (std::vector<std::string>{"xy"}));
+    EXPECT_FALSE(cursor.previousEndTrusted);
+
+    // A first fragment without words writes and removes nothing.
+    CTextCoords current;
+    current.firstLine = 1;
+    current.lines.Add(std::make_unique<CTextCoords::CLineWords>());
+    auto* line = dynamic_cast<CTextLine*>(block->text->lines->items.at(0).Get());
+    current.lines[0]->Add(line->words->items.at(0));
+    ReplaceWords(cursor, {SFragmentText{}}, current);
+    EXPECT_EQ(LineWords(*block, 0), (std::vector<std::string>{"xy"}));
+}
+
+TEST_F(PageText, ReplaceRefusesUndefinedOrEmptyCoordinates) {
+    SFragmentText again;
+    again.lines = fragment.lines;
+    CTextCoords undefined;
+    EXPECT_THROW(ReplaceWords(cursor, {again}, undefined), Mrw::CInternalError);
+    CTextCoords empty;
+    empty.firstLine = 1;
+    empty.lines.Add(std::make_unique<CTextCoords::CLineWords>());
+    EXPECT_THROW(ReplaceWords(cursor, {again}, empty), Mrw::CInternalError);
+}
+
+using fragtest::SRenderedLine;
+
+struct STruthWord {
+    std::string text;
+    Mrw::CRect box;
+};
+
+// The words between the spaces of the line, boxes in line coordinates.
+std::vector<STruthWord> TruthWords(const SRenderedLine& s) {
+    std::vector<STruthWord> words;
+    bool open = false;
+    for (const LumenRender::SClusterTruth& c : s.truth.clusters) {
+        if (c.ink.IsRectEmpty()) {
+            open = false;
+            continue;
+        }
+        Mrw::CRect box = c.ink;
+        box.top -= s.truth.bandTop;
+        box.bottom -= s.truth.bandTop;
+        if (!open) words.push_back({"", box});
+        open = true;
+        words.back().text += GetGraphemeText(c.grapheme).ToUtf8();
+        words.back().box.UnionRect(words.back().box, box);
+    }
+    return words;
+}
+
+// A rendered line read by normal hypotheses with the oracle recognizer: the host's words are
+// the rendered words, with their boxes.
+TEST_F(PageText, RenderedLineGivesItsWordsWithBoxes) {
+    LumenRender::SRenderRequest r = fragtest::TextRequest("a mud ink hills in mud much ink");
+    LumenRender::ApplyTextType("Typewriter", r, 0);
+    r.font.sizePt = 12;
+    LumenRender::SRenderResult out;
+    LumenRender::CRenderer renderer;
+    renderer.Render(r, out);
+    const SRenderedLine s = fragtest::PrepareLine(out, out.truth.blocks.at(0).lines.at(0), 1);
+    const std::vector<oracle::SGlyph> glyphs = wordtest::GlyphsOf(s);
+    fragtest::CSession session(wordtest::AlphabetOf(glyphs));
+    oracle::COracle answers(glyphs);
+    LineFrag::InstallSegmentFragmentCreatorForTest();
+
+    CLeftContext context;
+    int written = 0;
+    for (size_t k = 0; k < s.line->GetSegments().size(); ++k) {
+        const CQueuedPiece piece = wordtest::PieceOf(*s.line, int(k));
+        CNormalHypothesis h(context, &piece, 1, 0, nullptr);
+        h.Recognize();
+        const CTextCoords coords = AppendFragmentWords(cursor, h);
+        if (coords.lines.GetSize() > 0) written += coords.lines[0]->GetSize();
+        context = h.outputContext;
+    }
+
+    const std::vector<STruthWord> truth = TruthWords(s);
+    std::vector<std::string> texts;
+    for (const STruthWord& w : truth) texts.push_back(w.text);
+    EXPECT_EQ(LineWords(*block, 0), texts);
+    EXPECT_EQ(written, int(truth.size()));
+    auto* line = dynamic_cast<testhost::CTextLine*>(block->text->lines->items.at(0).Get());
+    ASSERT_EQ(line->words->items.size(), truth.size());
+    for (size_t i = 0; i < truth.size(); ++i) {
+        auto* word = dynamic_cast<testhost::CTextWord*>(line->words->items[i].Get());
+        auto* v = dynamic_cast<testhost::CWordVariant*>(word->variants->items.at(0).Get());
+        Mrw::CRect box;
+        for (const CRecognizerCharacter& c : v->characters->records) {
+            box.UnionRect(box, Mrw::CRect(c.left, c.top, c.right, c.bottom));
+            EXPECT_TRUE(c.variants) << truth[i].text;
+            EXPECT_EQ(c.readingIndex, 0);
+        }
+        const Mrw::CRect& t = truth[i].box;
+        EXPECT_LE(std::abs(box.left - t.left), 2) << truth[i].text;
+        EXPECT_LE(std::abs(box.right - t.right), 2) << truth[i].text;
+        EXPECT_LE(std::abs(box.top - t.top), 2) << truth[i].text;
+        EXPECT_LE(std::abs(box.bottom - t.bottom), 2) << truth[i].text;
+        EXPECT_EQ((v->flags & RWF_SPACE_FOLLOWS) != 0, false);  // each word ends its fragment's reading
+    }
+}
+
+}  // namespace
