@@ -376,6 +376,18 @@ private:
     std::filesystem::path m_dir;
 };
 
+// Registers CCharacterVariants as "CharacterRecognitionVariants" once per process, for a program
+// whose pages reach the page text (test programs with their own class for the name skip it).
+inline void RegisterCharacterVariants() {
+    static const bool done = [] {
+        Mrw::RegisterCreateObjectFunction(
+            [] { return Mrw::CPtr<Mrw::IObject>(new CCharacterVariants); }, typeid(CCharacterVariants),
+            u"CharacterRecognitionVariants");
+        return true;
+    }();
+    (void)done;
+}
+
 // Registers the creatable classes once per process.
 inline void RegisterClasses() {
     static const bool done = [] {
@@ -388,9 +400,6 @@ inline void RegisterClasses() {
                                           typeid(CTextWord), u"RecognizerTextWord");
         Mrw::RegisterCreateObjectFunction([] { return Mrw::CPtr<Mrw::IObject>(new CWordVariant); },
                                           typeid(CWordVariant), u"RecognizerTextWordVariant");
-        Mrw::RegisterCreateObjectFunction(
-            [] { return Mrw::CPtr<Mrw::IObject>(new CCharacterVariants); }, typeid(CCharacterVariants),
-            u"CharacterRecognitionVariants");
         Mrw::RegisterCreateObjectFunction([] { return Mrw::CPtr<Mrw::IObject>(new CParams); },
                                           typeid(CParams), u"PageTestParams");
         Mrw::RegisterCreateObjectFunction(
