@@ -212,6 +212,18 @@ std::string CheckHocr(const fs::path& file, int width, int height) {
     return got;
 }
 
+// err less the warnings of pattern files that are not installed: the page is read on without
+// the classifiers that need them.
+std::string WithoutMissingPatterns(const std::string& err) {
+    std::istringstream in(err);
+    std::string out, line;
+    while (std::getline(in, line))
+        if (line.find("warning: Cannot open the file ") == std::string::npos ||
+            line.find("The pattern file is missing.") == std::string::npos)
+            out += line + "\n";
+    return out;
+}
+
 // The drawn lines of the sample page: left, top, right, bottom, base.
 std::vector<std::array<int, 5>> DrawnLines() {
     std::ifstream in(kPages / "page-lines.txt");
@@ -237,13 +249,9 @@ TEST_F(CommandTest, SamplePageAsTextAndHocr) {
         const std::string mode = linesOnly ? "--lines-only " : "";
         const SRun text = Run("-q " + mode + page + " " + (dir / "page.txt").string());
         EXPECT_EQ(text.status, 0) << text.err;
-        // Without recognized characters an empty output is said to be one, in one line.
-        if (linesOnly) {
-            EXPECT_TRUE(text.err.empty()) << text.err;
-        } else {
-            EXPECT_EQ(text.err, "lumen: " + page + ": no characters were recognized (Lumen does not recognize characters yet; "
-                                "--lines-only writes the lines it finds)\n");
-        }
+        // Nothing on standard error but the classifiers' missing pattern files: the page has
+        // words.
+        EXPECT_EQ(WithoutMissingPatterns(text.err), "") << text.err;
         const SRun hocr = Run("-q -f hocr " + mode + page + " " + (dir / "page.html").string());
         EXPECT_EQ(hocr.status, 0) << hocr.err;
         const std::string found = CheckHocr(dir / "page.html", 1275, 700);
@@ -290,8 +298,8 @@ TEST_F(CommandTest, SamplePageAsTextAndHocr) {
                 EXPECT_NEAR(b + offset, d[4], 2) << line;
             }
         } else {
-            // Nothing recognizes lines yet; the page and its blocks are there all the same.
-            EXPECT_EQ(found.rfind("1 2 ", 0), 0u) << found;
+            // Every line of the page with its words: the sample's text has 43.
+            EXPECT_EQ(found.rfind("1 2 11 43\n", 0), 0u) << found;
         }
         fs::remove(dir / "page.txt");
         fs::remove(dir / "page.html");

@@ -110,11 +110,9 @@ int Run(const SOptions& options, CProgressLine& progress) {
         std::cout.flush();
         if (!std::cout) throw CHostError("cannot write to standard output");
     }
-    // Until characters are recognized an empty output is no sign of a blank page.
+    // An empty output is said to be one, so that it is not taken for a failed run.
     if (!pages.empty() && !pages.front().linesOnly && !HasWords(pages))
-        std::cerr << "lumen: " << options.image
-                  << ": no characters were recognized (Lumen does not recognize characters yet; --lines-only"
-                     " writes the lines it finds)\n";
+        std::cerr << "lumen: " << options.image << ": no words were recognized (--lines-only writes the lines it finds)\n";
     if (!unfinished.empty()) {
         std::cerr << "lumen: " << options.image << ": the recognizer did not finish "
                   << (count > 1 ? "page " + unfinished : "the page") << "; the output holds what it found\n";

@@ -69,9 +69,11 @@ TEST_F(HostConfiguration, LinesOnlyWhateverTheUserFileHolds) {
         EXPECT_EQ(out, reference);
         EXPECT_EQ(ReadAll(dir / name), text);
     }
-    // Without the option the file's own value counts: off gives no lines.
+    // Without the option the file's own value counts: off gives the recognized words, not the
+    // lines.
     EXPECT_EQ(Lumen((dir / "opposite.ini").string(), kPage), 0) << err;
-    EXPECT_EQ(out, "");
+    EXPECT_NE(out, "");
+    EXPECT_EQ(out.find("Line:"), std::string::npos) << out;
 }
 
 // A FIFO would hang the run and a device would never end; a file above the store's limit is

@@ -476,11 +476,12 @@ private:
         return f;
     }
 
-    // The character's rectangle on the page, clipped to the block's image.
+    // The character's rectangle on the page, clipped to the block's image. The recognizer's
+    // record of a character already holds the line's origin: only the scale is undone.
     static Mrw::CRect PageRect(const SLine& line, const SCharacter& c) {
         const int e = line.scaleExponent;
-        Mrw::CRect r(ToPage(int64_t{c.left} + line.originX, e), ToPage(int64_t{c.top} + line.originY, e),
-                     ToPage(int64_t{c.right} + line.originX, e), ToPage(int64_t{c.bottom} + line.originY, e));
+        Mrw::CRect r(ToPage(int64_t{c.left}, e), ToPage(int64_t{c.top}, e), ToPage(int64_t{c.right}, e),
+                     ToPage(int64_t{c.bottom}, e));
         if (!line.pageRect.IsRectEmpty()) {
             r.left = std::max(r.left, line.pageRect.left);
             r.top = std::max(r.top, line.pageRect.top);

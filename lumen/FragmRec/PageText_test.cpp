@@ -185,10 +185,11 @@ TEST_F(PageText, CharacterRecordsByField) {
     c.alternativeValue = 33;
     c.language = 7;
     c.flags = CF_LineEndHyphen;
-    c.left = 3;
-    c.top = -3;
-    c.right = 10;
-    c.bottom = 21;
+    // The recognizer's record holds the line's origin (100, 40) already.
+    c.left = 103;
+    c.top = 37;
+    c.right = 110;
+    c.bottom = 61;
     c.size = 2.25;  // (2.25 + 1) / 2 * 10 = 16.25
     c.width = 9;    // 4.5 rounds away from zero
     AddWord(r);

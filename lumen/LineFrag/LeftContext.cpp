@@ -38,10 +38,35 @@ Mrw::rational Proportion(const Mrw::CRect& box)
     return Mrw::rational(int64_t{box.Width()}, int64_t{box.Height()});
 }
 
-// (mean * n + value) / (n + 1); rational products that leave 32 bits are reduced by the type.
+// num / den reduced; a fraction whose reduced terms leave 32 bits (the terms of exact means
+// grow with every fraction added) is kept to the nearest thousandth.
+Mrw::rational Fitted(__int128 num, __int128 den)
+{
+    if (den < 0) num = -num, den = -den;
+    __int128 a = num < 0 ? -num : num, b = den;
+    while (b != 0) {
+        const __int128 t = a % b;
+        a = b, b = t;
+    }
+    if (a > 1) num /= a, den /= a;
+    constexpr __int128 kLimit = INT32_MAX;
+    if (num >= -kLimit && num <= kLimit && den <= kLimit) return Mrw::rational(int64_t(num), int64_t(den));
+    const __int128 scaled = num * 1000;
+    const __int128 q = (scaled >= 0 ? scaled + den / 2 : scaled - den / 2) / den;
+    return Mrw::rational(int64_t(std::clamp<__int128>(q, -kLimit, kLimit)), 1000);
+}
+
+Mrw::rational Sum(const Mrw::rational& a, const Mrw::rational& b)
+{
+    return Fitted(__int128{a.numerator()} * b.denominator() + __int128{b.numerator()} * a.denominator(),
+                  __int128{a.denominator()} * b.denominator());
+}
+
+// (mean * n + value) / (n + 1).
 Mrw::rational RunningMean(const Mrw::rational& mean, int32_t n, const Mrw::rational& value)
 {
-    return (mean * Mrw::rational(n) + value) / Mrw::rational(n + 1);
+    const __int128 num = __int128{mean.numerator()} * n * value.denominator() + __int128{value.numerator()} * mean.denominator();
+    return Fitted(num, __int128{mean.denominator()} * value.denominator() * (n + 1));
 }
 
 }  // namespace
@@ -199,10 +224,11 @@ void CLeftContext::ApplyGraphemeRules(const ILeftContextFragment& fragment)
         if (CompositionLength(c.grapheme) > 1 || c.grapheme == g.unknown) continue;
         if ((c.variantFlags & 0xC000u) != 0 || g.notLetters.Has(c.grapheme) || !HasLetter(c.text)) continue;
         if (c.box.IsRectEmpty()) continue;
-        sum += Proportion(c.box);
+        sum = Sum(sum, Proportion(c.box));
         ++counted;
     }
-    const Mrw::rational proportion = counted > 1 ? sum / Mrw::rational(counted) : Mrw::rational(0, 1);
+    const Mrw::rational proportion =
+        counted > 1 ? Fitted(sum.numerator(), __int128{sum.denominator()} * counted) : Mrw::rational(0, 1);
     // Our rule for the language the mean is kept for: the context's own recognition language.
     if (proportion != Mrw::rational(0, 1) &&
         (fragment.LanguageEntry(0) == language || fragment.LanguageEntry(1) == language)) {

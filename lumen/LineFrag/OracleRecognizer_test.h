@@ -1,7 +1,8 @@
 // An image recognizer that knows the truth of rendered lines: a candidate whose image box
 // matches the ink box of a truth glyph (of its line, when the glyph names one) within 1 pixel
 // on every side reads as that glyph at weight 55; any other candidate gets no variant.
-// Installed for one scope through the recognizer factory of the line fragments. Test code only.
+// A glyph may give its box on the page instead. Installed for one scope through the recognizer
+// factory of the line fragments. Test code only.
 #pragma once
 
 #include <cstdlib>
@@ -9,6 +10,7 @@
 
 #include "data/render/RenderTypes.h"
 #include "lumen/LineFrag/RasterLineFragmentSplitter.h"
+#include "lumen/page/Line.h"
 
 namespace oracle {
 
@@ -16,6 +18,7 @@ struct SGlyph {
     Mrw::CRect box;  // line coordinates
     int grapheme;
     const CLine* line = nullptr;  // when set, only candidates of that line read as the glyph
+    bool onPage = false;  // box in page coordinates: a candidate is moved by its line's origin
 };
 
 inline std::vector<SGlyph>& Truth()
@@ -49,9 +52,12 @@ private:
     void Answer()
     {
         if (!GetResult().IsEmpty() || !HasPicture()) return;
-        const Mrw::CRect& r = GetImage().GetRect();
+        const Mrw::CRect& own = GetImage().GetRect();
+        Mrw::CRect moved = own;
+        moved.OffsetRect(GetLine().GetRequest().originX, GetLine().GetRequest().originY);
         for (const SGlyph& g : Truth()) {
             if (g.line != nullptr && g.line != &GetLine()) continue;
+            const Mrw::CRect& r = g.onPage ? moved : own;
             if (std::abs(r.left - g.box.left) > 1 || std::abs(r.right - g.box.right) > 1 ||
                 std::abs(r.top - g.box.top) > 1 || std::abs(r.bottom - g.box.bottom) > 1)
                 continue;

@@ -1,7 +1,7 @@
 // What the page driver hands its lines to: the line request, the line factory that makes a
 // prepared line of it (lumen/page/Line.h), and the main text recognizer that recognizes lines.
-// The text recognizers replace the plain one here; until they do a page runs end to end with
-// nothing recognized.
+// The fragment recognition installs the maker of its main text recognizer at start-up; without
+// one a page runs end to end with the plain recognizer and nothing recognized.
 #pragma once
 
 #include <cstdint>
@@ -38,8 +38,14 @@ struct CLineRequest {
     int32_t reserved2 = 0;
 };
 
+class CBlockLayoutOptimizer;
 class CLine;
+class CTipSender;
 class CTopLevelLineImage;
+
+namespace Mrw {
+class IMemoryManager;
+}
 
 // Makes line objects of the right class for their line style.
 class ILineFactory {
@@ -73,7 +79,19 @@ public:
     virtual void SetPageTotal(int64_t total) = 0;
     // The second stage over the whole page.
     virtual void RunSecondStage(bool flag) = 0;
+    // Sends the tips of the text statistics once the page is complete; the sender's blocks are
+    // the host's, layout maps the recognizer's block indexes to them. Nothing by default.
+    virtual void SendTips(CTipSender& sender, const CBlockLayoutOptimizer& layout) { (void)sender, (void)layout; }
 };
+
+// Makes the main text recognizer of a page over the page's layout (through which words reach
+// the host's result lines); hostManager is the manager the host had current.
+using TextRecognizerMaker = std::unique_ptr<ITextRecognizer> (*)(CBlockLayoutOptimizer& layout,
+                                                                  Mrw::IMemoryManager* hostManager);
+// The maker the page driver uses when it is given no recognizer; null: the plain recognizer.
+// Set by a start-up step on one thread.
+void SetTextRecognizerMaker(TextRecognizerMaker maker) noexcept;
+TextRecognizerMaker GetTextRecognizerMaker() noexcept;
 
 // The recognizer that recognizes nothing: it takes every line and counts it.
 class CPlainTextRecognizer : public ITextRecognizer {

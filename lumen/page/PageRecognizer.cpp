@@ -22,6 +22,7 @@ constexpr const char* kSource = "Lumen/Pagerec";
 [[noreturn]] void DriverError(int line) { Mrw::GenerateInternalError(kSource, line); }
 
 CPageRecognizer* g_current = nullptr;
+TextRecognizerMaker g_maker = nullptr;
 
 Mrw::rational PowerOfTwo(int k) {
     if (k >= 0) return Mrw::rational(int64_t(1) << std::min(k, 30), 1);
@@ -41,6 +42,9 @@ bool HasThaiLanguage(const IRecognizerParams& params) {
 
 Mrw::CUnicodeString CTerminateSignal::GetMessageText() const { DriverError(__LINE__); }
 
+void SetTextRecognizerMaker(TextRecognizerMaker maker) noexcept { g_maker = maker; }
+TextRecognizerMaker GetTextRecognizerMaker() noexcept { return g_maker; }
+
 int32_t ScaleByExponent(int32_t v, int k) {
     if (k > 0) return int32_t(int64_t(v) << std::min(k, 30));
     if (k < 0) return int32_t(int64_t(v) / (int64_t(1) << std::min(-k, 31)));
@@ -57,7 +61,8 @@ CPageRecognizer::CPageRecognizer(const IPageParams& params, const CRecognizerBlo
       m_layout(blocks, params, hostManager) {
     if (g_current != nullptr) DriverError(__LINE__);
     if (recognizer == nullptr) {
-        m_ownRecognizer = std::make_unique<CPlainTextRecognizer>();
+        if (g_maker != nullptr) m_ownRecognizer = g_maker(m_layout, hostManager);
+        if (!m_ownRecognizer) m_ownRecognizer = std::make_unique<CPlainTextRecognizer>();
         recognizer = m_ownRecognizer.get();
     }
     m_recognizer = recognizer;
@@ -96,12 +101,24 @@ bool CPageRecognizer::Run() {
     const int64_t average = pages == 0 ? 0 : m_recognizer->GetPageTotal() / pages;
     m_recognizer->SetPageTotal(average);
     m_recognizer->RunSecondStage(average > 50);
+    const Mrw::CArray<CTipBlock> tips = TipBlocks();
+    CTipSender sender(m_callback, m_hostManager, tips);
+    m_recognizer->SendTips(sender, m_layout);
     return true;
 }
 
 // The page warnings: the resolution, flagged objects and user pattern tips of the host's
 // blocks, in the host's order.
 void CPageRecognizer::CheckPageWarnings() {
+    const Mrw::CArray<CTipBlock> tips = TipBlocks();
+    CTipSender sender(m_callback, m_hostManager, tips);
+    sender.CheckResolutions();
+    sender.CheckFlaggedObjects();
+    sender.CheckUserPatterns();
+}
+
+// The tip records of the host's blocks, in the host's order.
+Mrw::CArray<CTipBlock> CPageRecognizer::TipBlocks() const {
     Mrw::CArray<CTipBlock> tips;
     for (int i = 0; i < m_hostBlocks.GetSize(); ++i) {
         const IRecognizerBlock& block = *m_hostBlocks[i];
@@ -113,10 +130,7 @@ void CPageRecognizer::CheckPageWarnings() {
         tip.yDpi = block.GetYResolution();
         tips.Add(tip);
     }
-    CTipSender sender(m_callback, m_hostManager, tips);
-    sender.CheckResolutions();
-    sender.CheckFlaggedObjects();
-    sender.CheckUserPatterns();
+    return tips;
 }
 
 void CPageRecognizer::RecognizeBlock(int i) {
@@ -263,6 +277,18 @@ bool CPageRecognizer::ReportSecondStageProgress(const Mrw::CRect& rect, int bloc
     const int percent = m_recognizer->GetPercent(m_layout.GetLineCount());
     Mrw::CMemoryManagerSwitcher switcher(m_hostManager);
     return m_callback->OnProgress(true, percent, m_layout.GetHostIndex(block), region.Get());
+}
+
+bool CPageRecognizer::ReportSecondStageProgress(const CLine& line) {
+    if (m_callback == nullptr) return true;
+    const CLineRequest& r = line.GetRequest();
+    if (r.blockIndex < 0 || r.blockIndex >= m_layout.GetBlockCount()) DriverError(__LINE__);
+    const CRLEImage& raster = line.GetRaster();
+    const int k = -r.blockScale;
+    const Mrw::CRect rect(ScaleByExponent(r.originX, k), ScaleByExponent(r.originY, k),
+                          ScaleByExponent(r.originX + raster.GetWidth(), k),
+                          ScaleByExponent(r.originY + raster.GetHeight(), k));
+    return ReportSecondStageProgress(rect, r.blockIndex);
 }
 
 // The plain line services.

@@ -8,6 +8,7 @@
 #include "lumen/page/BlockLayoutOptimizer.h"
 #include "lumen/page/LineExtractor.h"
 #include "lumen/page/LineServices.h"
+#include "lumen/public/Tips.h"
 #include "platform/Marrow/Exception.h"
 
 // Raised when the host's progress callback answers false; caught by the page driver. It has
@@ -23,7 +24,8 @@ public:
 // Run to the caller.
 class CPageRecognizer : public ILineReceiver {
 public:
-    // recognizer and factory: null for the plain ones; not owned otherwise. callback may be
+    // recognizer and factory: null for the installed maker's recognizer (the plain one without a
+    // maker) and the plain factory; not owned otherwise. callback may be
     // null. params, blocks and the host manager must outlive the driver.
     CPageRecognizer(const IPageParams& params, const CRecognizerBlocks& blocks, IRecognizerProgressCallback* callback,
                     Mrw::IMemoryManager* hostManager, ITextRecognizer* recognizer = nullptr,
@@ -43,6 +45,9 @@ public:
     // The second stage's report for one line: rect in page pixels, the kept block index.
     // True when there is no callback; otherwise the callback's answer. Raises nothing.
     bool ReportSecondStageProgress(const Mrw::CRect& rect, int block);
+    // The same for a line the second stage read again: the line's band (its origin and raster
+    // size, brought back to page pixels by its block scale) and its block.
+    bool ReportSecondStageProgress(const CLine& line);
 
     CBlockLayoutOptimizer& Layout() noexcept { return m_layout; }
     ITextRecognizer& TextRecognizer() noexcept { return *m_recognizer; }
@@ -55,6 +60,7 @@ private:
     Mrw::CPtr<CLine> CreateLineObject(CTopLevelLineImage& line);
     void ReportProgress(const Mrw::CRect& rect);
     void CheckPageWarnings();
+    Mrw::CArray<CTipBlock> TipBlocks() const;
     void SetTextRecognizerOptions(const IRecognizerParams& params, bool gray);
 
     Mrw::IMemoryManager* m_hostManager;

@@ -22,6 +22,7 @@ public:
         requests.push_back(line.GetRequest());
         flowEnds.push_back(flowEnd);
         rasters.push_back(line.GetRaster());
+        lines.push_back(Mrw::CPtr<::CLine>(&line));
         return CPlainTextRecognizer::AddLine(line, flowEnd, a, b);
     }
     void RunSecondStage(bool flag) override {
@@ -31,6 +32,7 @@ public:
     std::vector<CLineRequest> requests;
     std::vector<bool> flowEnds;
     std::vector<CRLEImage> rasters;
+    std::vector<Mrw::CPtr<::CLine>> lines;
     int secondStages = 0;
 };
 
@@ -199,6 +201,29 @@ TEST_F(PageRecognizerTest, LowResolutionLinesAreDoubledAndReportedAtPageScale) {
     EXPECT_EQ(recognizer.rasters[2].GetBlackBox(), Mrw::CRect(40, 10, 560, 50));
     ASSERT_EQ(callback.reports.size(), 3u);
     EXPECT_EQ(callback.reports[2].rect, Mrw::CRect(0, 105, 300, 135));  // halved back
+}
+
+TEST_F(PageRecognizerTest, SecondStageReportsALineAtPageScale) {
+    source->resolution = 150;
+    CPageRecognizer driver(params, blocks, &callback, nullptr, &recognizer);
+    EXPECT_TRUE(driver.Run());
+    ASSERT_EQ(recognizer.lines.size(), 3u);
+    callback.reports.clear();
+    callback.stopAfter = 1;
+    // The band of the block's last line, halved back to page pixels; the host's index of its
+    // block; the callback's answer.
+    EXPECT_FALSE(driver.ReportSecondStageProgress(*recognizer.lines[2]));
+    ASSERT_EQ(callback.reports.size(), 1u);
+    EXPECT_TRUE(callback.reports[0].secondStage);
+    EXPECT_EQ(callback.reports[0].rect, Mrw::CRect(0, 105, 300, 135));
+    EXPECT_EQ(callback.reports[0].block, 2);
+}
+
+TEST_F(PageRecognizerTest, SecondStageReportWithoutCallbackIsTrue) {
+    CPageRecognizer driver(params, blocks, nullptr, nullptr, &recognizer);
+    EXPECT_TRUE(driver.Run());
+    ASSERT_FALSE(recognizer.lines.empty());
+    EXPECT_TRUE(driver.ReportSecondStageProgress(*recognizer.lines[0]));
 }
 
 TEST_F(PageRecognizerTest, OptionWordChangesFlushTheRecognizer) {

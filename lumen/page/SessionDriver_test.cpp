@@ -83,6 +83,8 @@ void Check(bool ok, const char* what) {
 void LoadTheModule() {
     DestroyStartupTable();
     RegisterClasses();
+    // The module's page text writes words with their readings.
+    RegisterCharacterVariants();
     Mrw::LoadModule(Mrw::CUnicodeString::FromUtf8(
         (std::filesystem::path(LUMEN_BIN_DIR) / "liblumen.so").string()));
 }

@@ -12,6 +12,7 @@
 #include <filesystem>
 #include <functional>
 #include <map>
+#include <memory>
 #include <string>
 #include <system_error>
 #include <vector>
@@ -201,6 +202,27 @@ public:
     Mrw::CUnicodeString name;
 };
 
+// The readings of one character, kept in their order.
+class CCharacterVariants : public ICharacterRecognitionVariants {
+public:
+    Mrw::CArray<CCharacterVariant>& GetVariants() override { return variants; }
+    int GetCount() const override { return int(entries.size()); }
+    const CRecognitionVariantEntry* GetAt(int index) const override {
+        if (index < 0 || index >= GetCount()) MRW_INTERNAL_ERROR();
+        return entries[size_t(index)].get();
+    }
+    void InsertAt(const CRecognitionVariantEntry& entry, int index) override {
+        if (index < 0 || index > GetCount()) MRW_INTERNAL_ERROR();
+        entries.insert(entries.begin() + index, std::make_unique<CRecognitionVariantEntry>(entry));
+    }
+    void RemoveAt(int index) override {
+        if (index < 0 || index >= GetCount()) MRW_INTERNAL_ERROR();
+        entries.erase(entries.begin() + index);
+    }
+    Mrw::CArray<CCharacterVariant> variants;
+    std::vector<std::unique_ptr<CRecognitionVariantEntry>> entries;
+};
+
 class CTextWord : public IRecognizerTextWord {
 public:
     Mrw::CPtr<IRecognizerObjectList<IRecognizerTextWordVariant>> GetVariants() override {
@@ -367,6 +389,18 @@ public:
 private:
     std::filesystem::path m_dir;
 };
+
+// Registers CCharacterVariants as "CharacterRecognitionVariants" once per process, for a program
+// whose pages reach the page text (test programs with their own class for the name skip it).
+inline void RegisterCharacterVariants() {
+    static const bool done = [] {
+        Mrw::RegisterCreateObjectFunction(
+            [] { return Mrw::CPtr<Mrw::IObject>(new CCharacterVariants); }, typeid(CCharacterVariants),
+            u"CharacterRecognitionVariants");
+        return true;
+    }();
+    (void)done;
+}
 
 // Registers the creatable classes once per process.
 inline void RegisterClasses() {

@@ -148,8 +148,11 @@ std::vector<Mrw::CUnicodeString> GetPatternSubtypes(int textType, uint32_t style
 }
 
 CRecognizerPatternsManager& CRecognizerPatternsManager::Instance() {
-    static CRecognizerPatternsManager manager;
-    return manager;
+    // Never destroyed: the module's exit step empties it after the process's static objects
+    // may already be gone (the object is first made during a request, after that step was
+    // registered).
+    static CRecognizerPatternsManager* const manager = new CRecognizerPatternsManager;
+    return *manager;
 }
 
 Mrw::CHeapManager& CRecognizerPatternsManager::Heap() { return patternsManagerHeap.Get(); }

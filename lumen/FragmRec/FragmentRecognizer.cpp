@@ -1,0 +1,359 @@
+// The fragment recognizer: passes over one run, the paths of a pass, offering and comparison.
+#include "lumen/FragmRec/FragmentRecognizer.h"
+
+#include <algorithm>
+
+#include "lumen/FragmRec/TextRecognizer.h"
+#include "lumen/LineFrag/NormalHypothesis.h"
+#include "lumen/engine/ConfigValues.h"
+#include "lumen/page/Line.h"
+#include "platform/Marrow/Exception.h"
+
+namespace FragmRec {
+namespace {
+
+// Kinds whose stroke does not follow ordinary print.
+constexpr uint32_t kUnusualKinds = 0x103E460;
+
+bool IsKnownPiece(const CQueuedPiece& p) {
+    const std::vector<SLineSegment>& segments = p.line->GetSegments();
+    if (p.segment < 0 || p.segment >= int(segments.size())) MRW_INTERNAL_ERROR();
+    return (segments[size_t(p.segment)].flags & SEG_KNOWN) != 0;
+}
+
+bool HasTwoBaseLines(const CLine& line) { return line.GetFirstBaseLine() != line.GetSecondBaseLine(); }
+
+// Whether the piece is one that a line with two base lines lets start anew: its first piece, or
+// its second while the left context's position says the second may be retried.
+bool MayRestartLine(const CQueuedPiece& p, const CLeftContext& lc) {
+    return HasTwoBaseLines(*p.line) && (p.segment == 0 || (p.segment == 1 && lc.Head().position < 0));
+}
+
+const CQueuedPiece& Entry(const SFragmentRun& run, int i) { return (*run.entries)[size_t(i)]; }
+
+// The run's text-type word: the first entry's line type, plus bit 4 when any entry's line has it.
+uint32_t RunTextType(const SFragmentRun& run) {
+    uint32_t t = Entry(run, 0).line->GetTextType();
+    for (int i = 0; i < run.entryCount; ++i)
+        if (Entry(run, i).line->GetTextType() & 0x10) t |= 0x10;
+    return t;
+}
+
+int Sign(int v) { return (v > 0) - (v < 0); }
+
+int RoundHalfAway(int64_t num, int64_t den) {
+    if (den == 0) return 0;
+    if (den < 0) num = -num, den = -den;
+    return int(num >= 0 ? (2 * num + den) / (2 * den) : -((-2 * num + den) / (2 * den)));
+}
+
+void Offer(SFragmentRun& run, SRunHypothesis candidate) {
+    CFragmentHypothesis& c = *candidate.hypothesis;
+    if (c.coveredPieces <= 0) return;
+    if (run.best.hypothesis && CompareHypotheses(c, *run.best.hypothesis, run.enclosing) <= 0) return;
+    run.best = std::move(candidate);
+    run.replaced = true;
+    const SComparisonFields f = ComparisonFieldsOf(*run.best.hypothesis);
+    const SHypothesisStatistics& s = run.best.hypothesis->stats;
+    if (s.characterCount > 0 && f.confident * 100 / s.characterCount > 69 && s.score > 44) run.recognizerFlags |= 4;
+}
+
+// A normal hypothesis over the run, made and recognized: the first entry only when m has bit 0.
+SRunHypothesis MakeNormal(SFragmentRun& run, uint32_t m, const CNormalHypothesis* reference) {
+    const uint32_t flags = NormalModeFlags(m, uint32_t(run.recognizerFlags), RunTextType(run));
+    const int count = (m & 1) ? 1 : run.entryCount;
+    SRunHypothesis h;
+    h.pieces = run.entries;
+    h.hypothesis = std::make_unique<CNormalHypothesis>(*run.leftContext, h.pieces->data(), count, flags, reference);
+    h.hypothesis->Recognize();
+    return h;
+}
+
+const CNormalHypothesis* BestNormal(const SFragmentRun& run) {
+    return run.best.hypothesis ? dynamic_cast<const CNormalHypothesis*>(run.best.hypothesis.get()) : nullptr;
+}
+
+// One more normal reading for fax-like print.
+void FaxRetry(SFragmentRun& run) {
+    // Without a best reading (the normal one covered nothing) score and balance count as 0.
+    const CFragmentHypothesis* best = run.best.hypothesis.get();
+    const int s = best ? best->stats.score : 0, b = best ? ComparisonFieldsOf(*best).balance : 0;
+    const int A = run.leftContext->faxCount1, B = run.leftContext->faxCount2;
+    const uint32_t t = RunTextType(run);
+    uint32_t m;
+    if (s > 35 && b > -15) return;
+    if (A > 5 && A >= 3 * B) {
+        if (s > 35) return;
+        m = 0;
+    } else if (B > 5 && B >= 3 * A && (b > -50 || s > 35)) {
+        return;
+    } else {
+        if ((t & 0x2000000) || (t & 1) || (t & kUnusualKinds)) return;
+        m = 0x2002;
+        run.resultFlags |= RF_FAX;
+    }
+    SRunHypothesis h = MakeNormal(run, m, nullptr);
+    run.improved = run.improved || (h.hypothesis->resultState & 1) != 0;
+    Offer(run, std::move(h));
+}
+
+// A normal reading that takes the best as its reference, for print whose first reading failed.
+void SecondNormalAttempt(SFragmentRun& run) {
+    if (!run.best.hypothesis) return;
+    const CFragmentHypothesis& best = *run.best.hypothesis;
+    const uint32_t p = uint32_t(run.recognizerFlags);
+    if ((run.resultFlags & 2) || (p & (1u << 6)) || (p & (1u << 27)) || (best.resultState & 1) == 0) return;
+    const uint32_t t = RunTextType(run);
+    if ((t & 0x10) == 0) {
+        if (t & 0x400) return;
+        // counted > (W + 5) / 5, exactly.
+        const CLeftContext& lc = *run.leftContext;
+        if (int64_t(lc.countedCharacters) * 5 > int64_t(lc.workCount) + 5) return;
+    }
+    if ((p & (1u << 28)) && best.stats.score >= 40 && best.stats.characterCount != 0 &&
+        ComparisonFieldsOf(best).balance > 0)
+        return;
+    SRunHypothesis h = MakeNormal(run, 2, BestNormal(run));
+    const bool bit = (h.hypothesis->resultState & 1) != 0;
+    Offer(run, std::move(h));
+    run.improved = run.improved || bit;
+}
+
+// The kinds of the mask over the best reading. No complex kind exists yet, so the dispatch makes none of
+// them; the fax retry and the second normal attempt are normal readings and run.
+void KindDispatch(SFragmentRun& run, uint32_t m) {
+    if ((m & 0x10000) && setupUseFaxHypothesis->Get()) FaxRetry(run);
+    const uint32_t p = uint32_t(run.recognizerFlags);
+    if ((m & 2) && ((p & 2) == 0 || (RunTextType(run) & kUnusualKinds))) SecondNormalAttempt(run);
+}
+
+void PlainPath(SFragmentRun& run, uint32_t m) {
+    if (run.resultFlags & 3) MRW_INTERNAL_ERROR();
+    const uint32_t p = uint32_t(run.recognizerFlags);
+    const uint32_t t = RunTextType(run);
+    uint32_t argument = 0;
+    if ((p & 2) && (p & 8) == 0 && !IsKnownPiece(Entry(run, 0)) && (t & kUnusualKinds) == 0) {
+        run.resultFlags |= RF_PLAIN_BOLD;
+        if ((m & 2) == 0) MRW_INTERNAL_ERROR();
+        argument = 2;
+    } else {
+        run.resultFlags |= RF_PLAIN;
+        const CLeftContext& lc = *run.leftContext;
+        const int A = lc.faxCount1, B = lc.faxCount2;
+        if (setupUseFaxHypothesis->Get() && A > 5 && A >= 3 * B && (m & 0x10000)) {
+            run.resultFlags |= RF_FAX;
+            argument = 0x2000;
+        }
+        // The gothic reading of plain print needs a gothic count the left context does not keep
+        // yet: it is never chosen.
+    }
+    SRunHypothesis normal = MakeNormal(run, argument, nullptr);
+    const int agreement = ClassifyAgreement(*normal.hypothesis);
+    if (agreement == 1 || (agreement == 2 && run.keep)) {
+        Offer(run, std::move(normal));
+        return;
+    }
+    if (agreement != 0 && agreement != 2) MRW_INTERNAL_ERROR();
+    run.keep = false;
+    // The line offers no cut variants to refine with. The normal reading is offered before the
+    // other kinds so that they are weighed against it.
+    Offer(run, std::move(normal));
+    KindDispatch(run, m);
+}
+
+void Pass(SFragmentRun& run, uint32_t m) {
+    run.resultFlags = 0;
+    run.keep = true;
+    // Underline and extended-contrast readings (0x800, 0x8000) and the variant path's italic
+    // readings (bit 2) are complex kinds: none succeeds, and the plain path follows.
+    if (m & 1) PlainPath(run, m);
+}
+
+}  // namespace
+
+uint32_t PassMask(uint32_t p, uint32_t t) {
+    if (p & 8) return 0x10001;
+    if (t & 0x20) return 0x108c3;
+    if (t & kUnusualKinds) return 0x10883;
+    return 0x3FFFF;
+}
+
+uint32_t NormalModeFlags(uint32_t m, uint32_t p, uint32_t t) {
+    const bool kind = (t & 0x410) != 0;
+    uint32_t f = m;
+    if ((m & 1) || (p & 0x10)) f |= 2;
+    if (p & 2) f |= 0x10;
+    if (kind) f |= 4;
+    if ((p & 4) == 0 && (f & 2)) f |= 4;
+    const bool b20 = (p & (1u << 20)) != 0, b21 = (p & (1u << 21)) != 0;
+    if (!b21 && !b20) f |= 0x40;
+    if (b20 && !b21) f |= 0x1000;
+    if (p & (1u << 23)) f |= 0x100;
+    if (p & (1u << 24)) f |= 0x200;
+    if ((p & (1u << 22)) == 0) f |= 0x80;
+    if (kind || (f & 2)) f |= 0x28;
+    if (p & (1u << 12)) f |= 0x400;
+    if (p & (1u << 13)) f |= 0x800;
+    return f;
+}
+
+void StartRun(SFragmentRun& run, CLeftContext& leftContext, const CLeftContext* enclosing, const CQueuedPiece* queue,
+              int queueLength, int32_t flags) {
+    if (queueLength < 1 || queue == nullptr) MRW_INTERNAL_ERROR();
+    int n = std::min(queueLength, 3);
+    for (int i = 1; i < n; ++i)
+        if (IsKnownPiece(queue[i])) {
+            n = i;
+            break;
+        }
+    run = SFragmentRun();
+    run.leftContext = &leftContext;
+    run.enclosing = enclosing;
+    run.typicalWidth = leftContext.TypicalWidth();
+    run.entries = std::make_shared<std::vector<CQueuedPiece>>(queue, queue + n);
+    run.entryCount = n;
+    run.recognizerFlags = flags;
+}
+
+SRunHypothesis RecognizeRun(SFragmentRun& run) {
+    if (run.entryCount < 1) MRW_INTERNAL_ERROR();
+    const CLeftContext& lc = *run.leftContext;
+    // Run preparation: the retry marks cleared, the first-piece field set for pieces that start
+    // a line anew.
+    for (CQueuedPiece& e : *run.entries) {
+        const bool first = (e.flags & QP_FIRST_PIECE) != 0 || MayRestartLine(e, lc);
+        e.flags &= ~uint32_t(0xC0 | 0x300);
+        if (first) e.flags |= QP_FIRST_PIECE;
+    }
+    run.replaced = false;
+    run.keptFlags = 0;
+    const uint32_t p0 = uint32_t(run.recognizerFlags);
+    if (IsKnownPiece(Entry(run, 0))) {
+        Pass(run, 1);
+        run.passes = 1;
+    } else {
+        // The session has no recognition mode of its own yet: the repeated passes always run.
+        for (;;) {
+            const uint32_t m = PassMask(uint32_t(run.recognizerFlags), RunTextType(run));
+            Pass(run, m);
+            if (run.replaced) run.keptFlags = run.resultFlags;
+            ++run.passes;
+            if ((p0 & 8) || (p0 & 1) == 0 || run.passes >= 4) break;
+            bool found = false;
+            for (CQueuedPiece& e : *run.entries) {
+                if (!found && (e.flags & 0xC0) == 0 && MayRestartLine(e, lc)) {
+                    e.flags = (e.flags & ~0xC0u) | QP_RETRY;
+                    found = true;
+                } else {
+                    e.flags &= ~0xC0u;
+                }
+            }
+            if (!found) break;
+        }
+    }
+    if (!run.best.hypothesis) MRW_INTERNAL_ERROR();
+    CFragmentHypothesis& best = *run.best.hypothesis;
+    if (best.coveredPieces < 1) MRW_INTERNAL_ERROR();
+    best.CountCharacter(run.improved ? 1 : 0, run.keptFlags);
+    const SComparisonFields f = ComparisonFieldsOf(best);
+    if (best.stats.characterCount < 5 && (run.resultFlags & RF_VARIANT_PATH) && !f.hasSubHypotheses &&
+        f.cutCounts[0] == f.cutCounts[1] && !f.hasAlternative)
+        best.MarkWords();
+    return std::move(run.best);
+}
+
+SComparisonFields ComparisonFieldsOf(const CFragmentHypothesis& h) {
+    SComparisonFields f;
+    const int chars = h.outputContext.characterNumber - h.inputContext.characterNumber;
+    const int widths = h.outputContext.widthSum - h.inputContext.widthSum;
+    f.size = chars > 0 ? RoundHalfAway(widths, chars) : 0;
+    const SHypothesisStatistics& s = h.stats;
+    f.balance = s.characterCount > 0 ? (s.goodCharacters - s.doubtfulCharacters) * 100 / s.characterCount : 0;
+    if (h.Kind() == EHypothesisKind::Normal) {
+        f.uprightEvidence = s.agreeing;
+        f.slantedEvidence = s.disagreeing;
+    } else if (h.Kind() == EHypothesisKind::Italic) {
+        f.slantedEvidence = s.agreeing;
+        f.uprightEvidence = s.disagreeing;
+    }
+    if (const auto* n = dynamic_cast<const CNormalHypothesis*>(&h)) f.cutCounts[0] = f.cutCounts[1] = n->CutCount();
+    f.confident = s.goodCharacters;
+    return f;
+}
+
+namespace {
+
+// Whether the slant evidence of h speaks against its kind.
+bool SlantContradicts(const CFragmentHypothesis& h) {
+    const SComparisonFields f = ComparisonFieldsOf(h);
+    if (h.Kind() == EHypothesisKind::Italic) return f.uprightEvidence > f.slantedEvidence;
+    if (h.Kind() == EHypothesisKind::Normal) return f.slantedEvidence > f.uprightEvidence;
+    return false;
+}
+
+int ShortRunMark(const CFragmentHypothesis& h) {
+    return ((h.stateBytes[0] & 0x20) == 0 && (h.stateBytes[1] & 0x20) != 0) ? 1 : 0;
+}
+
+}  // namespace
+
+int CompareScore(const CFragmentHypothesis& a, const CFragmentHypothesis& b, const CLeftContext* enclosing) {
+    const int c = Sign(a.stats.score - b.stats.score);
+    if (IsSpecialHypothesis(a) || IsSpecialHypothesis(b)) return c;
+    if (((a.resultState ^ b.resultState) & 3) == 0) return 0;
+    return c - ResultStatePenalty(b, enclosing) + ResultStatePenalty(a, enclosing);
+}
+
+int SizeClass(const CFragmentHypothesis& h, int n) {
+    static constexpr int kMany[6] = {0, 0, 5, 10, 15, 30};
+    static constexpr int kOne[6] = {0, 0, 0, 5, 7, 10};
+    const int size = ComparisonFieldsOf(h).size;
+    if (size < 40) return 0;
+    const int d = h.inputContext.TypicalWidth() - size;
+    if (!(d < 10 || (d < 15 && h.stats.score >= 50))) return 0;
+    const int k = std::clamp(n, 0, 5);
+    if (h.stats.characterCount >= 2) return kMany[k];
+    if ((h.resultState & 0x40) && h.stats.characterCount >= 1) return kOne[k];
+    return 0;
+}
+
+int CompareSizeClass(const CFragmentHypothesis& a, const CFragmentHypothesis& b) {
+    const int n = (a.coveredPieces + b.coveredPieces) / 2;
+    const int x = SizeClass(a, n) - SizeClass(b, n);
+    if (x < 0 && SlantContradicts(b) && !SlantContradicts(a)) return 0;
+    if (x > 0 && SlantContradicts(a) && !SlantContradicts(b)) return 0;
+    return x;
+}
+
+int Proportion(const CFragmentHypothesis& h) {
+    const int k = h.resultState & 3;
+    const int f = ClassifyAgreement(h);
+    if ((k == 1 && f == 1) || (k == 2 && f == 0)) return -10000;
+    const SComparisonFields e = ComparisonFieldsOf(h);
+    const int64_t den = 10 * int64_t(h.coveredPieces) + 1;
+    const int64_t m = std::min(1000 * int64_t(e.slantedEvidence) / den, 1000 * int64_t(e.uprightEvidence) / den);
+    const int nonZero = h.GetSlant().numerator() != 0 ? 1 : 0;
+    if (f == nonZero) return int(-2 * m / 5);
+    if (f == 1 - nonZero) return int(-m / 5);
+    return 0;
+}
+
+int CompareHypotheses(const CFragmentHypothesis& a, const CFragmentHypothesis& b, const CLeftContext* enclosing) {
+    if (int d = CompareRecognitionMark(a, b)) return d;
+    if (int d = CompareContextMark(a, b)) return d;
+    int sum = CompareQualityTotal(a, b) + CompareDoubtfulCount(a, b);
+    sum += CompareScore(a, b, enclosing);
+    if (a.coveredPieces <= 2 && b.coveredPieces <= 2) sum += 2 * (ShortRunMark(b) - ShortRunMark(a));
+    sum += CompareSizeClass(a, b);
+    sum += Proportion(a) - Proportion(b);
+    // No stretch reading exists yet, so the stretch rule gives 0.
+    if (setupUseStructHypothesesCompare2->Get() && a.GetSlant() == b.GetSlant()) {
+        const SComparisonFields fa = ComparisonFieldsOf(a), fb = ComparisonFieldsOf(b);
+        const int qa = fa.structural[2] - fa.structural[0] - fa.structural[1];
+        const int qb = fb.structural[2] - fb.structural[0] - fb.structural[1];
+        sum += 11 * (qa - qb);
+    }
+    return sum;
+}
+
+}  // namespace FragmRec

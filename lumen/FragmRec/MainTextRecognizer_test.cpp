@@ -1,0 +1,162 @@
+// The main text recognizer: lines finished lazily, Flush, progress, and what reaches the second
+// stage. The page text is replaced by a recorder of the hypotheses written.
+#include "lumen/FragmRec/MainTextRecognizer.h"
+
+#include <gtest/gtest.h>
+
+#include "lumen/FragmRec/FragmRecFixture_test.h"
+#include "lumen/LineFrag/NormalHypothesis.h"
+
+namespace {
+
+using namespace fragrectest;
+using FragmRec::CMainTextRecognizer;
+using FragmRec::SRunHypothesis;
+
+// A second stage that has a base and keeps what it is offered.
+class CKeepingStage : public FragmRec::CSecondStageRecognizer {
+public:
+    explicit CKeepingStage(int& kept) : m_kept(kept) {}
+    bool HasBase() const override { return true; }
+    bool Keep(SRunHypothesis& h, CTextCoords&) override
+    {
+        ++m_kept;
+        h.hypothesis.reset();
+        return true;
+    }
+
+private:
+    int& m_kept;
+};
+
+class CRecordingMain : public CMainTextRecognizer {
+public:
+    explicit CRecordingMain(std::unique_ptr<FragmRec::CSecondStageRecognizer> stage = nullptr)
+        : CMainTextRecognizer(CPageTextCursor(), 0, std::move(stage))
+    {
+    }
+    CTextCoords WriteHypothesis(const CNormalHypothesis& h) override
+    {
+        written.push_back(h.Pieces()[0].line->GetRequest().lineNumber);
+        CTextCoords coords;
+        coords.firstLine = written.back();
+        auto words = std::make_unique<CTextCoords::CLineWords>();
+        words->Add(Mrw::CPtr<IRecognizerTextWord>());
+        coords.lines.Add(std::move(words));
+        return coords;
+    }
+    std::vector<int> written;  // the line numbers of the hypotheses written, in order
+};
+
+// An unread hypothesis over the first piece of line.
+SRunHypothesis HypothesisOf(const Mrw::CPtr<CTypesetLine>& line)
+{
+    SRunHypothesis h;
+    h.pieces = std::make_shared<std::vector<CQueuedPiece>>();
+    h.pieces->push_back(FragmRec::MakeQueuedPiece(Mrw::CPtr<CLine>(line.Get()), 0, 0x100));
+    h.hypothesis = std::make_unique<CNormalHypothesis>(CLeftContext(), h.pieces->data(), 1, 0, nullptr);
+    return h;
+}
+
+TEST(MainTextRecognizer, HypothesisOfALaterLineFinishesTheLinesBefore)
+{
+    CReadText text("one");
+    CRecordingMain r;
+    EXPECT_EQ(r.Flags() & 0x201, 0x201);
+    r.AcceptHypothesis(HypothesisOf(text.Line(1)));
+    EXPECT_TRUE(r.written.empty());
+    EXPECT_TRUE(r.AcceptHypothesis(HypothesisOf(text.Line(3))));
+    // Lines 1 and 2 (empty) are finished before line 3's hypothesis is kept.
+    EXPECT_EQ(r.written, std::vector<int>({1}));
+    EXPECT_EQ(r.CurrentLine(), 3);
+    EXPECT_EQ(r.PendingCount(), 1);
+    r.Flush();
+    EXPECT_EQ(r.written, std::vector<int>({1, 3}));
+    EXPECT_EQ(r.CurrentLine(), 4);
+}
+
+TEST(MainTextRecognizer, OneLineWaitsForFlush)
+{
+    CReadText text("one two");
+    CRecordingMain r;
+    ASSERT_TRUE(r.Recognize(text.Line(1), true, true, true));
+    EXPECT_GT(r.PendingCount(), 0);
+    EXPECT_TRUE(r.written.empty());
+    r.Flush();
+    EXPECT_EQ(r.PendingCount(), 0);
+    EXPECT_FALSE(r.written.empty());
+    EXPECT_EQ(r.CurrentLine(), 2);
+    EXPECT_GT(r.CharacterTotal(), 0);
+}
+
+TEST(MainTextRecognizer, ProgressOverTheLinesRead)
+{
+    CReadText text("one two");
+    CRecordingMain r;
+    // No lines and nothing read: the denominator is held at 1.
+    EXPECT_EQ(r.Progress(0), 0);
+    EXPECT_EQ(r.Progress(4), 0);
+    ASSERT_TRUE(r.Recognize(text.Line(1), true, true, true));
+    // Line 1 current of 4, the second stage idle: 100 a W / (n W).
+    EXPECT_EQ(r.Progress(4), 25);
+    EXPECT_EQ(r.Progress(0), 0);
+    EXPECT_EQ(r.Progress(1), 100);
+    r.Flush();
+    EXPECT_EQ(r.Progress(3), 67);  // line 2 of 3: 66.7 rounds up
+}
+
+TEST(MainTextRecognizer, DisableSecondStageOffersNothing)
+{
+    CReadText text("one two");
+    for (bool disabled : {true, false}) {
+        int kept = 0;
+        {
+            CControlSetting setting(u"DisableSecondStage", disabled);
+            CRecordingMain r(std::make_unique<CKeepingStage>(kept));
+            ASSERT_TRUE(r.Recognize(text.Line(1), true, true, true));
+            r.Flush();
+            EXPECT_FALSE(r.written.empty());
+        }
+        if (disabled) EXPECT_EQ(kept, 0);
+        else EXPECT_GT(kept, 0);
+    }
+}
+
+TEST(MainTextRecognizer, StageThatKeepsNothingIsTheDefault)
+{
+    FragmRec::CSecondStageRecognizer stage;
+    EXPECT_FALSE(stage.HasBase());
+    CReadText text("one");
+    SRunHypothesis h = HypothesisOf(text.Line(1));
+    CTextCoords coords;
+    EXPECT_FALSE(stage.Keep(h, coords));
+    EXPECT_TRUE(h.hypothesis);
+}
+
+TEST(MainTextRecognizer, TextTipsAtTheirLimits)
+{
+    struct SCase {
+        int thin, plain, fax1, fax2, characters, confident, words, good;
+        std::vector<int> codes;
+    } const kCases[] = {
+        {0, 0, 0, 0, 0, 0, 0, 0, {}},
+        {16, 15, 0, 0, 0, 0, 0, 0, {FragmRec::TIP_THIN_PRINT}},
+        {15, 15, 0, 0, 0, 0, 0, 0, {}},  // 30 cases are too few
+        {15, 16, 0, 0, 0, 0, 0, 0, {}},  // not more than half
+        {0, 0, 20, 11, 0, 0, 0, 0, {FragmRec::TIP_FAX_PRINT}},
+        {0, 0, 0, 0, 31, 15, 0, 0, {FragmRec::TIP_UNCONFIRMED_TEXT}},
+        {0, 0, 0, 0, 31, 16, 21, 11, {}},
+        {0, 0, 0, 0, 30, 0, 21, 10, {FragmRec::TIP_UNCONFIRMED_TEXT}},
+    };
+    for (const SCase& c : kCases) {
+        CLeftContext lc;
+        lc.thinCount = c.thin, lc.plainCount = c.plain, lc.faxCount1 = c.fax1, lc.faxCount2 = c.fax2;
+        const FragmRec::STextStatistics s{c.characters, c.confident, c.words, c.good};
+        EXPECT_EQ(FragmRec::TextTips(lc, s), c.codes) << c.thin << " " << c.fax1 << " " << c.characters;
+    }
+    CLeftContext lc;
+    lc.contrastCount = 31;
+    EXPECT_EQ(FragmRec::TextTips(lc, {}), std::vector<int>({FragmRec::TIP_CONTRAST_PRINT}));
+}
+
+}  // namespace
