@@ -13,6 +13,10 @@
 #include "lumen/LineFrag/ImageRecognizer.h"
 #include "lumen/LineFrag/LineFragment.h"
 #include "lumen/LineFrag/NormalHypothesis.h"
+#include "lumen/LineFrag/RasterFrontEnd.h"
+#include "lumen/VidOvide/classifiers/ContourWeightsSource.h"
+#include "lumen/VidOvide/classifiers/OmnifontWeightsSource.h"
+#include "lumen/VidOvide/classifiers/RasterPatterns.h"
 #include "lumen/VidOvide/charclasses/StartupConstants.h"
 #include "lumen/VidOvide/classifiers/NormalizedWeights.h"
 #include "lumen/VidOvide/graphemes/Grapheme.h"
@@ -23,6 +27,7 @@
 #include "lumen/page/BlockLayoutOptimizer.h"
 #include "lumen/page/HostTextResults.h"
 #include "lumen/page/Line.h"
+#include "lumen/page/RasterLine.h"
 #include "lumen/public/Session.h"
 #include "platform/Marrow/Exception.h"
 #include "platform/Marrow/MemoryManager.h"
@@ -162,9 +167,12 @@ public:
 
     void Write() {
         const SConstants& k = Constants();
+        int position = Pass(m_fragment.startImage, 1);
         for (const SWord& word : m_fragment.words) {
             if (word.variants.empty()) continue;
             const SVariant& chosen = word.variants.front();
+            const int step = chosen.rightToLeft ? -1 : 1;
+            if (word.image >= 0) position = Pass(word.image, step);
             const std::vector<SCharacter>& cs = chosen.characters;
             const int n = int(cs.size());
             m_threshold = CheckedThreshold(m_fragment.highlightThreshold);
@@ -174,7 +182,7 @@ public:
                 const bool separator = c.text.Length() == 0 || c.text == k.separator;
                 if (!separator && c.text.Length() != 1) Mrw::GenerateInternalError("Lumen/ContextVariant", 909);
                 if (c.flags & CF_WordBreak) {
-                    if (s < i) MakeWord(word, s, i, s == 0 ? PF_First : 0);
+                    if (s < i) MakeWord(word, s, i, s == 0 ? PF_First : 0, position);
                     s = i;
                 }
                 if (!separator) continue;
@@ -182,22 +190,67 @@ public:
                     s = 1;
                     continue;
                 }
-                if (s < i) MakeWord(word, s, i, (i == n - 1 ? PF_Last : PF_SpaceFollows) | (s == 0 ? PF_First : 0));
+                if (s < i)
+                    MakeWord(word, s, i, (i == n - 1 ? PF_Last : PF_SpaceFollows) | (s == 0 ? PF_First : 0), position);
                 s = i + 1;
+                // The next word lies in the next image, the previous one when the language
+                // is written right to left.
+                if (position >= 0) position = Pass(position + step, step);
             }
-            if (s < n) MakeWord(word, s, n, PF_Last | (s == 0 ? PF_First : 0));
+            if (s < n) MakeWord(word, s, n, PF_Last | (s == 0 ? PF_First : 0), position);
         }
     }
 
 private:
+    // The first word image from index on, in direction step, that is a word position; -1 when
+    // none is left.
+    int Pass(int index, int step) const {
+        const std::vector<SWordImage>& images = m_fragment.images;
+        while (index >= 0 && index < int(images.size()) && (images[size_t(index)].skipFlags & 0x3)) index += step;
+        return index >= 0 && index < int(images.size()) ? index : -1;
+    }
+
+    // Where a word is written: its line and what the word image gives its variants.
+    struct SPlace {
+        const SLine* line = nullptr;
+        const SWordImage* image = nullptr;  // null: the fragment has no word images
+        uint32_t styleFlags = 0;
+        int baseLine = 0;
+        Mrw::rational measure{1, 1};
+        int repeat = 1;
+    };
+
     const SLine& LineOf(const SWord& word) const {
         if (word.line < 0 || word.line >= int(m_fragment.lines.size())) Mrw::GenerateInternalError(kText, 385);
         return m_fragment.lines[size_t(word.line)];
     }
 
-    void MakeWord(const SWord& word, int first, int end, uint32_t position) {
+    SPlace PlaceOf(const SWord& word, int position) const {
+        SPlace place;
+        if (m_fragment.images.empty()) {
+            place.line = &LineOf(word);
+            place.styleFlags = place.line->styleFlags;
+            place.baseLine = place.line->baseLine;
+            place.measure = place.line->measure;
+            return place;
+        }
+        if (position < 0 || position >= int(m_fragment.images.size())) Mrw::GenerateInternalError(kText, 385);
+        const SWordImage& image = m_fragment.images[size_t(position)];
+        if (image.line < 0 || image.line >= int(m_fragment.lines.size())) Mrw::GenerateInternalError(kText, 385);
+        place.line = &m_fragment.lines[size_t(image.line)];
+        place.image = &image;
+        place.styleFlags = image.styleFlags;
+        place.baseLine = image.baseLine;
+        place.measure = image.measure;
+        // A count below one would drop the character.
+        place.repeat = std::max(1, image.repeat);
+        return place;
+    }
+
+    void MakeWord(const SWord& word, int first, int end, uint32_t position, int imageIndex) {
         if (first >= end) Mrw::GenerateInternalError(kText, 385);
-        const SLine& line = LineOf(word);
+        const SPlace place = PlaceOf(word, imageIndex);
+        const SLine& line = *place.line;
         Mrw::CPtr<IRecognizerTextWord> host;
         {
             Mrw::CMemoryManagerSwitcher manager(m_cursor.memoryManager);
@@ -214,7 +267,7 @@ private:
         m_previousEndTrusted = m_cursor.previousEndTrusted;
         for (size_t p = 0; p < pieces.size(); ++p) {
             bool endTrusted = false;
-            const int count = WriteVariant(*host, word, line, pieces[p], position, endTrusted);
+            const int count = WriteVariant(*host, word, place, pieces[p], position, endTrusted);
             if (p == 0) {
                 firstEndTrusted = endTrusted;
                 firstCount = count;
@@ -264,18 +317,31 @@ private:
         }
     }
 
-    CRecognitionVariantEntry EntryOf(const CRecVariant& v, const Mrw::CUnicodeString& text) const {
+    CRecognitionVariantEntry EntryOf(const CRecVariant& v, const Mrw::CUnicodeString& text, const CMetricImage* image) const {
         CRecognitionVariantEntry e;
         e.rawWeight = static_cast<uint8_t>(std::clamp<int>(v.weight, 0, 255));
-        // Until trained bases are loaded no classifier contributes; the receiver then keeps
-        // the cache weight of a cached variant or nothing.
-        CNormalizedWeightsRecord record;
-        CalculateNormalizedWeights(nullptr, record, nullptr, nullptr, nullptr, v, false);
-        e.normalizedWeight = record.weight == 0xFFFF ? 0 : static_cast<int16_t>(record.weight);
+        e.normalizedWeight = NormalizedWeight(v, image);
         e.secondCode = (v.flags & RVF_FValue) ? v.f : 0xFF;
         e.variantClass = VariantClass(v);
         e.text = text;
         return e;
+    }
+
+    // The variant's weight from the three bases' tables; with the parameters' raster-first
+    // flag the distances a variant came without are measured on the character's image. The
+    // receiver measures a variant that carries no classifier's distance at all whatever the
+    // flag: without an image there is nothing to measure, and such a variant keeps its cache
+    // weight.
+    int16_t NormalizedWeight(const CRecVariant& v, const CMetricImage* image) const {
+        const SWeightSources& w = m_fragment.weightSources;
+        const uint32_t classifierBits = RVF_CEstimate | RVF_OEstimate | RVF_REstimate | RVF_BigCEstimate;
+        const bool measuredAnyway = (v.flags & classifierBits) == 0 && (v.flags & RVF_MarkM) != 0;
+        const bool withBases = image != nullptr || !measuredAnyway;
+        const bool rasterFirst = (m_fragment.paramsFlags & PF_RasterFirst) != 0;
+        CNormalizedWeightsRecord record;
+        CalculateNormalizedWeights(withBases ? w.raster : nullptr, record, withBases ? w.omnifont : nullptr,
+                                   withBases ? w.contour : nullptr, image, v, rasterFirst && image != nullptr);
+        return record.weight == 0xFFFF ? 0 : static_cast<int16_t>(record.weight);
     }
 
     // Inserts after every entry of no smaller normalized weight; an entry of the same text and
@@ -311,23 +377,23 @@ private:
                 it->second = NewVariants();
                 for (int v = 0; v < c.result->Count(); ++v) {
                     const CRecVariant& rv = (*c.result)[v];
-                    InsertOrdered(*it->second, EntryOf(rv, GetGraphemeText(rv.grapheme)));
+                    InsertOrdered(*it->second, EntryOf(rv, GetGraphemeText(rv.grapheme), c.image));
                 }
             }
             int first, end;
             SharedRun(cs, i, first, end);
-            InsertOrdered(*it->second, EntryOf(ChosenOf(c), JoinedText(cs, first, end)));
+            InsertOrdered(*it->second, EntryOf(ChosenOf(c), JoinedText(cs, first, end), c.image));
         }
     }
 
-    uint32_t VariantFlags(const SWord& word, const SLine& line, const SVariant& v, uint32_t position) const {
+    uint32_t VariantFlags(const SWord& word, const SPlace& place, const SVariant& v, uint32_t position) const {
         const bool last = (position & PF_Last) != 0;
         uint32_t f = 0;
         if (position & PF_SpaceFollows) f |= RWF_SPACE_FOLLOWS;
         const bool certainEnd = last && (word.flags & 0x2) && !(word.flags & 0x2000);
         if (certainEnd) f |= RWF_FRAGMENT_END;
         if (last && !certainEnd && (word.flags & 0x800) && m_threshold >= 2) f |= RWF_POSSIBLE_FRAGMENT_END;
-        if (line.styleFlags & 0x10) f |= RWF_STYLE;
+        if (place.styleFlags & 0x10) f |= RWF_STYLE;
         if ((v.wordFlags & VF_Modelled) && !(v.wordFlags & VF_ModelledExtra)) f |= RWF_WORD_FLAG;
         if (v.rightToLeft) f |= RWF_RIGHT_TO_LEFT;
         if (last && (v.wordFlags & VF_LastMarkA)) f |= RWF_LAST_1;
@@ -337,8 +403,9 @@ private:
         return f;
     }
 
-    int WriteVariant(IRecognizerTextWord& host, const SWord& word, const SLine& line, const SPiece& piece,
+    int WriteVariant(IRecognizerTextWord& host, const SWord& word, const SPlace& place, const SPiece& piece,
                      uint32_t position, bool& endTrusted) {
+        const SLine& line = *place.line;
         const SVariant& v = *piece.variant;
         const int e = line.scaleExponent;
         Mrw::CPtr<IRecognizerTextWordVariant> variant;
@@ -349,8 +416,8 @@ private:
         Mrw::CPtr<IRecognizerObjectList<IRecognizerTextWordVariant>> variants = host.GetVariants();
         if (!variants) Mrw::GenerateInternalError(kText, __LINE__);
         variants->InsertAt(variant, variants->GetCount());
-        variant->SetBaseLine(ToPage(int64_t{line.baseLine} + line.originY, e));
-        const Mrw::rational measure = ToPage(line.measure, e);
+        variant->SetBaseLine(ToPage(int64_t{place.baseLine} + line.originY, e));
+        const Mrw::rational measure = ToPage(place.measure, e);
         const Mrw::rational stroke = ToPage(Mrw::rational(line.strokeCorrection), e);
         variant->SetMeasures(measure.numerator(), measure.denominator(), stroke.numerator(), stroke.denominator());
         variant->SetHeight(std::max(1, ToPage(word.height, e)), word.hasHeightSource);
@@ -358,17 +425,19 @@ private:
         variant->SetPosition(v.position[0], v.position[1], v.position[2]);
         variant->SetCoreLength(v.marks[1] - v.marks[0]);
         variant->SetScriptCode(ScriptCode(v));
-        variant->SetFlags(0, VariantFlags(word, line, v, position));
+        variant->SetFlags(0, VariantFlags(word, place, v, position));
         const uint32_t flags = variant->GetFlags();
         endTrusted = (flags & RWF_FRAGMENT_END) && !(word.flags & (0x4000 | 0x8000));
-        return FillVariant(*variant, line, piece, endTrusted);
+        return FillVariant(*variant, place, piece, endTrusted, (flags & RWF_FRAGMENT_FLAG) != 0);
     }
 
     // Our character tables define none of the script descriptors by which a reading's
     // language would pick a script code, so every reading gets the code of no match.
     static int ScriptCode(const SVariant&) { return 15; }
 
-    int FillVariant(IRecognizerTextWordVariant& variant, const SLine& line, const SPiece& piece, bool endTrusted) {
+    int FillVariant(IRecognizerTextWordVariant& variant, const SPlace& place, const SPiece& piece, bool endTrusted,
+                    bool repeated) {
+        const SLine& line = *place.line;
         Mrw::CPtr<IRecognizerCharacterList> list = variant.GetCharacters();
         if (!list) Mrw::GenerateInternalError(kText, __LINE__);
         const SVariant& v = *piece.variant;
@@ -387,7 +456,7 @@ private:
 
             const int level = CertaintyLevel(v, i);
             if (!m_onlySpaces && level <= m_threshold) r.flags |= RCF_DOUBTFUL;
-            r.flags |= CharacterFlags(line, v, c, chosen);
+            r.flags |= CharacterFlags(place, v, c, chosen);
 
             const Mrw::CRect rect = PageRect(line, c);
             r.left = rect.left;
@@ -413,7 +482,7 @@ private:
             if ((m_previousEndTrusted && firstOfWord) || (endTrusted && lastOfWord))
                 mark(TouchesNonAlphanumeric(cs, i, firstOfWord, lastOfWord) ? 3 : 2);
             if (!lastOfWord) {
-                const int b = c.gapBoundary;
+                const int b = place.image != nullptr ? place.image->GapBoundary(c.left) : c.gapBoundary;
                 // A character without a known gap after it has none.
                 if (b == INT32_MIN || b < c.left || b > cs[size_t(i + 1)].left) {
                     carry2 = carry3 = false;
@@ -428,8 +497,8 @@ private:
 
             CalculateLetterWeights(r, LetterMeasuresOf(chosen));
             AttachVariants(r, cs, i, chosen);
-            // Our lines keep no cell table, so no cell repeats its characters.
-            list->SetCharacter(index++, r);
+            // A cell that repeats its image repeats its characters.
+            for (int k = repeated ? place.repeat : 1; k > 0; --k) list->SetCharacter(index++, r);
         }
         return index;
     }
@@ -452,18 +521,18 @@ private:
             r.variants = it->second;
         } else {
             r.variants = NewVariants();
-            r.variants->InsertAt(EntryOf(chosen, c.text), r.variants->GetCount());
+            r.variants->InsertAt(EntryOf(chosen, c.text, c.image), r.variants->GetCount());
             // The entry just appended is the character's own reading.
             r.readingIndex = r.variants->GetCount() - 1;
         }
         r.readingWeight = r.variants->GetAt(r.readingIndex)->normalizedWeight;
     }
 
-    static uint32_t CharacterFlags(const SLine& line, const SVariant& v, const SCharacter& c, const CRecVariant& chosen) {
+    static uint32_t CharacterFlags(const SPlace& place, const SVariant& v, const SCharacter& c, const CRecVariant& chosen) {
         uint32_t f = 0;
         const bool caseBits = (chosen.flags & (RVF_CEstimate | RVF_MarkU55)) != 0;
         const uint32_t letterCase = chosen.packed & 7;
-        if ((line.styleFlags & 0x1) || (caseBits && (letterCase & 0x4))) f |= RCF_STYLE;
+        if ((place.styleFlags & 0x1) || (caseBits && (letterCase & 0x4))) f |= RCF_STYLE;
         const int cls = VariantClass(chosen);
         if (cls == 1) f |= RCF_CLASS_1;
         if (cls == 2) f |= RCF_CLASS_2;
@@ -624,6 +693,11 @@ bool IsSingleEmptyLine(const CTextCoords& coords) {
 
 int64_t WrittenCharacterCount() noexcept { return g_writtenCharacters; }
 
+int32_t SWordImage::GapBoundary(int32_t column) const {
+    const auto it = std::upper_bound(gapStarts.begin(), gapStarts.end(), column);
+    return it == gapStarts.end() ? right : *it;
+}
+
 CTextCoords AppendWords(CPageTextCursor& cursor, const SFragmentText& fragment) {
     if (cursor.pageText == nullptr) Mrw::GenerateInternalError(kText, __LINE__);
     CTextCoords coords;
@@ -664,6 +738,54 @@ void ReplaceFragmentWords(CPageTextCursor& cursor, const std::vector<const CNorm
 
 namespace PageWords {
 
+namespace {
+
+// The session's three pattern sets of the text type, as the weight receiver asks them.
+SWeightSources SessionWeightSources(uint32_t textType) {
+    SWeightSources w;
+    auto setOf = [&](const char16_t* kind) -> Mrw::IObject* {
+        Mrw::CPtr<IPatternSet> set = LineFrag::SessionPatterns(textType, kind);
+        if (!set) return nullptr;
+        Mrw::CPtr<Mrw::IObject> body = set->GetBody();
+        // The description holds the set, and with it its body, for as long as it lives.
+        w.keep.push_back(std::shared_ptr<const void>(std::make_shared<Mrw::CPtr<IPatternSet>>(set)));
+        return body.Get();
+    };
+    if (auto* raster = dynamic_cast<const CRasterPatterns*>(setOf(u"Raster"))) w.raster = raster;
+    if (auto* omnifont = dynamic_cast<const COmnifontPatterns*>(setOf(u"Omnifont"))) {
+        auto source = std::make_shared<COmnifontWeightsSource>(*omnifont);
+        w.omnifont = source.get();
+        w.keep.push_back(source);
+    }
+    if (auto* contour = dynamic_cast<const CContourPatterns*>(setOf(u"Contour"))) {
+        auto source = std::make_shared<CContourWeightsSource>(*contour);
+        w.contour = source.get();
+        w.keep.push_back(source);
+    }
+    return w;
+}
+
+// The word images of a raster line: its segments, in the columns of the characters' records
+// (the line's origin added), each with the gaps that begin inside or after it.
+void AddWordImages(SFragmentText& text, const CRasterLine& line, int lineIndex, std::map<std::pair<const CLine*, int>, int>& index) {
+    const int originX = line.GetRequest().originX;
+    std::vector<int32_t> gapStarts;
+    for (const CGap& g : line.GetGaps()) gapStarts.push_back(int32_t{std::min(g.left, g.right)} + originX);
+    std::sort(gapStarts.begin(), gapStarts.end());
+    const std::vector<SLineSegment>& segments = line.GetSegments();
+    for (size_t k = 0; k < segments.size(); ++k) {
+        SWordImage image;
+        image.line = lineIndex;
+        image.baseLine = line.GetBaseLineRow();
+        image.right = segments[k].right + originX;
+        image.gapStarts = gapStarts;
+        index[{&line, int(k)}] = int(text.images.size());
+        text.images.push_back(std::move(image));
+    }
+}
+
+}  // namespace
+
 SFragmentText DescribeFragment(const CNormalHypothesis& fragment) {
     SFragmentText text;
     if (CRecognizerSession* session = CRecognizerSession::Current())
@@ -677,9 +799,16 @@ SFragmentText DescribeFragment(const CNormalHypothesis& fragment) {
     const bool rightToLeft = Lumen::ModuleConstants().Get<CLanguageIdSet>("TextLanguages6").Has(language);
     const Mrw::CUnicodeString languageName = language != 0 ? LangInfo::GetLanguageName(int16_t(language)) : Mrw::CUnicodeString();
     std::map<const CLine*, int> lineIndex;
+    std::map<std::pair<const CLine*, int>, int> imageIndex;
+    bool weightsKnown = false;
     auto lineOf = [&](const CLine& line) {
         auto [it, added] = lineIndex.try_emplace(&line, int(text.lines.size()));
         if (added) {
+            if (auto* raster = dynamic_cast<const CRasterLine*>(&line)) AddWordImages(text, *raster, it->second, imageIndex);
+            if (!weightsKnown && CRecognizerSession::Current() != nullptr) {
+                text.weightSources = SessionWeightSources(line.GetTextType());
+                weightsKnown = true;
+            }
             const CLineRequest& request = line.GetRequest();
             SLine l;
             l.lineNumber = request.lineNumber;
@@ -712,6 +841,12 @@ SFragmentText DescribeFragment(const CNormalHypothesis& fragment) {
                 const CImageRecognizer& arc = *cc.arc;
                 if (!lineKnown) {
                     word.line = lineOf(arc.GetLine());
+                    // The word image is the segment of the line fragment the character was
+                    // read in.
+                    if (auto* piece = dynamic_cast<const CLineFragment*>(&arc.GetFragment())) {
+                        auto found = imageIndex.find({&arc.GetLine(), piece->GetSegmentIndex()});
+                        if (found != imageIndex.end()) word.image = found->second;
+                    }
                     lineKnown = true;
                 }
                 SCharacter c;
@@ -727,6 +862,7 @@ SFragmentText DescribeFragment(const CNormalHypothesis& fragment) {
                     c.chosen = 0;
                 }
                 c.resultFlags = arc.GetResultFlags();
+                c.image = arc.HasPicture() ? &arc.GetImage() : nullptr;
                 const CFragmentInfo& info = arc.GetInfo();
                 c.alternativeGrapheme = info.reserveGrapheme;
                 c.alternativePosition = info.reserveCacheIndex;
@@ -759,6 +895,14 @@ SFragmentText DescribeFragment(const CNormalHypothesis& fragment) {
             word.variants.push_back(std::move(v));
         }
         if (!word.variants.empty() && !word.variants.front().characters.empty()) text.words.push_back(std::move(word));
+    }
+    // The text begins in the image of its first word.
+    if (!text.words.empty()) text.startImage = text.words.front().image;
+    // Words whose image is not known go to the lines of their fragments.
+    if (std::any_of(text.words.begin(), text.words.end(), [](const SWord& w) { return w.image < 0; })) {
+        text.images.clear();
+        text.startImage = -1;
+        for (SWord& w : text.words) w.image = -1;
     }
     return text;
 }

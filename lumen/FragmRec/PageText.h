@@ -19,7 +19,9 @@
 #include "platform/Marrow/UnicodeString.h"
 
 class CBlockLayoutOptimizer;
+class CMetricImage;
 class CNormalHypothesis;
+class INormalizedDistanceSource;
 class CShortRecResult;
 class IRecognizerTextWord;
 
@@ -81,7 +83,26 @@ struct SCharacter {
     double size = 0;                // the image's size and width measures
     int32_t width = 0;
     // The column where the gap after the character's left edge begins; INT32_MIN: not known.
+    // Used only when the fragment has no word images, which answer it themselves.
     int32_t gapBoundary = INT32_MIN;
+    // The character's image, for the distances a variant came without; null: none.
+    const CMetricImage* image = nullptr;
+};
+
+// One word-sized image of a text line (a segment of the raster line between word spaces),
+// in the order of the page's word images: its neighbours are the entries before and after.
+struct SWordImage {
+    int line = 0;              // index into SFragmentText::lines
+    uint32_t skipFlags = 0;    // either of bits 0 and 1: no word position, passed over
+    uint32_t styleFlags = 0;   // bit 0 goes to the character flags, bit 4 to the variant flags
+    int baseLine = 0;          // base-line row of the line image
+    Mrw::rational measure{1, 1};
+    int repeat = 1;            // the cell's repeat count
+    // Where the gaps inside and after the image begin, rising, in the characters' columns.
+    std::vector<int32_t> gapStarts;
+    int32_t right = 0;         // the image's last column + 1, in the characters' columns
+    // The column where the next gap after column begins; the image's end when none does.
+    int32_t GapBoundary(int32_t column) const;
 };
 
 // Word flags of a reading that the writer reads.
@@ -126,13 +147,31 @@ struct SWord {
     bool endsFragment = false;
     int height = 0;
     bool hasHeightSource = false;
-    int line = 0;  // index into SFragmentText::lines
+    // Without word images: index into SFragmentText::lines.
+    int line = 0;
+    // The word image where the word's first character lies, when known (-1: the word follows
+    // the walk from the previous word's image).
+    int image = -1;
     std::vector<SVariant> variants;
+};
+
+// The pattern bases whose tables normalize the classifiers' distances (null: none of that
+// kind); the fragment's description keeps them alive.
+struct SWeightSources {
+    const INormalizedDistanceSource* raster = nullptr;
+    const INormalizedDistanceSource* omnifont = nullptr;
+    const INormalizedDistanceSource* contour = nullptr;
+    std::vector<std::shared_ptr<const void>> keep;
 };
 
 struct SFragmentText {
     std::vector<SLine> lines;
     std::vector<SWord> words;
+    // The word images of the fragment's lines, and the one where its text begins (-1: none).
+    // Without images every word goes to its own line and takes the line's style.
+    std::vector<SWordImage> images;
+    int startImage = -1;
+    SWeightSources weightSources;
     int highlightThreshold = 0;   // 0..4
     uint32_t paramsFlags = 0;     // the current recognition parameters' flags
     // Results made for characters whose image has no variant (they read as "UNKNOWN").

@@ -12,6 +12,8 @@
 
 #include "lumen/LineFrag/NormalHypothesis.h"
 #include "lumen/LineFrag/WordGraph_test.h"
+#include "lumen/VidOvide/classifiers/NormalizedWeights.h"
+#include "lumen/VidOvide/contours/MetricImage.h"
 #include "lumen/VidOvide/graphemes/Grapheme.h"
 #include "lumen/VidOvide/results/RecResult.h"
 #include "lumen/engine/ConfigValues.h"
@@ -391,6 +393,185 @@ TEST_F(PageText, HiliteOnlySpaces) {
     setupHiliteOnlySpaces->Set(false);
 }
 
+// Word images: 0 and 1 on the first line, 2 and 3 on the third; image 1 is no word position.
+class PageTextImages : public PageText {
+protected:
+    void SetUp() override {
+        PageText::SetUp();
+        fragment.lines.push_back(SLine{});
+        fragment.lines[1].lineNumber = 3;
+        for (int i = 0; i < 4; ++i) {
+            SWordImage image;
+            image.line = i < 2 ? 0 : 1;
+            image.baseLine = 10 + i;
+            image.right = 100;
+            fragment.images.push_back(image);
+        }
+        fragment.images[1].skipFlags = 0x2;
+    }
+
+    std::vector<int> BaseLines(int line) {
+        std::vector<int> out;
+        for (CWordVariant* v : Variants(line)) out.push_back(v->baseLine);
+        return out;
+    }
+};
+
+TEST_F(PageTextImages, SeparatorsWalkTheWordImages) {
+    fragment.images[2].styleFlags = 0x11;
+    fragment.startImage = 0;
+    AddWord(Reading(u"ab cd ef"));
+    const CTextCoords coords = AppendWords(cursor, fragment);
+    EXPECT_EQ(LineWords(*block, 0), (std::vector<std::string>{"ab"}));
+    EXPECT_EQ(LineWords(*block, 2), (std::vector<std::string>{"cd", "ef"}));
+    EXPECT_EQ(BaseLines(0), (std::vector<int>{10}));
+    EXPECT_EQ(BaseLines(2), (std::vector<int>{12, 13}));  // image 1 passed over
+    // The style of an image goes to its words and characters only.
+    EXPECT_EQ(Variants(0)[0]->flags & RWF_STYLE, 0u);
+    EXPECT_EQ(Variants(2)[0]->flags & RWF_STYLE, RWF_STYLE);
+    EXPECT_EQ(Variants(2)[0]->characters->records[0].flags & RCF_STYLE, RCF_STYLE);
+    EXPECT_EQ(Variants(2)[1]->flags & RWF_STYLE, 0u);
+    EXPECT_EQ(coords.firstLine, 1);
+    EXPECT_EQ(cursor.currentLine, 3);
+}
+
+TEST_F(PageTextImages, RightToLeftWalksBackwards) {
+    fragment.startImage = 2;
+    SVariant r = Reading(u"ab cd ef");
+    r.rightToLeft = true;
+    AddWord(r);
+    fragment.words[0].variants[0].characters.resize(5);  // "ab cd"
+    AppendWords(cursor, fragment);
+    EXPECT_EQ(LineWords(*block, 2), (std::vector<std::string>{"ab"}));
+    EXPECT_EQ(LineWords(*block, 0), (std::vector<std::string>{"cd"}));  // image 1 passed over
+    // A third word would lie before image 0, past the walk's end.
+    fragment.words[0].variants[0] = r;
+    EXPECT_THROW(AppendWords(cursor, fragment), Mrw::CInternalError);
+}
+
+TEST_F(PageTextImages, StartAndWordImages) {
+    struct {
+        int start, wordImage;
+        int lineNumber, baseLine;
+    } cases[] = {
+        {0, -1, 1, 10},
+        {1, -1, 3, 12},  // a skipped start passes on toward the line's end
+        {0, 3, 3, 13},   // a word whose image is known starts there
+        {-1, 1, 3, 12},
+    };
+    for (const auto& c : cases) {
+        fragment.words.clear();
+        fragment.startImage = c.start;
+        AddWord(Reading(u"ab"));
+        fragment.words[0].image = c.wordImage;
+        const CTextCoords coords = AppendWords(cursor, fragment);
+        EXPECT_EQ(coords.firstLine, c.lineNumber) << c.start << " " << c.wordImage;
+        ASSERT_EQ(coords.lines.GetSize(), 1);
+        auto* word = dynamic_cast<CTextWord*>((*coords.lines[0])[0].Get());
+        EXPECT_EQ(dynamic_cast<CWordVariant*>(word->variants->items.at(0).Get())->baseLine, c.baseLine);
+    }
+    fragment.words.clear();
+    fragment.startImage = -1;  // no image to write in
+    AddWord(Reading(u"ab"));
+    EXPECT_THROW(AppendWords(cursor, fragment), Mrw::CInternalError);
+}
+
+TEST_F(PageTextImages, RepeatedCellsRepeatTheirCharacters) {
+    fragment.images[0].repeat = 3;
+    fragment.startImage = 0;
+    AddWord(Reading(u"ab"), 0x4000);  // the fragment flag that the variant carries as 0x1000
+    AddWord(Reading(u"cd"));
+    fragment.words[1].image = 0;
+    AppendWords(cursor, fragment);
+    const std::vector<CWordVariant*> v = Variants(0);
+    EXPECT_EQ(v[0]->Text(), "aaabbb");
+    EXPECT_EQ(v[1]->Text(), "cd");
+}
+
+TEST_F(PageTextImages, GapBoundariesComeFromTheImage) {
+    fragment.startImage = 0;
+    fragment.images[0].gapStarts = {9, 40};  // a gap from 9 up to 'b' at 10; the next beyond 'c'
+    SVariant r = Reading(u"abc");
+    r.characters[1].gapBoundary = 15;  // the characters' own answers are not asked
+    AddWord(r);
+    fragment.highlightThreshold = 2;
+    AppendWords(cursor, fragment);
+    const std::vector<CRecognizerCharacter>& records = Variants(0).at(0)->characters->records;
+    EXPECT_NE(records[0].flags & RCF_DOUBTFUL, 0u);
+    EXPECT_NE(records[1].flags & RCF_DOUBTFUL, 0u);  // the carry of 'a'
+    EXPECT_EQ(records[2].flags & RCF_DOUBTFUL, 0u);
+    const SWordImage& image = fragment.images[0];
+    EXPECT_EQ(image.GapBoundary(0), 9);
+    EXPECT_EQ(image.GapBoundary(9), 40);
+    EXPECT_EQ(image.GapBoundary(40), 100);  // no gap after: the image's end
+}
+
+// A base whose table gives the grapheme thresholds 10, 20, .. 200, and which measures every
+// missing distance as 15.
+class CTableSource : public INormalizedDistanceSource {
+public:
+    explicit CTableSource(int grapheme) {
+        CNormalizedWeights w;
+        w.noWeights = false;
+        for (int k = 0; k < 20; ++k) w.thresholds[size_t(k)] = int16_t(10 * (k + 1));
+        table.Set(grapheme, w);
+    }
+    const CNormalizedWeightsTable& GetNormalizedWeightsTable() const override { return table; }
+    int ComputeMissingDistance(const CMetricImage&, int) const override {
+        ++asked;
+        return 15;
+    }
+    CNormalizedWeightsTable table;
+    mutable int asked = 0;
+};
+
+TEST_F(PageText, NormalizedWeightsFromTheBases) {
+    const int a = GetGraphemeByText(u"a");
+    CTableSource raster(a);
+    const CMetricImage image;
+    // A distance of 15 lies half way from 10 to 20: a normalized distance of 7.
+    const int expected = std::clamp(int(RasterWeightCurve(7)), 0, 100);
+    ASSERT_GT(expected, 0);
+    struct {
+        uint32_t variantFlags;
+        uint32_t paramsFlags;
+        bool withImage;
+        int weight, asked;
+    } cases[] = {
+        {RVF_REstimate, 0, false, expected, 0},            // the raster distance the variant carries
+        {RVF_OEstimate, 0, true, 0, 0},                    // no raster distance, none measured
+        {RVF_OEstimate, PF_RasterFirst, true, expected, 1},  // measured on the image
+        {RVF_OEstimate, PF_RasterFirst, false, 0, 0},      // no image to measure
+        {RVF_MarkM, 0, false, 0, 0},                       // would be measured, but there is no image
+        {RVF_MarkM, 0, true, expected, 1},
+    };
+    for (const auto& c : cases) {
+        fragment.words.clear();
+        fragment.paramsFlags = c.paramsFlags;
+        fragment.weightSources.raster = &raster;
+        raster.asked = 0;
+        SVariant r = Reading(u"a");
+        CShortRecResult& result = results.emplace_back();
+        CRecVariant v;
+        v.grapheme = a;
+        v.weight = 60;
+        v.flags = c.variantFlags;
+        v.r[1] = 15;
+        v.packed = kSure;
+        result.Insert(v);
+        r.characters[0].result = &result;
+        r.characters[0].image = c.withImage ? &image : nullptr;
+        AddWord(r);
+        const CTextCoords coords = AppendWords(cursor, fragment);
+        auto* word = dynamic_cast<CTextWord*>((*coords.lines[0])[0].Get());
+        const CRecognizerCharacter& got =
+            dynamic_cast<CWordVariant*>(word->variants->items.at(0).Get())->characters->records.at(0);
+        EXPECT_EQ(got.variants->GetAt(got.readingIndex)->normalizedWeight, c.weight) << c.variantFlags << " " << c.paramsFlags;
+        EXPECT_EQ(got.readingWeight, c.weight);
+        EXPECT_EQ(raster.asked, c.asked) << c.variantFlags << " " << c.paramsFlags;
+    }
+}
+
 TEST_F(PageText, ReplaceTakesThePlaceOfTheOldWords) {
     AddWord(Reading(u"ab cd"));
     CTextCoords old = AppendWords(cursor, fragment);
@@ -473,6 +654,16 @@ TEST_F(PageText, RenderedLineGivesItsWordsWithBoxes) {
         const CQueuedPiece piece = wordtest::PieceOf(*s.line, int(k));
         CNormalHypothesis h(context, &piece, 1, 0, nullptr);
         h.Recognize();
+        // The words lie in the word image of their segment, whose gaps the line found.
+        const SFragmentText d = DescribeFragment(h);
+        EXPECT_EQ(d.images.size(), s.line->GetSegments().size());
+        for (const SWord& w : d.words) {
+            EXPECT_EQ(w.image, int(k));
+            const std::vector<SCharacter>& cs = w.variants.at(0).characters;
+            for (size_t i = 0; i + 1 < cs.size(); ++i)
+                EXPECT_GT(d.images.at(k).GapBoundary(cs[i].left), cs[i].left);
+        }
+        if (!d.words.empty()) EXPECT_EQ(d.startImage, int(k));
         const CTextCoords coords = AppendFragmentWords(cursor, h);
         if (coords.lines.GetSize() > 0) written += coords.lines[0]->GetSize();
         context = h.outputContext;
