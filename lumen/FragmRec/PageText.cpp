@@ -28,6 +28,8 @@
 #include "lumen/page/HostTextResults.h"
 #include "lumen/page/Line.h"
 #include "lumen/page/RasterLine.h"
+#include "lumen/page/TopLevelLineImage.h"
+#include "lumen/VidOvide/images/StrokeThickness.h"
 #include "lumen/public/Session.h"
 #include "platform/Marrow/Exception.h"
 #include "platform/Marrow/MemoryManager.h"
@@ -463,8 +465,17 @@ private:
             r.top = rect.top;
             r.right = rect.right;
             r.bottom = rect.bottom;
-            r.size = ScaledMeasure(c.size + line.strokeCorrection, e, 10.0);
-            r.width = ScaledMeasure(double(c.width), e, 1.0);
+            const SWordImage* cell = place.image != nullptr && place.image->hasCell ? place.image : nullptr;
+            if (cell != nullptr) {
+                // The word's own ink: one stroke width for every character, and the share
+                // of the word's black length that the character's columns hold.
+                r.size = ScaledMeasure(cell->thickness + line.strokeCorrection, e, 10.0);
+                const double black = double(cell->blackLength) + double(cell->runWords) * line.strokeCorrection;
+                r.width = ScaledMeasure(cell->width > 0 ? double(c.width) * black / cell->width : 0.0, e, 1.0);
+            } else {
+                r.size = ScaledMeasure(c.size + line.strokeCorrection, e, 10.0);
+                r.width = ScaledMeasure(double(c.width), e, 1.0);
+            }
             if (c.alternativeGrapheme == chosen.grapheme) {
                 r.alternativePosition = c.alternativePosition;
                 r.alternativeValue = c.alternativeValue;
@@ -773,12 +784,28 @@ void AddWordImages(SFragmentText& text, const CRasterLine& line, int lineIndex, 
     for (const CGap& g : line.GetGaps()) gapStarts.push_back(int32_t{std::min(g.left, g.right)} + originX);
     std::sort(gapStarts.begin(), gapStarts.end());
     const std::vector<SLineSegment>& segments = line.GetSegments();
+    // The cells' images are cut from the first filtered version of the line image.
+    const CRLEImage* filtered = line.GetContext() != nullptr ? &line.GetContext()->GetFilteredVersion(0) : nullptr;
+    if (filtered != nullptr && filtered->IsEmpty()) filtered = nullptr;
     for (size_t k = 0; k < segments.size(); ++k) {
         SWordImage image;
         image.line = lineIndex;
         image.baseLine = line.GetBaseLineRow();
         image.right = segments[k].right + originX;
         image.gapStarts = gapStarts;
+        if (filtered != nullptr) {
+            const int left = std::clamp(segments[k].left, 0, filtered->GetWidth());
+            const int right = std::clamp(segments[k].right, left, filtered->GetWidth());
+            if (right > left) {
+                const CRLEImage cut = filtered->CropToRect(Mrw::CRect(left, 0, right, filtered->GetHeight()));
+                int area = 0;
+                image.hasCell = true;
+                image.thickness = CalculateStrokeThickness(cut, area);
+                image.blackLength = area;
+                image.runWords = cut.GetRunDataLength();
+                image.width = right - left;
+            }
+        }
         index[{&line, int(k)}] = int(text.images.size());
         text.images.push_back(std::move(image));
     }
@@ -815,6 +842,8 @@ SFragmentText DescribeFragment(const CNormalHypothesis& fragment) {
             l.originX = request.originX;
             l.originY = request.originY;
             l.scaleExponent = request.blockScale;
+            // The signed size word: what the line's runs are widened by.
+            l.strokeCorrection = request.reserved1;
             l.baseLine = line.GetBaseLineRow();
             text.lines.push_back(l);
         }

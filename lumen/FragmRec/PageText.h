@@ -101,6 +101,13 @@ struct SWordImage {
     // Where the gaps inside and after the image begin, rising, in the characters' columns.
     std::vector<int32_t> gapStarts;
     int32_t right = 0;         // the image's last column + 1, in the characters' columns
+    // The measures of the image cut from the line's filtered image between the cell's
+    // columns; without a cell the characters' own measures count.
+    bool hasCell = false;
+    double thickness = 0;      // mean stroke thickness
+    int32_t blackLength = 0;   // black pixels
+    int32_t runWords = 0;      // run words of the cut image
+    int32_t width = 0;         // columns of the cut image
     // The column where the next gap after column begins; the image's end when none does.
     int32_t GapBoundary(int32_t column) const;
 };

@@ -488,6 +488,26 @@ TEST_F(PageTextImages, RepeatedCellsRepeatTheirCharacters) {
     EXPECT_EQ(v[1]->Text(), "cd");
 }
 
+TEST_F(PageTextImages, CellsMeasureTheirCharacters) {
+    fragment.lines[0].strokeCorrection = 1;
+    SWordImage& cell = fragment.images[0];
+    cell.hasCell = true;
+    cell.thickness = 2.25;  // (2.25 + 1) * 10 = 32.5, rounded away from zero
+    cell.blackLength = 30;  // 8 * (30 + 10 * 1) / 64 = 5
+    cell.runWords = 10;
+    cell.width = 64;
+    fragment.startImage = 0;
+    AddWord(Reading(u"ab ab"));  // the second word in image 2, which has no cell
+    fragment.lines[1].strokeCorrection = 1;
+    AppendWords(cursor, fragment);
+    const CRecognizerCharacter& inCell = Variants(0).at(0)->characters->records.at(1);
+    EXPECT_EQ(inCell.size, 33);
+    EXPECT_EQ(inCell.width, 5);
+    const CRecognizerCharacter& own = Variants(2).at(0)->characters->records.at(1);
+    EXPECT_EQ(own.size, 30);  // the character's measure 2 and the correction
+    EXPECT_EQ(own.width, 8);
+}
+
 TEST_F(PageTextImages, GapBoundariesComeFromTheImage) {
     fragment.startImage = 0;
     fragment.images[0].gapStarts = {9, 40};  // a gap from 9 up to 'b' at 10; the next beyond 'c'
@@ -664,6 +684,8 @@ TEST_F(PageText, RenderedLineGivesItsWordsWithBoxes) {
                 EXPECT_GT(d.images.at(k).GapBoundary(cs[i].left), cs[i].left);
         }
         if (!d.words.empty()) EXPECT_EQ(d.startImage, int(k));
+        // A line made without its page's line image has no filtered image to cut cells from.
+        EXPECT_FALSE(d.images.at(k).hasCell);
         const CTextCoords coords = AppendFragmentWords(cursor, h);
         if (coords.lines.GetSize() > 0) written += coords.lines[0]->GetSize();
         context = h.outputContext;
