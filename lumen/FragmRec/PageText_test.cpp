@@ -18,6 +18,7 @@
 #include "lumen/VidOvide/results/RecResult.h"
 #include "lumen/engine/ConfigValues.h"
 #include "lumen/page/BlockLayoutOptimizer.h"
+#include "lumen/page/TopLevelLineImage.h"
 #include "lumen/page/TestHost.h"
 #include "platform/Marrow/Exception.h"
 #include "platform/Marrow/ObjectFactory.h"
@@ -662,7 +663,19 @@ TEST_F(PageText, RenderedLineGivesItsWordsWithBoxes) {
     LumenRender::SRenderResult out;
     LumenRender::CRenderer renderer;
     renderer.Render(r, out);
-    const SRenderedLine s = fragtest::PrepareLine(out, out.truth.blocks.at(0).lines.at(0), 1);
+    SRenderedLine s = fragtest::PrepareLine(out, out.truth.blocks.at(0).lines.at(0), 1);
+    // The line as the page driver makes it, with its page's line image: the cells are cut from
+    // its filtered version, which a clean rendering leaves as it is.
+    const CRLEImage raster = s.line->GetRaster();
+    const CLineRequest request = s.line->GetRequest();
+    CLineGeometry g;
+    g.entry.lowerBound = raster.GetHeight();
+    g.entry.base = request.baseInBand;
+    g.entry.top = request.baseInBand - request.lineHeight;
+    Mrw::CPtr<CTopLevelLineImage> lineImage(new CTopLevelLineImage(raster, g, 0, 300));
+    ASSERT_TRUE(lineImage->GetFilteredVersion(0).IsEqual(raster));
+    s.line = Mrw::CPtr<CTypesetLine>(new CTypesetLine(raster, request, lineImage.Get()));
+    ASSERT_TRUE(s.line->Prepare());
     const std::vector<oracle::SGlyph> glyphs = wordtest::GlyphsOf(s);
     fragtest::CSession session(wordtest::AlphabetOf(glyphs));
     oracle::COracle answers(glyphs);
@@ -684,8 +697,14 @@ TEST_F(PageText, RenderedLineGivesItsWordsWithBoxes) {
                 EXPECT_GT(d.images.at(k).GapBoundary(cs[i].left), cs[i].left);
         }
         if (!d.words.empty()) EXPECT_EQ(d.startImage, int(k));
-        // A line made without its page's line image has no filtered image to cut cells from.
-        EXPECT_FALSE(d.images.at(k).hasCell);
+        // Each cell's ink.
+        const SWordImage& image = d.images.at(k);
+        const SLineSegment& segment = s.line->GetSegments()[k];
+        EXPECT_TRUE(image.hasCell);
+        EXPECT_EQ(image.blackLength,
+                  raster.CountBlackPixelsInRect(Mrw::CRect(segment.left, 0, segment.right, raster.GetHeight())));
+        EXPECT_GT(image.thickness, 1.0);
+        EXPECT_EQ(image.width, segment.Width());
         const CTextCoords coords = AppendFragmentWords(cursor, h);
         if (coords.lines.GetSize() > 0) written += coords.lines[0]->GetSize();
         context = h.outputContext;
