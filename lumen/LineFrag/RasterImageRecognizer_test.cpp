@@ -1,6 +1,7 @@
 // The raster image recognizer: its options word and arc bits, the base-line digit rule, the
-// passes through an injected front end (dash guard, alternatives, structural pass), the
-// description it leaves for readers, and the stand-in front end's empty road.
+// passes through an injected front end (dash guard, alternatives, structural pass), what the
+// session's parameters change (optional classifiers, plain recognition, the base-line test's
+// alphabet), the description it leaves for readers, and the stand-in front end's empty road.
 #include "lumen/LineFrag/RasterImageRecognizer.h"
 
 #include <gtest/gtest.h>
@@ -8,6 +9,7 @@
 #include "lumen/LineFrag/PassSplitter.h"
 #include "lumen/LineFrag/RasterImageSplitterFixture_test.h"
 #include "lumen/LineFrag/SessionRecognitionParameters.h"
+#include "lumen/page/LineSession_test.h"
 
 namespace {
 
@@ -282,14 +284,41 @@ struct SSessionOverride {
     LineFrag::SSessionRecognitionParameters parameters;
 };
 
-TEST(RasterImageRecognizer, SessionParametersOutsideARecognition)
+TEST(RasterImageRecognizer, SessionParametersFromTheSession)
 {
-    const LineFrag::SSessionRecognitionParameters p = LineFrag::CurrentSessionRecognitionParameters();
-    EXPECT_EQ(p.options, 0u);
-    EXPECT_EQ(p.firstClassifier, nullptr);
-    EXPECT_EQ(p.secondClassifier, nullptr);
-    EXPECT_EQ(p.alphabet, nullptr);
-    EXPECT_EQ(p.baseLineSet, nullptr);
+    {
+        const LineFrag::SSessionRecognitionParameters p = LineFrag::CurrentSessionRecognitionParameters();
+        EXPECT_EQ(p.options, 0u);
+        EXPECT_EQ(p.firstClassifier, nullptr);
+        EXPECT_EQ(p.secondClassifier, nullptr);
+        EXPECT_EQ(p.alphabet, nullptr);
+        EXPECT_EQ(p.baseLineSet, nullptr);
+    }
+    {
+        // The parameters' flags are the option word; the context's graphemes the alphabet.
+        linetest::CLiveSession live(0x1C0, 0, u"ab");
+        const LineFrag::SSessionRecognitionParameters p = LineFrag::CurrentSessionRecognitionParameters();
+        EXPECT_EQ(p.options, 0x1C0u);
+        EXPECT_TRUE(p.IsPlain());
+        EXPECT_EQ(p.firstClassifier, nullptr);
+        EXPECT_EQ(p.secondClassifier, nullptr);
+        ASSERT_NE(p.alphabet, nullptr);
+        EXPECT_TRUE(p.alphabet->Has(GetGraphemeByName("a")));
+        EXPECT_FALSE(p.alphabet->Has(GetGraphemeByName("o")));
+        EXPECT_EQ(p.baseLineSet, p.alphabet);
+    }
+    {
+        // The stand-in context's empty set says nothing: no set, and every reading passes.
+        linetest::CLiveSession live(0, 0, u"");
+        const LineFrag::SSessionRecognitionParameters p = LineFrag::CurrentSessionRecognitionParameters();
+        EXPECT_EQ(p.alphabet, nullptr);
+        EXPECT_EQ(p.baseLineSet, nullptr);
+        CTestFrontEnd frontEnd;
+        frontEnd.Answer.variants = {V("a", 50)};
+        SArc<CPlainRasterSplitter> t;
+        t.arc->CompleteRecognition(false);
+        EXPECT_TRUE(t.arc->FixesBaseLine());
+    }
 }
 
 TEST(RasterImageRecognizer, OptionalClassifiersBySessionBits)
