@@ -7,6 +7,7 @@
 #include "lumen/LineFrag/ImageSplitter.h"
 #include "lumen/LineFrag/PassSplitter.h"
 #include "lumen/LineFrag/RasterFrontEnd.h"
+#include "lumen/LineFrag/SessionRecognitionParameters.h"
 #include "lumen/VidOvide/classifiers/ClassifierInterfaces.h"
 #include "lumen/VidOvide/classifiers/RasterPatterns.h"
 #include "lumen/VidOvide/classifiers/StickImage.h"
@@ -227,6 +228,8 @@ bool CRasterImageRecognizer::FixesBaseLine() const
     const bool far = reliable < 0 ||
                      line.GetRequest().originX - reliable + std::min(SourceCut().Bound()->LeftEnd(), SourceCut().Bound()->RightStart()) >= 4 * h;
     const bool digitStyle = (GetFragment().GetSettings().textType & 0x80u) != 0;
+    // A reading the recognition does not allow cannot stand for the base line.
+    const CContextGraphemeSet* admitted = CurrentSessionRecognitionParameters().baseLineSet;
     bool examined = false;
     for (int i = 0; i < r.Count(); ++i) {
         const CRecVariant& v = r[i];
@@ -241,6 +244,7 @@ bool CRasterImageRecognizer::FixesBaseLine() const
         }
         if (Set("StrokeLikeGraphemes").Has(v.grapheme) || Set("PunctuationAndSymbolGraphemes").Has(v.grapheme))
             return false;
+        if (admitted != nullptr && !admitted->Has(v.grapheme)) return false;
     }
     return examined;
 }
@@ -251,6 +255,10 @@ uint32_t CRasterImageRecognizer::MakeOptions(bool full) const
     in.contourRequested = m_contourRequested;
     in.fragmentFlags = GetFragment().GetModeFlags();
     in.state = GetState();
+    const SSessionRecognitionParameters session = CurrentSessionRecognitionParameters();
+    in.sessionOptions = session.options;
+    in.firstOptional = session.firstClassifier != nullptr;
+    in.secondOptional = session.secondClassifier != nullptr;
     return MakeClassifierOptions(full, SRasterSettings::Read(), in);
 }
 
@@ -308,6 +316,11 @@ SFrontEndRequest CRasterImageRecognizer::MakeRequest(uint32_t options)
 void CRasterImageRecognizer::Recognize(bool)
 {
     SFrontEndRequest q = MakeRequest(MakeOptions(false));
+    Mrw::CPtr<IPatternSet> raster;
+    if (!CurrentSessionRecognitionParameters().IsPlain()) {
+        raster = SessionPatterns(GetFragment().GetSettings().textType, u"Raster");
+        q.raster = raster.Get();
+    }
     m_lastOptions = q.options;
     TakeVariants(GetRasterFrontEnd().Quick(q).variants);
 }
@@ -338,7 +351,8 @@ void CRasterImageRecognizer::FinishRecognition()
 
 void CRasterImageRecognizer::CacheShortcut()
 {
-    // Needs a user-pattern cache entry, which the session does not keep yet.
+    // Needs a user-pattern cache entry, which the session does not keep yet; and plain
+    // recognition (option bit 8 of the session's parameters) never takes it.
 }
 
 void CRasterImageRecognizer::AccentPass(bool allowAlternatives)
@@ -349,9 +363,14 @@ void CRasterImageRecognizer::AccentPass(bool allowAlternatives)
         CacheShortcut();
         return;
     }
-    const uint32_t options = MakeOptions(true);
+    // Plain recognition asks the accent recognizer with the short options and no alphabet.
+    const SSessionRecognitionParameters session = CurrentSessionRecognitionParameters();
+    static const CContextGraphemeSet noAlphabet;
+    const uint32_t options = MakeOptions(!session.IsPlain());
     m_structuralDone = false;
     SFrontEndRequest q = MakeRequest(options);
+    for (int i = 0; i < 4; ++i) q.accentSets[i] = session.accentSets[i];
+    q.alphabet = session.IsPlain() ? &noAlphabet : session.alphabet;
     // Neighbour adjustment: an accepted, forced arc of the same ends bounds the rows.
     const CImageSplitter* source = GetSource();
     if (!HasState(RS_Doubtful) && source != nullptr) {
@@ -413,6 +432,11 @@ void CRasterImageRecognizer::MakeAlternatives(const SFrontEndAnswer& answer, uin
 void CRasterImageRecognizer::StructuralPass()
 {
     if (!m_completed || m_structuralDone) MRW_INTERNAL_ERROR();
+    // Plain recognition does not want the pass.
+    if (CurrentSessionRecognitionParameters().IsPlain()) {
+        m_structuralDone = true;
+        return;
+    }
     const uint32_t options = (MakeOptions(true) & StructuralPassMask) | StructuralPassBit;
     m_structuralDone = true;
     m_contourRequested = m_contourRequested || (options & 0x40u) != 0;

@@ -14,6 +14,9 @@
 #include "lumen/LineFrag/ImageRecognizer.h"
 #include "lumen/page/GraphBound.h"
 
+class CContextGraphemeSet;
+class IPatternSet;
+
 namespace LineFrag {
 
 // The eleven switches of this recognizer's configuration, each with its default when the
@@ -64,6 +67,13 @@ struct SFrontEndRequest {
     int arcBits = 0;
     // Rows the accent pass may not pass (from neighbouring arcs); -1: none.
     int lowerLimitRow = -1, upperLimitRow = -1;
+    // The "Raster" patterns the quick pass hands over; null when the session's parameters
+    // keep them out (or there are none).
+    const IPatternSet* raster = nullptr;
+    // For the accent pass: the session's four accent sets and the alphabet it may answer
+    // from. Null: not known; the alphabet is an empty set when the parameters allow none.
+    const CContextGraphemeSet* accentSets[4] = {};
+    const CContextGraphemeSet* alphabet = nullptr;
 };
 
 // An alternative reading the accent pass proposes for the same image.

@@ -1,12 +1,15 @@
 // The raster image recognizer: its options word and arc bits, the base-line digit rule, the
-// passes through an injected front end (dash guard, alternatives, structural pass), the
-// description it leaves for readers, and the stand-in front end's empty road.
+// passes through an injected front end (dash guard, alternatives, structural pass), what the
+// session's parameters change (optional classifiers, plain recognition, the base-line test's
+// alphabet), the description it leaves for readers, and the stand-in front end's empty road.
 #include "lumen/LineFrag/RasterImageRecognizer.h"
 
 #include <gtest/gtest.h>
 
 #include "lumen/LineFrag/PassSplitter.h"
 #include "lumen/LineFrag/RasterImageSplitterFixture_test.h"
+#include "lumen/LineFrag/SessionRecognitionParameters.h"
+#include "lumen/page/LineSession_test.h"
 
 namespace {
 
@@ -91,12 +94,14 @@ public:
     SFrontEndAnswer Answer;
     std::vector<std::string> Calls;
     std::vector<uint32_t> Options;
+    std::vector<SFrontEndRequest> Requests;
 
 private:
     SFrontEndAnswer Log(const char* what, const SFrontEndRequest& q)
     {
         Calls.push_back(what);
         Options.push_back(q.options);
+        Requests.push_back(q);
         return Answer;
     }
 };
@@ -267,6 +272,169 @@ TEST(RasterImageRecognizer, StandInRoadRunsToEmptyLists)
             ++arcs;
         }
     EXPECT_GT(arcs, 0);
+}
+
+// Puts parameters of the session in place for one test.
+struct SSessionOverride {
+    explicit SSessionOverride(const LineFrag::SSessionRecognitionParameters& p) : parameters(p)
+    {
+        LineFrag::OverrideSessionRecognitionParameters(&parameters);
+    }
+    ~SSessionOverride() { LineFrag::OverrideSessionRecognitionParameters(nullptr); }
+    LineFrag::SSessionRecognitionParameters parameters;
+};
+
+TEST(RasterImageRecognizer, SessionParametersFromTheSession)
+{
+    {
+        const LineFrag::SSessionRecognitionParameters p = LineFrag::CurrentSessionRecognitionParameters();
+        EXPECT_EQ(p.options, 0u);
+        EXPECT_EQ(p.firstClassifier, nullptr);
+        EXPECT_EQ(p.secondClassifier, nullptr);
+        EXPECT_EQ(p.alphabet, nullptr);
+        EXPECT_EQ(p.baseLineSet, nullptr);
+    }
+    {
+        // The parameters' flags are the option word; the context's graphemes the alphabet.
+        linetest::CLiveSession live(0x1C0, 0, u"ab");
+        const LineFrag::SSessionRecognitionParameters p = LineFrag::CurrentSessionRecognitionParameters();
+        EXPECT_EQ(p.options, 0x1C0u);
+        EXPECT_TRUE(p.IsPlain());
+        EXPECT_EQ(p.firstClassifier, nullptr);
+        EXPECT_EQ(p.secondClassifier, nullptr);
+        ASSERT_NE(p.alphabet, nullptr);
+        EXPECT_TRUE(p.alphabet->Has(GetGraphemeByName("a")));
+        EXPECT_FALSE(p.alphabet->Has(GetGraphemeByName("o")));
+        EXPECT_EQ(p.baseLineSet, p.alphabet);
+    }
+    {
+        // The stand-in context's empty set says nothing: no set, and every reading passes.
+        linetest::CLiveSession live(0, 0, u"");
+        const LineFrag::SSessionRecognitionParameters p = LineFrag::CurrentSessionRecognitionParameters();
+        EXPECT_EQ(p.alphabet, nullptr);
+        EXPECT_EQ(p.baseLineSet, nullptr);
+        CTestFrontEnd frontEnd;
+        frontEnd.Answer.variants = {V("a", 50)};
+        SArc<CPlainRasterSplitter> t;
+        t.arc->CompleteRecognition(false);
+        EXPECT_TRUE(t.arc->FixesBaseLine());
+    }
+}
+
+TEST(RasterImageRecognizer, OptionalClassifiersBySessionBits)
+{
+    CTestFrontEnd frontEnd;
+    Mrw::IObject first, second;
+    struct Case {
+        uint32_t options;
+        bool haveFirst, haveSecond;
+        uint32_t bits;  // of 0x4 | 0x8 in the accent pass's options
+    } cases[] = {
+        {0, true, true, 0xC},
+        {1u << 7, true, true, 0x8},
+        {1u << 6, true, true, 0x4},
+        {(1u << 6) | (1u << 7), true, true, 0x0},
+        {0, false, true, 0x8},
+        {0, true, false, 0x4},
+        {0, false, false, 0x0},
+    };
+    for (const Case& c : cases) {
+        LineFrag::SSessionRecognitionParameters p;
+        p.options = c.options;
+        p.firstClassifier = c.haveFirst ? &first : nullptr;
+        p.secondClassifier = c.haveSecond ? &second : nullptr;
+        SSessionOverride session(p);
+        SArc<CPlainRasterSplitter> t;
+        frontEnd.Options.clear();
+        t.arc->CompleteRecognition(false);
+        ASSERT_EQ(frontEnd.Options.size(), 1u);
+        EXPECT_EQ(frontEnd.Options[0] & 0xCu, c.bits) << std::hex << c.options << " " << c.haveFirst << c.haveSecond;
+        EXPECT_NE(frontEnd.Options[0] & 0x2032u, 0u);
+    }
+}
+
+TEST(RasterImageRecognizer, PlainRecognitionBySessionBit8)
+{
+    CTestFrontEnd frontEnd;
+    frontEnd.Answer.variants = {V("a", 40)};
+    CContextGraphemeSet alphabet, accents;
+    alphabet.Add(GetGraphemeByName("a"));
+    accents.Add(GetGraphemeByName("e"));
+    LineFrag::SetStructuralDecisionRunner(&StructuralStub);
+    for (const bool plain : {false, true}) {
+        LineFrag::SSessionRecognitionParameters p;
+        p.options = plain ? 1u << 8 : 0u;
+        p.alphabet = &alphabet;
+        p.accentSets[2] = &accents;
+        SSessionOverride session(p);
+        SArc<CPlainRasterSplitter> t;
+        t.fragment.Mode = (1u << 3) | (1u << 6);
+        frontEnd.Calls.clear();
+        frontEnd.Requests.clear();
+        t.arc->Recognize(false);
+        t.arc->CompleteRecognition(true);
+        t.arc->CompleteRecognition(true);
+        const std::vector<std::string> expected =
+            plain ? std::vector<std::string>{"quick", "accents"} : std::vector<std::string>{"quick", "accents", "structural"};
+        ASSERT_EQ(frontEnd.Calls, expected) << plain;
+        EXPECT_TRUE(t.arc->IsStructuralDone());
+        const SFrontEndRequest& accent = frontEnd.Requests[1];
+        // The four accent sets are handed on either way; the alphabet becomes an empty set.
+        EXPECT_EQ(accent.accentSets[2], &accents);
+        ASSERT_NE(accent.alphabet, nullptr);
+        if (plain) {
+            EXPECT_TRUE(accent.alphabet->IsEmpty());
+            // The short form of the options: no cache entry, so nothing.
+            EXPECT_EQ(accent.options, 0u);
+            EXPECT_EQ(frontEnd.Requests[0].raster, nullptr);
+        } else {
+            EXPECT_EQ(accent.alphabet, &alphabet);
+            EXPECT_NE(accent.options & 0x2032u, 0u);
+        }
+        // The finishing pass does not bring the structural pass back either.
+        frontEnd.Calls.clear();
+        t.arc->FinishRecognition();
+        EXPECT_EQ(frontEnd.Calls.size(), plain ? 0u : 1u);
+    }
+    LineFrag::SetStructuralDecisionRunner(nullptr);
+}
+
+TEST(RasterImageRecognizer, BaseLineTestWithTheSessionSet)
+{
+    CTestFrontEnd frontEnd;
+    frontEnd.Answer.variants = {V("a", 50), V("o", 46)};
+    CContextGraphemeSet both, onlyA, onlyO;
+    both.Add(GetGraphemeByName("a"));
+    both.Add(GetGraphemeByName("o"));
+    onlyA.Add(GetGraphemeByName("a"));
+    onlyO.Add(GetGraphemeByName("o"));
+    struct Case {
+        const char* what;
+        const CContextGraphemeSet* set;
+        bool fixes;
+    } cases[] = {
+        {"no set known", nullptr, true},
+        {"both allowed", &both, true},
+        {"the runner-up not allowed", &onlyA, false},
+        {"the first not allowed", &onlyO, false},
+    };
+    for (const Case& c : cases) {
+        LineFrag::SSessionRecognitionParameters p;
+        p.baseLineSet = c.set;
+        SSessionOverride session(p);
+        SArc<CPlainRasterSplitter> t;
+        t.arc->CompleteRecognition(false);
+        EXPECT_EQ(t.arc->FixesBaseLine(), c.fixes) << c.what;
+    }
+    // A variant below the threshold (first weight - 5) is not examined: its absence from the
+    // set does not matter.
+    frontEnd.Answer.variants = {V("a", 50), V("o", 44)};
+    LineFrag::SSessionRecognitionParameters p;
+    p.baseLineSet = &onlyA;
+    SSessionOverride session(p);
+    SArc<CPlainRasterSplitter> t;
+    t.arc->CompleteRecognition(false);
+    EXPECT_TRUE(t.arc->FixesBaseLine());
 }
 
 }  // namespace
