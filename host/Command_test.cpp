@@ -355,6 +355,9 @@ TEST_F(CommandTest, SamplePageReadsWithTheSmallTrainedSet) {
         "Lumen reads printed pages. This sample page was drawn with a Debian font in two columns of plain text at "
         "three hundred dots per inch, so that the host finds two blocks and their lines, and the module reads them "
         "line by line.";
+    // An unrecognized character is one placeholder, the private-use reading the character tables
+    // give it, never its name spelled out.
+    EXPECT_EQ(run.out.find("UNKNOWN"), std::string::npos) << run.out;
     const std::size_t errors = CharacterErrors(run.out, truth);
     const double accuracy = 1.0 - double(errors) / double(truth.size());
     std::printf("sample page: %zu character errors in %zu, accuracy %.1f %%\n", errors, truth.size(), 100 * accuracy);

@@ -16,6 +16,7 @@
 #include "lumen/VidOvide/charclasses/StartupConstants.h"
 #include "lumen/VidOvide/classifiers/NormalizedWeights.h"
 #include "lumen/VidOvide/graphemes/Grapheme.h"
+#include "lumen/VidOvide/graphemes/TranslationTable.h"
 #include "lumen/VidOvide/graphemes/GraphemeSet.h"
 #include "lumen/VidOvide/graphemes/LanguageIdSet.h"
 #include "lumen/VidOvide/results/RecResult.h"
@@ -664,6 +665,17 @@ void ReplaceFragmentWords(CPageTextCursor& cursor, const std::vector<const CNorm
 
 namespace PageWords {
 
+namespace {
+
+// The translation table's reading of the unknown grapheme, else the replacement character.
+Mrw::CUnicodeString UnknownText() {
+    const CTranslationTable::CEntry& entry = GetGlobalTranslationTable().Get(GetGraphemeByName("UNKNOWN"));
+    if (entry.count > 0 && entry.translations[0]->Length() == 1) return MakeCharacterString(entry.translations[0]->Text()[0]);
+    return MakeCharacterString(u'\uFFFD');
+}
+
+}  // namespace
+
 SFragmentText DescribeFragment(const CNormalHypothesis& fragment) {
     SFragmentText text;
     if (CRecognizerSession* session = CRecognizerSession::Current())
@@ -743,7 +755,10 @@ SFragmentText DescribeFragment(const CNormalHypothesis& fragment) {
                 }
                 // A grapheme of several code units (a ligature) gives one character each,
                 // all of its recognition result.
-                const Mrw::CUnicodeString t = GetGraphemeText((*c.result)[c.chosen].grapheme);
+                // The unknown character is one placeholder, its reading in the translation table,
+                // not its name spelled out.
+                const int grapheme = (*c.result)[c.chosen].grapheme;
+                const Mrw::CUnicodeString t = grapheme == unknown ? UnknownText() : GetGraphemeText(grapheme);
                 if (t.Length() <= 1) {
                     c.text = t;
                     v.characters.push_back(c);
