@@ -17,6 +17,7 @@
 #include "lumen/VidOvide/classifiers/NormalizedWeights.h"
 #include "lumen/VidOvide/graphemes/Grapheme.h"
 #include "lumen/VidOvide/graphemes/TranslationTable.h"
+#include "platform/LangInfo/UnicodeLangInfo.h"
 #include "lumen/VidOvide/graphemes/GraphemeSet.h"
 #include "lumen/VidOvide/graphemes/LanguageIdSet.h"
 #include "lumen/VidOvide/results/RecResult.h"
@@ -688,6 +689,16 @@ SFragmentText DescribeFragment(const CNormalHypothesis& fragment) {
     // The languages written right to left, and the name the host is given.
     const bool rightToLeft = Lumen::ModuleConstants().Get<CLanguageIdSet>("TextLanguages6").Has(language);
     const Mrw::CUnicodeString languageName = language != 0 ? LangInfo::GetLanguageName(int16_t(language)) : Mrw::CUnicodeString();
+    // The letters readings are chosen from: the context's language's, else (the default context
+    // knows no language of the host's) those of the languages the parameters name.
+    Mrw::CUnicodeSet alphabet = UnicodeLangInfo::GetLanguageAlphabet(int16_t(language));
+    if (alphabet.IsEmpty())
+        if (CRecognizerSession* session = CRecognizerSession::Current())
+            if (IRecognizerParams* params = session->GetCurrentParams()) {
+                const Mrw::CArray<uint16_t> languages = params->GetLanguages();
+                for (int i = 0; i < languages.GetSize(); ++i)
+                    alphabet |= UnicodeLangInfo::GetLanguageAlphabet(int16_t(languages[i]));
+            }
     std::map<const CLine*, int> lineIndex;
     auto lineOf = [&](const CLine& line) {
         auto [it, added] = lineIndex.try_emplace(&line, int(text.lines.size()));
@@ -758,7 +769,8 @@ SFragmentText DescribeFragment(const CNormalHypothesis& fragment) {
                 // The unknown character is one placeholder, its reading in the translation table,
                 // not its name spelled out.
                 const int grapheme = (*c.result)[c.chosen].grapheme;
-                const Mrw::CUnicodeString t = grapheme == unknown ? UnknownText() : GetGraphemeText(grapheme);
+                const Mrw::CUnicodeString t =
+                    grapheme == unknown ? UnknownText() : LineFrag::StandInReading(grapheme, arc, alphabet);
                 if (t.Length() <= 1) {
                     c.text = t;
                     v.characters.push_back(c);
