@@ -7,6 +7,7 @@
 #include <csignal>
 #include <random>
 
+#include <algorithm>
 #include <array>
 #include <cstdio>
 #include <cstdlib>
@@ -14,6 +15,7 @@
 #include <fstream>
 #include <iterator>
 #include <sstream>
+#include <vector>
 
 #include "host/TestFiles.h"
 
@@ -304,6 +306,65 @@ TEST_F(CommandTest, SamplePageAsTextAndHocr) {
         fs::remove(dir / "page.txt");
         fs::remove(dir / "page.html");
     }
+}
+
+// Character errors of a reading against the truth: the edit distance of the two texts with
+// their white space folded to single spaces.
+std::size_t CharacterErrors(const std::string& read, const std::string& truth) {
+    auto fold = [](const std::string& t) {
+        std::string out;
+        for (char c : t) {
+            const bool space = c == ' ' || c == '\n' || c == '\t';
+            if (space && (out.empty() || out.back() == ' ')) continue;
+            out += space ? ' ' : c;
+        }
+        while (!out.empty() && out.back() == ' ') out.pop_back();
+        return out;
+    };
+    const std::string a = fold(read), b = fold(truth);
+    std::vector<std::size_t> row(b.size() + 1);
+    for (std::size_t j = 0; j <= b.size(); ++j) row[j] = j;
+    for (std::size_t i = 1; i <= a.size(); ++i) {
+        std::size_t diagonal = row[0];
+        row[0] = i;
+        for (std::size_t j = 1; j <= b.size(); ++j) {
+            const std::size_t up = row[j];
+            row[j] = std::min({row[j] + 1, row[j - 1] + 1, diagonal + (a[i - 1] == b[j - 1] ? 0 : 1)});
+            diagonal = up;
+        }
+    }
+    return row[b.size()];
+}
+
+// With the small trained set (built here, in the test's own folder) the sample page reads as
+// text: the classifiers get the patterns of every grapheme the session's context allows.
+// The floor lies below what the page reliably reads.
+TEST_F(CommandTest, SamplePageReadsWithTheSmallTrainedSet) {
+    const std::string patterns = (dir / "StandardPatterns").string();
+    ASSERT_EQ(std::system((std::string(LUMEN_SOURCE) + "/data/train/build-patterns.sh small " + LUMEN_BUILD_DIR + " " +
+                           patterns + " >" + (dir / "train.log").string() + " 2>&1")
+                              .c_str()),
+              0)
+        << ReadAll(dir / "train.log");
+    WriteAll(dir / "lumen.ini", "[Folders]\nStandardPatterns = " + patterns + "\n");
+    ::setenv("LUMEN_CONFIG", (dir / "lumen.ini").c_str(), 1);
+    const SRun run = Run("-q " + (kPages / "page.tif").string());
+    ::unsetenv("LUMEN_CONFIG");
+    ASSERT_EQ(run.status, 0) << run.err;
+    const std::string truth =
+        "Lumen reads printed pages. This sample page was drawn with a Debian font in two columns of plain text at "
+        "three hundred dots per inch, so that the host finds two blocks and their lines, and the module reads them "
+        "line by line.";
+    // An unrecognized character is one placeholder, the private-use reading the character tables
+    // give it, never its name spelled out.
+    EXPECT_EQ(run.out.find("UNKNOWN"), std::string::npos) << run.out;
+    const std::size_t errors = CharacterErrors(run.out, truth);
+    const double accuracy = 1.0 - double(errors) / double(truth.size());
+    std::printf("sample page: %zu character errors in %zu, accuracy %.1f %%\n", errors, truth.size(), 100 * accuracy);
+    EXPECT_GE(accuracy, 0.88) << run.out;
+    // Letters whose capital has their shape are written by their height on the line.
+    EXPECT_NE(run.out.find("of plain text"), std::string::npos) << run.out;
+    EXPECT_NE(run.out.find("the host"), std::string::npos) << run.out;
 }
 
 // The sample page written by Leptonica in every format lumen reads, bilevel, gray and colour

@@ -20,6 +20,8 @@
 #include "lumen/VidOvide/classifiers/OmnifontWeightsSource.h"
 #include "lumen/VidOvide/classifiers/RasterPatterns.h"
 #include "lumen/VidOvide/graphemes/Grapheme.h"
+#include "lumen/VidOvide/graphemes/TranslationTable.h"
+#include "platform/LangInfo/UnicodeLangInfo.h"
 #include "lumen/VidOvide/graphemes/GraphemeSet.h"
 #include "lumen/VidOvide/graphemes/LanguageIdSet.h"
 #include "lumen/VidOvide/images/StrokeThickness.h"
@@ -811,6 +813,13 @@ void AddWordImages(SFragmentText& text, const CRasterLine& line, int lineIndex, 
     }
 }
 
+// The translation table's reading of the unknown grapheme, else the replacement character.
+Mrw::CUnicodeString UnknownText() {
+    const CTranslationTable::CEntry& entry = GetGlobalTranslationTable().Get(GetGraphemeByName("UNKNOWN"));
+    if (entry.count > 0 && entry.translations[0]->Length() == 1) return MakeCharacterString(entry.translations[0]->Text()[0]);
+    return MakeCharacterString(u'\uFFFD');
+}
+
 }  // namespace
 
 SFragmentText DescribeFragment(const CNormalHypothesis& fragment) {
@@ -825,6 +834,16 @@ SFragmentText DescribeFragment(const CNormalHypothesis& fragment) {
     // The languages written right to left, and the name the host is given.
     const bool rightToLeft = Lumen::ModuleConstants().Get<CLanguageIdSet>("TextLanguages6").Has(language);
     const Mrw::CUnicodeString languageName = language != 0 ? LangInfo::GetLanguageName(int16_t(language)) : Mrw::CUnicodeString();
+    // The letters readings are chosen from: the context's language's, else (the default context
+    // knows no language of the host's) those of the languages the parameters name.
+    Mrw::CUnicodeSet alphabet = UnicodeLangInfo::GetLanguageAlphabet(int16_t(language));
+    if (alphabet.IsEmpty())
+        if (CRecognizerSession* session = CRecognizerSession::Current())
+            if (IRecognizerParams* params = session->GetCurrentParams()) {
+                const Mrw::CArray<uint16_t> languages = params->GetLanguages();
+                for (int i = 0; i < languages.GetSize(); ++i)
+                    alphabet |= UnicodeLangInfo::GetLanguageAlphabet(int16_t(languages[i]));
+            }
     std::map<const CLine*, int> lineIndex;
     std::map<std::pair<const CLine*, int>, int> imageIndex;
     bool weightsKnown = false;
@@ -908,7 +927,11 @@ SFragmentText DescribeFragment(const CNormalHypothesis& fragment) {
                 }
                 // A grapheme of several code units (a ligature) gives one character each,
                 // all of its recognition result.
-                const Mrw::CUnicodeString t = GetGraphemeText((*c.result)[c.chosen].grapheme);
+                // The unknown character is one placeholder, its reading in the translation table,
+                // not its name spelled out.
+                const int grapheme = (*c.result)[c.chosen].grapheme;
+                const Mrw::CUnicodeString t =
+                    grapheme == unknown ? UnknownText() : LineFrag::StandInReading(grapheme, arc, alphabet);
                 if (t.Length() <= 1) {
                     c.text = t;
                     v.characters.push_back(c);

@@ -23,6 +23,8 @@ public:
         const uint32_t handle = session.AttachParams(Mrw::CPtr<IRecognizerParams>(params.Get()));
         session.SelectParams(handle, 1);
         auto& context = dynamic_cast<CRecognizerContextStandIn&>(session.Pool().GetContext(handle));
+        // The alphabet replaces the default context's every grapheme; none keeps it.
+        if (!alphabet.empty()) context.Graphemes() = CContextGraphemeSet();
         for (char16_t c : alphabet) {
             const char16_t text[2] = {c, 0};
             context.Graphemes().Add(GetGraphemeByText(text));

@@ -14,6 +14,7 @@
 #include "lumen/public/RecognitionDriver.h"
 #include "lumen/public/RecognizerInfo.h"
 #include "lumen/VidOvide/graphemes/Grapheme.h"
+#include "lumen/VidOvide/graphemes/TranslationTable.h"
 #include "platform/Marrow/Module.h"
 
 using namespace testhost;
@@ -38,11 +39,18 @@ class SessionDriverTest : public ::testing::Test {
 protected:
     void SetUp() override {
         RegisterClasses();
+        // The module's context holds every grapheme; the page road reads their characters.
+        CreateTranslationPool();
+        CreateGlobalTranslationTable();
         session = Mrw::DoCreateObject<IRecognizerSession>(u"TypographicRecognizerSession");
         block = OneLineBlock(session->AttachParams(Mrw::CPtr<IRecognizerParams>(new CParams)));
         blocks.Add(block);
     }
-    void TearDown() override { session = nullptr; }
+    void TearDown() override {
+        session = nullptr;
+        DestroyGlobalTranslationTable();
+        DestroyTranslationPool();
+    }
     // Values the tests set stay in a store of their own.
     CPrivateConfigStore configStore;
     Mrw::CPtr<IRecognizerSession> session;

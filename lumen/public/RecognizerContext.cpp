@@ -3,6 +3,7 @@
 
 #include <algorithm>
 
+#include "lumen/VidOvide/graphemes/Grapheme.h"
 #include "platform/Marrow/Exception.h"
 
 void CContextGraphemeSet::Add(int grapheme) {
@@ -39,8 +40,13 @@ CContextGraphemeSet& CContextGraphemeSet::operator|=(const CContextGraphemeSet& 
 }
 
 namespace {
+// Until context analysis narrows it to the context's languages, the module's context reads
+// every defined grapheme: the patterns manager loads the pattern sets for the union of the
+// contexts' sets, and an empty union would leave every classifier without patterns.
 std::unique_ptr<IRecognizerContext> CreateStandIn(const CBlob&, int) {
-    return std::make_unique<CRecognizerContextStandIn>();
+    auto context = std::make_unique<CRecognizerContextStandIn>();
+    ForEachDefinedGrapheme(0, GraphemeIdsCount - 1, [&](int g) { context->Graphemes().Add(g); });
+    return context;
 }
 CreateRecognizerContextFunction g_create = &CreateStandIn;
 }  // namespace

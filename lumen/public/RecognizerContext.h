@@ -61,7 +61,8 @@ using CreateRecognizerContextFunction = std::unique_ptr<IRecognizerContext> (*)(
 void SetCreateRecognizerContextFunction(CreateRecognizerContextFunction create) noexcept;
 std::unique_ptr<IRecognizerContext> CreateRecognizerContext(const CBlob& contextParams, int textType);
 
-// A context with an empty, built grapheme set and a word store that keeps its words.
+// A context with a built grapheme set (empty as constructed; the module's default context holds
+// every defined grapheme) and a word store that keeps its words.
 class CRecognizerContextStandIn : public IRecognizerContext, public IContextWordStore {
 public:
     struct Word {
