@@ -346,10 +346,24 @@ TEST_F(CommandTest, SamplePageReadsWithTheSmallTrainedSet) {
                               .c_str()),
               0)
         << ReadAll(dir / "train.log");
-    WriteAll(dir / "lumen.ini", "[Folders]\nStandardPatterns = " + patterns + "\n");
-    ::setenv("LUMEN_CONFIG", (dir / "lumen.ini").c_str(), 1);
+    // The module finds its patterns folder through SharedFiles.ini beside itself: a module folder
+    // of the test's own (the library copied, its companions linked) leaves the build's alone.
+    const fs::path built = fs::path(LUMEN_BUILD_DIR) / "bin";
+    const fs::path module = dir / "bin";
+    fs::create_directories(module);
+    const fs::path library = fs::canonical(built / "liblumen.so");
+    fs::copy_file(library, module / library.filename());
+    for (const auto& e : fs::directory_iterator(built)) {
+        const std::string name = e.path().filename().string();
+        const bool lumen = name.rfind("liblumen.so", 0) == 0 && name != library.filename().string();
+        const bool companion = name.rfind("lib", 0) != 0 && e.path().extension() == ".so";
+        if (lumen) fs::create_symlink(library.filename(), module / name);
+        if (companion) fs::create_symlink(e.path(), module / name);
+    }
+    WriteAll(module / "SharedFiles.ini", "[Folders]\nStandardPatterns = " + patterns + "\n");
+    ::setenv("LD_LIBRARY_PATH", module.c_str(), 1);
     const SRun run = Run("-q " + (kPages / "page.tif").string());
-    ::unsetenv("LUMEN_CONFIG");
+    ::unsetenv("LD_LIBRARY_PATH");
     ASSERT_EQ(run.status, 0) << run.err;
     const std::string truth =
         "Lumen reads printed pages. This sample page was drawn with a Debian font in two columns of plain text at "
