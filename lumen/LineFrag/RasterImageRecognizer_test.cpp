@@ -308,11 +308,12 @@ TEST(RasterImageRecognizer, SessionParametersFromTheSession)
         EXPECT_EQ(p.baseLineSet, p.alphabet);
     }
     {
-        // The stand-in context's empty set says nothing: no set, and every reading passes.
+        // The default context holds every grapheme: every reading passes.
         linetest::CLiveSession live(0, 0, u"");
         const LineFrag::SSessionRecognitionParameters p = LineFrag::CurrentSessionRecognitionParameters();
-        EXPECT_EQ(p.alphabet, nullptr);
-        EXPECT_EQ(p.baseLineSet, nullptr);
+        ASSERT_NE(p.alphabet, nullptr);
+        EXPECT_TRUE(p.alphabet->Has(GetGraphemeByName("a")));
+        EXPECT_EQ(p.baseLineSet, p.alphabet);
         CTestFrontEnd frontEnd;
         frontEnd.Answer.variants = {V("a", 50)};
         SArc<CPlainRasterSplitter> t;
