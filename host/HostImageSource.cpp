@@ -2,6 +2,7 @@
 #include "host/HostImageSource.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <vector>
 
 namespace {
@@ -61,9 +62,11 @@ int CHostImageSource::Read(const IRecognizerRegion& region, IRecognizerImageCall
     for (int y = r.top; y < r.bottom; ++y) {
         const bool onPage = y >= 0 && y < h;
         if (gray) {
-            line.assign(std::size_t(r.Width()), 255);
+            // The recognizer reads gray as ink darkness: 0 is paper, 255 full ink. The
+            // page's gray is luminance, so it goes over inverted.
+            line.assign(std::size_t(r.Width()), 0);
             if (onPage)
-                for (int x = from; x < to; ++x) line[x] = m_page.Value(r.left + x, y);
+                for (int x = from; x < to; ++x) line[x] = std::uint8_t(255 - m_page.Value(r.left + x, y));
             out.Put(line.data(), line.size());
             continue;
         }

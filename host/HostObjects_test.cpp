@@ -92,7 +92,8 @@ TEST(HostImageSource, EveryChunkSizeStreamsTheSamePixels) {
                     pixGetPixel(gray ? page.Gray() : page.Bits(), x, y, gray ? &v : &b);
                 }
                 if (gray)
-                    ASSERT_EQ(first[std::size_t((y - r.top) * r.Width() + (x - r.left))], on ? v : 255) << x << "," << y;
+                    // Ink darkness: the luminance inverted, paper (and off the page) 0.
+                    ASSERT_EQ(first[std::size_t((y - r.top) * r.Width() + (x - r.left))], on ? 255 - v : 0) << x << "," << y;
                 else
                     ASSERT_EQ(rows[y - r.top][x - r.left], on && b == 1) << x << "," << y;
             }

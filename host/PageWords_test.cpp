@@ -49,6 +49,17 @@ CPageImage PageOf(const LumenRender::SBitImage& bits) {
     return CPageImage::FromPix(CPixPtr(pix), CPixPtr(), 300);
 }
 
+// The gray twin of a rendered page: the renderer's ink as luminance, bilevel by the host's
+// own binarization of gray files.
+CPageImage GrayPageOf(const LumenRender::SGrayImage& gray) {
+    Pix* pix = pixCreate(gray.width, gray.height, 8);
+    for (int y = 0; y < gray.height; ++y)
+        for (int x = 0; x < gray.width; ++x) pixSetPixel(pix, x, y, 255u - gray.At(x, y));
+    pixSetResolution(pix, 300, 300);
+    CPixPtr bits = BinarizeGray(pix);
+    return CPageImage::FromPix(std::move(bits), CPixPtr(pix), 300);
+}
+
 struct SWord {
     std::string text;
     Mrw::CRect box;
@@ -153,6 +164,36 @@ TEST(PageWords, OracleGivesTheRenderedWordsInReadingOrderWithTheirBoxes) {
         EXPECT_NEAR(got[i].box.bottom, truth[i].box.bottom, 2);
     }
     EXPECT_GE(whole * 4, truth.size());
+}
+
+// A gray page is read from its gray lines (the module binarizes them itself): the words come
+// out as on its bilevel twin.
+TEST(PageWords, GrayPageGivesTheWordsOfItsBilevelTwin) {
+    const LumenRender::SRenderResult out = RenderPage();
+    ASSERT_EQ(out.gray.width, out.bits.width);
+    const std::vector<SWord> truth = TruthWords(out.truth);
+    const CPageImage gray = GrayPageOf(out.gray);
+    ASSERT_TRUE(gray.IsGray());
+    std::vector<SWord> bilevelWords, grayWords;
+    {
+        oracle::COracle answers(PageGlyphs(out.truth));
+        bilevelWords = HocrWords(WriteHocr(Recognize(PageOf(out.bits)).text, "lumen test"));
+        const SRecognitionResult result = Recognize(gray);
+        EXPECT_TRUE(result.completed);
+        grayWords = HocrWords(WriteHocr(result.text, "lumen test"));
+    }
+    ASSERT_EQ(bilevelWords.size(), truth.size());
+    ASSERT_EQ(grayWords.size(), bilevelWords.size());
+    size_t same = 0;
+    for (size_t i = 0; i < truth.size(); ++i) {
+        SCOPED_TRACE("word " + std::to_string(i) + " " + truth[i].text);
+        const std::string text = Text(grayWords[i].text);
+        EXPECT_TRUE(ReadsAs(text, truth[i].text)) << text;
+        if (grayWords[i].text == bilevelWords[i].text) ++same;
+        EXPECT_NEAR(grayWords[i].box.left, truth[i].box.left, 3);
+        EXPECT_NEAR(grayWords[i].box.right, truth[i].box.right, 3);
+    }
+    EXPECT_GE(same * 4, truth.size() * 3);
 }
 
 TEST(PageWords, ModuleClassifiersReadThePageToTheEnd) {
