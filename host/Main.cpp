@@ -53,6 +53,14 @@ private:
     int m_last = -1;
 };
 
+bool HasWords(const std::vector<SPageText>& pages) {
+    for (const SPageText& text : pages)
+        for (const STextBlock& block : text.blocks)
+            for (const STextLine& line : block.lines)
+                if (!line.words.empty()) return true;
+    return false;
+}
+
 // Page index of count pages of the image: read, levelled when skewed, recognized, and its
 // coordinates given on the page as read.
 SRecognitionResult RecognizePage(const SOptions& options, int index, int count, CProgressLine& progress) {
@@ -103,7 +111,7 @@ int Run(const SOptions& options, CProgressLine& progress) {
         if (!std::cout) throw CHostError("cannot write to standard output");
     }
     // An empty output is said to be one, so that it is not taken for a failed run.
-    if (!pages.empty() && !pages.front().linesOnly && !HasRecognizedWords(pages))
+    if (!pages.empty() && !pages.front().linesOnly && !HasWords(pages))
         std::cerr << "lumen: " << options.image << ": no words were recognized (--lines-only writes the lines it finds)\n";
     if (!unfinished.empty()) {
         std::cerr << "lumen: " << options.image << ": the recognizer did not finish "

@@ -3,7 +3,6 @@
 
 #include <cstdio>
 
-#include "platform/LangInfo/UnicodeLangInfo.h"
 #include "platform/Marrow/UnicodeString.h"
 
 namespace {
@@ -76,17 +75,6 @@ std::u16string FormatLineMeasures(const SLineMeasures& m) {
                              ",LB=" + std::to_string(m.bandBottom) + ",L=" + std::to_string(m.left) +
                              ",R=" + std::to_string(m.right);
     return std::u16string(text.begin(), text.end());
-}
-
-bool HasRecognizedWords(const std::vector<SPageText>& pages) {
-    static const char16_t unknown = UnicodeLangInfo::GetCharacter("UNKNOWN");
-    for (const SPageText& page : pages)
-        for (const STextBlock& block : page.blocks)
-            for (const STextLine& line : block.lines)
-                for (const STextWord& word : line.words)
-                    for (char16_t c : word.text)
-                        if (c != unknown) return true;
-    return false;
 }
 
 std::string WritePlainText(const SPageText& page) {

@@ -51,10 +51,6 @@ struct SPageText {
     std::vector<STextBlock> blocks;
 };
 
-// Whether any page holds a recognized word: one with a character other than the placeholder
-// of the unknown character (a line read as nothing but unnamed ink gives no words).
-bool HasRecognizedWords(const std::vector<SPageText>& pages);
-
 // One text line per page line that holds words, its words separated by one space, an empty
 // line between blocks; UTF-8. Lines without words are left out. Lines-only text starts with
 // kLinesOnlyHeader.

@@ -4,8 +4,6 @@
 
 #include <gtest/gtest.h>
 
-#include "platform/LangInfo/UnicodeLangInfo.h"
-
 namespace {
 
 SPageText OneWord(std::u16string text, std::string imageName = "page.tif") {
@@ -53,20 +51,6 @@ TEST(PageTextTest, WordTextAsUtf8InBothWriters) {
         EXPECT_EQ(WritePlainText(page), c.text + "\n") << c.text;
         EXPECT_EQ(HocrWord(WriteHocr(page, "lumen")), c.hocr) << c.text;
     }
-}
-
-// Words made only of the unknown character's placeholder (unnamed ink) are not recognized
-// words; one named character among them is.
-TEST(PageTextTest, RecognizedWordsNeedANamedCharacter) {
-    const std::u16string unknown(1, UnicodeLangInfo::GetCharacter("UNKNOWN"));
-    EXPECT_FALSE(HasRecognizedWords({}));
-    EXPECT_FALSE(HasRecognizedWords({OneWord(unknown)}));
-    EXPECT_FALSE(HasRecognizedWords({OneWord(unknown + unknown), OneWord(unknown)}));
-    EXPECT_TRUE(HasRecognizedWords({OneWord(unknown), OneWord(u"a" + unknown)}));
-    EXPECT_TRUE(HasRecognizedWords({OneWord(u"dog")}));
-    SPageText noWords = OneWord(u"x");
-    noWords.blocks[0].lines[0].words.clear();
-    EXPECT_FALSE(HasRecognizedWords({noWords}));
 }
 
 TEST(PageTextTest, FileNameThatIsNotUtf8StaysXml) {
