@@ -11,6 +11,7 @@
 #include "lumen/VidOvide/graphemes/Grapheme.h"
 #include "lumen/VidOvide/results/OverhangTable.h"
 #include "lumen/page/BaseLineAdjustment.h"
+#include "lumen/page/Line.h"
 #include "lumen/page/RasterLine.h"
 #include "lumen/public/RecognizerContext.h"
 #include "lumen/public/Session.h"
@@ -70,9 +71,7 @@ void DestroyFragmentStackManagers() noexcept
 
 const CContextGraphemeSet* CurrentAlphabet()
 {
-    CRecognizerSession* session = CRecognizerSession::Current();
-    if (session == nullptr || session->GetCurrentParams() == nullptr) return nullptr;
-    return session->Pool().GetContext(session->GetCurrentParamsHandle()).GetGraphemeSet();
+    return CLine::CurrentAlphabet();
 }
 
 int16_t CurrentLanguage()

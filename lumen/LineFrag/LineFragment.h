@@ -37,7 +37,7 @@ int PooledFragmentStackManagers() noexcept;
 void DestroyFragmentStackManagers() noexcept;
 
 // The alphabet and the language of the current recognition parameters; null and 0 without a
-// session or parameters.
+// session or parameters (the alphabet as the lines read it: null for an empty set too).
 const CContextGraphemeSet* CurrentAlphabet();
 int16_t CurrentLanguage();
 
