@@ -187,6 +187,7 @@ namespace {
 std::vector<size_t> ProvenanceOffsets(const std::string& path) {
     if (path.ends_with(".pts")) return {20, 28, 32, 36};
     if (path.ends_with(".pat")) return {12, 32, 36};
+    if (path.ends_with(".dif")) return {24, 28, 32, 36};
     return {24, 28, 32, 36, 40, 44};
 }
 

@@ -265,6 +265,22 @@ SCalibration CalibrateOmnifont(const COmnifontPatterns& base, const std::vector<
                                 options.minCalibration, kOmnifontTrustedWeight);
 }
 
+std::vector<uint32_t> OmnifontSizeLimits(const std::vector<SSample>& samples, int margin) {
+    std::map<int, std::pair<int64_t, int64_t>> largest;  // (height, width)
+    for (const SSample& s : samples) {
+        const auto q = SampleGeometry(s);
+        auto& [h, w] = largest[s.grapheme];
+        h = std::max(h, q[0]), w = std::max(w, q[4]);
+    }
+    if (largest.empty()) return {};
+    std::vector<uint32_t> limits(size_t(largest.rbegin()->first) + 1, 0x7FFF7FFFu);
+    for (const auto& [g, size] : largest) {
+        const auto limit = [&](int64_t v) { return uint32_t(std::clamp<int64_t>(v + margin, 0, 32767)); };
+        limits[size_t(g)] = limit(size.first) | limit(size.second) << 16;
+    }
+    return limits;
+}
+
 SCalibration TrainOmnifontBase(const std::string& path, const std::vector<SSample>& training,
                                const std::vector<SSample>& validation, const SProvenance& provenance,
                                const SOmnifontTrainOptions& options) {
@@ -278,6 +294,7 @@ SCalibration TrainOmnifontBase(const std::string& path, const std::vector<SSampl
     BuildOmnifontDifPatterns(base, trainingParts, validationParts, options);
     SCalibration calibration = CalibrateOmnifont(base, validationParts, options);
     base.SetWeights(calibration.table);
+    base.SetSizeLimits(OmnifontSizeLimits(trainingParts, options.rangeMargin));
     base.Write(Mrw::CUnicodeString::FromUtf8(path));
     WriteProvenance(path, provenance);
     return calibration;

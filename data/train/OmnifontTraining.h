@@ -112,6 +112,13 @@ SOmnifontAnswer OmnifontBestWithDifs(const COmnifontPatterns& base, const COmnif
 SCalibration CalibrateOmnifont(const COmnifontPatterns& base, const std::vector<SSample>& validation,
                                const SOmnifontTrainOptions& options);
 
+// The size limits of the base, one entry per grapheme id up to the largest trained: limit A
+// the largest height and limit B the largest width of the grapheme's samples, in hundredths of
+// the letter height and widened by margin, so that IsWithinLimits (grapheme, width, height)
+// tells whether a fragment is no larger than the grapheme ever came; a grapheme without
+// samples has no limits (32767).
+std::vector<uint32_t> OmnifontSizeLimits(const std::vector<SSample>& samples, int margin);
+
 // Builds, calibrates and writes the omnifont file with its table and provenance: the patterns
 // from the training samples and the accent parts cut from them, the table from the validation
 // samples and theirs.

@@ -18,10 +18,12 @@
 #include "data/train/ContourTraining.h"
 #include "data/train/Evaluate.h"
 #include "data/train/Harvest.h"
+#include "data/train/ItalicTraining.h"
 #include "data/train/OmnifontTraining.h"
 #include "data/train/RasterTraining.h"
 #include "data/train/TrainedFixture_test.h"
 #include "lumen/VidOvide/classifiers/ContourPatterns.h"
+#include "lumen/VidOvide/classifiers/ItalicDifPatterns.h"
 #include "lumen/VidOvide/classifiers/TrainedFileCheck.h"
 #include "lumen/VidOvide/graphemes/AccentTables.h"
 #include "platform/Marrow/Archive.h"
@@ -108,6 +110,7 @@ TEST(TrainedFiles, RebuildFromSameSeedIsByteIdentical) {
     EXPECT_EQ(Bytes(a.contour), Bytes(b.contour));
     EXPECT_EQ(Bytes(a.raster), Bytes(b.raster));
     EXPECT_EQ(Bytes(a.omnifont), Bytes(b.omnifont));
+    EXPECT_EQ(Bytes(a.italic), Bytes(b.italic));
     const SBuilt c = BuildSmallSet("reseeded", 4, 2);
     EXPECT_NE(Bytes(a.training), Bytes(c.training));
     EXPECT_NE(ReadProvenance(a.contour), ReadProvenance(c.contour));
@@ -211,6 +214,24 @@ TEST(TrainedFiles, OmnifontBaseReadsBackWithItsSchema) {
     EXPECT_EQ(JsonNumber(json, "records"), (long long)records.size());
     EXPECT_EQ(JsonNumber(json, "keySum"), keySum);
     EXPECT_EQ(JsonNumber(json, "ownRanges"), (long long)harvested.size());
+    // Size limits: every training sample lies within its grapheme's, a fragment much taller or
+    // wider than any of them does not.
+    ASSERT_FALSE(base.SizeLimits().empty());
+    EXPECT_EQ(JsonNumber(json, "sizeLimits"), (long long)base.SizeLimits().size());
+    long long limitSum = 0;
+    for (uint32_t e : base.SizeLimits()) limitSum += int16_t(e & 0xFFFF) + int16_t(e >> 16);
+    EXPECT_EQ(JsonNumber(json, "sizeLimitSum"), limitSum);
+    std::map<int, std::pair<int, int>> largest;  // (width, height)
+    for (const SSample& s : training.samples) {
+        const auto q = SampleGeometry(s);
+        EXPECT_TRUE(base.IsWithinLimits(s.grapheme, int16_t(q[4]), int16_t(q[0]))) << s.grapheme;
+        auto& [w, h] = largest[s.grapheme];
+        w = std::max(w, int(q[4])), h = std::max(h, int(q[0]));
+    }
+    for (const auto& [g, size] : largest) {
+        EXPECT_FALSE(base.IsWithinLimits(g, int16_t(size.first), int16_t(size.second * 2 + 20))) << g;
+        EXPECT_FALSE(base.IsWithinLimits(g, int16_t(size.first * 2 + 20), int16_t(size.second))) << g;
+    }
     // Differential patterns for the pairs confused on the validation faces, each applied with
     // a divisor of at least 1, the lower grapheme first.
     const COmnifontDifPatterns& difs = base.DifPatterns();
@@ -261,6 +282,153 @@ TEST(TrainedFiles, OmnifontBaseReadsBackWithItsSchema) {
         EXPECT_THROW(LoadOmnifontFile(damaged, path), Mrw::CErrorException) << cut;
         EXPECT_EQ(RunCommand("python3 " + std::string(LUMEN_TRAIN_READER) + " " + path + " >/dev/null"), 1) << cut;
     }
+}
+
+// The raster pair records: one for each confused pattern pair whose test parts the training
+// samples, each found by the measure's lookup as it was fitted, the struct reader's counts equal
+// to the loader's; on the validation samples whose best two readings have a record the measure
+// picks the right one more often than the first reading does; a damaged record is refused.
+TEST(TrainedFiles, RasterPairRecordsReadBackAndTellTheirPairsApart) {
+    const SBuilt b = BuildSmallSet("rasterpairs", 4);
+    CGridSetPoolUser pool;
+    CRasterPatterns base(u"Normal");
+    base.Load(Mrw::CUnicodeString::FromUtf8(b.raster), static_cast<const CPatternList*>(nullptr));
+    const SSampleSet training = ReadSampleSet(b.training), validation = ReadSampleSet(b.validation);
+    // The file's base gives the distances the draft gave, so the same records come out.
+    const auto pairs = BuildRasterPairs(base, training.samples, validation.samples);
+    ASSERT_GE(pairs.size(), 10u);
+    std::set<std::pair<int, int>> firsts;
+    long long terms = 0;
+    for (const auto& [first, record] : pairs) {
+        firsts.insert({first.grapheme, first.number});
+        terms += static_cast<long long>(record.terms.size());
+        EXPECT_LT(first.grapheme, record.second.grapheme);
+        EXPECT_GE(base.Patterns().Find(first.grapheme, first.number), 0);
+        EXPECT_GE(base.Patterns().Find(record.second.grapheme, record.second.number), 0);
+        const uint8_t* found = base.Pairs().Find(first.grapheme, first.number, record.second.grapheme, record.second.number);
+        ASSERT_NE(found, nullptr) << first.grapheme << " " << record.second.grapheme;
+        EXPECT_EQ(RasterInt16(found + 4), record.bias);
+        EXPECT_EQ(RasterInt16(found + 6), record.scale);
+        EXPECT_GE(record.scale, 1);
+        EXPECT_EQ(RasterInt16(found + 8), record.coefficient);
+        EXPECT_EQ(found[10], 0);
+        EXPECT_EQ(found[11], record.terms.size());
+    }
+    EXPECT_EQ(base.Pairs().EntryCount(), int(firsts.size()));
+    const std::string json = ReaderJson(b.raster);
+    EXPECT_EQ(JsonNumber(json, "pairEntries"), base.Pairs().EntryCount());
+    EXPECT_EQ(JsonNumber(json, "pairRecords"), (long long)pairs.size());
+    EXPECT_EQ(JsonNumber(json, "pairTerms"), terms);
+
+    int decided = 0, firstRight = 0, measureRight = 0;
+    for (const SSample& s : validation.samples) {
+        std::vector<CRecVariant> v = RasterVariants(base, s);
+        std::stable_sort(v.begin(), v.end(), [](const auto& x, const auto& y) {
+            return x.r[1] != y.r[1] ? x.r[1] < y.r[1] : x.grapheme < y.grapheme;
+        });
+        const auto second = std::find_if(v.begin(), v.end(), [&](const auto& x) { return x.grapheme != v[0].grapheme; });
+        if (second == v.end()) continue;
+        const std::vector<int8_t> cells = RasterCells(s, base.Params());
+        const int32_t d = base.GetDifference(v[0], *second, cells.data());
+        if (d == kNoRasterDifference) continue;
+        EXPECT_EQ(base.GetDifference(*second, v[0], cells.data()), -d);
+        ++decided;
+        firstRight += v[0].grapheme == s.grapheme;
+        // Positive: the second variant is the better reading.
+        measureRight += (d > 0 ? second->grapheme : v[0].grapheme) == s.grapheme;
+    }
+    std::printf("raster pair records: %zu; validation samples they decide %d, right first %d, right by the measure %d\n",
+                pairs.size(), decided, firstRight, measureRight);
+    EXPECT_GE(decided, 20);
+    EXPECT_GT(measureRight, firstRight);
+
+    // A pair record of scale 0 is refused by both readers.
+    std::vector<uint8_t> bytes = Bytes(b.raster);
+    const size_t section = 56 + size_t(base.Patterns().Count()) * size_t(base.Patterns().RecordSize()) +
+                           48 * size_t(JsonNumber(json, "geometry"));
+    const std::string path = b.dir + "/badpair.pts";
+    bytes[section + 4 + 6] = 0, bytes[section + 4 + 7] = 0;
+    WriteFileAtomically(path, bytes);
+    CRasterPatterns damaged(u"Normal");
+    EXPECT_THROW(damaged.Load(Mrw::CUnicodeString::FromUtf8(path), static_cast<const CPatternList*>(nullptr)),
+                 Mrw::CErrorException);
+    EXPECT_EQ(RunCommand("python3 " + std::string(LUMEN_TRAIN_READER) + " " + path + " >/dev/null"), 1);
+}
+
+// The italic difference patterns: one applied pattern per grapheme that has italic and upright
+// training samples, in rising grapheme order with a norm of at least 1; the struct reader's
+// view equal to the loader's; the stored bytes the writer gives again; italic told from upright
+// on the training samples and mostly on the validation faces; a cut file refused.
+TEST(TrainedFiles, ItalicDiffPatternsReadBackWithTheirSchema) {
+    const SBuilt b = BuildSmallSet("italic", 4);
+    CGridSetPoolUser pool;
+    const auto base = CItalicDiffPatterns::Create(Mrw::CUnicodeString::FromUtf8(b.italic), nullptr);
+    const SSampleSet training = ReadSampleSet(b.training), validation = ReadSampleSet(b.validation);
+    std::map<int, std::set<int>> styles;
+    for (const SSample& s : training.samples) styles[s.grapheme].insert(s.style == styleItalic);
+    long long keySum = 0;
+    const auto& patterns = base->Patterns();
+    for (size_t k = 0; k < patterns.size(); ++k) {
+        const CItalicDiffPattern& p = patterns[k];
+        if (k > 0) EXPECT_LT(patterns[k - 1].grapheme, p.grapheme) << k;
+        EXPECT_TRUE(IsDefinedGrapheme(p.grapheme)) << p.grapheme;
+        EXPECT_TRUE(p.body.IsApplied() && p.body.divisor >= 1) << p.grapheme;
+        EXPECT_EQ(p.descriptorCount, 0) << p.grapheme;
+        EXPECT_EQ(styles[p.grapheme].size(), 2u) << p.grapheme;
+        keySum += p.grapheme;
+    }
+    EXPECT_GE(patterns.size() * 10, styles.size() * 6) << patterns.size() << " of " << styles.size();
+    const std::string json = ReaderJson(b.italic);
+    EXPECT_EQ(JsonNumber(json, "records"), (long long)patterns.size());
+    EXPECT_EQ(JsonNumber(json, "applied"), (long long)patterns.size());
+    EXPECT_EQ(JsonNumber(json, "keySum"), keySum);
+    const SProvenance p = ReadProvenance(b.italic);
+    ASSERT_TRUE(p.present);
+    EXPECT_NE(json.find("\"provenance\": [1314018380, " + std::to_string(p.featureVersion) + ", " +
+                        std::to_string(uint32_t(p.trainingHash))),
+              std::string::npos)
+        << json;
+    std::vector<uint8_t> again;
+    {
+        Mrw::CMemoryFile file(again);
+        Mrw::CArchive archive(file, Mrw::CArchive::store, 4096);
+        base->WriteTo(archive);
+        archive.Close();
+    }
+    EXPECT_EQ(again, Bytes(b.italic));
+    const SItalicScore own = ScoreItalicDiffPatterns(*base, training.samples);
+    const SItalicScore held = ScoreItalicDiffPatterns(*base, validation.samples);
+    std::printf("italic or upright told right: training %d of %d, validation %d of %d\n", own.right, own.answers,
+                held.right, held.answers);
+    EXPECT_GE(own.right * 100, own.answers * 95);
+    EXPECT_GE(held.right * 100, held.answers * 75);
+    const std::vector<uint8_t> bytes = Bytes(b.italic);
+    for (size_t cut : {size_t(30), bytes.size() / 3, bytes.size() - 5}) {
+        const std::string path = b.dir + "/cut.dif";
+        WriteFileAtomically(path, {bytes.begin(), bytes.begin() + ptrdiff_t(cut)});
+        EXPECT_THROW(CItalicDiffPatterns::Create(Mrw::CUnicodeString::FromUtf8(path), nullptr), Mrw::CErrorException)
+            << cut;
+        EXPECT_EQ(RunCommand("python3 " + std::string(LUMEN_TRAIN_READER) + " " + path + " >/dev/null"), 1) << cut;
+    }
+}
+
+// Every pattern set the patterns manager can ask for has its file among those the tools write:
+// for each trained kind and every subtype of every text type that the kind does not leave
+// without patterns, the file the manager names for it is there and its kind's loader reads it.
+TEST(TrainedFiles, EverySubtypeTheManagerAsksForHasItsFile) {
+    const SBuilt b = BuildSmallSet("subtypes", 4);
+    CRecognizerPatternsManager& manager = CRecognizerPatternsManager::Instance();
+    manager.SetPatternsFolder(Mrw::CUnicodeString::FromUtf8(b.dir + "/StandardPatterns"));
+    std::set<std::string> named;
+    for (const char16_t* kind : {u"Contour", u"DiffItalic", u"Omnifont", u"Raster"}) {
+        ASSERT_NE(FindPatternsKind(kind), nullptr);
+        for (int textType : {0, 1, 2, 3, 5, 6, 7, 8})
+            for (const Mrw::CUnicodeString& subtype : GetPatternSubtypes(textType, 0x1800))
+                if (SubstitutePatternSubtype(kind, subtype.Ptr()))
+                    named.insert(manager.GetPatternFilePath(kind).ToUtf8());
+    }
+    EXPECT_EQ(named, (std::set<std::string>{b.contour, b.italic, b.omnifont, b.raster}));
+    for (const std::string& file : named) EXPECT_TRUE(fs::exists(file)) << file;
 }
 
 // Accent marks cut from rendered accented letters: each the mark grapheme of its letter's
@@ -428,6 +596,9 @@ TEST(TrainedFiles, StaleFilesWarnNamingTheRebuild) {
     EXPECT_TRUE(ReadProvenance(b.omnifont).present);
     EXPECT_TRUE(ProvenanceMatches(b.omnifont, found));
     EXPECT_FALSE(ProvenanceMatches(b.omnifont, newer));
+    // The italic difference file keeps it whole, as the raster file does.
+    EXPECT_TRUE(ProvenanceMatches(b.italic, found));
+    EXPECT_FALSE(ProvenanceMatches(b.italic, newer));
     // A file of the module's writer alone carries no provenance.
     CGridSetPoolUser pool;
     CContourPatterns base(u"Normal", Mrw::CUnicodeString::FromUtf8(b.contour), nullptr);
@@ -464,6 +635,8 @@ TEST(TrainedFiles, LoadersWarnOfOtherFeatureCodeVersions) {
     auto load = [&](const std::string& path) {
         if (path.ends_with(".svc")) {
             CContourPatterns base(u"Normal", Mrw::CUnicodeString::FromUtf8(path), nullptr);
+        } else if (path.ends_with(".dif")) {
+            CItalicDiffPatterns::Create(Mrw::CUnicodeString::FromUtf8(path), nullptr);
         } else if (path.ends_with(".pts")) {
             CRasterPatterns base(u"Normal");
             base.Load(Mrw::CUnicodeString::FromUtf8(path), static_cast<const CPatternList*>(nullptr));
@@ -472,7 +645,7 @@ TEST(TrainedFiles, LoadersWarnOfOtherFeatureCodeVersions) {
             LoadOmnifontFile(base, path);
         }
     };
-    for (const std::string& file : {b.contour, b.raster, b.omnifont}) {
+    for (const std::string& file : {b.contour, b.raster, b.omnifont, b.italic}) {
         sink.warnings.clear();
         load(file);
         EXPECT_TRUE(sink.warnings.empty()) << file;

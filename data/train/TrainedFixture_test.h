@@ -54,7 +54,7 @@ inline std::string Output(const std::string& command) {
 }
 
 struct SBuilt {
-    std::string dir, training, validation, contour, raster, omnifont;
+    std::string dir, training, validation, contour, raster, omnifont, italic;
 };
 
 // Harvests and trains the small set into a folder of its own.
@@ -66,6 +66,7 @@ inline SBuilt BuildSmallSet(const std::string& name, int workers, int seed = 1) 
     b.contour = b.dir + "/StandardPatterns/Contour.svc";
     b.raster = b.dir + "/StandardPatterns/Raster.pts";
     b.omnifont = b.dir + "/StandardPatterns/Omnifont.pat";
+    b.italic = b.dir + "/StandardPatterns/DiffItal.dif";
     const std::string common = " --sizes 10,11,12 --workers " + std::to_string(workers) + " --seed " + std::to_string(seed);
     EXPECT_EQ(RunCommand(std::string(LUMEN_HARVEST_COMMAND) + " --out " + b.training + " --faces " + kTrainingFaces + common), 0);
     EXPECT_EQ(RunCommand(std::string(LUMEN_HARVEST_COMMAND) + " --out " + b.validation + " --splits validation --faces " +

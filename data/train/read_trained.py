@@ -1,5 +1,5 @@
 #!/usr/bin/env python3
-"""Reads a contour (.svc), raster (.pts) or omnifont (.pat) pattern file with nothing but
+"""Reads a contour (.svc), raster (.pts), omnifont (.pat) or italic difference (.dif) pattern file with nothing but
 struct, checks its schema and prints a JSON summary: the record count and key sum, the curve,
 the weights table's default and entries, and (contour, omnifont) the provenance words. Exits 1
 with the broken rule on stderr."""
@@ -104,6 +104,42 @@ def raster_record_size(rows, columns, mask):
     return (at + 3) // 4 * 4
 
 
+def read_raster_pairs(b, at, cells):
+    """The pair section: records back to back, then entries sorted by first pattern whose
+    offsets split the records exactly."""
+    (size,) = struct.unpack_from('<i', b, at)
+    at += 4
+    need(0 <= size <= len(b) - at, 'pair byte count')
+    records = b[at:at + size]
+    at += size
+    (count,) = struct.unpack_from('<i', b, at)
+    at += 4
+    need(0 <= count and at + 8 * count <= len(b), 'pair entry count')
+    entries = [struct.unpack_from('<2hI', b, at + 8 * i) for i in range(count)]
+    at += 8 * count
+    need([(g, n) for g, n, _ in entries] == sorted((g, n) for g, n, _ in entries), 'pair entries not sorted')
+    need(all(n >= -1 and g >= 0 for g, n, _ in entries), 'pair entry identifier')
+    need(not entries or entries[0][2] == 0, 'first pair entry does not start the records')
+    pair_count, term_count, key_sum = 0, 0, 0
+    for i, (g, n, start) in enumerate(entries):
+        end = entries[i + 1][2] if i + 1 < count else size
+        need(start < end <= size, 'pair entry offsets')
+        while start < end:
+            need(start + 12 <= end, 'pair record past its entry')
+            g2, n2, bias, scale, coefficient, kind, terms = struct.unpack_from('<5h2B', records, start)
+            need(g < g2, 'pair graphemes not in order')
+            need(scale >= 1, 'pair scale below 1')
+            need((kind in (0, 1, 2) and n2 >= 0) or (kind == 3 and n2 == -1), 'pair kind')
+            need(start + 12 + 2 * terms <= end, 'pair terms past their entry')
+            pixels = records[start + 12:start + 12 + 2 * terms:2]
+            need(all(p < cells for p in pixels), 'pair term pixel beyond the raster')
+            pair_count += 1
+            term_count += terms
+            key_sum += g + g2
+            start += 12 + 2 * terms
+    return {'pairEntries': count, 'pairRecords': pair_count, 'pairTerms': term_count, 'pairKeySum': key_sum}, at
+
+
 def read_raster(b):
     need(len(b) >= 56, 'shorter than the header')
     magic, version, n, g, flags = struct.unpack_from('<5i', b, 0)
@@ -133,13 +169,9 @@ def read_raster(b):
         pairs = struct.unpack_from('<12i', b, at + 48 * i)
         need(all(pairs[2 * k] <= pairs[2 * k + 1] for k in range(6)), 'geometry minimum above maximum')
     at += 48 * g
+    pairs = None
     if flags & 1:
-        (pair_bytes,) = struct.unpack_from('<i', b, at)
-        need(0 <= pair_bytes <= len(b) - at - 4, 'pair byte count')
-        at += 4 + pair_bytes
-        (entries,) = struct.unpack_from('<i', b, at)
-        need(0 <= entries and at + 4 + 8 * entries <= len(b), 'pair entry count')
-        at += 4 + 8 * entries
+        pairs, at = read_raster_pairs(b, at, rows * columns)
     (m,) = struct.unpack_from('<i', b, at)
     at += 4
     need(2 <= m <= (len(b) - at) // 8, 'curve point count')
@@ -148,6 +180,8 @@ def read_raster(b):
     need(all(p[0] < q[0] for p, q in zip(curve, curve[1:])), 'curve distances not rising')
     need(all(-32768 <= d <= 32767 and 0 <= w <= 255 for d, w in curve), 'curve point out of range')
     out = {'records': n, 'keySum': sum(keys), 'graphemes': len(set(keys)), 'geometry': g, 'curve': curve}
+    if pairs is not None:
+        out.update(pairs)
     if flags & 0x10:
         default, entries, at = read_weights(b, at)
         out['default'] = default
@@ -212,7 +246,11 @@ def read_omnifont(b):
            'differential': h[4], 'rangeRecords': h[5], 'ownRanges': ranges, 'position': position}
     if h[6] & 1:
         (limits,) = struct.unpack_from('<i', b, at)
-        need(0 <= limits and at + 4 + 4 * limits <= len(b), 'size limit count')
+        need(0 <= limits <= 131072 and at + 4 + 4 * limits <= len(b), 'size limit count')
+        pairs = struct.unpack_from('<%dh' % (2 * limits), b, at + 4)
+        need(all(v >= 0 for v in pairs), 'negative size limit')
+        out['sizeLimits'] = limits
+        out['sizeLimitSum'] = sum(pairs)
         at += 4 + 4 * limits
     if h[6] & 2:
         default, entries, at = read_weights(b, at)
@@ -223,6 +261,34 @@ def read_omnifont(b):
     return out
 
 
+def read_italic(b):
+    need(len(b) >= 44, 'shorter than the header')
+    magic, version, layout, n = struct.unpack_from('<4i', b, 0)
+    words = struct.unpack_from('<6I', b, 16)
+    need(magic == 0x00053B47 and version == 1 and layout == 30, 'magic or version words')
+    need(n >= 0 and struct.unpack_from('<i', b, 20)[0] <= 0, 'header counts')
+    (total,) = struct.unpack_from('<i', b, 40)
+    at = 44
+    keys, descriptors, applied = [], 0, 0
+    for i in range(n):
+        need(at + 86 <= len(b), 'record past the end')
+        bias, norm = struct.unpack_from('<2h', b, at)
+        inactive = b[at + 8]
+        grapheme, count = struct.unpack_from('<2h', b, at + 82)
+        need(0 <= grapheme, 'grapheme')
+        need(inactive != 0 or norm >= 1, 'applied pattern with a norm below 1')
+        need(count >= 0 and at + 86 + 14 * count <= len(b), 'descriptor count')
+        applied += inactive == 0
+        keys.append(grapheme)
+        descriptors += count
+        at += 86 + 14 * count
+    need(all(x < y for x, y in zip(keys, keys[1:])), 'records not in strictly rising grapheme order')
+    need(total == descriptors, 'descriptor total')
+    need(at == len(b), 'bytes after the end')
+    return {'records': n, 'keySum': sum(keys), 'applied': applied, 'descriptors': descriptors,
+            'provenance': list(words[2:]) if words[2] == 0x4E52544C else None}
+
+
 def main():
     try:
         with open(sys.argv[1], 'rb') as f:
@@ -231,6 +297,8 @@ def main():
             summary = read_raster(data)
         elif sys.argv[1].endswith('.pat'):
             summary = read_omnifont(data)
+        elif sys.argv[1].endswith('.dif'):
+            summary = read_italic(data)
         else:
             summary = read_contour(data)
     except (Bad, struct.error) as e:

@@ -7,6 +7,7 @@
 
 #include "data/render/FontLock.h"
 #include "data/train/ContourTraining.h"
+#include "data/train/ItalicTraining.h"
 #include "data/train/OmnifontTraining.h"
 #include "data/train/RasterTraining.h"
 #include "data/train/command/Arguments.h"
@@ -17,9 +18,9 @@ namespace {
 const char kUsage[] =
     "usage: lumen-train --train SAMPLES --validation SAMPLES --out FOLDER\n"
     "       lumen-train --train SAMPLES --validation SAMPLES --check FOLDER\n"
-    "Writes FOLDER/Contour.svc, FOLDER/Raster.pts and FOLDER/Omnifont.pat, the contour, raster and\n"
-    "omnifont bases the patterns manager reads for Normal, Bold and Italic (or checks them against\n"
-    "the samples).\n";
+    "Writes FOLDER/Contour.svc, FOLDER/Raster.pts, FOLDER/Omnifont.pat and FOLDER/DiffItal.dif, the\n"
+    "contour, raster, omnifont and italic difference bases the patterns manager reads for every\n"
+    "subtype it asks them for (or checks them against the samples).\n";
 
 }  // namespace
 
@@ -35,7 +36,7 @@ int main(int argc, char** argv) {
         const SProvenance expected{true, kFeatureCodeVersion, training.inputsHash, validation.inputsHash};
         if (!check.empty()) {
             int status = 0;
-            for (const char* name : {"/Contour.svc", "/Raster.pts", "/Omnifont.pat"}) {
+            for (const char* name : {"/Contour.svc", "/Raster.pts", "/Omnifont.pat", "/DiffItal.dif"}) {
                 const std::string file = check + name;
                 const std::string warning = ProvenanceWarning(file, ReadProvenance(file), expected);
                 if (!warning.empty()) std::fprintf(stderr, "%s\n", warning.c_str()), status = 3;
@@ -82,6 +83,10 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "%s: validation top-1 %d of %d, weight 90 or more on its curve %d of them (%d right); "
                              "%d graphemes with weights of their own\n",
                      omnifont.c_str(), o.right, o.answers, o.trusted, o.trustedRight, o.ownEntries);
+        const std::string italic = out + "/DiffItal.dif";
+        const SItalicScore i = TrainItalicDiffBase(italic, training.samples, validation.samples, expected);
+        std::fprintf(stderr, "%s: validation italic or upright told right %d of %d\n", italic.c_str(), i.right,
+                     i.answers);
         return 0;
     } catch (const std::exception& e) {
         std::fprintf(stderr, "lumen-train: %s\n", e.what());

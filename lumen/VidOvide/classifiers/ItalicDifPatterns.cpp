@@ -4,6 +4,8 @@
 #include <cstdlib>
 #include <limits>
 
+#include "lumen/VidOvide/classifiers/CommonPatternSet.h"
+#include "lumen/VidOvide/classifiers/TrainedFileCheck.h"
 #include "lumen/VidOvide/contours/MetricImage.h"
 #include "lumen/VidOvide/graphemes/Grapheme.h"
 #include "platform/Marrow/Archive.h"
@@ -21,6 +23,29 @@ bool Passes(const CPatternList* filter, int grapheme) {
     return !filter || filter->GetGraphemeInclusion(grapheme) != CPatternList::NoPattern;
 }
 
+Mrw::CPtr<IPatternSet> CreateItalicDiffPatterns(const Mrw::CUnicodeString&, const Mrw::CUnicodeString& path,
+                                                const CContextGraphemeSet* graphemes, const CPatternThresholds*) {
+    CGridSetPoolUser pool;
+    CItalicDiffPatterns* base = new CItalicDiffPatterns();
+    Mrw::CPtr<IPatternSet> held(base);
+    if (graphemes == nullptr) {
+        base->Load(path, nullptr);
+    } else {
+        CPatternList list;
+        for (int g = 0; g < CContextGraphemeSet::kLimit; ++g)
+            if (graphemes->Has(g)) list.Graphemes().Add(g);
+        base->Load(path, &list);
+    }
+    return held;
+}
+
+struct CItalicDiffKindRegistration {
+    CPatternsKindRecord record;
+    CItalicDiffKindRegistration() { RegisterPatternsKind(u"DiffItalic", record, u"dif", CreateItalicDiffPatterns); }
+    ~CItalicDiffKindRegistration() { UnregisterPatternsKind(record); }
+};
+CItalicDiffKindRegistration g_italicDiffKind;
+
 }  // namespace
 
 std::unique_ptr<CItalicDiffPatterns> CItalicDiffPatterns::Create(const Mrw::CUnicodeString& fileName,
@@ -34,6 +59,13 @@ void CItalicDiffPatterns::Load(const Mrw::CUnicodeString& fileName, const CPatte
     Mrw::CFile file(fileName, Mrw::CFile::openRead | Mrw::CFile::shareDenyWrite | Mrw::CFile::openNoInherit);
     Mrw::CArchive archive(file, Mrw::CArchive::load, 4096);
     LoadFrom(archive, filter);
+    m_fileName = fileName;
+    if (filter != m_loadFilter.get()) m_loadFilter = filter ? std::make_unique<CPatternList>(*filter) : nullptr;
+}
+
+void CItalicDiffPatterns::Reload() {
+    CGridSetPoolUser pool;
+    Load(m_fileName, m_loadFilter.get());
 }
 
 void CItalicDiffPatterns::LoadFrom(Mrw::CArchive& archive, const CPatternList* filter) {
@@ -79,6 +111,7 @@ void CItalicDiffPatterns::LoadFrom(Mrw::CArchive& archive, const CPatternList* f
     m_descriptors = std::move(descriptors);
     m_keptWords = kept;
     DropIndex();
+    WarnIfStaleTrainedFile(archive.Name(), kept[2], kept[3]);
 }
 
 void CItalicDiffPatterns::DropIndex() {

@@ -12,6 +12,8 @@
 //   40  4   total number of descriptors of the file (int32, 0 or more)
 //   44  .   n records: the 82-byte body (OmnifontDifBody.h; bytes 4..7 carried along), the
 //           grapheme (int16), the descriptor count m (int16), m descriptors of 14 bytes
+// Trained files keep their provenance in words 24..39 (tag, feature-code version, inputs' hash);
+// the loader warns of a file of another feature-code version.
 // A record of an undefined grapheme is skipped whole. The kept records must have strictly
 // ascending graphemes; counts past the end of the file, an applied pattern with a norm below 1
 // and a descriptor that cannot be measured are ERR_BAD_ARCHIVE. Errors name the file.
@@ -27,6 +29,7 @@
 #include "lumen/VidOvide/classifiers/OmnifontDifBody.h"
 #include "lumen/VidOvide/classifiers/PatternList.h"
 #include "lumen/VidOvide/graphemes/GraphemeSet.h"
+#include "lumen/public/PatternsManager.h"
 #include "platform/Marrow/UnicodeString.h"
 
 namespace Mrw {
@@ -41,7 +44,9 @@ struct CItalicDiffPattern {
     int32_t grapheme = 0;
 };
 
-class CItalicDiffPatterns {
+// The patterns manager's kind "DiffItalic" reads the file "DiffItal.dif": a score below 0
+// marks the grapheme's image as italic, any other as upright.
+class CItalicDiffPatterns : public IPatternSet {
 public:
     static constexpr uint32_t kMagic = 0x00053B47;
     static constexpr int32_t kNoScore = 2147483647;
@@ -81,6 +86,12 @@ public:
     // Replaces pattern k's body and descriptors.
     void SetPattern(int k, const CDiffPatternBody& body, const std::vector<CFeatureDescriptor>& descriptors);
 
+    // IPatternSet: the body is the base itself; Reload reads the file again through the filter
+    // it was loaded with.
+    Mrw::CPtr<Mrw::IObject> GetBody() override { return Mrw::CPtr<Mrw::IObject>(this); }
+    void Update(const CContextGraphemeSet& graphemes) override { (void)graphemes; }
+    void Reload() override;
+
     const std::vector<CItalicDiffPattern>& Patterns() const noexcept { return m_patterns; }
     const std::vector<CFeatureDescriptor>& Descriptors() const noexcept { return m_descriptors; }
 
@@ -92,6 +103,8 @@ private:
 
     std::vector<CItalicDiffPattern> m_patterns;
     std::vector<CFeatureDescriptor> m_descriptors;
+    Mrw::CUnicodeString m_fileName;
+    std::unique_ptr<CPatternList> m_loadFilter;  // the filter of the last Load, if any
     // Header words 16..39 as read, written back unchanged.
     std::array<uint32_t, 6> m_keptWords{};
     mutable std::mutex m_indexLock;
