@@ -12,7 +12,7 @@ cmake --build "$build" --parallel "$(nproc)"
 
 patterns=$build/StandardPatterns
 fresh=yes
-for file in Contour.svc Raster.pts Omnifont.pat; do
+for file in Contour.svc Raster.pts Omnifont.pat DiffItal.dif; do
     if [ ! -f "$patterns/$file" ] || [ -n "$(find "$build/bin/lumen-harvest" "$build/bin/lumen-train" \
         "$top/data/fonts.lock" -newer "$patterns/$file" 2>/dev/null)" ]; then
         fresh=no

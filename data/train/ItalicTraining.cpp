@@ -15,6 +15,11 @@ namespace {
 
 constexpr int K = CDiffPatternBody::kFeatures;
 using SVector = std::array<uint8_t, K>;
+// Added to each feature's spread before it divides the mean difference: a few training faces
+// give some features a tiny spread that other designs do not keep. Chosen on the validation
+// faces of the small set (upright or italic told right: 81.1 % with 1, 82.4 % with 4, 82.6 %
+// with 16, 82.9 % with 64, where the test is nearly the plain mean difference).
+constexpr double kSpreadFloor = 16.0;
 
 double Mean(const std::vector<int64_t>& v) {
     double m = 0;
@@ -63,7 +68,7 @@ std::optional<CDiffPatternBody> ItalicBody(const std::vector<SVector>& upright, 
     std::array<double, K> w{};
     double largest = 0;
     for (int k = 0; k < K; ++k) {
-        w[size_t(k)] = (mu[size_t(k)] - mi[size_t(k)]) / (spread[size_t(k)] + 1.0);
+        w[size_t(k)] = (mu[size_t(k)] - mi[size_t(k)]) / (spread[size_t(k)] + kSpreadFloor);
         largest = std::max(largest, std::abs(w[size_t(k)]));
     }
     if (largest <= 0) return std::nullopt;
