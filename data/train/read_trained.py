@@ -104,7 +104,7 @@ def raster_record_size(rows, columns, mask):
     return (at + 3) // 4 * 4
 
 
-def read_raster_pairs(b, at, cells):
+def read_raster_pairs(b, at, cells, ids):
     """The pair section: records back to back, then entries sorted by first pattern whose
     offsets split the records exactly."""
     (size,) = struct.unpack_from('<i', b, at)
@@ -118,7 +118,8 @@ def read_raster_pairs(b, at, cells):
     entries = [struct.unpack_from('<2hI', b, at + 8 * i) for i in range(count)]
     at += 8 * count
     need([(g, n) for g, n, _ in entries] == sorted((g, n) for g, n, _ in entries), 'pair entries not sorted')
-    need(all(n >= -1 and g >= 0 for g, n, _ in entries), 'pair entry identifier')
+    need(all((g, n) in ids or (n == -1 and any(i[0] == g for i in ids)) for g, n, _ in entries),
+         'pair entry names no pattern of the base')
     need(not entries or entries[0][2] == 0, 'first pair entry does not start the records')
     pair_count, term_count, key_sum = 0, 0, 0
     for i, (g, n, start) in enumerate(entries):
@@ -128,6 +129,7 @@ def read_raster_pairs(b, at, cells):
             need(start + 12 <= end, 'pair record past its entry')
             g2, n2, bias, scale, coefficient, kind, terms = struct.unpack_from('<5h2B', records, start)
             need(g < g2, 'pair graphemes not in order')
+            need((g2, n2) in ids or (n2 == -1 and any(i[0] == g2 for i in ids)), 'pair names no pattern of the base')
             need(scale >= 1, 'pair scale below 1')
             need((kind in (0, 1, 2) and n2 >= 0) or (kind == 3 and n2 == -1), 'pair kind')
             need(start + 12 + 2 * terms <= end, 'pair terms past their entry')
@@ -149,10 +151,11 @@ def read_raster(b):
     size = raster_record_size(rows, columns, mask)
     at = 56
     need(n >= 0 and at + size * n <= len(b), 'record count')
-    keys = []
+    keys, ids = [], []
     for i in range(n):
         rec = at + size * i
         grapheme, number = struct.unpack_from('<2h', b, rec)
+        ids.append((grapheme, number))
         need(grapheme >= 0 and number >= -1, 'pattern identifier')
         off = rec + 11
         for r in range(rows):
@@ -171,7 +174,7 @@ def read_raster(b):
     at += 48 * g
     pairs = None
     if flags & 1:
-        pairs, at = read_raster_pairs(b, at, rows * columns)
+        pairs, at = read_raster_pairs(b, at, rows * columns, set(ids))
     (m,) = struct.unpack_from('<i', b, at)
     at += 4
     need(2 <= m <= (len(b) - at) // 8, 'curve point count')
