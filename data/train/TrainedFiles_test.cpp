@@ -413,22 +413,44 @@ TEST(TrainedFiles, ItalicDiffPatternsReadBackWithTheirSchema) {
 }
 
 // Every pattern set the patterns manager can ask for has its file among those the tools write:
-// for each trained kind and every subtype of every text type that the kind does not leave
-// without patterns, the file the manager names for it is there and its kind's loader reads it.
+// for each trained kind and every subtype row, the manager loads a set where the kind has
+// patterns of that subtype (its one file, under the name the manager gives it) without a
+// warning of a missing file, and none where it has not.
 TEST(TrainedFiles, EverySubtypeTheManagerAsksForHasItsFile) {
     const SBuilt b = BuildSmallSet("subtypes", 4);
+    struct SSink : Mrw::IDiagnosticSink {
+        std::vector<std::string> warnings;
+        void OnWarning(const Mrw::CUnicodeString& text) override { warnings.push_back(text.ToUtf8()); }
+        void OnTrace(const Mrw::CUnicodeString&) override {}
+        int OnQuestion(const Mrw::CUnicodeString&, const Mrw::CUnicodeString&, int, int answer) override {
+            return answer;
+        }
+    } sink;
+    Mrw::IDiagnosticSink* previous = Mrw::SetDiagnosticSink(&sink);
+    CGridSetPoolUser pool;
     CRecognizerPatternsManager& manager = CRecognizerPatternsManager::Instance();
     manager.SetPatternsFolder(Mrw::CUnicodeString::FromUtf8(b.dir + "/StandardPatterns"));
+    const uint32_t rows[] = {0x40000000, 0x20000, 0x400, 0x2000, 0x4000, 0x8000, 0x10000, 0x20,
+                             0x40,       0x1,     0x4,   0x8,    0x2000000, 0x2, 0x0};
     std::set<std::string> named;
+    int loaded = 0;
     for (const char16_t* kind : {u"Contour", u"DiffItalic", u"Omnifont", u"Raster"}) {
         ASSERT_NE(FindPatternsKind(kind), nullptr);
-        for (int textType : {0, 1, 2, 3, 5, 6, 7, 8})
-            for (const Mrw::CUnicodeString& subtype : GetPatternSubtypes(textType, 0x1800))
-                if (SubstitutePatternSubtype(kind, subtype.Ptr()))
-                    named.insert(manager.GetPatternFilePath(kind).ToUtf8());
+        for (uint32_t flags : rows) {
+            const char16_t* subtype = GetPatternSubtypeName(FindPatternSubtypeRow(flags));
+            const bool has = SubstitutePatternSubtype(kind, subtype) != nullptr;
+            const Mrw::CPtr<IPatternSet> set = manager.GetPatterns(flags, kind);
+            EXPECT_EQ(set.Get() != nullptr, has) << Mrw::CUnicodeString(kind).ToUtf8() << " "
+                                                  << Mrw::CUnicodeString(subtype).ToUtf8();
+            loaded += set.Get() != nullptr;
+            if (has) named.insert(manager.GetPatternFilePath(kind).ToUtf8());
+        }
     }
+    EXPECT_EQ(loaded, 4 * 15 - 2);  // Contour and DiffItalic have no "Part" patterns
+    EXPECT_TRUE(sink.warnings.empty()) << sink.warnings.front();
     EXPECT_EQ(named, (std::set<std::string>{b.contour, b.italic, b.omnifont, b.raster}));
-    for (const std::string& file : named) EXPECT_TRUE(fs::exists(file)) << file;
+    manager.Empty();
+    Mrw::SetDiagnosticSink(previous);
 }
 
 // Accent marks cut from rendered accented letters: each the mark grapheme of its letter's
