@@ -152,6 +152,7 @@ std::optional<CRasterPairRecord> FitPair(const SPatternKey& lower, const SPatter
                                          const std::vector<const SPairSample*>& second, const SRasterPairOptions& options) {
     if (first.size() < 3 || second.size() < 3) return std::nullopt;
     const size_t cells = first[0]->cells.size();
+    MRW_ASSERT(cells <= 256);  // a term names its pixel in one byte
     std::vector<double> pf(cells, 0.0), ps(cells, 0.0);
     for (const SPairSample* x : first)
         for (size_t i = 0; i < cells; ++i) pf[i] += x->cells[i] ? 1.0 / double(first.size()) : 0.0;
