@@ -37,6 +37,16 @@ namespace {
 
 using namespace TrainTest;
 
+// Collects the library's warnings while it lives, in place of the sink it found.
+struct SWarningSink : Mrw::IDiagnosticSink {
+    std::vector<std::string> warnings;
+    Mrw::IDiagnosticSink* previous = Mrw::SetDiagnosticSink(this);
+    ~SWarningSink() override { Mrw::SetDiagnosticSink(previous); }
+    void OnWarning(const Mrw::CUnicodeString& text) override { warnings.push_back(text.ToUtf8()); }
+    void OnTrace(const Mrw::CUnicodeString&) override {}
+    int OnQuestion(const Mrw::CUnicodeString&, const Mrw::CUnicodeString&, int, int answer) override { return answer; }
+};
+
 TEST(TrainedFiles, LoaderReadsWhatWasTrained) {
     const SBuilt b = BuildSmallSet("loader", 4);
     CGridSetPoolUser pool;
@@ -418,15 +428,7 @@ TEST(TrainedFiles, ItalicDiffPatternsReadBackWithTheirSchema) {
 // warning of a missing file, and none where it has not.
 TEST(TrainedFiles, EverySubtypeTheManagerAsksForHasItsFile) {
     const SBuilt b = BuildSmallSet("subtypes", 4);
-    struct SSink : Mrw::IDiagnosticSink {
-        std::vector<std::string> warnings;
-        void OnWarning(const Mrw::CUnicodeString& text) override { warnings.push_back(text.ToUtf8()); }
-        void OnTrace(const Mrw::CUnicodeString&) override {}
-        int OnQuestion(const Mrw::CUnicodeString&, const Mrw::CUnicodeString&, int, int answer) override {
-            return answer;
-        }
-    } sink;
-    Mrw::IDiagnosticSink* previous = Mrw::SetDiagnosticSink(&sink);
+    SWarningSink sink;
     CGridSetPoolUser pool;
     CRecognizerPatternsManager& manager = CRecognizerPatternsManager::Instance();
     manager.SetPatternsFolder(Mrw::CUnicodeString::FromUtf8(b.dir + "/StandardPatterns"));
@@ -450,7 +452,6 @@ TEST(TrainedFiles, EverySubtypeTheManagerAsksForHasItsFile) {
     EXPECT_TRUE(sink.warnings.empty()) << sink.warnings.front();
     EXPECT_EQ(named, (std::set<std::string>{b.contour, b.italic, b.omnifont, b.raster}));
     manager.Empty();
-    Mrw::SetDiagnosticSink(previous);
 }
 
 // Accent marks cut from rendered accented letters: each the mark grapheme of its letter's
@@ -644,15 +645,7 @@ TEST(TrainedFiles, StaleFilesWarnNamingTheRebuild) {
 // loads silently.
 TEST(TrainedFiles, LoadersWarnOfOtherFeatureCodeVersions) {
     const SBuilt b = BuildSmallSet("loaderwarning", 4);
-    struct SSink : Mrw::IDiagnosticSink {
-        std::vector<std::string> warnings;
-        void OnWarning(const Mrw::CUnicodeString& text) override { warnings.push_back(text.ToUtf8()); }
-        void OnTrace(const Mrw::CUnicodeString&) override {}
-        int OnQuestion(const Mrw::CUnicodeString&, const Mrw::CUnicodeString&, int, int answer) override {
-            return answer;
-        }
-    } sink;
-    Mrw::IDiagnosticSink* previous = Mrw::SetDiagnosticSink(&sink);
+    SWarningSink sink;
     CGridSetPoolUser pool;
     auto load = [&](const std::string& path) {
         if (path.ends_with(".svc")) {
@@ -683,7 +676,6 @@ TEST(TrainedFiles, LoadersWarnOfOtherFeatureCodeVersions) {
         EXPECT_NE(sink.warnings[0].find("data/train/build-patterns.sh"), std::string::npos) << sink.warnings[0];
         EXPECT_NE(sink.warnings[0].find("version " + std::to_string(kFeatureCodeVersion + 1)), std::string::npos);
     }
-    Mrw::SetDiagnosticSink(previous);
     EXPECT_TRUE(StaleTrainedFileWarning(u"x.pat", 0, kFeatureCodeVersion + 1).IsEmpty());
 }
 

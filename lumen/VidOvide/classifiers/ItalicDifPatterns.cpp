@@ -25,18 +25,7 @@ bool Passes(const CPatternList* filter, int grapheme) {
 
 Mrw::CPtr<IPatternSet> CreateItalicDiffPatterns(const Mrw::CUnicodeString&, const Mrw::CUnicodeString& path,
                                                 const CContextGraphemeSet* graphemes, const CPatternThresholds*) {
-    CGridSetPoolUser pool;
-    CItalicDiffPatterns* base = new CItalicDiffPatterns();
-    Mrw::CPtr<IPatternSet> held(base);
-    if (graphemes == nullptr) {
-        base->Load(path, nullptr);
-    } else {
-        CPatternList list;
-        for (int g = 0; g < CContextGraphemeSet::kLimit; ++g)
-            if (graphemes->Has(g)) list.Graphemes().Add(g);
-        base->Load(path, &list);
-    }
-    return held;
+    return LoadPatternSet(new CItalicDiffPatterns(), path, graphemes);
 }
 
 struct CItalicDiffKindRegistration {

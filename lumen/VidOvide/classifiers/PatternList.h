@@ -11,6 +11,7 @@
 #include <utility>
 
 #include "lumen/VidOvide/graphemes/GraphemeSet.h"
+#include "lumen/public/PatternsManager.h"
 #include "platform/Marrow/Array.h"
 
 namespace Mrw {
@@ -108,3 +109,24 @@ private:
     Mrw::CFastArray<CPatternId, 100> m_singles;
     Mrw::CFastArray<CPatternId, 100> m_excluded;
 };
+
+// The patterns manager's factory body for a base loaded by base->Load (path, list): the list
+// of the context's graphemes, or none (every pattern) when graphemes is null. Errors of
+// loading pass on, and the base is then released.
+template <class Base>
+Mrw::CPtr<IPatternSet> LoadPatternSet(Base* base, const Mrw::CUnicodeString& path, const CContextGraphemeSet* graphemes) {
+    CGraphemeSet::InitAllocator();
+    struct SPoolRelease {
+        ~SPoolRelease() { CGraphemeSet::ReleaseAllocator(); }
+    } release;
+    Mrw::CPtr<IPatternSet> held(base);
+    if (graphemes == nullptr) {
+        base->Load(path, static_cast<const CPatternList*>(nullptr));
+    } else {
+        CPatternList list;
+        for (int g = 0; g < CContextGraphemeSet::kLimit; ++g)
+            if (graphemes->Has(g)) list.Graphemes().Add(g);
+        base->Load(path, &list);
+    }
+    return held;
+}

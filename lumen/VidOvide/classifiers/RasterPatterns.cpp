@@ -38,18 +38,7 @@ CPatternList ListOfGridSet(const CGridSet& grid) {
 
 Mrw::CPtr<IPatternSet> CreateRasterPatterns(const Mrw::CUnicodeString& subtype, const Mrw::CUnicodeString& path,
                                            const CContextGraphemeSet* graphemes, const CPatternThresholds*) {
-    CGridSetPoolUser pool;
-    CRasterPatterns* base = new CRasterPatterns(subtype);
-    Mrw::CPtr<IPatternSet> held(base);
-    if (graphemes == nullptr) {
-        base->Load(path, static_cast<const CPatternList*>(nullptr));
-    } else {
-        CPatternList list;
-        for (int g = 0; g < CContextGraphemeSet::kLimit; ++g)
-            if (graphemes->Has(g)) list.Graphemes().Add(g);
-        base->Load(path, &list);
-    }
-    return held;
+    return LoadPatternSet(new CRasterPatterns(subtype), path, graphemes);
 }
 
 struct CRasterKindRegistration {
