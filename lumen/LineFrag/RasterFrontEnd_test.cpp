@@ -90,25 +90,25 @@ void AddGlyphRecords(int font, const std::string& text, omnifont_test::CRendered
 }
 
 // The first grapheme of every arc on the path of highest summed first weight.
-std::vector<const CRasterImageRecognizer*> BestPath(const CGLD& graph)
+std::vector<CRasterImageRecognizer*> BestPath(CGLD& graph)
 {
-    std::map<const CGLDVertex*, std::pair<int, const CGLDArc*>> best;  // score, arc in
+    std::map<const CGLDVertex*, std::pair<int, CGLDArc*>> best;  // score, arc in
     best[graph.First()] = {0, nullptr};
     const CGLDVertex* last = graph.First();
-    for (const CGLDVertex* v = graph.First(); v != nullptr; v = v->Next()) {
+    for (CGLDVertex* v = graph.First(); v != nullptr; v = v->Next()) {
         last = v;
         const auto here = best.find(v);
         if (here == best.end()) continue;
         for (int i = 0; i < v->ArcCount(); ++i) {
-            const auto& arc = static_cast<const CImageRecognizer&>(v->Arc(i));
+            auto& arc = static_cast<CImageRecognizer&>(v->Arc(i));
             const int score = here->second.first + arc.GetQuality();
             auto [it, fresh] = best.try_emplace(arc.Target, score, &arc);
             if (!fresh && it->second.first < score) it->second = {score, &arc};
         }
     }
-    std::vector<const CRasterImageRecognizer*> path;
+    std::vector<CRasterImageRecognizer*> path;
     for (auto it = best.find(last); it != best.end() && it->second.second != nullptr;) {
-        const auto* arc = static_cast<const CRasterImageRecognizer*>(it->second.second);
+        auto* arc = static_cast<CRasterImageRecognizer*>(it->second.second);
         path.insert(path.begin(), arc);
         it = best.find(arc->GetSource());
     }
@@ -145,7 +145,7 @@ SPathReading ReadBestPath(const RasterFixture::SRendered& s)
     CGLD graph;
     graph.Start(new CSecondPassSplitter(CutAt(*s.line, 0), s.line->GetBaseLineRow(), fragment));
     SPathReading reading;
-    for (const CRasterImageRecognizer* arc : BestPath(graph)) {
+    for (CRasterImageRecognizer* arc : BestPath(graph)) {
         const Mrw::CRect& r = arc->GetImage().GetRect();
         int expected = -1;
         for (const auto& c : s.truth.clusters)
@@ -158,12 +158,10 @@ SPathReading ReadBestPath(const RasterFixture::SRendered& s)
         if (expected < 0) continue;
         ++reading.letters;
         reading.right += got == expected;
-        LineFrag::SFrontEndRequest q;
-        q.image = &arc->GetWorkingImage();
-        q.line = s.line.Get();
+        // Each pass on its own, asked as the recognizer asks it.
         for (int pass = 0; pass < 2; ++pass) {
-            const LineFrag::SFrontEndAnswer a =
-                pass == 0 ? LineFrag::ModuleRasterFrontEnd().Quick(q) : LineFrag::ModuleRasterFrontEnd().Accents(q);
+            const LineFrag::SFrontEndAnswer a = pass == 0 ? LineFrag::ModuleRasterFrontEnd().Quick(arc->QuickRequest())
+                                                          : LineFrag::ModuleRasterFrontEnd().Accents(arc->AccentRequest());
             reading.passRight[pass] += !a.variants.empty() && a.variants[0].grapheme == expected;
             if (pass == 1 && GetAccentTable()[expected].kind != 0) reading.alternatives += int(a.alternatives.size());
         }

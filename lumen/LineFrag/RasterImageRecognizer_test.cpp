@@ -90,6 +90,7 @@ public:
     SFrontEndAnswer Accents(const SFrontEndRequest& q) override { return Log("accents", q); }
     SFrontEndAnswer Structural(const SFrontEndRequest& q) override { return Log("structural", q); }
     SFrontEndAnswer CacheOnly(const SFrontEndRequest& q) override { return Log("cache", q); }
+    SFrontEndAnswer CacheShortcut(const SFrontEndRequest& q) override { return Log("shortcut", q); }
 
     SFrontEndAnswer Answer;
     std::vector<std::string> Calls;
