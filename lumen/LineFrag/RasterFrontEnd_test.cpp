@@ -1,20 +1,26 @@
 // The raster image recognizer's front end over the omnifont and accent recognizers: without
 // pattern sets it answers nothing; over a small omnifont base written from glyphs of two fonts
 // and loaded through the patterns manager, the best path of a line of a third font, split by
-// the real raster splitters, reads the rendered letters, accented ones included.
+// the real raster splitters, reads the rendered letters, accented ones included. What the
+// recognizer's requests carry bounds the readings: plain recognition hands over no raster
+// patterns and no alphabet to the accent pass, and the session's alphabet and accent sets
+// keep what they leave out out of every reading.
 #include "lumen/LineFrag/RasterFrontEnd.h"
 
 #include <gtest/gtest.h>
 
 #include <cstdio>
 #include <map>
+#include <set>
 #include <string>
 #include <vector>
 
 #include "lumen/LineFrag/PassSplitter.h"
 #include "lumen/LineFrag/RasterImageSplitterFixture_test.h"
+#include "lumen/LineFrag/SessionRecognitionParameters.h"
 #include "lumen/VidOvide/classifiers/AccentRecognizerSetup.h"
 #include "lumen/VidOvide/classifiers/OmnifontTestUtil_test.h"
+#include "lumen/VidOvide/classifiers/RasterPatterns.h"
 #include "lumen/VidOvide/graphemes/AccentTables.h"
 #include "lumen/VidOvide/results/StandardSubstitutions.h"
 #include "lumen/public/PatternsManager.h"
@@ -211,4 +217,158 @@ TEST(RasterFrontEnd, AccentedLettersOfALineCompose)
     EXPECT_GE(reading.accentedRight * 100, reading.accented * 40) << reading.read;
     EXPECT_GT(reading.passRight[1], reading.passRight[0]) << reading.read;
 }
+
+// Puts parameters of the session in place for one scope.
+struct SSessionOverride {
+    explicit SSessionOverride(const LineFrag::SSessionRecognitionParameters& p) : parameters(p)
+    {
+        LineFrag::OverrideSessionRecognitionParameters(&parameters);
+    }
+    ~SSessionOverride() { LineFrag::OverrideSessionRecognitionParameters(nullptr); }
+    LineFrag::SSessionRecognitionParameters parameters;
+};
+
+CContextGraphemeSet Letters(const std::string& leaveOut = "")
+{
+    CContextGraphemeSet set;
+    for (const char* p = kLetters; *p; ++p)
+        if (leaveOut.find(*p) == std::string::npos) set.Add(GetGraphemeByName(std::string(1, *p).c_str()));
+    return set;
+}
+
+// A raster base of two graphemes with blank templates: every image lies at distance -1000
+// from both, so the raster classification reads them in any image it is given.
+void WriteBlankRasterBase(const Mrw::CUnicodeString& path)
+{
+    CRasterBaseContents raster;
+    raster.params = {4, 4, 0, 0};
+    CNormalizedWeightsTable weights;
+    CNormalizedWeights w;
+    w.noWeights = false;
+    for (int k = 0; k < 20; ++k) w.thresholds[size_t(k)] = int16_t(100 * (k + 1));
+    weights.SetDefault(w);
+    raster.weights = &weights;
+    for (const char* name : {"o", "x"}) {
+        CRasterPatternSource p;
+        p.grapheme = GetGraphemeByName(name);
+        p.scale = 1 << 20;
+        p.base = 2000;
+        p.patternByte = 7;
+        p.values.assign(16, 0);
+        p.thresholds.assign(4, int16_t(-1));
+        raster.patterns.push_back(p);
+    }
+    CRasterPatterns::Write(path, raster);
+}
+
+TEST(RasterFrontEnd, PlainRecognitionHandsOverNoRasterPatternsNorAlphabet)
+{
+    CScratchFolder folder("raster_front_plain");
+    omnifont_test::CRenderedBaseWriter writer;
+    for (int font : {0, 1}) AddGlyphRecords(font, kLetters, writer);
+    writer.Write(U(folder / "Omnifont.pat"));
+    WriteBlankRasterBase(U(folder / "Raster.pts"));
+    CScopedFrontEnd frontEnd(U(folder / ""));
+
+    const RasterFixture::SRendered s = RasterFixture::RenderLine("sphinx of black quartz", "Normal", 2, 12, false);
+    CScriptFragment fragment(*s.line, s.line->GetRaster().GetWidth());
+    CGLD graph;
+    graph.Start(new CSecondPassSplitter(CutAt(*s.line, 0), s.line->GetBaseLineRow(), fragment));
+    const std::vector<CRasterImageRecognizer*> path = BestPath(graph);
+    ASSERT_FALSE(path.empty());
+    const CContextGraphemeSet letters = Letters();
+    LineFrag::CRasterFrontEnd& module = LineFrag::ModuleRasterFrontEnd();
+    for (const bool plain : {false, true}) {
+        SCOPED_TRACE(plain ? "plain" : "normal");
+        LineFrag::SSessionRecognitionParameters p;
+        p.options = plain ? LineFrag::SSessionRecognitionParameters::PlainRecognition : 0;
+        p.alphabet = &letters;
+        SSessionOverride session(p);
+        int rasterReadings = 0, accentReadings = 0;
+        for (CRasterImageRecognizer* arc : path) {
+            const LineFrag::SFrontEndRequest quick = arc->QuickRequest();
+            EXPECT_EQ(quick.raster == nullptr, plain);
+            for (const CRecVariant& v : module.Quick(quick).variants) rasterReadings += (v.flags & RVF_REstimate) != 0;
+            const LineFrag::SFrontEndRequest accents = arc->AccentRequest();
+            ASSERT_NE(accents.alphabet, nullptr);
+            EXPECT_EQ(accents.alphabet->IsEmpty(), plain);
+            accentReadings += int(module.Accents(accents).variants.size());
+        }
+        // The raster base reads both its graphemes wherever it is asked.
+        EXPECT_EQ(rasterReadings > 0, !plain) << rasterReadings;
+        EXPECT_EQ(accentReadings > 0, !plain) << accentReadings;
+    }
+}
+
+// Every grapheme any arc of a graph grown over the line reads, with the composed ones apart.
+struct SGraphReadings {
+    std::set<int> read, composed;
+};
+
+SGraphReadings GrowAndRead(const RasterFixture::SRendered& s)
+{
+    CScriptFragment fragment(*s.line, s.line->GetRaster().GetWidth());
+    CGLD graph;
+    graph.Start(new CSecondPassSplitter(CutAt(*s.line, 0), s.line->GetBaseLineRow(), fragment));
+    SGraphReadings out;
+    for (CGLDVertex* v = graph.First(); v != nullptr; v = v->Next())
+        for (int i = 0; i < v->ArcCount(); ++i) {
+            const CShortRecResult& r = static_cast<CImageRecognizer&>(v->Arc(i)).GetResult();
+            for (int n = 0; n < r.Count(); ++n) {
+                out.read.insert(r[n].grapheme);
+                if ((r[n].flags & kComposedVariantFlag) != 0) out.composed.insert(r[n].grapheme);
+            }
+        }
+    return out;
+}
+
+TEST(RasterFrontEnd, TheSessionsSetsBoundTheReadings)
+{
+    CScratchFolder folder("raster_front_sets");
+    omnifont_test::CRenderedBaseWriter writer;
+    for (int font : {0, 1}) AddGlyphRecords(font, std::string(kLetters) + "\u00e9\u00e8\u00ea\u00e0\u00fc\u00f4", writer);
+    writer.Write(U(folder / "Omnifont.pat"));
+    CScopedFrontEnd frontEnd(U(folder / ""));
+    const int a = GetGraphemeByName("a");
+    {
+        // A letter the alphabet leaves out is read nowhere, in no pass; without the alphabet
+        // the line's two a's are read. (Its capital is a grapheme of its own.)
+        const RasterFixture::SRendered s = RasterFixture::RenderLine("sphinx of black quartz judge my vow", "Normal", 2, 12, false);
+        EXPECT_EQ(GrowAndRead(s).read.count(a), 1u);
+        const CContextGraphemeSet withoutA = Letters("a");
+        ASSERT_FALSE(withoutA.Has(a));
+        LineFrag::SSessionRecognitionParameters p;
+        p.alphabet = &withoutA;
+        SSessionOverride session(p);
+        const SGraphReadings bounded = GrowAndRead(s);
+        EXPECT_EQ(bounded.read.count(a), 0u);
+        EXPECT_FALSE(bounded.read.empty());
+    }
+    const RasterFixture::SRendered s =
+        RasterFixture::RenderLine("\u00e9l\u00e8ve \u00e0 c\u00f4t\u00e9 du p\u00e8re s\u00fbr", "Normal", 2, 12, false);
+    const SGraphReadings tables = GrowAndRead(s);
+    ASSERT_FALSE(tables.composed.empty());
+    bool otherBase = false;
+    for (int g : tables.composed) otherBase = otherBase || GetAccentTable()[g].base != a;
+    EXPECT_TRUE(otherBase);
+    {
+        // No upper accents: nothing composes with a mark above.
+        const CContextGraphemeSet none;
+        LineFrag::SSessionRecognitionParameters p;
+        p.accentSets[0] = &none;
+        SSessionOverride session(p);
+        for (int g : GrowAndRead(s).composed) EXPECT_FALSE(IsAccentAbove(GetAccentTable()[g].kind)) << g;
+    }
+    {
+        // Only "a" takes an upper accent.
+        CContextGraphemeSet onlyA;
+        onlyA.Add(a);
+        LineFrag::SSessionRecognitionParameters p;
+        p.accentSets[3] = &onlyA;
+        SSessionOverride session(p);
+        for (int g : GrowAndRead(s).composed)
+            if (IsAccentAbove(GetAccentTable()[g].kind)) EXPECT_EQ(GetAccentTable()[g].base, a) << g;
+    }
+}
+
 }  // namespace
