@@ -18,7 +18,9 @@
 #include "lumen/LineFrag/PassSplitter.h"
 #include "lumen/LineFrag/RasterImageSplitterFixture_test.h"
 #include "lumen/LineFrag/SessionRecognitionParameters.h"
+#include "lumen/LineFrag/UserPatternCacheEntry.h"
 #include "lumen/VidOvide/classifiers/AccentRecognizerSetup.h"
+#include "lumen/VidOvide/classifiers/OmnifontCharRecognizer.h"
 #include "lumen/VidOvide/classifiers/OmnifontTestUtil_test.h"
 #include "lumen/VidOvide/classifiers/RasterPatterns.h"
 #include "lumen/VidOvide/graphemes/AccentTables.h"
@@ -369,6 +371,90 @@ TEST(RasterFrontEnd, TheSessionsSetsBoundTheReadings)
         for (int g : GrowAndRead(s).composed)
             if (IsAccentAbove(GetAccentTable()[g].kind)) EXPECT_EQ(GetAccentTable()[g].base, a) << g;
     }
+}
+
+// A user-pattern cache that reads one grapheme at weight 50 in every image, where allowed, and
+// the session entry that offers it.
+class CTestCache : public IOmnifontPatternCache, public LineFrag::IUserPatternCacheEntry,
+                   public LineFrag::IUserPatternCacheLookup {
+public:
+    explicit CTestCache(const char* name) : m_grapheme(GetGraphemeByName(name)) { LineFrag::SetUserPatternCacheLookup(this); }
+    ~CTestCache() override { LineFrag::SetUserPatternCacheLookup(nullptr); }
+    std::unique_ptr<IPatternCacheImage> CreateImage(CRecognizerImage&, uint32_t, uint32_t) override
+    {
+        return std::make_unique<IPatternCacheImage>();
+    }
+    int Recognize(IPatternCacheImage&, std::vector<CRecVariant>& variants, const CGraphemeSet& allowed, uint32_t) override
+    {
+        ++Calls;
+        if (!allowed.Has(m_grapheme)) return -1;
+        CRecVariant v;
+        v.grapheme = m_grapheme;
+        v.weight = 50;
+        v.flags = RVF_CEstimate;
+        variants.push_back(v);
+        return int(variants.size()) - 1;
+    }
+    IOmnifontPatternCache* Patterns() override { return this; }
+    LineFrag::IUserPatternCacheEntry* GetCacheEntry(bool) override { return this; }
+
+    int Calls = 0;
+
+private:
+    int m_grapheme;
+};
+
+TEST(RasterFrontEnd, CachePassesReadTheSessionsEntry)
+{
+    CScratchFolder folder("raster_front_cache");
+    omnifont_test::CRenderedBaseWriter writer;
+    for (int font : {0, 1}) AddGlyphRecords(font, kLetters, writer);
+    writer.Write(U(folder / "Omnifont.pat"));
+    CScopedFrontEnd frontEnd(U(folder / ""));
+    const RasterFixture::SRendered s = RasterFixture::RenderLine("sphinx", "Normal", 2, 12, false);
+    CScriptFragment fragment(*s.line, s.line->GetRaster().GetWidth());
+    CGLD graph;
+    graph.Start(new CSecondPassSplitter(CutAt(*s.line, 0), s.line->GetBaseLineRow(), fragment));
+    const std::vector<CRasterImageRecognizer*> path = BestPath(graph);
+    ASSERT_FALSE(path.empty());
+    CRasterImageRecognizer& arc = *path.front();
+    const int k = GetGraphemeByName("k");
+    {
+        // Without an entry the cache-only pass leaves the reading alone.
+        const CShortRecResult before = arc.GetResult();
+        arc.RecognizeByCache();
+        ASSERT_EQ(arc.GetResult().Count(), before.Count());
+        EXPECT_EQ(arc.GetResult().FindIndex(k), -1);
+    }
+    CTestCache cache("k");
+    arc.RecognizeByCache();
+    EXPECT_GT(cache.Calls, 0);
+    ASSERT_FALSE(arc.GetResult().IsEmpty());
+    EXPECT_EQ(arc.GetResult()[0].grapheme, k);
+    EXPECT_NE(arc.GetResult()[0].flags & RVF_CEstimate, 0u);
+    // The quick pass asks the cache beside the bases.
+    const LineFrag::SFrontEndAnswer quick = LineFrag::ModuleRasterFrontEnd().Quick(arc.QuickRequest());
+    bool fromCache = false;
+    for (const CRecVariant& v : quick.variants) fromCache = fromCache || (v.grapheme == k && (v.flags & RVF_CEstimate) != 0);
+    EXPECT_TRUE(fromCache);
+    // So does the shortcut, on its own options and without stick image; the accent pass,
+    // whose part recognizer is given no cache, runs without it.
+    LineFrag::SFrontEndRequest shortcut = arc.QuickRequest();
+    shortcut.options = LineFrag::CacheShortcutMask;
+    shortcut.stick = nullptr;
+    const LineFrag::SFrontEndAnswer quickest = LineFrag::ModuleRasterFrontEnd().CacheShortcut(shortcut);
+    ASSERT_FALSE(quickest.variants.empty());
+    EXPECT_EQ(quickest.variants[0].grapheme, k);
+    const int calls = cache.Calls;
+    EXPECT_FALSE(LineFrag::ModuleRasterFrontEnd().Accents(arc.AccentRequest()).variants.empty());
+    EXPECT_EQ(cache.Calls, calls);
+    // The alphabet bounds the cache's readings as well.
+    const CContextGraphemeSet withoutK = Letters("k");
+    LineFrag::SSessionRecognitionParameters p;
+    p.alphabet = &withoutK;
+    SSessionOverride session(p);
+    arc.RecognizeByCache();
+    EXPECT_EQ(arc.GetResult().FindIndex(k), -1);
 }
 
 }  // namespace

@@ -393,6 +393,8 @@ void CRasterImageRecognizer::CacheShortcut()
     q.cacheEntry = entry;
     m_lastOptions = q.options;
     const SFrontEndAnswer answer = GetRasterFrontEnd().CacheShortcut(q);
+    // A shortcut that finds nothing does not take the confident reading away.
+    if (answer.variants.empty()) return;
     CRecResult all;
     for (const CRecVariant& v : answer.variants) all.Add(v);
     all.CopyTo(GetResult());
