@@ -142,10 +142,13 @@ public:
     bool FixesBaseLine() const override;
     void Recognize(bool targetCutStrong) override;
     void CompleteRecognition(bool allowAlternatives) override;
+    // Only while the session has a cache entry: the cache alone (with the related graphemes
+    // when "UseRasterSubstitutions" is on); readings of one grapheme and kind are merged, the
+    // list ends at the first reading below 10 and at most eight are kept.
     void RecognizeByCache() override;
     void FinishRecognition() override;
     void FillFragmentInfo() override;
-    // No user-pattern cache is kept yet: nothing is taught, but the check runs and a taught
+    // The cache entry cannot learn yet: nothing is taught, but the check runs and a taught
     // image is no longer teachable.
     void Teach(int grapheme, int mode, int grayLevel) override;
     // The result becomes the taught variant at weight 55 (nothing is kept in a cache yet).
