@@ -139,6 +139,13 @@ std::vector<CRecVariant> RunOmnifont(const SFrontEndRequest& request, EPass pass
     return variants;
 }
 
+SFrontEndAnswer OmnifontAnswer(const SFrontEndRequest& request, EPass pass)
+{
+    SFrontEndAnswer answer;
+    answer.variants = RunOmnifont(request, pass);
+    return answer;
+}
+
 std::vector<CRecVariant> Best8(const CRecResult& result)
 {
     std::vector<CRecVariant> variants;
@@ -148,19 +155,9 @@ std::vector<CRecVariant> Best8(const CRecResult& result)
 
 }  // namespace
 
-SFrontEndAnswer CRasterFrontEnd::Quick(const SFrontEndRequest& request)
-{
-    SFrontEndAnswer answer;
-    answer.variants = RunOmnifont(request, EPass::Quick);
-    return answer;
-}
+SFrontEndAnswer CRasterFrontEnd::Quick(const SFrontEndRequest& request) { return OmnifontAnswer(request, EPass::Quick); }
 
-SFrontEndAnswer CRasterFrontEnd::Structural(const SFrontEndRequest& request)
-{
-    SFrontEndAnswer answer;
-    answer.variants = RunOmnifont(request, EPass::Structural);
-    return answer;
-}
+SFrontEndAnswer CRasterFrontEnd::Structural(const SFrontEndRequest& request) { return OmnifontAnswer(request, EPass::Structural); }
 
 SFrontEndAnswer CRasterFrontEnd::Accents(const SFrontEndRequest& request)
 {
@@ -219,19 +216,9 @@ CRasterFrontEnd g_module;
 
 }  // namespace
 
-SFrontEndAnswer CRasterFrontEnd::CacheOnly(const SFrontEndRequest& request)
-{
-    SFrontEndAnswer answer;
-    answer.variants = RunOmnifont(request, EPass::CacheOnly);
-    return answer;
-}
+SFrontEndAnswer CRasterFrontEnd::CacheOnly(const SFrontEndRequest& request) { return OmnifontAnswer(request, EPass::CacheOnly); }
 
-SFrontEndAnswer CRasterFrontEnd::CacheShortcut(const SFrontEndRequest& request)
-{
-    SFrontEndAnswer answer;
-    answer.variants = RunOmnifont(request, EPass::CacheShortcut);
-    return answer;
-}
+SFrontEndAnswer CRasterFrontEnd::CacheShortcut(const SFrontEndRequest& request) { return OmnifontAnswer(request, EPass::CacheShortcut); }
 
 CRasterFrontEnd& ModuleRasterFrontEnd() noexcept { return g_module; }
 

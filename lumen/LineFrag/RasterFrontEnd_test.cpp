@@ -97,6 +97,16 @@ void AddGlyphRecords(int font, const std::string& text, omnifont_test::CRendered
     }
 }
 
+// The graph of a rendered line, grown by the second-pass splitter over the whole line.
+struct SGrownLine {
+    explicit SGrownLine(const RasterFixture::SRendered& s) : fragment(*s.line, s.line->GetRaster().GetWidth())
+    {
+        graph.Start(new CSecondPassSplitter(CutAt(*s.line, 0), s.line->GetBaseLineRow(), fragment));
+    }
+    CScriptFragment fragment;
+    CGLD graph;
+};
+
 // The first grapheme of every arc on the path of highest summed first weight.
 std::vector<CRasterImageRecognizer*> BestPath(CGLD& graph)
 {
@@ -149,9 +159,8 @@ struct SPathReading {
 
 SPathReading ReadBestPath(const RasterFixture::SRendered& s)
 {
-    CScriptFragment fragment(*s.line, s.line->GetRaster().GetWidth());
-    CGLD graph;
-    graph.Start(new CSecondPassSplitter(CutAt(*s.line, 0), s.line->GetBaseLineRow(), fragment));
+    SGrownLine grown(s);
+    CGLD& graph = grown.graph;
     SPathReading reading;
     for (CRasterImageRecognizer* arc : BestPath(graph)) {
         const Mrw::CRect& r = arc->GetImage().GetRect();
@@ -273,9 +282,8 @@ TEST(RasterFrontEnd, PlainRecognitionHandsOverNoRasterPatternsNorAlphabet)
     CScopedFrontEnd frontEnd(U(folder / ""));
 
     const RasterFixture::SRendered s = RasterFixture::RenderLine("sphinx of black quartz", "Normal", 2, 12, false);
-    CScriptFragment fragment(*s.line, s.line->GetRaster().GetWidth());
-    CGLD graph;
-    graph.Start(new CSecondPassSplitter(CutAt(*s.line, 0), s.line->GetBaseLineRow(), fragment));
+    SGrownLine grown(s);
+    CGLD& graph = grown.graph;
     const std::vector<CRasterImageRecognizer*> path = BestPath(graph);
     ASSERT_FALSE(path.empty());
     const CContextGraphemeSet letters = Letters();
@@ -309,9 +317,8 @@ struct SGraphReadings {
 
 SGraphReadings GrowAndRead(const RasterFixture::SRendered& s)
 {
-    CScriptFragment fragment(*s.line, s.line->GetRaster().GetWidth());
-    CGLD graph;
-    graph.Start(new CSecondPassSplitter(CutAt(*s.line, 0), s.line->GetBaseLineRow(), fragment));
+    SGrownLine grown(s);
+    CGLD& graph = grown.graph;
     SGraphReadings out;
     for (CGLDVertex* v = graph.First(); v != nullptr; v = v->Next())
         for (int i = 0; i < v->ArcCount(); ++i) {
@@ -412,9 +419,8 @@ TEST(RasterFrontEnd, CachePassesReadTheSessionsEntry)
     writer.Write(U(folder / "Omnifont.pat"));
     CScopedFrontEnd frontEnd(U(folder / ""));
     const RasterFixture::SRendered s = RasterFixture::RenderLine("sphinx", "Normal", 2, 12, false);
-    CScriptFragment fragment(*s.line, s.line->GetRaster().GetWidth());
-    CGLD graph;
-    graph.Start(new CSecondPassSplitter(CutAt(*s.line, 0), s.line->GetBaseLineRow(), fragment));
+    SGrownLine grown(s);
+    CGLD& graph = grown.graph;
     const std::vector<CRasterImageRecognizer*> path = BestPath(graph);
     ASSERT_FALSE(path.empty());
     CRasterImageRecognizer& arc = *path.front();
