@@ -1,7 +1,6 @@
 #include "lumen/LineFrag/RasterFrontEnd.h"
 
 #include "lumen/LineFrag/UserPatternCacheEntry.h"
-
 #include "lumen/VidOvide/classifiers/AccentRecognizer.h"
 #include "lumen/VidOvide/classifiers/ContourPatterns.h"
 #include "lumen/VidOvide/classifiers/OmnifontCharRecognizer.h"
