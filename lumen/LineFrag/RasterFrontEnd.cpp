@@ -1,5 +1,6 @@
 #include "lumen/LineFrag/RasterFrontEnd.h"
 
+#include "lumen/LineFrag/UserPatternCacheEntry.h"
 #include "lumen/VidOvide/classifiers/AccentRecognizer.h"
 #include "lumen/VidOvide/classifiers/ContourPatterns.h"
 #include "lumen/VidOvide/classifiers/OmnifontCharRecognizer.h"
@@ -37,38 +38,81 @@ SSets SessionSets(uint32_t textType)
 }
 
 template <class Base>
-const Base* BaseOf(const Mrw::CPtr<IPatternSet>& set)
+const Base* BaseOf(IPatternSet* set)
 {
-    // The bodies are the sets themselves, which SSets holds for the call.
-    return set ? dynamic_cast<const Base*>(set->GetBody().Get()) : nullptr;
+    // The bodies are the sets themselves, which the caller holds for the call.
+    return set != nullptr ? dynamic_cast<const Base*>(set->GetBody().Get()) : nullptr;
 }
 
-// The mode word of a pass: the request's options, with the stages the settings switch on when
-// the request holds only the short form.
+template <class Base>
+const Base* BaseOf(const Mrw::CPtr<IPatternSet>& set)
+{
+    return BaseOf<Base>(set.Get());
+}
+
+// The user-pattern cache of the request's entry, or null.
+IOmnifontPatternCache* CacheOf(const SFrontEndRequest& request)
+{
+    return request.cacheEntry != nullptr ? request.cacheEntry->Patterns() : nullptr;
+}
+
+// The mode word of a pass. The quick pass's local flags and the short form of the accent pass
+// say only whether the cache is asked (and the raster base handed over): the stages the
+// settings switch on are added. The cache stage needs a cache to read.
 uint32_t ModeOf(const SFrontEndRequest& request)
 {
     uint32_t mode = request.options;
-    if ((mode & ~0x1u) == 0) mode |= MakeClassifierOptions(true, SRasterSettings::Read(), SOptionInputs{});
-    return mode & ~OCR_Cache;
+    if ((mode & ~(OCR_Cache | OCR_Raster)) == 0) mode |= MakeClassifierOptions(true, SRasterSettings::Read(), SOptionInputs{});
+    return CacheOf(request) != nullptr ? mode : mode & ~OCR_Cache;
 }
 
-std::vector<CRecVariant> RunOmnifont(const SFrontEndRequest& request, bool rasterFirst)
+// A set of the session as the classifiers take it: into holder, the graphemes of set that the
+// grapheme tables define; null when set is null (not known).
+const CGraphemeSet* ClassifierSet(const CContextGraphemeSet* set, const CGraphemeSet& defined, CGraphemeSet& holder)
+{
+    if (set == nullptr) return nullptr;
+    holder.Clear();
+    for (int g = defined.GetFirst(); g >= 0; g = defined.GetNext(g))
+        if (set->Has(g)) holder.Add(g);
+    return &holder;
+}
+
+enum class EPass { Quick, Structural, CacheOnly, CacheShortcut };
+
+std::vector<CRecVariant> RunOmnifont(const SFrontEndRequest& request, EPass pass)
 {
     std::vector<CRecVariant> variants;
     if (request.image == nullptr || request.image->GetImage().IsEmpty()) return variants;
+    IOmnifontPatternCache* cache = CacheOf(request);
+    const bool cacheOnly = pass == EPass::CacheOnly;
+    if (cacheOnly && cache == nullptr) return variants;
     const SSets sets = SessionSets(request.textType);
-    if (!sets.Any()) return variants;
-    const uint32_t mode = ModeOf(request);
-    const COmnifontPatterns* omnifont = BaseOf<COmnifontPatterns>(sets.omnifont);
-    // The raster base is the omnifont base's raster companion, else the session's raster set.
-    const CRasterPatterns* raster = BaseOf<CRasterPatterns>(sets.raster);
-    if (omnifont != nullptr)
-        if (const CRasterPatterns* companion = omnifont->RasterBase()) raster = companion;
-    const CContourPatterns* contour = BaseOf<CContourPatterns>(sets.contour);
+    if (!cacheOnly && !sets.Any()) return variants;
+    // The cache passes run on their own options; the others on their stages.
+    const uint32_t mode = cacheOnly || pass == EPass::CacheShortcut
+                              ? (cache != nullptr ? request.options : request.options & ~OCR_Cache)
+                              : ModeOf(request);
+    const COmnifontPatterns* omnifont = cacheOnly ? nullptr : BaseOf<COmnifontPatterns>(sets.omnifont);
+    // The quick pass classifies with the raster base the request hands over, and with none
+    // when it hands over none. The structural pass reads the omnifont base's raster companion
+    // (for the stick image its differential sorting compares), else the session's raster set.
+    const CRasterPatterns* raster = nullptr;
+    if (pass == EPass::Quick) {
+        raster = BaseOf<CRasterPatterns>(request.raster);
+    } else if (pass == EPass::Structural) {
+        raster = BaseOf<CRasterPatterns>(sets.raster);
+        if (omnifont != nullptr)
+            if (const CRasterPatterns* companion = omnifont->RasterBase()) raster = companion;
+    }
+    const CContourPatterns* contour = pass == EPass::Quick || pass == EPass::Structural
+                                          ? BaseOf<CContourPatterns>(sets.contour)
+                                          : nullptr;
     Mrw::CPtr<CRecognizerImage> image(new CRecognizerImage(*request.image, nullptr));
     // Grapheme sets live on the module's set allocator: one per call, none static.
-    CGraphemeSet everything;
+    CGraphemeSet everything, restricted;
     everything.FromString("@ALL");
+    const CGraphemeSet* known = ClassifierSet(request.alphabet, everything, restricted);
+    const CGraphemeSet& alphabet = known != nullptr ? *known : everything;
     CRecVariant best;
     // The session parameters' option word is not kept by the line: no option bits.
     const uint32_t options = 0;
@@ -81,17 +125,24 @@ std::vector<CRecVariant> RunOmnifont(const SFrontEndRequest& request, bool raste
         r.SetMinimalWeight(COmnifontCharRecognizer::kMinimalVariantWeight);
         r.SetFragmentMeasure(0);  // the line keeps no fragment measure yet
     };
-    if (rasterFirst) {
-        COmnifontCharRecognizer first(image.Get(), 0, 0, variants, mode, options, request.textType, &best,
-                                      everything, 0, nullptr);
+    if (pass != EPass::Structural) {
+        COmnifontCharRecognizer first(image.Get(), 0, 0, variants, mode, options, request.textType, &best, alphabet, 0,
+                                      cache);
         configure(first);
         first.RecognizeRasterAndCache();
     }
-    COmnifontCharRecognizer full(image.Get(), 0, 0, variants, mode, options, request.textType, &best,
-                                 everything, 0, nullptr);
+    COmnifontCharRecognizer full(image.Get(), 0, 0, variants, mode, options, request.textType, &best, alphabet, 0,
+                                 (mode & OCR_Cache) != 0 ? cache : nullptr);
     configure(full);
     full.Recognize();
     return variants;
+}
+
+SFrontEndAnswer OmnifontAnswer(const SFrontEndRequest& request, EPass pass)
+{
+    SFrontEndAnswer answer;
+    answer.variants = RunOmnifont(request, pass);
+    return answer;
 }
 
 std::vector<CRecVariant> Best8(const CRecResult& result)
@@ -103,19 +154,9 @@ std::vector<CRecVariant> Best8(const CRecResult& result)
 
 }  // namespace
 
-SFrontEndAnswer CRasterFrontEnd::Quick(const SFrontEndRequest& request)
-{
-    SFrontEndAnswer answer;
-    answer.variants = RunOmnifont(request, true);
-    return answer;
-}
+SFrontEndAnswer CRasterFrontEnd::Quick(const SFrontEndRequest& request) { return OmnifontAnswer(request, EPass::Quick); }
 
-SFrontEndAnswer CRasterFrontEnd::Structural(const SFrontEndRequest& request)
-{
-    SFrontEndAnswer answer;
-    answer.variants = RunOmnifont(request, false);
-    return answer;
-}
+SFrontEndAnswer CRasterFrontEnd::Structural(const SFrontEndRequest& request) { return OmnifontAnswer(request, EPass::Structural); }
 
 SFrontEndAnswer CRasterFrontEnd::Accents(const SFrontEndRequest& request)
 {
@@ -135,10 +176,21 @@ SFrontEndAnswer CRasterFrontEnd::Accents(const SFrontEndRequest& request)
     CAccentsRunRequest run;
     run.image = &analysed;
     run.stick = request.stick;
-    run.mode = ModeOf(request);
+    // The part recognizer is given no user-pattern cache to read: the cache stage stays off.
+    run.mode = ModeOf(request) & ~OCR_Cache;
     run.text = request.textType;
     // The frame is the line: an image reaching the line's top or bottom row is at its edge.
     if (request.line != nullptr) run.frameHeight = request.line->GetRaster().GetHeight();
+    // The session's sets where it knows them, else the accent tables' own. The four accent
+    // sets: upper accents, lower accents, letters taking a lower accent, letters taking an
+    // upper accent.
+    CGraphemeSet defined, alphabet, accents[4];
+    defined.FromString("@ALL");
+    run.sets.alphabet = ClassifierSet(request.alphabet, defined, alphabet);
+    run.sets.upperAccents = ClassifierSet(request.accentSets[0], defined, accents[0]);
+    run.sets.lowerAccents = ClassifierSet(request.accentSets[1], defined, accents[1]);
+    run.sets.lowerLetters = ClassifierSet(request.accentSets[2], defined, accents[2]);
+    run.sets.upperLetters = ClassifierSet(request.accentSets[3], defined, accents[3]);
     CAccentsRunResult result;
     if (!RunInstalledAccentsRecognizer(run, sets.raster.Get(), sets.omnifont.Get(), sets.contour.Get(), result))
         return answer;
@@ -163,7 +215,9 @@ CRasterFrontEnd g_module;
 
 }  // namespace
 
-SFrontEndAnswer CRasterFrontEnd::CacheOnly(const SFrontEndRequest&) { return {}; }
+SFrontEndAnswer CRasterFrontEnd::CacheOnly(const SFrontEndRequest& request) { return OmnifontAnswer(request, EPass::CacheOnly); }
+
+SFrontEndAnswer CRasterFrontEnd::CacheShortcut(const SFrontEndRequest& request) { return OmnifontAnswer(request, EPass::CacheShortcut); }
 
 CRasterFrontEnd& ModuleRasterFrontEnd() noexcept { return g_module; }
 

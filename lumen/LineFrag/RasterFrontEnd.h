@@ -11,17 +11,22 @@ namespace LineFrag {
 
 class CRasterFrontEnd : public IRasterFrontEnd {
 public:
-    // Cache and raster, then the full omnifont pipeline, on the request's options with the
-    // recognizer's settings.
+    // Cache and raster, then the full omnifont pipeline, on the stages the recognizer's
+    // settings switch on, with the raster base the request hands over (none: no raster
+    // classification) and the request's alphabet.
     SFrontEndAnswer Quick(const SFrontEndRequest& request) override;
     // The accent recognizer over the arc's own metric image and stick image with the three
-    // sets; the readings of other vertical extents come back as alternatives.
+    // sets and the request's alphabet and accent sets (those it does not know: the accent
+    // tables' own); the readings of other vertical extents come back as alternatives.
     SFrontEndAnswer Accents(const SFrontEndRequest& request) override;
     // The full pipeline on the structural options; no structural pattern set holds a program
     // yet, so its checks are skipped.
     SFrontEndAnswer Structural(const SFrontEndRequest& request) override;
-    // The session keeps no user-pattern cache: nothing to answer.
+    // The request's cache entry alone, on the request's options; nothing without an entry
+    // that has patterns.
     SFrontEndAnswer CacheOnly(const SFrontEndRequest& request) override;
+    // The cache entry and the omnifont set, on the request's options, without stick image.
+    SFrontEndAnswer CacheShortcut(const SFrontEndRequest& request) override;
 };
 
 // The session's pattern set of kind for the text type, as the patterns manager holds it; null

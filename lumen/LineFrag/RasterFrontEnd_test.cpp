@@ -1,20 +1,28 @@
 // The raster image recognizer's front end over the omnifont and accent recognizers: without
 // pattern sets it answers nothing; over a small omnifont base written from glyphs of two fonts
 // and loaded through the patterns manager, the best path of a line of a third font, split by
-// the real raster splitters, reads the rendered letters, accented ones included.
+// the real raster splitters, reads the rendered letters, accented ones included. What the
+// recognizer's requests carry bounds the readings: plain recognition hands over no raster
+// patterns and no alphabet to the accent pass, and the session's alphabet and accent sets
+// keep what they leave out out of every reading.
 #include "lumen/LineFrag/RasterFrontEnd.h"
 
 #include <gtest/gtest.h>
 
 #include <cstdio>
 #include <map>
+#include <set>
 #include <string>
 #include <vector>
 
 #include "lumen/LineFrag/PassSplitter.h"
 #include "lumen/LineFrag/RasterImageSplitterFixture_test.h"
+#include "lumen/LineFrag/SessionRecognitionParameters.h"
+#include "lumen/LineFrag/UserPatternCacheEntry.h"
 #include "lumen/VidOvide/classifiers/AccentRecognizerSetup.h"
+#include "lumen/VidOvide/classifiers/OmnifontCharRecognizer.h"
 #include "lumen/VidOvide/classifiers/OmnifontTestUtil_test.h"
+#include "lumen/VidOvide/classifiers/RasterPatterns.h"
 #include "lumen/VidOvide/graphemes/AccentTables.h"
 #include "lumen/VidOvide/results/StandardSubstitutions.h"
 #include "lumen/public/PatternsManager.h"
@@ -89,26 +97,36 @@ void AddGlyphRecords(int font, const std::string& text, omnifont_test::CRendered
     }
 }
 
+// The graph of a rendered line, grown by the second-pass splitter over the whole line.
+struct SGrownLine {
+    explicit SGrownLine(const RasterFixture::SRendered& s) : fragment(*s.line, s.line->GetRaster().GetWidth())
+    {
+        graph.Start(new CSecondPassSplitter(CutAt(*s.line, 0), s.line->GetBaseLineRow(), fragment));
+    }
+    CScriptFragment fragment;
+    CGLD graph;
+};
+
 // The first grapheme of every arc on the path of highest summed first weight.
-std::vector<const CRasterImageRecognizer*> BestPath(const CGLD& graph)
+std::vector<CRasterImageRecognizer*> BestPath(CGLD& graph)
 {
-    std::map<const CGLDVertex*, std::pair<int, const CGLDArc*>> best;  // score, arc in
+    std::map<const CGLDVertex*, std::pair<int, CGLDArc*>> best;  // score, arc in
     best[graph.First()] = {0, nullptr};
     const CGLDVertex* last = graph.First();
-    for (const CGLDVertex* v = graph.First(); v != nullptr; v = v->Next()) {
+    for (CGLDVertex* v = graph.First(); v != nullptr; v = v->Next()) {
         last = v;
         const auto here = best.find(v);
         if (here == best.end()) continue;
         for (int i = 0; i < v->ArcCount(); ++i) {
-            const auto& arc = static_cast<const CImageRecognizer&>(v->Arc(i));
+            auto& arc = static_cast<CImageRecognizer&>(v->Arc(i));
             const int score = here->second.first + arc.GetQuality();
             auto [it, fresh] = best.try_emplace(arc.Target, score, &arc);
             if (!fresh && it->second.first < score) it->second = {score, &arc};
         }
     }
-    std::vector<const CRasterImageRecognizer*> path;
+    std::vector<CRasterImageRecognizer*> path;
     for (auto it = best.find(last); it != best.end() && it->second.second != nullptr;) {
-        const auto* arc = static_cast<const CRasterImageRecognizer*>(it->second.second);
+        auto* arc = static_cast<CRasterImageRecognizer*>(it->second.second);
         path.insert(path.begin(), arc);
         it = best.find(arc->GetSource());
     }
@@ -141,11 +159,10 @@ struct SPathReading {
 
 SPathReading ReadBestPath(const RasterFixture::SRendered& s)
 {
-    CScriptFragment fragment(*s.line, s.line->GetRaster().GetWidth());
-    CGLD graph;
-    graph.Start(new CSecondPassSplitter(CutAt(*s.line, 0), s.line->GetBaseLineRow(), fragment));
+    SGrownLine grown(s);
+    CGLD& graph = grown.graph;
     SPathReading reading;
-    for (const CRasterImageRecognizer* arc : BestPath(graph)) {
+    for (CRasterImageRecognizer* arc : BestPath(graph)) {
         const Mrw::CRect& r = arc->GetImage().GetRect();
         int expected = -1;
         for (const auto& c : s.truth.clusters)
@@ -158,12 +175,10 @@ SPathReading ReadBestPath(const RasterFixture::SRendered& s)
         if (expected < 0) continue;
         ++reading.letters;
         reading.right += got == expected;
-        LineFrag::SFrontEndRequest q;
-        q.image = &arc->GetWorkingImage();
-        q.line = s.line.Get();
+        // Each pass on its own, asked as the recognizer asks it.
         for (int pass = 0; pass < 2; ++pass) {
-            const LineFrag::SFrontEndAnswer a =
-                pass == 0 ? LineFrag::ModuleRasterFrontEnd().Quick(q) : LineFrag::ModuleRasterFrontEnd().Accents(q);
+            const LineFrag::SFrontEndAnswer a = pass == 0 ? LineFrag::ModuleRasterFrontEnd().Quick(arc->QuickRequest())
+                                                          : LineFrag::ModuleRasterFrontEnd().Accents(arc->AccentRequest());
             reading.passRight[pass] += !a.variants.empty() && a.variants[0].grapheme == expected;
             if (pass == 1 && GetAccentTable()[expected].kind != 0) reading.alternatives += int(a.alternatives.size());
         }
@@ -213,4 +228,239 @@ TEST(RasterFrontEnd, AccentedLettersOfALineCompose)
     EXPECT_GE(reading.accentedRight * 100, reading.accented * 40) << reading.read;
     EXPECT_GT(reading.passRight[1], reading.passRight[0]) << reading.read;
 }
+
+// Puts parameters of the session in place for one scope.
+struct SSessionOverride {
+    explicit SSessionOverride(const LineFrag::SSessionRecognitionParameters& p) : parameters(p)
+    {
+        LineFrag::OverrideSessionRecognitionParameters(&parameters);
+    }
+    ~SSessionOverride() { LineFrag::OverrideSessionRecognitionParameters(nullptr); }
+    LineFrag::SSessionRecognitionParameters parameters;
+};
+
+CContextGraphemeSet Letters(const std::string& leaveOut = "")
+{
+    CContextGraphemeSet set;
+    for (const char* p = kLetters; *p; ++p)
+        if (leaveOut.find(*p) == std::string::npos) set.Add(GetGraphemeByName(std::string(1, *p).c_str()));
+    return set;
+}
+
+// A raster base of two graphemes with blank templates: every image lies at distance -1000
+// from both, so the raster classification reads them in any image it is given.
+void WriteBlankRasterBase(const Mrw::CUnicodeString& path)
+{
+    CRasterBaseContents raster;
+    raster.params = {4, 4, 0, 0};
+    CNormalizedWeightsTable weights;
+    CNormalizedWeights w;
+    w.noWeights = false;
+    for (int k = 0; k < 20; ++k) w.thresholds[size_t(k)] = int16_t(100 * (k + 1));
+    weights.SetDefault(w);
+    raster.weights = &weights;
+    for (const char* name : {"o", "x"}) {
+        CRasterPatternSource p;
+        p.grapheme = GetGraphemeByName(name);
+        p.scale = 1 << 20;
+        p.base = 2000;
+        p.patternByte = 7;
+        p.values.assign(16, 0);
+        p.thresholds.assign(4, int16_t(-1));
+        raster.patterns.push_back(p);
+    }
+    CRasterPatterns::Write(path, raster);
+}
+
+TEST(RasterFrontEnd, PlainRecognitionHandsOverNoRasterPatternsNorAlphabet)
+{
+    CScratchFolder folder("raster_front_plain");
+    omnifont_test::CRenderedBaseWriter writer;
+    for (int font : {0, 1}) AddGlyphRecords(font, kLetters, writer);
+    writer.Write(U(folder / "Omnifont.pat"));
+    WriteBlankRasterBase(U(folder / "Raster.pts"));
+    CScopedFrontEnd frontEnd(U(folder / ""));
+
+    const RasterFixture::SRendered s = RasterFixture::RenderLine("sphinx of black quartz", "Normal", 2, 12, false);
+    SGrownLine grown(s);
+    CGLD& graph = grown.graph;
+    const std::vector<CRasterImageRecognizer*> path = BestPath(graph);
+    ASSERT_FALSE(path.empty());
+    const CContextGraphemeSet letters = Letters();
+    LineFrag::CRasterFrontEnd& module = LineFrag::ModuleRasterFrontEnd();
+    for (const bool plain : {false, true}) {
+        SCOPED_TRACE(plain ? "plain" : "normal");
+        LineFrag::SSessionRecognitionParameters p;
+        p.options = plain ? LineFrag::SSessionRecognitionParameters::PlainRecognition : 0;
+        p.alphabet = &letters;
+        SSessionOverride session(p);
+        int rasterReadings = 0, accentReadings = 0;
+        for (CRasterImageRecognizer* arc : path) {
+            const LineFrag::SFrontEndRequest quick = arc->QuickRequest();
+            EXPECT_EQ(quick.raster == nullptr, plain);
+            for (const CRecVariant& v : module.Quick(quick).variants) rasterReadings += (v.flags & RVF_REstimate) != 0;
+            const LineFrag::SFrontEndRequest accents = arc->AccentRequest();
+            ASSERT_NE(accents.alphabet, nullptr);
+            EXPECT_EQ(accents.alphabet->IsEmpty(), plain);
+            accentReadings += int(module.Accents(accents).variants.size());
+        }
+        // The raster base reads both its graphemes wherever it is asked.
+        EXPECT_EQ(rasterReadings > 0, !plain) << rasterReadings;
+        EXPECT_EQ(accentReadings > 0, !plain) << accentReadings;
+    }
+}
+
+// Every grapheme any arc of a graph grown over the line reads, with the composed ones apart.
+struct SGraphReadings {
+    std::set<int> read, composed;
+};
+
+SGraphReadings GrowAndRead(const RasterFixture::SRendered& s)
+{
+    SGrownLine grown(s);
+    CGLD& graph = grown.graph;
+    SGraphReadings out;
+    for (CGLDVertex* v = graph.First(); v != nullptr; v = v->Next())
+        for (int i = 0; i < v->ArcCount(); ++i) {
+            const CShortRecResult& r = static_cast<CImageRecognizer&>(v->Arc(i)).GetResult();
+            for (int n = 0; n < r.Count(); ++n) {
+                out.read.insert(r[n].grapheme);
+                if ((r[n].flags & kComposedVariantFlag) != 0) out.composed.insert(r[n].grapheme);
+            }
+        }
+    return out;
+}
+
+TEST(RasterFrontEnd, TheSessionsSetsBoundTheReadings)
+{
+    CScratchFolder folder("raster_front_sets");
+    omnifont_test::CRenderedBaseWriter writer;
+    for (int font : {0, 1}) AddGlyphRecords(font, std::string(kLetters) + "\u00e9\u00e8\u00ea\u00e0\u00fc\u00f4", writer);
+    writer.Write(U(folder / "Omnifont.pat"));
+    CScopedFrontEnd frontEnd(U(folder / ""));
+    const int a = GetGraphemeByName("a");
+    {
+        // A letter the alphabet leaves out is read nowhere, in no pass; without the alphabet
+        // the line's two a's are read. (Its capital is a grapheme of its own.)
+        const RasterFixture::SRendered s = RasterFixture::RenderLine("sphinx of black quartz judge my vow", "Normal", 2, 12, false);
+        EXPECT_EQ(GrowAndRead(s).read.count(a), 1u);
+        const CContextGraphemeSet withoutA = Letters("a");
+        ASSERT_FALSE(withoutA.Has(a));
+        LineFrag::SSessionRecognitionParameters p;
+        p.alphabet = &withoutA;
+        SSessionOverride session(p);
+        const SGraphReadings bounded = GrowAndRead(s);
+        EXPECT_EQ(bounded.read.count(a), 0u);
+        EXPECT_FALSE(bounded.read.empty());
+    }
+    const RasterFixture::SRendered s =
+        RasterFixture::RenderLine("\u00e9l\u00e8ve \u00e0 c\u00f4t\u00e9 du p\u00e8re s\u00fbr", "Normal", 2, 12, false);
+    const SGraphReadings tables = GrowAndRead(s);
+    ASSERT_FALSE(tables.composed.empty());
+    bool otherBase = false;
+    for (int g : tables.composed) otherBase = otherBase || GetAccentTable()[g].base != a;
+    EXPECT_TRUE(otherBase);
+    {
+        // No upper accents: nothing composes with a mark above.
+        const CContextGraphemeSet none;
+        LineFrag::SSessionRecognitionParameters p;
+        p.accentSets[0] = &none;
+        SSessionOverride session(p);
+        for (int g : GrowAndRead(s).composed) EXPECT_FALSE(IsAccentAbove(GetAccentTable()[g].kind)) << g;
+    }
+    {
+        // Only "a" takes an upper accent.
+        CContextGraphemeSet onlyA;
+        onlyA.Add(a);
+        LineFrag::SSessionRecognitionParameters p;
+        p.accentSets[3] = &onlyA;
+        SSessionOverride session(p);
+        for (int g : GrowAndRead(s).composed)
+            if (IsAccentAbove(GetAccentTable()[g].kind)) EXPECT_EQ(GetAccentTable()[g].base, a) << g;
+    }
+}
+
+// A user-pattern cache that reads one grapheme at weight 50 in every image, where allowed, and
+// the session entry that offers it.
+class CTestCache : public IOmnifontPatternCache, public LineFrag::IUserPatternCacheEntry,
+                   public LineFrag::IUserPatternCacheLookup {
+public:
+    explicit CTestCache(const char* name) : m_grapheme(GetGraphemeByName(name)) { LineFrag::SetUserPatternCacheLookup(this); }
+    ~CTestCache() override { LineFrag::SetUserPatternCacheLookup(nullptr); }
+    std::unique_ptr<IPatternCacheImage> CreateImage(CRecognizerImage&, uint32_t, uint32_t) override
+    {
+        return std::make_unique<IPatternCacheImage>();
+    }
+    int Recognize(IPatternCacheImage&, std::vector<CRecVariant>& variants, const CGraphemeSet& allowed, uint32_t) override
+    {
+        ++Calls;
+        if (!allowed.Has(m_grapheme)) return -1;
+        CRecVariant v;
+        v.grapheme = m_grapheme;
+        v.weight = 50;
+        v.flags = RVF_CEstimate;
+        variants.push_back(v);
+        return int(variants.size()) - 1;
+    }
+    IOmnifontPatternCache* Patterns() override { return this; }
+    LineFrag::IUserPatternCacheEntry* GetCacheEntry(bool) override { return this; }
+
+    int Calls = 0;
+
+private:
+    int m_grapheme;
+};
+
+TEST(RasterFrontEnd, CachePassesReadTheSessionsEntry)
+{
+    CScratchFolder folder("raster_front_cache");
+    omnifont_test::CRenderedBaseWriter writer;
+    for (int font : {0, 1}) AddGlyphRecords(font, kLetters, writer);
+    writer.Write(U(folder / "Omnifont.pat"));
+    CScopedFrontEnd frontEnd(U(folder / ""));
+    const RasterFixture::SRendered s = RasterFixture::RenderLine("sphinx", "Normal", 2, 12, false);
+    SGrownLine grown(s);
+    CGLD& graph = grown.graph;
+    const std::vector<CRasterImageRecognizer*> path = BestPath(graph);
+    ASSERT_FALSE(path.empty());
+    CRasterImageRecognizer& arc = *path.front();
+    const int k = GetGraphemeByName("k");
+    {
+        // Without an entry the cache-only pass leaves the reading alone.
+        const CShortRecResult before = arc.GetResult();
+        arc.RecognizeByCache();
+        ASSERT_EQ(arc.GetResult().Count(), before.Count());
+        EXPECT_EQ(arc.GetResult().FindIndex(k), -1);
+    }
+    CTestCache cache("k");
+    arc.RecognizeByCache();
+    EXPECT_GT(cache.Calls, 0);
+    ASSERT_FALSE(arc.GetResult().IsEmpty());
+    EXPECT_EQ(arc.GetResult()[0].grapheme, k);
+    EXPECT_NE(arc.GetResult()[0].flags & RVF_CEstimate, 0u);
+    // The quick pass asks the cache beside the bases.
+    const LineFrag::SFrontEndAnswer quick = LineFrag::ModuleRasterFrontEnd().Quick(arc.QuickRequest());
+    bool fromCache = false;
+    for (const CRecVariant& v : quick.variants) fromCache = fromCache || (v.grapheme == k && (v.flags & RVF_CEstimate) != 0);
+    EXPECT_TRUE(fromCache);
+    // So does the shortcut, on its own options and without stick image; the accent pass,
+    // whose part recognizer is given no cache, runs without it.
+    LineFrag::SFrontEndRequest shortcut = arc.QuickRequest();
+    shortcut.options = LineFrag::CacheShortcutMask;
+    shortcut.stick = nullptr;
+    const LineFrag::SFrontEndAnswer quickest = LineFrag::ModuleRasterFrontEnd().CacheShortcut(shortcut);
+    ASSERT_FALSE(quickest.variants.empty());
+    EXPECT_EQ(quickest.variants[0].grapheme, k);
+    const int calls = cache.Calls;
+    EXPECT_FALSE(LineFrag::ModuleRasterFrontEnd().Accents(arc.AccentRequest()).variants.empty());
+    EXPECT_EQ(cache.Calls, calls);
+    // The alphabet bounds the cache's readings as well.
+    const CContextGraphemeSet withoutK = Letters("k");
+    LineFrag::SSessionRecognitionParameters p;
+    p.alphabet = &withoutK;
+    SSessionOverride session(p);
+    arc.RecognizeByCache();
+    EXPECT_EQ(arc.GetResult().FindIndex(k), -1);
+}
+
 }  // namespace

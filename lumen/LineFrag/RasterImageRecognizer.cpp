@@ -8,7 +8,9 @@
 #include "lumen/LineFrag/PassSplitter.h"
 #include "lumen/LineFrag/RasterFrontEnd.h"
 #include "lumen/LineFrag/SessionRecognitionParameters.h"
+#include "lumen/LineFrag/UserPatternCacheEntry.h"
 #include "lumen/VidOvide/classifiers/ClassifierInterfaces.h"
+#include "lumen/VidOvide/classifiers/OmnifontCharRecognizer.h"
 #include "lumen/VidOvide/classifiers/RasterPatterns.h"
 #include "lumen/VidOvide/classifiers/StickImage.h"
 #include "lumen/VidOvide/graphemes/Grapheme.h"
@@ -61,6 +63,7 @@ public:
     }
     SFrontEndAnswer Structural(const SFrontEndRequest&) override { return {}; }
     SFrontEndAnswer CacheOnly(const SFrontEndRequest&) override { return {}; }
+    SFrontEndAnswer CacheShortcut(const SFrontEndRequest&) override { return {}; }
 };
 
 CStandInFrontEnd g_standIn;
@@ -252,6 +255,7 @@ bool CRasterImageRecognizer::FixesBaseLine() const
 uint32_t CRasterImageRecognizer::MakeOptions(bool full) const
 {
     SOptionInputs in;
+    in.cacheEntry = CurrentUserPatternCacheEntry(false) != nullptr;
     in.contourRequested = m_contourRequested;
     in.fragmentFlags = GetFragment().GetModeFlags();
     in.state = GetState();
@@ -310,24 +314,53 @@ SFrontEndRequest CRasterImageRecognizer::MakeRequest(uint32_t options)
     q.textType = GetFragment().GetSettings().textType;
     q.options = options;
     q.arcBits = GetTarget() != nullptr ? MakeArcBits() : 0;
+    // Every pass answers from the graphemes the recognition allows.
+    q.alphabet = CurrentSessionRecognitionParameters().alphabet;
+    return q;
+}
+
+namespace {
+
+// The session's entry as the passes hand it on: asked first whether there is one, then with
+// bit 0 of the settings record's mode word.
+IUserPatternCacheEntry* PassCacheEntry(const IGraphFragment& fragment)
+{
+    if (CurrentUserPatternCacheEntry(false) == nullptr) return nullptr;
+    return CurrentUserPatternCacheEntry((fragment.GetSettings().modeWord & 1u) != 0);
+}
+
+}  // namespace
+
+SFrontEndRequest CRasterImageRecognizer::QuickRequest()
+{
+    IUserPatternCacheEntry* entry = PassCacheEntry(GetFragment());
+    const bool plain = CurrentSessionRecognitionParameters().IsPlain();
+    SFrontEndRequest q = MakeRequest((entry != nullptr ? OCR_Cache : 0u) | (plain ? 0u : OCR_Raster));
+    q.cacheEntry = entry;
+    if (!plain) q.raster = SessionPatterns(GetFragment().GetSettings().textType, u"Raster");
     return q;
 }
 
 void CRasterImageRecognizer::Recognize(bool)
 {
-    SFrontEndRequest q = MakeRequest(MakeOptions(false));
-    Mrw::CPtr<IPatternSet> raster;
-    if (!CurrentSessionRecognitionParameters().IsPlain()) {
-        raster = SessionPatterns(GetFragment().GetSettings().textType, u"Raster");
-        q.raster = raster.Get();
-    }
+    const SFrontEndRequest q = QuickRequest();
     m_lastOptions = q.options;
     TakeVariants(GetRasterFrontEnd().Quick(q).variants);
 }
 
 void CRasterImageRecognizer::RecognizeByCache()
 {
-    // The session keeps no user-pattern cache entry yet: there is nothing to ask.
+    IUserPatternCacheEntry* entry = CurrentUserPatternCacheEntry(false);
+    if (entry == nullptr) return;
+    SFrontEndRequest q = MakeRequest(SRasterSettings::Read().useRasterSubstitutions ? CacheShortcutMask : OCR_Cache);
+    q.cacheEntry = entry;
+    m_lastOptions = q.options;
+    const SFrontEndAnswer answer = GetRasterFrontEnd().CacheOnly(q);
+    // Readings of one grapheme and kind are merged; the list ends at the first weak one.
+    CRecResult all;
+    for (const CRecVariant& v : answer.variants) all.Add(v);
+    all.Clean(COmnifontCharRecognizer::kMinimalVariantWeight);
+    all.CopyTo(GetResult());
 }
 
 void CRasterImageRecognizer::CompleteRecognition(bool allowAlternatives)
@@ -351,24 +384,29 @@ void CRasterImageRecognizer::FinishRecognition()
 
 void CRasterImageRecognizer::CacheShortcut()
 {
-    // Needs a user-pattern cache entry, which the session does not keep yet; and plain
-    // recognition (option bit 8 of the session's parameters) never takes it.
+    // Plain recognition never takes it.
+    if (CurrentSessionRecognitionParameters().IsPlain()) return;
+    IUserPatternCacheEntry* entry = PassCacheEntry(GetFragment());
+    if (entry == nullptr) return;
+    SFrontEndRequest q = MakeRequest(MakeOptions(true) & CacheShortcutMask);
+    q.stick = nullptr;
+    q.cacheEntry = entry;
+    m_lastOptions = q.options;
+    const SFrontEndAnswer answer = GetRasterFrontEnd().CacheShortcut(q);
+    // A shortcut that finds nothing does not take the confident reading away.
+    if (answer.variants.empty()) return;
+    CRecResult all;
+    for (const CRecVariant& v : answer.variants) all.Add(v);
+    all.CopyTo(GetResult());
 }
 
-void CRasterImageRecognizer::AccentPass(bool allowAlternatives)
+SFrontEndRequest CRasterImageRecognizer::AccentRequest()
 {
-    m_completed = true;
-    const uint32_t fragmentFlags = GetFragment().GetModeFlags();
-    if ((fragmentFlags & (1u << 8)) != 0 && !GetResult().IsEmpty() && GetResult()[0].weight > 54 && IsReserveConfident()) {
-        CacheShortcut();
-        return;
-    }
     // Plain recognition asks the accent recognizer with the short options and no alphabet.
     const SSessionRecognitionParameters session = CurrentSessionRecognitionParameters();
     static const CContextGraphemeSet noAlphabet;
-    const uint32_t options = MakeOptions(!session.IsPlain());
-    m_structuralDone = false;
-    SFrontEndRequest q = MakeRequest(options);
+    SFrontEndRequest q = MakeRequest(MakeOptions(!session.IsPlain()));
+    q.cacheEntry = PassCacheEntry(GetFragment());
     for (int i = 0; i < 4; ++i) q.accentSets[i] = session.accentSets[i];
     q.alphabet = session.IsPlain() ? &noAlphabet : session.alphabet;
     // Neighbour adjustment: an accepted, forced arc of the same ends bounds the rows.
@@ -386,6 +424,20 @@ void CRasterImageRecognizer::AccentPass(bool allowAlternatives)
             if (me.top < o.top && me.bottom == o.bottom) q.upperLimitRow = o.top - me.top;
         }
     }
+    return q;
+}
+
+void CRasterImageRecognizer::AccentPass(bool allowAlternatives)
+{
+    m_completed = true;
+    const uint32_t fragmentFlags = GetFragment().GetModeFlags();
+    if ((fragmentFlags & (1u << 8)) != 0 && !GetResult().IsEmpty() && GetResult()[0].weight > 54 && IsReserveConfident()) {
+        CacheShortcut();
+        return;
+    }
+    m_structuralDone = false;
+    const SFrontEndRequest q = AccentRequest();
+    const uint32_t options = q.options;
     m_lastOptions = options;
     const SFrontEndAnswer answer = GetRasterFrontEnd().Accents(q);
     TakeVariants(answer.variants);

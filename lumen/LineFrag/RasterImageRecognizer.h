@@ -13,11 +13,13 @@
 
 #include "lumen/LineFrag/ImageRecognizer.h"
 #include "lumen/page/GraphBound.h"
+#include "lumen/public/PatternsManager.h"
 
 class CContextGraphemeSet;
-class IPatternSet;
 
 namespace LineFrag {
+
+class IUserPatternCacheEntry;
 
 // The eleven switches of this recognizer's configuration, each with its default when the
 // configuration store has not been built.
@@ -69,9 +71,13 @@ struct SFrontEndRequest {
     int lowerLimitRow = -1, upperLimitRow = -1;
     // The "Raster" patterns the quick pass hands over; null when the session's parameters
     // keep them out (or there are none).
-    const IPatternSet* raster = nullptr;
-    // For the accent pass: the session's four accent sets and the alphabet it may answer
-    // from. Null: not known; the alphabet is an empty set when the parameters allow none.
+    Mrw::CPtr<IPatternSet> raster;
+    // The session's user-pattern cache entry; null when it has none.
+    LineFrag::IUserPatternCacheEntry* cacheEntry = nullptr;
+    // For the accent pass: the session's four accent sets (upper accents, lower accents,
+    // letters taking a lower accent, letters taking an upper accent). The alphabet every pass
+    // may answer from; for the accent pass an empty set when the parameters allow none. Null:
+    // not known.
     const CContextGraphemeSet* accentSets[4] = {};
     const CContextGraphemeSet* alphabet = nullptr;
 };
@@ -103,6 +109,9 @@ public:
     virtual SFrontEndAnswer Structural(const SFrontEndRequest& request) = 0;
     // The user-pattern cache alone.
     virtual SFrontEndAnswer CacheOnly(const SFrontEndRequest& request) = 0;
+    // The accent recognizer's preparation over the "Omnifont" set and the omnifont
+    // recognizer's second recognition, with the cache and without stick image.
+    virtual SFrontEndAnswer CacheShortcut(const SFrontEndRequest& request) = 0;
 };
 
 // Installs the front end (null: the stand-in); the caller keeps it alive. One thread.
@@ -133,10 +142,13 @@ public:
     bool FixesBaseLine() const override;
     void Recognize(bool targetCutStrong) override;
     void CompleteRecognition(bool allowAlternatives) override;
+    // Only while the session has a cache entry: the cache alone (with the related graphemes
+    // when "UseRasterSubstitutions" is on); readings of one grapheme and kind are merged, the
+    // list ends at the first reading below 10 and at most eight are kept.
     void RecognizeByCache() override;
     void FinishRecognition() override;
     void FillFragmentInfo() override;
-    // No user-pattern cache is kept yet: nothing is taught, but the check runs and a taught
+    // The cache entry cannot learn yet: nothing is taught, but the check runs and a taught
     // image is no longer teachable.
     void Teach(int grapheme, int mode, int grayLevel) override;
     // The result becomes the taught variant at weight 55 (nothing is kept in a cache yet).
@@ -155,6 +167,15 @@ public:
     bool IsTeachable() const noexcept { return m_teachable; }
     // Options of the last front-end call.
     uint32_t GetLastOptions() const noexcept { return m_lastOptions; }
+
+    // What the quick pass asks of the front end: the local flags (bit 0 a cache entry, bit 7
+    // the raster hand-over unless the session's parameters keep the "Raster" patterns out)
+    // with the entry and the raster patterns.
+    LineFrag::SFrontEndRequest QuickRequest();
+    // What the accent pass asks: the full options (the short form for plain recognition), the
+    // session's accent sets and alphabet (an empty one for plain recognition), the cache
+    // entry and the rows the neighbouring arcs leave.
+    LineFrag::SFrontEndRequest AccentRequest();
 
 private:
     void AccentPass(bool allowAlternatives);

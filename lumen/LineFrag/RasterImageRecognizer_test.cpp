@@ -1,15 +1,21 @@
 // The raster image recognizer: its options word and arc bits, the base-line digit rule, the
-// passes through an injected front end (dash guard, alternatives, structural pass), what the
-// session's parameters change (optional classifiers, plain recognition, the base-line test's
-// alphabet), the description it leaves for readers, and the stand-in front end's empty road.
+// passes through an injected front end (dash guard, alternatives, structural pass, the cache
+// passes with a session entry of the test's), what the session's parameters change (optional
+// classifiers, plain recognition, the base-line test's alphabet), the description it leaves
+// for readers, and the stand-in front end's empty road.
 #include "lumen/LineFrag/RasterImageRecognizer.h"
 
 #include <gtest/gtest.h>
 
+#include <optional>
+
 #include "lumen/LineFrag/PassSplitter.h"
 #include "lumen/LineFrag/RasterImageSplitterFixture_test.h"
 #include "lumen/LineFrag/SessionRecognitionParameters.h"
+#include "lumen/LineFrag/UserPatternCacheEntry.h"
+#include "lumen/engine/ConfigValues.h"
 #include "lumen/page/LineSession_test.h"
+#include "lumen/page/TestHost.h"
 
 namespace {
 
@@ -90,6 +96,7 @@ public:
     SFrontEndAnswer Accents(const SFrontEndRequest& q) override { return Log("accents", q); }
     SFrontEndAnswer Structural(const SFrontEndRequest& q) override { return Log("structural", q); }
     SFrontEndAnswer CacheOnly(const SFrontEndRequest& q) override { return Log("cache", q); }
+    SFrontEndAnswer CacheShortcut(const SFrontEndRequest& q) override { return Log("shortcut", q); }
 
     SFrontEndAnswer Answer;
     std::vector<std::string> Calls;
@@ -436,6 +443,186 @@ TEST(RasterImageRecognizer, BaseLineTestWithTheSessionSet)
     SArc<CPlainRasterSplitter> t;
     t.arc->CompleteRecognition(false);
     EXPECT_TRUE(t.arc->FixesBaseLine());
+}
+
+// The session's user-pattern cache entry for one scope, through a lookup that notes the
+// create flag of every question.
+class CTestCacheLookup : public LineFrag::IUserPatternCacheLookup {
+public:
+    CTestCacheLookup() { LineFrag::SetUserPatternCacheLookup(this); }
+    ~CTestCacheLookup() override { LineFrag::SetUserPatternCacheLookup(nullptr); }
+    LineFrag::IUserPatternCacheEntry* GetCacheEntry(bool create) override
+    {
+        Asked.push_back(create);
+        return &Entry;
+    }
+
+    struct CEntry : LineFrag::IUserPatternCacheEntry {
+        IOmnifontPatternCache* Patterns() override { return nullptr; }
+    } Entry;
+    std::vector<bool> Asked;
+};
+
+TEST(RasterImageRecognizer, CacheEntryInTheQuickAndAccentPasses)
+{
+    CTestFrontEnd frontEnd;
+    {
+        // Without an entry: local flags of the raster hand-over only, no cache bit anywhere.
+        SArc<CPlainRasterSplitter> t;
+        t.arc->Recognize(false);
+        t.arc->CompleteRecognition(false);
+        ASSERT_EQ(frontEnd.Requests.size(), 2u);
+        EXPECT_EQ(frontEnd.Requests[0].options, 0x80u);
+        EXPECT_EQ(frontEnd.Requests[0].cacheEntry, nullptr);
+        EXPECT_EQ(frontEnd.Requests[1].options & 0x1u, 0u);
+    }
+    for (const bool create : {false, true}) {
+        CTestCacheLookup lookup;
+        SArc<CPlainRasterSplitter> t;
+        if (create) t.fragment.Settings.modeWord = 1;
+        frontEnd.Requests.clear();
+        lookup.Asked.clear();
+        t.arc->Recognize(false);
+        ASSERT_EQ(frontEnd.Requests.size(), 1u);
+        EXPECT_EQ(frontEnd.Requests[0].options, 0x81u);
+        EXPECT_EQ(frontEnd.Requests[0].cacheEntry, &lookup.Entry);
+        // Asked whether there is one, then for the entry with the settings record's bit 0.
+        EXPECT_EQ(lookup.Asked, (std::vector<bool>{false, create}));
+        t.arc->CompleteRecognition(false);
+        ASSERT_EQ(frontEnd.Requests.size(), 2u);
+        EXPECT_EQ(frontEnd.Requests[1].options & 0x1u, 0x1u);
+        EXPECT_EQ(frontEnd.Requests[1].cacheEntry, &lookup.Entry);
+    }
+    // Plain recognition: the cache bit alone.
+    CTestCacheLookup lookup;
+    LineFrag::SSessionRecognitionParameters p;
+    p.options = LineFrag::SSessionRecognitionParameters::PlainRecognition;
+    SSessionOverride session(p);
+    SArc<CPlainRasterSplitter> t;
+    frontEnd.Requests.clear();
+    t.arc->Recognize(false);
+    t.arc->CompleteRecognition(false);
+    ASSERT_EQ(frontEnd.Requests.size(), 2u);
+    EXPECT_EQ(frontEnd.Requests[0].options, 0x1u);
+    EXPECT_EQ(frontEnd.Requests[1].options, 0x1u);
+}
+
+TEST(RasterImageRecognizer, CacheOnlyPass)
+{
+    CTestFrontEnd frontEnd;
+    CRecVariant minus = V("a", 20);
+    minus.flags = RVF_Minus;
+    frontEnd.Answer.variants = {V("a", 40), V("b", 30), V("a", 35), minus, V("e", 30), V("c", 12), V("d", 9), V("f", 20)};
+    {
+        // No entry: nothing is asked and the result stays.
+        SArc<CPlainRasterSplitter> t;
+        t.arc->GetResult().Insert(V("x", 44));
+        t.arc->RecognizeByCache();
+        EXPECT_TRUE(frontEnd.Calls.empty());
+        ASSERT_EQ(t.arc->GetResult().Count(), 1);
+        EXPECT_EQ(t.arc->GetResult()[0].grapheme, GetGraphemeByName("x"));
+    }
+    CTestCacheLookup lookup;
+    {
+        SArc<CPlainRasterSplitter> t;
+        t.arc->GetResult().Insert(V("x", 44));
+        t.arc->RecognizeByCache();
+        ASSERT_EQ(frontEnd.Calls, std::vector<std::string>{"cache"});
+        EXPECT_EQ(frontEnd.Options[0], 0x401u);
+        EXPECT_EQ(frontEnd.Requests[0].cacheEntry, &lookup.Entry);
+        // The two plain a's are one reading; the a of another kind stays apart; the list, in
+        // weight order, ends at the first reading below 10 (f, answered after it, is kept).
+        const CShortRecResult& r = t.arc->GetResult();
+        const char* expected[] = {"a", "b", "e", "a", "f", "c"};
+        ASSERT_EQ(r.Count(), 6);
+        for (int i = 0; i < r.Count(); ++i) EXPECT_EQ(r[i].grapheme, GetGraphemeByName(expected[i])) << i;
+        EXPECT_EQ(r[0].weight, 40);
+        EXPECT_EQ(r[3].flags & RVF_Marks, RVF_Minus);
+    }
+    {
+        // At most eight readings are kept.
+        frontEnd.Answer.variants.clear();
+        for (const char* name : {"a", "b", "c", "d", "e", "f", "g", "h", "k", "m"}) frontEnd.Answer.variants.push_back(V(name, 30));
+        SArc<CPlainRasterSplitter> t;
+        t.arc->RecognizeByCache();
+        EXPECT_EQ(t.arc->GetResult().Count(), 8);
+    }
+    {
+        // Without "UseRasterSubstitutions" the pass asks the cache alone.
+        const bool built = setupUseRasterSubstitutions.IsBuilt();
+        if (!built) BuildConfigValues();
+        {
+            testhost::CPrivateConfigStore store;
+            setupUseRasterSubstitutions->Set(false);
+            frontEnd.Options.clear();
+            SArc<CPlainRasterSplitter> t;
+            t.arc->RecognizeByCache();
+            ASSERT_EQ(frontEnd.Options.size(), 1u);
+            EXPECT_EQ(frontEnd.Options[0], 0x1u);
+            setupUseRasterSubstitutions->Set(true);
+        }
+        if (!built) DestroyConfigValues();
+    }
+}
+
+TEST(RasterImageRecognizer, CacheShortcut)
+{
+    CTestFrontEnd frontEnd;
+    frontEnd.Answer.variants = {V("b", 50), V("h", 45)};
+    struct Case {
+        const char* what;
+        bool entry, plain, modeBit8;
+        int first, reserve;
+        bool shortcut;
+    } cases[] = {
+        {"taken", true, false, true, 55, 50, true},
+        {"no entry", false, false, true, 55, 50, false},
+        {"plain recognition", true, true, true, 55, 50, false},
+        {"fragment without flag 8", true, false, false, 55, 50, false},
+        {"first weight 54", true, false, true, 54, 50, false},
+        {"reserve not confident", true, false, true, 55, 20, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::optional<CTestCacheLookup> lookup;
+        if (c.entry) lookup.emplace();
+        LineFrag::SSessionRecognitionParameters p;
+        p.options = c.plain ? LineFrag::SSessionRecognitionParameters::PlainRecognition : 0u;
+        SSessionOverride session(p);
+        SArc<CPlainRasterSplitter> t;
+        if (c.modeBit8) t.fragment.Mode = 1u << 8;
+        t.arc->GetResult().Insert(V("a", c.first));
+        t.arc->GetReserve() = V("k", c.reserve);
+        frontEnd.Calls.clear();
+        frontEnd.Requests.clear();
+        t.arc->CompleteRecognition(false);
+        EXPECT_TRUE(t.arc->IsCompleted());
+        const bool confident = c.modeBit8 && c.first > 54 && c.reserve > 44;
+        if (c.shortcut) {
+            ASSERT_EQ(frontEnd.Calls, std::vector<std::string>{"shortcut"});
+            EXPECT_EQ(frontEnd.Requests[0].options, 0x401u);
+            EXPECT_EQ(frontEnd.Requests[0].stick, nullptr);
+            EXPECT_EQ(frontEnd.Requests[0].cacheEntry, &lookup->Entry);
+            ASSERT_EQ(t.arc->GetResult().Count(), 2);
+            EXPECT_EQ(t.arc->GetResult()[0].grapheme, GetGraphemeByName("b"));
+        } else if (confident) {
+            // The pass ends without asking anything: the confident reading stays.
+            EXPECT_TRUE(frontEnd.Calls.empty());
+            EXPECT_EQ(t.arc->GetResult()[0].grapheme, GetGraphemeByName("a"));
+        } else {
+            EXPECT_EQ(frontEnd.Calls, std::vector<std::string>{"accents"});
+        }
+    }
+    // A shortcut that finds nothing leaves the confident reading as it was.
+    CTestCacheLookup lookup;
+    frontEnd.Answer.variants.clear();
+    SArc<CPlainRasterSplitter> t;
+    t.fragment.Mode = 1u << 8;
+    t.arc->GetResult().Insert(V("a", 55));
+    t.arc->GetReserve() = V("a", 50);
+    t.arc->CompleteRecognition(false);
+    ASSERT_EQ(t.arc->GetResult().Count(), 1);
+    EXPECT_EQ(t.arc->GetResult()[0].grapheme, GetGraphemeByName("a"));
 }
 
 }  // namespace

@@ -33,7 +33,8 @@ struct SSessionRecognitionParameters {
 
 // The parameters of the current session's current recognition parameters: their flags word
 // and their context's grapheme set (an empty set counts as not known, as the lines read it).
-// The session keeps no optional classifiers nor separate accent sets: those stay null.
+// The session keeps no optional classifiers nor separate accent sets: those stay null. Read
+// afresh at every call: no copy is kept that a cache query would have to refresh.
 SSessionRecognitionParameters CurrentSessionRecognitionParameters();
 
 // Replaces what CurrentSessionRecognitionParameters answers (null: the session again); the

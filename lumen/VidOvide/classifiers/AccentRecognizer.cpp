@@ -552,9 +552,12 @@ bool RunParts(const CAccentsRunRequest& run, const CSingleCharRequest& request, 
     if (stick.IsEmpty()) return false;
     // The recognizer keeps a reference to its image; the copy shares the caller's picture.
     CMetricImage image(*run.image);
-    CTableSets sets;
-    CAccentsRecognizer recognizer(*parts, stick, image, run.key1, run.key2, sets.Get(), out.whole, out.extra,
-                                  out.parts);
+    const CTableSets tables;
+    CAccentSets sets = tables.Get();
+    for (auto member : {&CAccentSets::alphabet, &CAccentSets::upperAccents, &CAccentSets::lowerAccents,
+                        &CAccentSets::upperLetters, &CAccentSets::lowerLetters, &CAccentSets::skip})
+        if (run.sets.*member != nullptr) sets.*member = run.sets.*member;
+    CAccentsRecognizer recognizer(*parts, stick, image, run.key1, run.key2, sets, out.whole, out.extra, out.parts);
     recognizer.SetFlags(run.mode, run.text, run.kind);
     if (run.frameHeight > 0) recognizer.SetFrameHeight(run.frameHeight);
     out.found = recognizer.Recognize(run.preliminary);

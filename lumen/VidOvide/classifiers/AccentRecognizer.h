@@ -199,6 +199,10 @@ struct CAccentsRunRequest {
     uint32_t mode = 0, text = 0, kind = 0;
     int frameHeight = 0;  // 0: the recognizer's own start value
     bool preliminary = false;
+    // The caller's grapheme sets, owned by the caller; a null member takes the accent tables'
+    // set (every grapheme for the alphabet, the tables' marks and the letters they compose, no
+    // skip set). An empty alphabet lets the recognizer answer nothing.
+    CAccentSets sets;
 };
 
 struct CAccentsRunResult {
