@@ -5,8 +5,8 @@
 #include <climits>
 #include <cmath>
 #include <map>
-#include <string_view>
 #include <memory>
+#include <string_view>
 #include <unordered_map>
 
 #include "lumen/FragmRec/LetterWeights.h"
@@ -30,8 +30,8 @@
 #include "lumen/VidOvide/results/StandardSubstitutions.h"
 #include "lumen/engine/ConfigValues.h"
 #include "lumen/page/BlockLayoutOptimizer.h"
-#include "lumen/page/HostTextResults.h"
 #include "lumen/page/BlockPageImage.h"
+#include "lumen/page/HostTextResults.h"
 #include "lumen/page/Line.h"
 #include "lumen/page/PageRecognizer.h"
 #include "lumen/page/RasterLine.h"
@@ -97,6 +97,10 @@ const CRecVariant& ChosenOf(const SCharacter& c) {
     if (c.result == nullptr || c.chosen < 0 || c.chosen >= c.result->Count()) Mrw::GenerateInternalError(kText, __LINE__);
     return (*c.result)[c.chosen];
 }
+
+// Whether the text substitutions may read grapheme g as another one (the tables are built at
+// start-up; before that no grapheme has a substitution).
+bool HasTextSubstitution(int g) { return SubstitutionTablesBuilt() && !TextSubstitutions().Range(g).empty(); }
 
 bool IsLetterOrDigit(char16_t ch) {
     if (ch >= u'0' && ch <= u'9') return true;
@@ -644,8 +648,7 @@ private:
             // A grapheme that the text substitutions may read as another is no doubt of its own.
             // The two look-alike sets that would map both graphemes to representatives first are
             // defined nowhere: the graphemes are compared as they are.
-            const bool substitutable = SubstitutionTablesBuilt() && !TextSubstitutions().Range(g).empty();
-            if (c.chosen != 0 && g != c.alternativeGrapheme && !substitutable) {
+            if (c.chosen != 0 && g != c.alternativeGrapheme && !HasTextSubstitution(g)) {
                 const bool edge = i == 0 || i == n - 1;
                 if ((edge && (k.signs.Has(g) || k.shapes.Has(g))) || VariantClass(chosen) != 0)
                     cap(letter, 2);
