@@ -4,6 +4,7 @@
 // the pixels the recognizer saw, and everything else reads as paper.
 #pragma once
 
+#include <cstdint>
 #include <vector>
 
 #include "lumen/VidOvide/images/RLEImage.h"
@@ -34,6 +35,7 @@ private:
     struct SPiece {
         CRLEImage image;
         int x, y, factor;
+        std::vector<uint32_t> rows;  // where each row's runs begin in the image's run words
     };
     Mrw::CRect m_bounds;
     std::vector<SPiece> m_pieces;
