@@ -6,6 +6,7 @@
 #include <cmath>
 #include <map>
 #include <memory>
+#include <string_view>
 #include <unordered_map>
 
 #include "lumen/FragmRec/LetterWeights.h"
@@ -26,10 +27,13 @@
 #include "lumen/VidOvide/graphemes/LanguageIdSet.h"
 #include "lumen/VidOvide/images/StrokeThickness.h"
 #include "lumen/VidOvide/results/RecResult.h"
+#include "lumen/VidOvide/results/StandardSubstitutions.h"
 #include "lumen/engine/ConfigValues.h"
 #include "lumen/page/BlockLayoutOptimizer.h"
+#include "lumen/page/BlockPageImage.h"
 #include "lumen/page/HostTextResults.h"
 #include "lumen/page/Line.h"
+#include "lumen/page/PageRecognizer.h"
 #include "lumen/page/RasterLine.h"
 #include "lumen/page/TopLevelLineImage.h"
 #include "lumen/public/Session.h"
@@ -93,6 +97,10 @@ const CRecVariant& ChosenOf(const SCharacter& c) {
     if (c.result == nullptr || c.chosen < 0 || c.chosen >= c.result->Count()) Mrw::GenerateInternalError(kText, __LINE__);
     return (*c.result)[c.chosen];
 }
+
+// Whether the text substitutions may read grapheme g as another one (the tables are built at
+// start-up; before that no grapheme has a substitution).
+bool HasTextSubstitution(int g) { return SubstitutionTablesBuilt() && !TextSubstitutions().Range(g).empty(); }
 
 bool IsLetterOrDigit(char16_t ch) {
     if (ch >= u'0' && ch <= u'9') return true;
@@ -179,7 +187,7 @@ public:
             if (word.image >= 0) position = Pass(word.image, step);
             const std::vector<SCharacter>& cs = chosen.characters;
             const int n = int(cs.size());
-            m_threshold = CheckedThreshold(m_fragment.highlightThreshold);
+            m_threshold = ThresholdAt(word, position);
             int s = 0;
             for (int i = 0; i < n; ++i) {
                 const SCharacter& c = cs[size_t(i)];
@@ -212,6 +220,26 @@ private:
         const std::vector<SWordImage>& images = m_fragment.images;
         while (index >= 0 && index < int(images.size()) && (images[size_t(index)].skipFlags & 0x3)) index += step;
         return index >= 0 && index < int(images.size()) ? index : -1;
+    }
+
+    // The highlight threshold of the words of a reading: the one of the recognition parameters
+    // of the block that holds the line where the reading starts. 0 where it starts on no word
+    // position (no word of it can be made there).
+    int ThresholdAt(const SWord& word, int position) const {
+        int lineNumber;
+        if (m_fragment.images.empty()) {
+            lineNumber = LineOf(word).lineNumber;
+        } else {
+            if (position < 0) return 0;
+            const SWordImage& image = m_fragment.images[size_t(position)];
+            if (image.line < 0 || image.line >= int(m_fragment.lines.size())) Mrw::GenerateInternalError(kText, 385);
+            lineNumber = m_fragment.lines[size_t(image.line)].lineNumber;
+        }
+        const CBlockLayoutOptimizer& layout = *m_cursor.pageText;
+        if (lineNumber < 1 || lineNumber > layout.GetLineCount()) Mrw::GenerateInternalError(kText, __LINE__);
+        const IRecognizerBlock& block = layout.GetBlock(layout.GetLineBlock(lineNumber - 1));
+        const IRecognizerParams& params = layout.GetPageParams().GetParams(block.GetParamsHandle());
+        return CheckedThreshold(params.GetHighlightThreshold());
     }
 
     // Where a word is written: its line and what the word image gives its variants.
@@ -428,16 +456,12 @@ private:
         if (v.languageName.Length() > 0) variant->SetLanguage(v.languageName);
         variant->SetPosition(v.position[0], v.position[1], v.position[2]);
         variant->SetCoreLength(v.marks[1] - v.marks[0]);
-        variant->SetScriptCode(ScriptCode(v));
+        variant->SetScriptCode(v.scriptCode);
         variant->SetFlags(0, VariantFlags(word, place, v, position));
         const uint32_t flags = variant->GetFlags();
         endTrusted = (flags & RWF_FRAGMENT_END) && !(word.flags & (0x4000 | 0x8000));
         return FillVariant(*variant, place, piece, endTrusted, (flags & RWF_FRAGMENT_FLAG) != 0);
     }
-
-    // Our character tables define none of the script descriptors by which a reading's
-    // language would pick a script code, so every reading gets the code of no match.
-    static int ScriptCode(const SVariant&) { return 15; }
 
     int FillVariant(IRecognizerTextWordVariant& variant, const SPlace& place, const SPiece& piece, bool endTrusted,
                     bool repeated) {
@@ -558,20 +582,14 @@ private:
         return f;
     }
 
-    // The character's rectangle on the page, clipped to the block's image. The recognizer's
-    // record of a character already holds the line's origin: only the scale is undone.
+    // The character's rectangle on the page, clipped to the block's image and grown until it
+    // holds ink. The recognizer's record of a character already holds the line's origin: only
+    // the scale is undone.
     static Mrw::CRect PageRect(const SLine& line, const SCharacter& c) {
         const int e = line.scaleExponent;
-        Mrw::CRect r(ToPage(int64_t{c.left}, e), ToPage(int64_t{c.top}, e), ToPage(int64_t{c.right}, e),
-                     ToPage(int64_t{c.bottom}, e));
-        if (!line.pageRect.IsRectEmpty()) {
-            r.left = std::max(r.left, line.pageRect.left);
-            r.top = std::max(r.top, line.pageRect.top);
-            r.right = std::min(r.right, line.pageRect.right);
-            r.bottom = std::min(r.bottom, line.pageRect.bottom);
-            if (r.left > r.right || r.top > r.bottom) Mrw::GenerateInternalError(kText, 1080);
-        }
-        return r;
+        const Mrw::CRect r(ToPage(int64_t{c.left}, e), ToPage(int64_t{c.top}, e), ToPage(int64_t{c.right}, e),
+                           ToPage(int64_t{c.bottom}, e));
+        return line.pageImage != nullptr ? line.pageImage->ClipAndGrow(r) : r;
     }
 
     // False only when character i reads a letter or digit and so does every checked
@@ -627,7 +645,10 @@ private:
         } else {
             if (v.contextCheck && !modelled && c.text.Length() == 1 && k.latinTwins.Has(c.text[0]) && (c.resultFlags & 0x100))
                 letter = 3;
-            if (c.chosen != 0 && g != c.alternativeGrapheme) {
+            // A grapheme that the text substitutions may read as another is no doubt of its own.
+            // The two look-alike sets that would map both graphemes to representatives first are
+            // defined nowhere: the graphemes are compared as they are.
+            if (c.chosen != 0 && g != c.alternativeGrapheme && !HasTextSubstitution(g)) {
                 const bool edge = i == 0 || i == n - 1;
                 if ((edge && (k.signs.Has(g) || k.shapes.Has(g))) || VariantClass(chosen) != 0)
                     cap(letter, 2);
@@ -705,6 +726,21 @@ bool IsSingleEmptyLine(const CTextCoords& coords) {
 }  // namespace
 
 int64_t WrittenCharacterCount() noexcept { return g_writtenCharacters; }
+
+int ScriptCode(uint16_t a, uint16_t b) {
+    // The descriptors' scripts (ISO 15924) and codes, in walking order.
+    static constexpr struct {
+        std::string_view script;
+        int code;
+    } kDescriptors[21] = {{"Hans", 9},  {"Hant", 9},  {"Latn", 0},  {"Cyrl", 3},  {"Jpan", 4},  {"Hira", 4},
+                          {"Kana", 4},  {"Thai", 8},  {"Grek", 1},  {"Armn", 2},  {"Kore", 5},  {"Hang", 5},
+                          {"Arab", 6},  {"Syrc", 6},  {"Hebr", 7},  {"Deva", 10}, {"Geor", 11}, {"Ethi", 12},
+                          {"Beng", 13}, {"Taml", 14}, {"Zyyy", 15}};
+    const std::string_view sa = LangInfo::GetLanguageScript(int16_t(a)), sb = LangInfo::GetLanguageScript(int16_t(b));
+    for (const auto& d : kDescriptors)
+        if (d.script == sa || d.script == sb) return d.code;
+    return 15;
+}
 
 int32_t SWordImage::GapBoundary(int32_t column) const {
     const auto it = std::upper_bound(gapStarts.begin(), gapStarts.end(), column);
@@ -813,6 +849,13 @@ void AddWordImages(SFragmentText& text, const CRasterLine& line, int lineIndex, 
     }
 }
 
+// The driver of the page in progress; the page text runs only inside one.
+CPageRecognizer& PageDriver() {
+    CPageRecognizer* driver = CPageRecognizer::Current();
+    if (driver == nullptr) Mrw::GenerateInternalError("Lumen/Pagerec", 82);
+    return *driver;
+}
+
 // The translation table's reading of the unknown grapheme, else the replacement character.
 Mrw::CUnicodeString UnknownText() {
     const CTranslationTable::CEntry& entry = GetGlobalTranslationTable().Get(GetGraphemeByName("UNKNOWN"));
@@ -826,9 +869,6 @@ SFragmentText DescribeFragment(const CNormalHypothesis& fragment) {
     SFragmentText text;
     if (CRecognizerSession* session = CRecognizerSession::Current())
         if (IRecognizerParams* params = session->GetCurrentParams()) text.paramsFlags = params->GetFlags();
-    // The recognition parameters carry no highlight threshold: nothing is highlighted for
-    // itself until they do.
-    text.highlightThreshold = 0;
     const uint16_t language = static_cast<uint16_t>(LineFrag::CurrentLanguage());
     const int unknown = GetGraphemeByName("UNKNOWN");
     // The languages written right to left, and the name the host is given.
@@ -843,6 +883,16 @@ SFragmentText DescribeFragment(const CNormalHypothesis& fragment) {
                 const Mrw::CArray<uint16_t> languages = params->GetLanguages();
                 for (int i = 0; i < languages.GetSize(); ++i)
                     alphabet |= UnicodeLangInfo::GetLanguageAlphabet(int16_t(languages[i]));
+            }
+    // The script of the words: their language's, else (the default context reports none of the
+    // host's languages) that of the first languages the parameters name.
+    int scriptCode = ScriptCode(language, language);
+    if (LangInfo::GetLanguageScript(int16_t(language)).empty())
+        if (CRecognizerSession* session = CRecognizerSession::Current())
+            if (IRecognizerParams* params = session->GetCurrentParams()) {
+                const Mrw::CArray<uint16_t> languages = params->GetLanguages();
+                if (languages.GetSize() > 0)
+                    scriptCode = ScriptCode(languages[0], languages.GetSize() > 1 ? languages[1] : languages[0]);
             }
     std::map<const CLine*, int> lineIndex;
     std::map<std::pair<const CLine*, int>, int> imageIndex;
@@ -864,6 +914,7 @@ SFragmentText DescribeFragment(const CNormalHypothesis& fragment) {
             // The signed size word: what the line's runs are widened by.
             l.strokeCorrection = request.reserved1;
             l.baseLine = line.GetBaseLineRow();
+            l.pageImage = &PageDriver().GetBlockImage(request.blockIndex);
             text.lines.push_back(l);
         }
         return it->second;
@@ -883,6 +934,7 @@ SFragmentText DescribeFragment(const CNormalHypothesis& fragment) {
             v.languages[0] = v.languages[1] = language;
             v.rightToLeft = rightToLeft;
             v.languageName = languageName;
+            v.scriptCode = scriptCode;
             v.dictionaryLanguage = reading.model != nullptr && reading.model->ReportsDictionary();
             for (const LineFrag::SContextCharacter& cc : reading.characters) {
                 if (cc.arc == nullptr) Mrw::GenerateInternalError(kText, __LINE__);

@@ -19,6 +19,7 @@
 #include "platform/Marrow/UnicodeString.h"
 
 class CBlockLayoutOptimizer;
+class CBlockPageImage;
 class CMetricImage;
 class CNormalHypothesis;
 class INormalizedDistanceSource;
@@ -57,7 +58,9 @@ struct SLine {
     int baseLine = 0;          // base-line row of the line image
     Mrw::rational measure{1, 1};
     uint32_t styleFlags = 0;   // bit 0 goes to the character flags, bit 4 to the variant flags
-    Mrw::CRect pageRect;       // page coordinates of the block's image; empty: no clipping
+    // The page image of the line's block, to which character boxes are clipped and within
+    // which an empty box grows until it holds ink; null: boxes are kept as they are.
+    const CBlockPageImage* pageImage = nullptr;
 };
 
 // Character flags of a reading.
@@ -141,6 +144,7 @@ struct SVariant {
     uint32_t modeSwitches = 0;       // LM_ flags
     bool dictionaryLanguage = false;
     Mrw::CUnicodeString languageName;  // empty: the language has no name source
+    int scriptCode = 15;             // ScriptCode of its language's two identifiers
     bool contextCheck = false;       // context analysis answers its check of the reading
     uint32_t wordFlags = 0;          // VF_ flags
     int16_t marks[2] = {0, 0};       // the core: characters marks[0] up to marks[1]
@@ -179,7 +183,6 @@ struct SFragmentText {
     std::vector<SWordImage> images;
     int startImage = -1;
     SWeightSources weightSources;
-    int highlightThreshold = 0;   // 0..4
     uint32_t paramsFlags = 0;     // the current recognition parameters' flags
     // Results made for characters whose image has no variant (they read as "UNKNOWN").
     std::vector<std::shared_ptr<CShortRecResult>> madeResults;
@@ -190,6 +193,11 @@ enum : uint32_t {
     PF_SharedVariants = 0x1000000,  // one recognition variants object per recognition result
     PF_RasterFirst = 0x4000000,
 };
+
+// The script code of a language with identifiers a and b: twenty-one language descriptors,
+// each the script that languages are written in, walked in order and compared with both
+// identifiers; the first match gives its code, 15 when none matches.
+int ScriptCode(uint16_t a, uint16_t b);
 
 // The description of a normal hypothesis's chosen words.
 SFragmentText DescribeFragment(const CNormalHypothesis& fragment);

@@ -15,11 +15,16 @@
 #include "lumen/VidOvide/classifiers/NormalizedWeights.h"
 #include "lumen/VidOvide/contours/MetricImage.h"
 #include "lumen/VidOvide/graphemes/Grapheme.h"
+#include "lumen/VidOvide/images/RLELines.h"
 #include "lumen/VidOvide/results/RecResult.h"
+#include "lumen/VidOvide/results/StandardSubstitutions.h"
 #include "lumen/engine/ConfigValues.h"
 #include "lumen/page/BlockLayoutOptimizer.h"
+#include "lumen/page/BlockPageImage.h"
+#include "lumen/page/PageRecognizer.h"
 #include "lumen/page/TopLevelLineImage.h"
 #include "lumen/page/TestHost.h"
+#include "platform/LangInfo/LangInfo.h"
 #include "platform/Marrow/Exception.h"
 #include "platform/Marrow/ObjectFactory.h"
 
@@ -30,6 +35,13 @@ namespace {
 
 constexpr uint32_t kSure = (4u << 9) | (4u << 12);  // confidence levels A and B of 4
 
+// Parameters that answer a highlight threshold.
+class CThresholdParams : public testhost::CParams {
+public:
+    int GetHighlightThreshold() const override { return threshold; }
+    int threshold = 0;
+};
+
 class PageText : public ::testing::Test {
 protected:
     static void SetUpTestSuite() {
@@ -39,6 +51,7 @@ protected:
     void SetUp() override {
         RegisterClasses();
         pagetexthost::RegisterVariantsList();
+        params.params[1] = Mrw::CPtr<CParams>(thresholds);
         Mrw::CPtr<CImageSource> source(new CImageSource(CPage{100, 100, std::vector<uint8_t>(10000)}, 300));
         block = Mrw::CPtr<CBlock>(new CBlock(source, Mrw::CRect(0, 0, 100, 100)));
         for (int i = 0; i < 3; ++i) block->AddLine(new testhost::CLine(2, 8, 0, 10));
@@ -101,6 +114,10 @@ protected:
         return out;
     }
 
+    // The highlight threshold of the block's parameters.
+    void Threshold(int t) { thresholds->threshold = t; }
+
+    CThresholdParams* thresholds = new CThresholdParams;  // owned by params
     CPageParams params;
     Mrw::CPtr<CBlock> block;
     CRecognizerBlocks blocks;
@@ -335,7 +352,7 @@ TEST_F(PageText, CertaintyMarksDoubtfulCharacters) {
     } cases[] = {{0, {false, false, false}}, {1, {false, false, true}}, {2, {false, true, true}},
                  {4, {true, true, true}}};
     for (const auto& c : cases) {
-        fragment.highlightThreshold = c.threshold;
+        Threshold(c.threshold);
         block->text->lines->items.clear();
         layout = std::make_unique<CBlockLayoutOptimizer>(blocks, params, nullptr);
         cursor = CPageTextCursor{};
@@ -345,8 +362,111 @@ TEST_F(PageText, CertaintyMarksDoubtfulCharacters) {
         for (size_t i = 0; i < 3; ++i)
             EXPECT_EQ((records[i].flags & RCF_DOUBTFUL) != 0, c.doubtful[i]) << c.threshold << " " << i;
     }
-    fragment.highlightThreshold = 5;
+    Threshold(5);
     EXPECT_THROW(AppendWords(cursor, fragment), Mrw::CInternalError);
+}
+
+// Boxes are clipped to the page image of the line's block, and a box without ink grows until
+// it holds some.
+TEST_F(PageText, BoxesHoldInkOfTheBlockImage) {
+    // Ink under 'a' (columns 0..8) and 'c' (20..28), none under 'b' (10..18); the image ends at
+    // column 25.
+    std::vector<uint32_t> words;
+    for (int y = 0; y < 12; ++y) {
+        if (y >= 2 && y < 10) {
+            words.push_back(0u | 9u << 16);
+            words.push_back(20u | 25u << 16);
+        }
+        words.push_back(RLE_LINE_END);
+    }
+    CBlockPageImage image(Mrw::CRect(0, 0, 25, 12));
+    image.AddPiece(CRLEImage::FromRunWords(25, 12, words.data(), words.size()), 0, 0);
+    fragment.lines[0].pageImage = &image;
+    AddWord(Reading(u"abc"));
+    AppendWords(cursor, fragment);
+    const std::vector<CRecognizerCharacter>& r = Variants(0).at(0)->characters->records;
+    ASSERT_EQ(r.size(), 3u);
+    EXPECT_EQ(Mrw::CRect(r[0].left, r[0].top, r[0].right, r[0].bottom), Mrw::CRect(0, 2, 8, 9));
+    EXPECT_EQ(Mrw::CRect(r[1].left, r[1].top, r[1].right, r[1].bottom), Mrw::CRect(8, 0, 20, 11));  // grown by 2
+    EXPECT_EQ(Mrw::CRect(r[2].left, r[2].top, r[2].right, r[2].bottom), Mrw::CRect(20, 2, 24, 9));  // clipped
+
+    // An image of no ink has no box for them.
+    CBlockPageImage blank(Mrw::CRect(0, 0, 25, 12));
+    fragment.lines[0].pageImage = &blank;
+    EXPECT_THROW(AppendWords(cursor, fragment), Mrw::CInternalError);
+}
+
+// A variant's script code comes from the script its language is written in; the first
+// descriptor that either identifier matches wins, and no script gives 15.
+TEST(PageTextScripts, ScriptCodesFollowTheLanguagesScript) {
+    auto id = [](const char* name) { return uint16_t(LangInfo::GetLanguageId(name)); };
+    struct {
+        uint16_t a, b;
+        int code;
+    } cases[] = {{id("English"), id("English"), 0},   {id("SerbianLatin"), 0, 0},
+                 {id("Russian"), id("Russian"), 3},   {id("Bashkir"), 0, 3},
+                 {id("Greek"), id("Greek"), 1},       {id("Armenian"), id("Armenian"), 2},
+                 {id("Hebrew"), id("Hebrew"), 7},     {id("Thai"), id("Thai"), 8},
+                 {id("Hebrew"), id("German"), 0},     {id("Thai"), id("Russian"), 3},
+                 {id("User"), id("User"), 15},        {id("OldEnglish"), 0, 15},
+                 {0, 0, 15},                          {999, 999, 15}};
+    for (const auto& c : cases) EXPECT_EQ(ScriptCode(c.a, c.b), c.code) << c.a << " " << c.b;
+}
+
+// A reading that is not the classifiers' first makes an unmodelled word's letter doubtful
+// (level 1 outside a dictionary language), unless the text substitutions may read its
+// grapheme as another one.
+TEST_F(PageText, SecondReadingsAreDoubtfulUnlessSubstitutable) {
+    if (!SubstitutionTablesBuilt()) BuildSubstitutionTables();
+    SVariant r = Reading(u"cb");
+    for (int i = 0; i < 2; ++i) {
+        CShortRecResult& result = results.emplace_back();
+        CRecVariant first, second;
+        first.grapheme = GetGraphemeByText(u"x");
+        first.weight = 60;
+        first.packed = kSure;
+        second.grapheme = GetGraphemeByText(i == 0 ? u"c" : u"b");  // "b" may be read as "Ь"
+        second.weight = 50;
+        second.packed = kSure;
+        result.Insert(first);
+        result.Insert(second);
+        r.characters[size_t(i)].result = &result;
+        r.characters[size_t(i)].chosen = 1;
+    }
+    ASSERT_TRUE(TextSubstitutions().Range(GetGraphemeByText(u"b")).size() > 0);
+    ASSERT_TRUE(TextSubstitutions().Range(GetGraphemeByText(u"c")).empty());
+    AddWord(r);
+    Threshold(1);
+    AppendWords(cursor, fragment);
+    const std::vector<CRecognizerCharacter>& records = Variants(0).at(0)->characters->records;
+    EXPECT_NE(records[0].flags & RCF_DOUBTFUL, 0u);
+    EXPECT_EQ(records[1].flags & RCF_DOUBTFUL, 0u);
+}
+
+// A reading takes the threshold of the parameters of the block where it starts.
+TEST_F(PageText, ThresholdOfTheBlockWhereTheReadingStarts) {
+    Mrw::CPtr<CImageSource> source(new CImageSource(CPage{100, 100, std::vector<uint8_t>(10000)}, 300));
+    Mrw::CPtr<CBlock> second(new CBlock(source, Mrw::CRect(0, 0, 100, 100), 2));
+    second->AddLine(new testhost::CLine(2, 8, 0, 10));
+    blocks.Add(second);
+    auto* strict = new CThresholdParams;
+    strict->threshold = 4;
+    params.params[2] = Mrw::CPtr<CParams>(strict);
+    params.samePatterns = false;
+    layout = std::make_unique<CBlockLayoutOptimizer>(blocks, params, nullptr);
+    cursor.pageText = layout.get();
+    fragment.lines.push_back(SLine{});
+    fragment.lines[1].lineNumber = 4;  // the line of the second block
+    AddWord(Reading(u"ab"));
+    AddWord(Reading(u"cd"));
+    fragment.words[1].line = 1;
+    AppendWords(cursor, fragment);
+    for (const CRecognizerCharacter& r : Variants(0).at(0)->characters->records) EXPECT_EQ(r.flags & RCF_DOUBTFUL, 0u);
+    auto* line = dynamic_cast<CTextLine*>(second->text->lines->items.at(0).Get());
+    auto* word = dynamic_cast<CTextWord*>(line->words->items.at(0).Get());
+    auto* variant = dynamic_cast<CWordVariant*>(word->variants->items.at(0).Get());
+    EXPECT_EQ(variant->Text(), "cd");
+    for (const CRecognizerCharacter& r : variant->characters->records) EXPECT_NE(r.flags & RCF_DOUBTFUL, 0u);
 }
 
 TEST_F(PageText, TrustedEndsMarkTheSpaceAfterThem) {
@@ -354,7 +474,7 @@ TEST_F(PageText, TrustedEndsMarkTheSpaceAfterThem) {
     // one, are tested as doubtful spaces (level 2 beside letters, 3 beside other signs).
     AddWord(Reading(u"ab"), 0x2);
     AddWord(Reading(u"(c"));
-    fragment.highlightThreshold = 2;
+    Threshold(2);
     AppendWords(cursor, fragment);
     const std::vector<CWordVariant*> v = Variants(0);
     EXPECT_EQ(v[0]->flags & RWF_FRAGMENT_END, RWF_FRAGMENT_END);
@@ -369,7 +489,7 @@ TEST_F(PageText, GapsInsideAWordMarkDoubtfulSpaces) {
     r.characters[0].gapBoundary = 9;   // a gap from 9 up to 'b' at 10: a possible space
     r.characters[1].gapBoundary = 40;  // beyond 'c': no gap between them
     AddWord(r);
-    fragment.highlightThreshold = 2;
+    Threshold(2);
     AppendWords(cursor, fragment);
     const std::vector<CRecognizerCharacter>& records = Variants(0).at(0)->characters->records;
     EXPECT_NE(records[0].flags & RCF_DOUBTFUL, 0u);  // marked at 2, and carries to 'b'
@@ -385,7 +505,7 @@ TEST_F(PageText, HiliteOnlySpaces) {
     r.characters[2].result = Result(GetGraphemeByName("UNKNOWN"));
     r.characters[0].gapBoundary = 9;
     AddWord(r);
-    fragment.highlightThreshold = 2;
+    Threshold(2);
     AppendWords(cursor, fragment);
     const std::vector<CRecognizerCharacter>& records = Variants(0).at(0)->characters->records;
     EXPECT_NE(records[0].flags & RCF_DOUBTFUL, 0u);  // the space logic still marks
@@ -515,7 +635,7 @@ TEST_F(PageTextImages, GapBoundariesComeFromTheImage) {
     SVariant r = Reading(u"abc");
     r.characters[1].gapBoundary = 15;  // the characters' own answers are not asked
     AddWord(r);
-    fragment.highlightThreshold = 2;
+    Threshold(2);
     AppendWords(cursor, fragment);
     const std::vector<CRecognizerCharacter>& records = Variants(0).at(0)->characters->records;
     EXPECT_NE(records[0].flags & RCF_DOUBTFUL, 0u);
@@ -680,6 +800,14 @@ TEST_F(PageText, RenderedLineGivesItsWordsWithBoxes) {
     fragtest::CSession session(wordtest::AlphabetOf(glyphs));
     oracle::COracle answers(glyphs);
     LineFrag::InstallSegmentFragmentCreatorForTest();
+
+    // The page text runs inside a page, whose driver holds the block's image: here the line's
+    // band alone.
+    CPlainTextRecognizer plain;
+    CPageRecognizer driver(params, blocks, nullptr, nullptr, &plain);
+    driver.GetBlockImage(0) = CBlockPageImage(
+        Mrw::CRect(0, 0, request.originX + raster.GetWidth(), request.originY + raster.GetHeight()));
+    driver.GetBlockImage(0).AddPiece(raster, request.originX, request.originY);
 
     CLeftContext context;
     int written = 0;

@@ -54,6 +54,8 @@ public:
     const CLayoutLineRecord& GetLineRecord(int n) const { return m_records[n]; }
     // The kept block of page line n (0-based).
     int GetLineBlock(int n) const { return m_lineBlock[n]; }
+    // The session's parameters of the page, by a block's handle.
+    const IPageParams& GetPageParams() const noexcept { return m_params; }
 
     // A new word in page line lineNumber (1-based): at the front when after is null, else
     // right after it. Result lines are appended to the block's result as needed. Runs with

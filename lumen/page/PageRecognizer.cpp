@@ -1,6 +1,8 @@
 // The page recognition driver.
 #include "lumen/page/PageRecognizer.h"
 
+#include <utility>
+
 #include "lumen/VidOvide/charclasses/StartupConstants.h"
 #include "lumen/VidOvide/graphemes/LanguageIdSet.h"
 #include "lumen/engine/ConfigValues.h"
@@ -58,7 +60,8 @@ CPageRecognizer::CPageRecognizer(const IPageParams& params, const CRecognizerBlo
       m_callback(callback),
       m_params(params),
       m_hostBlocks(blocks),
-      m_layout(blocks, params, hostManager) {
+      m_layout(blocks, params, hostManager),
+      m_blockImages(size_t(m_layout.GetBlockCount())) {
     if (g_current != nullptr) DriverError(__LINE__);
     if (recognizer == nullptr) {
         if (g_maker != nullptr) m_ownRecognizer = g_maker(m_layout, hostManager);
@@ -81,6 +84,15 @@ CPageRecognizer::~CPageRecognizer() {
 }
 
 CPageRecognizer* CPageRecognizer::Current() noexcept { return g_current; }
+
+const CBlockPageImage& CPageRecognizer::GetBlockImage(int i) const {
+    if (i < 0 || i >= int(m_blockImages.size())) DriverError(__LINE__);
+    return m_blockImages[size_t(i)];
+}
+
+CBlockPageImage& CPageRecognizer::GetBlockImage(int i) {
+    return const_cast<CBlockPageImage&>(std::as_const(*this).GetBlockImage(i));
+}
 
 bool CPageRecognizer::Run() {
     if (setupLinesExtractionOnly->Get()) {
@@ -138,8 +150,14 @@ void CPageRecognizer::RecognizeBlock(int i) {
     IRecognizerParams& params = m_params.GetParams(block.GetParamsHandle());
     // The block's drop capitals, kept for its lines.
     const std::u16string alphabet = DropCapitals::SessionAlphabet(block.GetParamsHandle());
-    DropCapitals::SetPageList(DropCapitals::Find(params.GetFlags(), block, i, alphabet),
-                              m_lineNumber + 1);
+    std::vector<SDropCapital> capitals = DropCapitals::Find(params.GetFlags(), block, i, alphabet);
+    {
+        Mrw::CPtr<IRecognizerImageSource> source = block.GetImageSource();
+        CBlockPageImage& image = m_blockImages[size_t(i)];
+        image = CBlockPageImage(Mrw::CRect(0, 0, source->GetWidth(), source->GetHeight()));
+        for (const SDropCapital& capital : capitals) image.AddPiece(capital.image, capital.rect.left, capital.rect.top);
+    }
+    DropCapitals::SetPageList(std::move(capitals), m_lineNumber + 1);
     Mrw::CPtr<IRecognizerBlockText> text = block.GetText();
     text->SetState(1);
     CBlockRecognizer recognizer(params, block, i, m_lineNumber, nullptr);
@@ -181,6 +199,12 @@ void CPageRecognizer::SetTextRecognizerOptions(const IRecognizerParams& params, 
 
 void CPageRecognizer::RecognizeLine(CTopLevelLineImage& line) {
     Mrw::CPtr<CLine> object = CreateLineObject(line);
+    {
+        // The band joins its block's page image before words of it can be written.
+        const CLineGeometry& g = line.GetGeometry();
+        m_blockImages[size_t(m_blockIndex)].AddPiece(line.GetRaster(), g.regionLeft + std::max(g.entry.leftLimit, 0),
+                                                     g.regionTop + g.entry.upperBound, line.IsRescaled() ? 2 : 1);
+    }
     const bool flowEnd = m_layout.GetLineRecord(m_lineNumber).continues == 0;
     if (m_recognizer->AddLine(*object, flowEnd, 1, 1) == 0) DriverError(__LINE__);
     object = nullptr;

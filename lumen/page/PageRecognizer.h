@@ -4,8 +4,10 @@
 
 #include <cstdint>
 #include <memory>
+#include <vector>
 
 #include "lumen/page/BlockLayoutOptimizer.h"
+#include "lumen/page/BlockPageImage.h"
 #include "lumen/page/LineExtractor.h"
 #include "lumen/page/LineServices.h"
 #include "lumen/public/Tips.h"
@@ -50,6 +52,11 @@ public:
     bool ReportSecondStageProgress(const CLine& line);
 
     CBlockLayoutOptimizer& Layout() noexcept { return m_layout; }
+    // The page image of kept block i as far as its lines have been read (the bands of the
+    // lines given to the text recognizer so far, each before the recognizer sees it, and the
+    // block's drop capitals); an index outside the kept blocks is an internal error.
+    const CBlockPageImage& GetBlockImage(int i) const;
+    CBlockPageImage& GetBlockImage(int i);
     ITextRecognizer& TextRecognizer() noexcept { return *m_recognizer; }
 
     // The option word of the text recognizer for a block's parameters.
@@ -72,6 +79,7 @@ private:
     ITextRecognizer* m_recognizer;
     std::unique_ptr<ILineFactory> m_ownFactory;
     ILineFactory* m_factory;
+    std::vector<CBlockPageImage> m_blockImages;
     int m_blockIndex = -1;
     int m_lineNumber = 0;
     int32_t m_carriedValue = -1;

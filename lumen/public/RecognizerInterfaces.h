@@ -80,6 +80,10 @@ public:
     virtual Mrw::CArray<uint16_t> GetLanguages() const { return {}; }
     // A style value; 10 or more gives the page driver's line style 0x1000000 (0 by default).
     virtual int GetStyleValue() const { return 0; }
+    // The highlight threshold of the words read under these parameters: a character whose
+    // certainty (0..4, 4 most certain) is not above it is marked doubtful. 0 by default; a
+    // value outside 0..4 is refused by the page text (internal error).
+    virtual int GetHighlightThreshold() const { return 0; }
     // The context parameters; never null.
     virtual Mrw::CPtr<IRecognizerContextParams> GetContextParams() const = 0;
     // The user patterns file; empty when none.

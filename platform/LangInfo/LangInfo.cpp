@@ -2,6 +2,7 @@
 #include "platform/LangInfo/LangInfo.h"
 
 #include <unicode/uchar.h>
+#include <unicode/uscript.h>
 
 #include <charconv>
 #include <cstdlib>
@@ -232,6 +233,24 @@ Mrw::CUnicodeString GetUnicodeScriptName(int script) {
 Mrw::CUnicodeString GetExternalUnicodeScriptName(int script) {
     return IsValidUnicodeScript(script) ? Scripts().byIndex[script].external
                                         : Mrw::CUnicodeString();
+}
+
+std::string_view GetLanguageScript(int16_t id) {
+    // Asked for every word written: answered from a table made once.
+    static const std::vector<std::string> scripts = [] {
+        std::vector<std::string> names(kMaxLanguages);
+        for (int i = 0; i < kMaxLanguages; ++i) {
+            const Language* l = Find(i);
+            if (l == nullptr || l->locale.empty()) continue;
+            UScriptCode found[8];
+            UErrorCode status = U_ZERO_ERROR;
+            const int n = uscript_getCode(l->locale.c_str(), found, 8, &status);
+            if (U_SUCCESS(status) && n > 0)
+                if (const char* name = uscript_getShortName(found[0])) names[size_t(i)] = name;
+        }
+        return names;
+    }();
+    return id >= 0 && id < kMaxLanguages ? std::string_view(scripts[size_t(id)]) : std::string_view();
 }
 
 const std::string& Internal::GetLanguageLocale(int16_t id) {

@@ -7,6 +7,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string_view>
 
 #include "platform/Marrow/UnicodeString.h"
 
@@ -28,6 +29,10 @@ Mrw::CUnicodeString GetLanguageName(int16_t id);
 Mrw::CUnicodeString GetExternalLanguageName(int16_t id);
 // The id of the head of the language's family (a head is its own primary); -1 for an invalid id.
 int16_t GetPrimaryLanguage(int16_t id);
+// The script the language is written in, as its ISO 15924 code ("Latn", "Cyrl"): ICU's script
+// of the language's locale, the first one for a locale written in several; empty for an
+// invalid id and for a language without a locale.
+std::string_view GetLanguageScript(int16_t id);
 // The language named by the environment variable LUMEN_USER_LANGUAGE, else (unset or unknown)
 // "EnglishUnitedStates". Never the process locale.
 int16_t GetUserDefaultLanguage();

@@ -4,12 +4,15 @@
 #include <gtest/gtest.h>
 #include <unicode/uchar.h>
 #include <unicode/ucnv.h>
+#include <unicode/uloc.h>
 
 #include <cstdlib>
 #include <fstream>
 #include <string>
 #include <vector>
 
+#include "platform/LangInfo/LangInfo.h"
+#include "platform/LangInfo/LangInfoData.h"
 #include "platform/Marrow/Exception.h"
 
 namespace {
@@ -380,6 +383,42 @@ TEST(Languages, AlphabetsFromExemplars) {
     EXPECT_TRUE(tr.Has(0x130) && tr.Has(0x131) && tr.Has(u'ğ') && tr.Has(u'Ğ'));
     EXPECT_FALSE(GetLanguageAlphabet(LangInfo::GetLanguageId("Thai")).IsEmpty());
     EXPECT_TRUE(GetLanguageAlphabet(LangInfo::GetLanguageId("User")).IsEmpty());
+}
+
+}  // namespace
+
+namespace {
+
+// The script of every language with a locale is the script ICU's likely subtags give its
+// locale; a language without a locale, and an invalid id, have none.
+TEST(Languages, ScriptsAreThoseOfIcuLikelySubtags) {
+    int checked = 0;
+    for (int id = 0; id < LangInfo::languagesCount; ++id) {
+        if (!LangInfo::IsValidLanguageId(id)) {
+            EXPECT_TRUE(LangInfo::GetLanguageScript(int16_t(id)).empty()) << id;
+            continue;
+        }
+        const std::string locale = LangInfo::Internal::GetLanguageLocale(int16_t(id));
+        if (locale.empty()) {
+            EXPECT_TRUE(LangInfo::GetLanguageScript(int16_t(id)).empty()) << id;
+            continue;
+        }
+        char full[ULOC_FULLNAME_CAPACITY];
+        UErrorCode status = U_ZERO_ERROR;
+        uloc_addLikelySubtags(locale.c_str(), full, sizeof full, &status);
+        ASSERT_TRUE(U_SUCCESS(status)) << locale;
+        char script[ULOC_SCRIPT_CAPACITY];
+        uloc_getScript(full, script, sizeof script, &status);
+        ASSERT_TRUE(U_SUCCESS(status)) << locale;
+        EXPECT_EQ(LangInfo::GetLanguageScript(int16_t(id)), std::string(script)) << locale;
+        ++checked;
+    }
+    EXPECT_GE(checked, 40);
+    EXPECT_EQ(LangInfo::GetLanguageScript(LangInfo::GetLanguageId("Russian")), "Cyrl");
+    EXPECT_EQ(LangInfo::GetLanguageScript(LangInfo::GetLanguageId("SerbianLatin")), "Latn");
+    EXPECT_EQ(LangInfo::GetLanguageScript(LangInfo::GetLanguageId("Hebrew")), "Hebr");
+    EXPECT_TRUE(LangInfo::GetLanguageScript(-1).empty());
+    EXPECT_TRUE(LangInfo::GetLanguageScript(10000).empty());
 }
 
 }  // namespace
