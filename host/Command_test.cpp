@@ -375,7 +375,7 @@ TEST_F(CommandTest, SamplePageReadsWithTheSmallTrainedSet) {
     const std::size_t errors = CharacterErrors(run.out, truth);
     const double accuracy = 1.0 - double(errors) / double(truth.size());
     std::printf("sample page: %zu character errors in %zu, accuracy %.1f %%\n", errors, truth.size(), 100 * accuracy);
-    EXPECT_GE(accuracy, 0.88) << run.out;
+    EXPECT_GE(accuracy, 0.96) << run.out;
     // Letters whose capital has their shape are written by their height on the line.
     EXPECT_NE(run.out.find("of plain text"), std::string::npos) << run.out;
     EXPECT_NE(run.out.find("the host"), std::string::npos) << run.out;

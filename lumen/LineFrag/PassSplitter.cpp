@@ -98,11 +98,17 @@ void CTypesetSplitterRules::ProposeGapCuts(bool limitFirst)
         cut.MoveToGap(j);
         AddCut(cut, false);
     };
+    // The next gap is proposed first when it lies near; the walk after it proposes every other
+    // gap, and the next gap too when it was too far for the first proposal (a wide letter, as w
+    // or m, reaches its gap beyond one line height).
+    int proposed = -1;
     if (first >= 0 && first <= top && inLimits(first) &&
-        (!limitFirst || gaps[size_t(first)].left <= GetCutRightX() + LineHeight()))
+        (!limitFirst || gaps[size_t(first)].left <= GetCutRightX() + LineHeight())) {
         propose(first);
+        proposed = first;
+    }
     for (int j = gi + 1; j <= top; ++j) {
-        if (j == first) continue;
+        if (j == proposed) continue;
         if (gaps[size_t(j)].left > m_limits.nextHigh) break;
         if (inLimits(j)) propose(j);
     }

@@ -66,6 +66,28 @@ TEST(PassSplitter, DefaultArcWhenTheNextGapIsFarAway)
     EXPECT_EQ(static_cast<CImageRecognizer*>(arc)->GetImage().GetRect().right, 40);
 }
 
+// A wide letter (w, m, W, M) ends at a gap more than one line height right of its cut: the gap
+// is still proposed, so the whole letter is an arc and the best path reads it, not its halves.
+TEST(PassSplitter, WideLettersReachTheirGap)
+{
+    int wide = 0;
+    for (int face : {0, 3, 4})
+        for (const char* text : {"wow mom", "MUM WHOM"}) {
+            SRendered s = RenderLine(text, "Normal", face);
+            const std::vector<oracle::SGlyph> glyphs = oracle::GlyphsOf(s.truth);
+            for (const oracle::SGlyph& g : glyphs) wide += g.box.right - g.box.left > s.line->GetLetterHeight();
+            const SOracleReading first = ReadWithOracle<CFirstPassSplitter>(s, glyphs);
+            const SOracleReading second = ReadWithOracle<CSecondPassSplitter>(s, glyphs);
+            // Every glyph stands clear of its neighbours, so vertical cuts can part them all.
+            ASSERT_EQ(first.clear, static_cast<int>(glyphs.size())) << text << " face " << face;
+            EXPECT_TRUE(first.endReached && second.endReached) << text << " face " << face;
+            EXPECT_EQ(first.read, static_cast<int>(glyphs.size())) << text << " face " << face;
+            EXPECT_EQ(second.read, static_cast<int>(glyphs.size())) << text << " face " << face;
+        }
+    // The lines hold letters wider than the line height, the case the rule is about.
+    EXPECT_GT(wide, 0);
+}
+
 TEST(PassSplitter, FirstPassKeepsTheMinimalWidthAndItsOwnAspectLimit)
 {
     Mrw::CPtr<CTypesetLine> line = SplitterFixture::ThreeLetters();
