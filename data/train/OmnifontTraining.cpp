@@ -3,10 +3,12 @@
 
 #include <algorithm>
 #include <cmath>
+#include <filesystem>
 #include <map>
 #include <optional>
 #include <set>
 
+#include "data/train/Evaluate.h"
 #include "data/train/RasterTraining.h"
 #include "lumen/VidOvide/contours/MetricImage.h"
 #include "lumen/VidOvide/contours/RecognizerImage.h"
@@ -250,19 +252,82 @@ SOmnifontAnswer OmnifontBestWithDifs(const COmnifontPatterns& base, const COmnif
     return {winner.grapheme, winner.o[1]};
 }
 
-SCalibration CalibrateOmnifont(const COmnifontPatterns& base, const std::vector<SSample>& validation,
-                               const SOmnifontTrainOptions& options) {
+namespace {
+
+// The base's first answers with the correction on the samples.
+SAnswers OmnifontAnswers(const COmnifontPatterns& base, const std::vector<SSample>& samples) {
     SAnswers answers;
-    for (const SSample& s : validation) {
+    for (const SSample& s : samples) {
         const SOmnifontAnswer a = OmnifontBest(base, COmnifontView(s), true);
         if (a.grapheme >= 0) answers.Add(a.grapheme, a.distance, a.grapheme == s.grapheme);
     }
+    return answers;
+}
+
+}  // namespace
+
+SCalibration CalibrateOmnifont(const COmnifontPatterns& base, const std::vector<SSample>& validation,
+                               const SOmnifontTrainOptions& options, double level) {
+    const SAnswers answers = OmnifontAnswers(base, validation);
     std::vector<int> graphemes;
     for (const CPatternRecord& r : base.Patterns())
         if (graphemes.empty() || graphemes.back() != COmnifontPatterns::GraphemeOf(r))
             graphemes.push_back(COmnifontPatterns::GraphemeOf(r));
     return CalibrateFromAnswers(answers, graphemes, COmnifontPatterns::kMaxDistance, OmnifontWeightCurve,
-                                options.minCalibration, kOmnifontTrustedWeight);
+                                options.minCalibration, level);
+}
+
+namespace {
+
+// The entry with every segment above the one holding trusted one raw unit wide: a distance
+// past the reliable ones reaches 100 within a few units, where the omnifont curve gives its
+// least and the raster decides the mean.
+CNormalizedWeights Steepened(CNormalizedWeights w, int trusted) {
+    if (w.noWeights) return w;
+    const size_t segment = size_t(trusted / 5);
+    for (size_t k = segment + 1; k < w.thresholds.size(); ++k)
+        w.thresholds[k] = int16_t(w.thresholds[segment] + int(k - segment));
+    return w;
+}
+
+}  // namespace
+
+double CalibrateOmnifontWithRaster(COmnifontPatterns& base, const CRasterPatterns& raster,
+                                   const std::vector<SSample>& validation, const SOmnifontTrainOptions& options,
+                                   SCalibration& calibration) {
+    const std::vector<CRecVariant> first = FirstReadings(base, raster, validation);
+    std::vector<int> graphemes;
+    for (const CPatternRecord& r : base.Patterns())
+        if (graphemes.empty() || graphemes.back() != COmnifontPatterns::GraphemeOf(r))
+            graphemes.push_back(COmnifontPatterns::GraphemeOf(r));
+    // From 97 on, a reliable omnifont distance keeps the mean at 45 even where the raster
+    // base finds nothing (its curve's least, about -6.7).
+    static const double kLevels[] = {97, 100, 120, 150, 200, 250, 300, 350};
+    double chosen = 0, best = -1;
+    SCalibration bestCalibration;
+    for (const double level : kLevels) {
+        calibration = CalibrateOmnifont(base, validation, options, level);
+        const int trusted = TrustedNormalizedDistance(OmnifontWeightCurve, level);
+        CNormalizedWeightsTable table;
+        table.SetDefault(Steepened(calibration.table.Default(), trusted));
+        for (int g : graphemes)
+            if (calibration.table.Has(g)) table.Set(g, Steepened(calibration.table.Get(g), trusted));
+        calibration.table = table;
+        base.SetWeights(calibration.table);
+        int64_t weighty = 0, right = 0;
+        for (size_t i = 0; i < validation.size(); ++i) {
+            if (first[i].grapheme < 0) continue;
+            if (CombinedWeight(base, raster, SampleMetricImage(validation[i]), first[i]) < 45) continue;
+            ++weighty;
+            right += first[i].grapheme == validation[i].grapheme;
+        }
+        const double precision = weighty == 0 ? 1.0 : double(right) / double(weighty);
+        if (precision > best) best = precision, chosen = level, bestCalibration = calibration;
+        if (100 * right >= 99 * weighty) break;
+    }
+    calibration = bestCalibration;
+    base.SetWeights(calibration.table);
+    return chosen;
 }
 
 SCalibration TrainOmnifontBase(const std::string& path, const std::vector<SSample>& training,
@@ -276,7 +341,19 @@ SCalibration TrainOmnifontBase(const std::string& path, const std::vector<SSampl
     COmnifontPatterns base(u"Normal");
     BuildOmnifontBase(base, trainingParts, options);
     BuildOmnifontDifPatterns(base, trainingParts, validationParts, options);
-    SCalibration calibration = CalibrateOmnifont(base, validationParts, options);
+    base.SetMainCurve(FitWeightCurve(RightDistances(OmnifontAnswers(base, validationParts)),
+                                     COmnifontPatterns::kMaxDistance, COmnifontPatterns::DefaultMainCurve()));
+    // The raster base of the same folder is the one recognition pairs with this base.
+    const std::string rasterPath = (std::filesystem::path(path).parent_path() / "Raster.pts").string();
+    SCalibration calibration;
+    if (std::filesystem::exists(rasterPath)) {
+        CGridSetPoolUser pool;
+        CRasterPatterns raster(u"Normal");
+        raster.Load(Mrw::CUnicodeString::FromUtf8(rasterPath), static_cast<const CPatternList*>(nullptr));
+        CalibrateOmnifontWithRaster(base, raster, validationParts, options, calibration);
+    } else {
+        calibration = CalibrateOmnifont(base, validationParts, options);
+    }
     base.SetWeights(calibration.table);
     base.Write(Mrw::CUnicodeString::FromUtf8(path));
     WriteProvenance(path, provenance);

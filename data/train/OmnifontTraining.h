@@ -110,11 +110,24 @@ SOmnifontAnswer OmnifontBestWithDifs(const COmnifontPatterns& base, const COmnif
 // grapheme with patterns gets an entry, its own fit with enough answers, else the common one;
 // distances of answers at least 99 % right map to weights of kOmnifontTrustedWeight or more.
 SCalibration CalibrateOmnifont(const COmnifontPatterns& base, const std::vector<SSample>& validation,
-                               const SOmnifontTrainOptions& options);
+                               const SOmnifontTrainOptions& options, double level = kOmnifontTrustedWeight);
+
+// The table fitted with the raster base recognition pairs with this one: the weight receiver
+// takes the mean of the two curves, and the omnifont curve never falls below 51 on the 0..100
+// scale, so the level on the omnifont curve that a reliable distance reaches is chosen on the
+// validation samples: the lowest of 97, 100, 120, 150, 200, 250, 300, 350 at which the
+// combined weight of the recognizer's first reading (RecognizeAsTheLineDoes) is 45 or more
+// only for readings right at least 99 times in 100, else the one where they are right most
+// often (the lowest on ties). Distances past the reliable ones reach the normalized distance
+// 100 within a few units. Leaves that table in base and in calibration; answers the level.
+double CalibrateOmnifontWithRaster(COmnifontPatterns& base, const CRasterPatterns& raster,
+                                   const std::vector<SSample>& validation, const SOmnifontTrainOptions& options,
+                                   SCalibration& calibration);
 
 // Builds, calibrates and writes the omnifont file with its table and provenance: the patterns
-// from the training samples and the accent parts cut from them, the table from the validation
-// samples and theirs.
+// from the training samples and the accent parts cut from them, the main curve and the table
+// from the validation samples and theirs (the table with CalibrateOmnifontWithRaster when the
+// folder of path already holds Raster.pts).
 SCalibration TrainOmnifontBase(const std::string& path, const std::vector<SSample>& training,
                                const std::vector<SSample>& validation, const SProvenance& provenance,
                                const SOmnifontTrainOptions& options = {});

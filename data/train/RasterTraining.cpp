@@ -85,10 +85,30 @@ CRasterBaseContents BuildRasterContents(const std::vector<SSample>& samples, int
     return contents;
 }
 
-SCalibration CalibrateRaster(const CRasterPatterns& base, const std::vector<SSample>& validation, int minAnswers) {
-    CGridSetPoolUser pool;  // the grapheme set below comes from the shared page pool
+std::vector<CApproximationPoint> FitWeightCurve(std::vector<int> right, int maxDistance,
+                                                const std::vector<CApproximationPoint>& fallback) {
+    if (right.size() < 20) return fallback;
+    std::sort(right.begin(), right.end());
+    // Hundredths of the right answers at each point, and the weight 55 - 45 * share.
+    static const int kShares[] = {0, 2, 5, 10, 20, 30, 40, 50, 60, 70, 80, 90, 95, 99};
+    std::vector<CApproximationPoint> curve;
+    for (int share : kShares) {
+        const int x = right[std::min(right.size() - 1, right.size() * size_t(share) / 100)];
+        if (x >= maxDistance) break;
+        if (!curve.empty() && x <= curve.back().x) continue;
+        curve.push_back({x, 55 - (45 * share + 50) / 100});
+    }
+    curve.push_back({maxDistance, 0});
+    if (curve.size() < 2) return fallback;
+    return curve;
+}
+
+namespace {
+
+// The base's first answers (the smallest distance, then the lower grapheme) on the samples.
+SAnswers RasterAnswers(const CRasterPatterns& base, const std::vector<SSample>& samples) {
     SAnswers answers;
-    for (const SSample& s : validation) {
+    for (const SSample& s : samples) {
         const CMetricImage image = SampleMetricImage(s);
         std::vector<CRecVariant> variants;
         base.Recognize(0, variants, image, BuildStickImage(image, base.Params()), true);
@@ -98,6 +118,21 @@ SCalibration CalibrateRaster(const CRasterPatterns& base, const std::vector<SSam
         });
         answers.Add(best.grapheme, best.r[1], best.grapheme == s.grapheme);
     }
+    return answers;
+}
+
+}  // namespace
+
+std::vector<int> RightDistances(const SAnswers& answers) {
+    std::vector<int> out;
+    for (const auto& [distance, ok] : answers.all)
+        if (ok) out.push_back(distance);
+    return out;
+}
+
+SCalibration CalibrateRaster(const CRasterPatterns& base, const std::vector<SSample>& validation, int minAnswers) {
+    CGridSetPoolUser pool;  // the grapheme set below comes from the shared page pool
+    const SAnswers answers = RasterAnswers(base, validation);
     CGraphemeSet set;
     base.GetGraphemes(set);
     std::vector<int> graphemes;
@@ -115,6 +150,8 @@ SCalibration TrainRasterBase(const std::string& path, const std::vector<SSample>
     base.Load(U(draft), static_cast<const CPatternList*>(nullptr));
     std::remove(draft.c_str());
     SCalibration calibration = CalibrateRaster(base, validation);
+    contents.curve =
+        FitWeightCurve(RightDistances(RasterAnswers(base, validation)), CRasterPatterns::kNoMatch, CRasterPatterns::DefaultCurve());
     contents.weights = &calibration.table;
     CRasterPatterns::Write(U(path), contents);
     WriteProvenance(path, provenance);
