@@ -206,13 +206,21 @@ std::optional<CDiffPatternBody> PairBody(const std::vector<std::array<uint8_t, 7
 
 }  // namespace
 
-int BuildOmnifontDifPatterns(COmnifontPatterns& base, const std::vector<SSample>& samples,
-                             const std::vector<SSample>& validation, const SOmnifontTrainOptions& options) {
-    const std::vector<SConfusedPair> pairs = ConfusedPairs(base, validation);
+namespace {
+
+// A differential pattern for each of the first maxDifPatterns pairs confused at least
+// minConfusions times that the base has none for yet, fitted on samples.
+int AddDifPatterns(COmnifontPatterns& base, const std::vector<SSample>& samples,
+                   const std::vector<SConfusedPair>& pairs, const SOmnifontTrainOptions& options) {
+    std::vector<SConfusedPair> wantedPairs;
+    for (size_t i = 0; i < pairs.size() && int(i) < options.maxDifPatterns; ++i) {
+        const SConfusedPair& p = pairs[i];
+        if (p.count < options.minConfusions) break;
+        if (base.DifPatterns().Find(p.lower, -1, p.upper, -1) < 0) wantedPairs.push_back(p);
+    }
     std::map<int, std::vector<std::array<uint8_t, 73>>> features;
-    std::map<int, bool> wanted;
-    for (size_t i = 0; i < pairs.size() && int(i) < options.maxDifPatterns; ++i)
-        if (pairs[i].count >= options.minConfusions) wanted[pairs[i].lower] = wanted[pairs[i].upper] = true;
+    std::set<int> wanted;
+    for (const SConfusedPair& p : wantedPairs) wanted.insert(p.lower), wanted.insert(p.upper);
     for (const SSample& s : samples) {
         if (!wanted.count(s.grapheme)) continue;
         const COmnifontView view(s);
@@ -221,9 +229,7 @@ int BuildOmnifontDifPatterns(COmnifontPatterns& base, const std::vector<SSample>
         features[s.grapheme].push_back(v);
     }
     int added = 0;
-    for (size_t i = 0; i < pairs.size() && int(i) < options.maxDifPatterns; ++i) {
-        const SConfusedPair& p = pairs[i];
-        if (p.count < options.minConfusions) break;
+    for (const SConfusedPair& p : wantedPairs) {
         const auto body = PairBody(features[p.lower], features[p.upper]);
         if (!body) continue;
         const int at = base.DifPatterns().Insert(CPatternId(p.lower, -1), CPatternId(p.upper, -1));
@@ -231,6 +237,36 @@ int BuildOmnifontDifPatterns(COmnifontPatterns& base, const std::vector<SSample>
         ++added;
     }
     return added;
+}
+
+// The pairs of the wrong first readings, most frequent first (then by graphemes).
+std::vector<SConfusedPair> CountPairs(const COmnifontPatterns& base, const std::vector<SSample>& samples,
+                                      const std::vector<int>& answers) {
+    std::map<std::pair<int, int>, int> counts;
+    for (size_t i = 0; i < samples.size(); ++i) {
+        const int a = answers[i], g = samples[i].grapheme;
+        if (a < 0 || a == g || !base.HasPatterns(g) || !base.HasPatterns(a)) continue;
+        ++counts[{std::min(a, g), std::max(a, g)}];
+    }
+    std::vector<SConfusedPair> pairs;
+    for (const auto& [key, n] : counts) pairs.push_back({key.first, key.second, n});
+    std::stable_sort(pairs.begin(), pairs.end(), [](const auto& x, const auto& y) { return x.count > y.count; });
+    return pairs;
+}
+
+}  // namespace
+
+int BuildOmnifontDifPatterns(COmnifontPatterns& base, const std::vector<SSample>& samples,
+                             const std::vector<SSample>& validation, const SOmnifontTrainOptions& options) {
+    return AddDifPatterns(base, samples, ConfusedPairs(base, validation), options);
+}
+
+int BuildCombinedDifPatterns(COmnifontPatterns& base, const CRasterPatterns& raster,
+                             const std::vector<SSample>& samples, const std::vector<SSample>& validation,
+                             const SOmnifontTrainOptions& options) {
+    std::vector<int> answers;
+    for (const CRecVariant& v : FirstReadings(base, raster, validation)) answers.push_back(v.grapheme);
+    return AddDifPatterns(base, samples, CountPairs(base, validation, answers), options);
 }
 
 SOmnifontAnswer OmnifontBestWithDifs(const COmnifontPatterns& base, const COmnifontView& view) {
@@ -350,6 +386,7 @@ SCalibration TrainOmnifontBase(const std::string& path, const std::vector<SSampl
         CGridSetPoolUser pool;
         CRasterPatterns raster(u"Normal");
         raster.Load(Mrw::CUnicodeString::FromUtf8(rasterPath), static_cast<const CPatternList*>(nullptr));
+        BuildCombinedDifPatterns(base, raster, trainingParts, validationParts, options);
         CalibrateOmnifontWithRaster(base, raster, validationParts, options, calibration);
     } else {
         calibration = CalibrateOmnifont(base, validationParts, options);

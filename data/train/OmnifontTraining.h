@@ -102,6 +102,13 @@ std::vector<SConfusedPair> ConfusedPairs(const COmnifontPatterns& base, const st
 int BuildOmnifontDifPatterns(COmnifontPatterns& base, const std::vector<SSample>& samples,
                              const std::vector<SSample>& validation, const SOmnifontTrainOptions& options);
 
+// As BuildOmnifontDifPatterns for the pairs the omnifont character recognizer confuses with
+// raster as its companion (its first reading by RecognizeAsTheLineDoes) on the validation
+// samples, where the base has no pattern for the pair yet; answers how many were added.
+int BuildCombinedDifPatterns(COmnifontPatterns& base, const CRasterPatterns& raster,
+                             const std::vector<SSample>& samples, const std::vector<SSample>& validation,
+                             const SOmnifontTrainOptions& options);
+
 // The first answer after the differential test of the best two readings: when the base holds
 // a pattern for them and it prefers the second, the second.
 SOmnifontAnswer OmnifontBestWithDifs(const COmnifontPatterns& base, const COmnifontView& view);
@@ -126,8 +133,9 @@ double CalibrateOmnifontWithRaster(COmnifontPatterns& base, const CRasterPattern
 
 // Builds, calibrates and writes the omnifont file with its table and provenance: the patterns
 // from the training samples and the accent parts cut from them, the main curve and the table
-// from the validation samples and theirs (the table with CalibrateOmnifontWithRaster when the
-// folder of path already holds Raster.pts).
+// from the validation samples and theirs. When the folder of path already holds Raster.pts,
+// the base recognition pairs with it, differential patterns are added for the pairs the two
+// together confuse, and the table comes from CalibrateOmnifontWithRaster.
 SCalibration TrainOmnifontBase(const std::string& path, const std::vector<SSample>& training,
                                const std::vector<SSample>& validation, const SProvenance& provenance,
                                const SOmnifontTrainOptions& options = {});

@@ -89,14 +89,14 @@ std::vector<CApproximationPoint> FitWeightCurve(std::vector<int> right, int maxD
                                                 const std::vector<CApproximationPoint>& fallback) {
     if (right.size() < 20) return fallback;
     std::sort(right.begin(), right.end());
-    // Hundredths of the right answers at each point, and the weight 55 - 45 * share.
+    // Hundredths of the right answers at each point, and the weight 55 - 20 * share.
     static const int kShares[] = {0, 2, 5, 10, 20, 30, 40, 50, 60, 70, 80, 90, 95, 99};
     std::vector<CApproximationPoint> curve;
     for (int share : kShares) {
         const int x = right[std::min(right.size() - 1, right.size() * size_t(share) / 100)];
         if (x >= maxDistance) break;
         if (!curve.empty() && x <= curve.back().x) continue;
-        curve.push_back({x, 55 - (45 * share + 50) / 100});
+        curve.push_back({x, 55 - (20 * share + 50) / 100});
     }
     curve.push_back({maxDistance, 0});
     if (curve.size() < 2) return fallback;

@@ -77,24 +77,24 @@ TEST(TrainedAccuracy, TestFacesLettersAndDigits) {
     EXPECT_GE(rasterScore.right * 100, rasterScore.answers * 93);
     EXPECT_GE(contourScore.trustedRight * 1000, contourScore.trusted * 985);
     EXPECT_GE(rasterScore.trustedRight * 1000, rasterScore.trusted * 985);
-    // Omnifont today 92.5 % right, 97.4 % of the answers its curve weighs 90 or more (its table
+    // Omnifont today 92.5 % right, 98.6 % of the answers its curve weighs 90 or more (its table
     // is fitted for the mean with the raster curve, where 97 carries a reliable reading); the
     // position correction adds 3 points.
     EXPECT_GE(omnifontScore.right * 100, omnifontScore.answers * 89);
-    EXPECT_GE(omnifontScore.trustedRight * 1000, omnifontScore.trusted * 965);
+    EXPECT_GE(omnifontScore.trustedRight * 1000, omnifontScore.trusted * 975);
     EXPECT_GT(omnifontScore.right, plainScore.right);
     // The differential patterns of the pairs confused on the validation faces add about one.
     EXPECT_GT(difScore.right, omnifontScore.right);
-    // Both bases through the recognizer, its first reading: today 96.1 % right, 97.8 % of those
-    // the weight receiver weighs 45 or more. With the bases' default curves half the right
-    // answers of each weighed 55 and ties went to the lower grapheme: 91.0 % right.
-    EXPECT_GE(bothScore.right * 1000, bothScore.answers * 955);
-    EXPECT_GE(bothScore.trustedRight * 1000, bothScore.trusted * 970);
+    // Both bases through the recognizer, its first reading: today 96.5 % right, 98.4 % of those
+    // the weight receiver weighs 45 or more. With the bases' default curves a third to a half of
+    // the right answers of each weighed 55 and ties went to the lower grapheme: 91.0 % right.
+    EXPECT_GE(bothScore.right * 1000, bothScore.answers * 960);
+    EXPECT_GE(bothScore.trustedRight * 1000, bothScore.trusted * 978);
     EXPECT_GT(bothScore.right, difScore.right);
 }
 
 // The fitted curve weighs a distance by the share of right answers that came closer: 55 at
-// the closest, 10 at the 99th hundredth, 0 at the base's no-match distance; rising distances
+// the closest, 35 at the 99th hundredth, 0 at the base's no-match distance; rising distances
 // only, and the default below 20 answers.
 TEST(TrainedAccuracy, FittedCurveSpreadsTheRightAnswers) {
     const std::vector<CApproximationPoint> fallback = CRasterPatterns::DefaultCurve();
@@ -113,9 +113,9 @@ TEST(TrainedAccuracy, FittedCurveSpreadsTheRightAnswers) {
     }
     // The median right answer weighs about halfway, through the bases' own approximation.
     const auto weight = [&](int d) { return Approximate(d, curve.data(), int(curve.size())); };
-    EXPECT_EQ(weight(0), 32);
+    EXPECT_EQ(weight(0), 45);
     EXPECT_EQ(weight(-500), 55);
-    EXPECT_EQ(weight(98), 10);
+    EXPECT_EQ(weight(98), 35);
     EXPECT_EQ(weight(400), 0);
     // Many equal distances give one point, not a step of zero width.
     std::vector<int> flat(100, 7);
