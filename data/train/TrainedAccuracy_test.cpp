@@ -72,24 +72,25 @@ TEST(TrainedAccuracy, TestFacesLettersAndDigits) {
                     .c_str(),
                 bothScore.Line("omnifont and raster as the recognizer combines them, test faces").c_str());
     ASSERT_GT(rasterScore.answers, 2000);
-    // Today 92 % and 96.5 % right, 99.2 % and 99.7 % of the weighty answers.
+    // Today 92 % and 96.5 % right, 99.75 % of the weighty answers of each.
     EXPECT_GE(contourScore.right * 100, contourScore.answers * 88);
     EXPECT_GE(rasterScore.right * 100, rasterScore.answers * 93);
     EXPECT_GE(contourScore.trustedRight * 1000, contourScore.trusted * 985);
     EXPECT_GE(rasterScore.trustedRight * 1000, rasterScore.trusted * 985);
-    // Omnifont today 92.5 % right, 98.6 % of the answers its curve weighs 90 or more (its table
+    // Omnifont today 92.5 % right, 99.6 % of the answers its curve weighs 90 or more (its table
     // is fitted for the mean with the raster curve, where 97 carries a reliable reading); the
     // position correction adds 3 points.
     EXPECT_GE(omnifontScore.right * 100, omnifontScore.answers * 89);
-    EXPECT_GE(omnifontScore.trustedRight * 1000, omnifontScore.trusted * 975);
+    EXPECT_GE(omnifontScore.trustedRight * 1000, omnifontScore.trusted * 985);
     EXPECT_GT(omnifontScore.right, plainScore.right);
     // The differential patterns of the pairs confused on the validation faces add about one.
     EXPECT_GT(difScore.right, omnifontScore.right);
-    // Both bases through the recognizer, its first reading: today 96.5 % right, 98.4 % of those
-    // the weight receiver weighs 45 or more. With the bases' default curves a third to a half of
-    // the right answers of each weighed 55 and ties went to the lower grapheme: 91.0 % right.
+    // Both bases through the recognizer, its first reading: today 96.5 % right, 99.0 % of those
+    // the weight receiver weighs 45 or more (99.05 % on the validation faces). With the bases'
+    // default curves a third to a half of the right answers of each weighed 55 and ties went
+    // to the lower grapheme: 91.0 % right.
     EXPECT_GE(bothScore.right * 1000, bothScore.answers * 960);
-    EXPECT_GE(bothScore.trustedRight * 1000, bothScore.trusted * 978);
+    EXPECT_GE(bothScore.trustedRight * 1000, bothScore.trusted * 985);
     EXPECT_GT(bothScore.right, difScore.right);
 }
 
