@@ -1,10 +1,10 @@
-// Scoring the contour and raster bases.
+// Scoring the trained bases, alone and through the omnifont character recognizer.
 #include "data/train/Evaluate.h"
 
 #include <algorithm>
-#include <cstdlib>
 #include <cstdio>
 #include <map>
+#include <memory>
 #include <set>
 
 #include "data/render/ModuleBridge.h"
@@ -13,11 +13,10 @@
 #include "lumen/VidOvide/classifiers/ContourPatterns.h"
 #include "lumen/VidOvide/classifiers/OmnifontCharRecognizer.h"
 #include "lumen/VidOvide/classifiers/OmnifontWeightsSource.h"
-#include "lumen/VidOvide/classifiers/RasterCompare.h"
-#include "lumen/VidOvide/contours/RecognizerImage.h"
-#include "lumen/VidOvide/results/StandardSubstitutions.h"
 #include "lumen/VidOvide/classifiers/StickImage.h"
 #include "lumen/VidOvide/contours/MetricImage.h"
+#include "lumen/VidOvide/contours/RecognizerImage.h"
+#include "lumen/VidOvide/results/StandardSubstitutions.h"
 #include "platform/Marrow/Archive.h"
 #include "platform/Marrow/File.h"
 
@@ -102,45 +101,6 @@ SScore ScoreOmnifontWithDifs(const COmnifontPatterns& base, const std::vector<SS
                                 [&](const COmnifontView& view) { return OmnifontBestWithDifs(base, view); });
 }
 
-namespace {
-
-// The raster base as the omnifont base's companion in differential sorting, for a base read
-// without the patterns manager (which links the session's raster set).
-class CRasterSortCompanion : public IOmnifontRasterCompanion {
-public:
-    explicit CRasterSortCompanion(const CRasterPatterns& base) : m_base(base) {}
-    ~CRasterSortCompanion() override { CRasterCompareCode::Release(m_code); }
-    void PrepareCompare(const COmnifontImages& images) override {
-        m_metric = images.metric;
-        m_prepared = images.raster && images.metric && !images.raster->IsEmpty();
-        if (m_prepared) CRasterCompareCode::Prepare(*images.raster, m_base.Params(), false, m_code);
-    }
-    bool HasGraphemePatterns(int grapheme) const override {
-        const CRasterPatternArray& patterns = m_base.Patterns();
-        return m_prepared && grapheme >= 0 && grapheme < GraphemeIdsCount &&
-               patterns.First(grapheme) < patterns.End(grapheme);
-    }
-    void FillRasterData(CRecVariant& v, const COmnifontImages&) override {
-        const auto [number, distance] = m_base.GetGraphemeDistance(*m_metric, m_code, v.grapheme, v.flags & 0xC000u);
-        v.r[1] = int16_t(distance);
-        v.r[2] = int16_t(number);
-        v.r[0] = int16_t(m_base.WeightOf(distance));
-        if (const uint8_t* record = m_base.Patterns().GetByKey(v.grapheme, number)) v.f = record[10];
-        v.flags |= RVF_REstimate | RVF_FValue;
-    }
-    int GetRelation(const CRecVariant& u, const CRecVariant& l, const COmnifontImages&) override {
-        return CRasterPatterns::GetRelation(u, l);
-    }
-
-private:
-    const CRasterPatterns& m_base;
-    CRasterCompareCode m_code;
-    const CMetricImage* m_metric = nullptr;
-    bool m_prepared = false;
-};
-
-}  // namespace
-
 std::vector<CRecVariant> RecognizeAsTheLineDoes(const COmnifontPatterns& omnifont, const CRasterPatterns& raster,
                                                 const CMetricImage& image) {
     std::vector<CRecVariant> variants;
@@ -173,10 +133,11 @@ int CombinedWeight(const COmnifontPatterns& omnifont, const CRasterPatterns& ras
 
 std::vector<CRecVariant> FirstReadings(const COmnifontPatterns& omnifont, const CRasterPatterns& raster,
                                        const std::vector<SSample>& samples) {
-    // Differential sorting asks the raster base about the two readings.
-    CRasterSortCompanion companion(raster);
+    // Differential sorting asks the raster base about the two readings; a base read without
+    // the patterns manager has no raster set linked.
+    const std::unique_ptr<IOmnifontRasterCompanion> companion = MakeRasterBaseCompanion(raster);
     COmnifontPatterns& sorter = const_cast<COmnifontPatterns&>(omnifont);
-    sorter.SetRasterCompanion(&companion);
+    sorter.SetRasterCompanion(companion.get());
     // The module builds the substitution tables at start-up; a tool builds them for the run.
     struct CTables {
         bool built = !SubstitutionTablesBuilt();
