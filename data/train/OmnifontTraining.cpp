@@ -290,6 +290,15 @@ SOmnifontAnswer OmnifontBestWithDifs(const COmnifontPatterns& base, const COmnif
 
 namespace {
 
+// The graphemes that have patterns, rising.
+std::vector<int> PatternGraphemes(const COmnifontPatterns& base) {
+    std::vector<int> graphemes;
+    for (const CPatternRecord& r : base.Patterns())
+        if (graphemes.empty() || graphemes.back() != COmnifontPatterns::GraphemeOf(r))
+            graphemes.push_back(COmnifontPatterns::GraphemeOf(r));
+    return graphemes;
+}
+
 // The base's first answers with the correction on the samples.
 SAnswers OmnifontAnswers(const COmnifontPatterns& base, const std::vector<SSample>& samples) {
     SAnswers answers;
@@ -305,10 +314,7 @@ SAnswers OmnifontAnswers(const COmnifontPatterns& base, const std::vector<SSampl
 SCalibration CalibrateOmnifont(const COmnifontPatterns& base, const std::vector<SSample>& validation,
                                const SOmnifontTrainOptions& options, double level) {
     const SAnswers answers = OmnifontAnswers(base, validation);
-    std::vector<int> graphemes;
-    for (const CPatternRecord& r : base.Patterns())
-        if (graphemes.empty() || graphemes.back() != COmnifontPatterns::GraphemeOf(r))
-            graphemes.push_back(COmnifontPatterns::GraphemeOf(r));
+    const std::vector<int> graphemes = PatternGraphemes(base);
     return CalibrateFromAnswers(answers, graphemes, COmnifontPatterns::kMaxDistance, OmnifontWeightCurve,
                                 options.minCalibration, level);
 }
@@ -332,10 +338,7 @@ double CalibrateOmnifontWithRaster(COmnifontPatterns& base, const CRasterPattern
                                    const std::vector<SSample>& validation, const SOmnifontTrainOptions& options,
                                    SCalibration& calibration) {
     const std::vector<CRecVariant> first = FirstReadings(base, raster, validation);
-    std::vector<int> graphemes;
-    for (const CPatternRecord& r : base.Patterns())
-        if (graphemes.empty() || graphemes.back() != COmnifontPatterns::GraphemeOf(r))
-            graphemes.push_back(COmnifontPatterns::GraphemeOf(r));
+    const std::vector<int> graphemes = PatternGraphemes(base);
     // From 97 on, a reliable omnifont distance keeps the mean at 45 even where the raster
     // base finds nothing (its curve's least, about -6.7).
     static const double kLevels[] = {97, 100, 120, 150, 200, 250, 300, 350};

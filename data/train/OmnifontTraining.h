@@ -75,11 +75,12 @@ struct SOmnifontAnswer {
 };
 SOmnifontAnswer OmnifontBest(const COmnifontPatterns& base, const COmnifontView& view, bool correction);
 
-// The weight on the omnifont curve that a reliable answer gets. The recognizer gives every
-// omnifont reading its raster data too, and the weight receiver takes the mean of the two
-// curves; the omnifont curve never falls below 51 on the 0..100 scale, so 45 cannot mark its
-// reliable answers. At 90 an omnifont reading carries the mean to 45 on its own even where the
-// raster base says nothing for it (weight 0).
+// The weight on the omnifont curve that a reliable answer of the base alone gets: the level of
+// the table fitted without a raster base, and the one the omnifont base's own scores count
+// at. The weight receiver takes the mean of the raster and omnifont curves; the omnifont curve
+// never falls below 51 on the 0..100 scale, so 45 cannot mark its reliable answers. At 90 an
+// omnifont reading carries the mean to 45 where the raster curve gives 0. With a raster base
+// the level is chosen on the validation samples (CalibrateOmnifontWithRaster).
 inline constexpr double kOmnifontTrustedWeight = 90.0;
 
 // A grapheme pair the base confuses, lower grapheme first, with how often either was read as
