@@ -311,12 +311,19 @@ SAnswers OmnifontAnswers(const COmnifontPatterns& base, const std::vector<SSampl
 
 }  // namespace
 
+namespace {
+
+SCalibration CalibrateOmnifontAnswers(const COmnifontPatterns& base, const SAnswers& answers,
+                                      const SOmnifontTrainOptions& options, double level) {
+    return CalibrateFromAnswers(answers, PatternGraphemes(base), COmnifontPatterns::kMaxDistance, OmnifontWeightCurve,
+                                options.minCalibration, level);
+}
+
+}  // namespace
+
 SCalibration CalibrateOmnifont(const COmnifontPatterns& base, const std::vector<SSample>& validation,
                                const SOmnifontTrainOptions& options, double level) {
-    const SAnswers answers = OmnifontAnswers(base, validation);
-    const std::vector<int> graphemes = PatternGraphemes(base);
-    return CalibrateFromAnswers(answers, graphemes, COmnifontPatterns::kMaxDistance, OmnifontWeightCurve,
-                                options.minCalibration, level);
+    return CalibrateOmnifontAnswers(base, OmnifontAnswers(base, validation), options, level);
 }
 
 namespace {
@@ -339,13 +346,14 @@ double CalibrateOmnifontWithRaster(COmnifontPatterns& base, const CRasterPattern
                                    SCalibration& calibration) {
     const std::vector<CRecVariant> first = FirstReadings(base, raster, validation);
     const std::vector<int> graphemes = PatternGraphemes(base);
+    const SAnswers answers = OmnifontAnswers(base, validation);
     // From 97 on, a reliable omnifont distance keeps the mean at 45 even where the raster
     // base finds nothing (its curve's least, about -6.7).
     static const double kLevels[] = {97, 100, 120, 150, 200, 250, 300, 350};
     double chosen = 0, best = -1;
     SCalibration bestCalibration;
     for (const double level : kLevels) {
-        calibration = CalibrateOmnifont(base, validation, options, level);
+        calibration = CalibrateOmnifontAnswers(base, answers, options, level);
         const int trusted = TrustedNormalizedDistance(OmnifontWeightCurve, level);
         CNormalizedWeightsTable table;
         table.SetDefault(Steepened(calibration.table.Default(), trusted));

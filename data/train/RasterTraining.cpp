@@ -130,15 +130,22 @@ std::vector<int> RightDistances(const SAnswers& answers) {
     return out;
 }
 
-SCalibration CalibrateRaster(const CRasterPatterns& base, const std::vector<SSample>& validation, int minAnswers) {
+namespace {
+
+SCalibration CalibrateRasterAnswers(const CRasterPatterns& base, const SAnswers& answers, int minAnswers) {
     CGridSetPoolUser pool;  // the grapheme set below comes from the shared page pool
-    const SAnswers answers = RasterAnswers(base, validation);
     CGraphemeSet set;
     base.GetGraphemes(set);
     std::vector<int> graphemes;
     for (int g = 0; g < CNormalizedWeightsTable::kSize; ++g)
         if (set.Has(g)) graphemes.push_back(g);
     return CalibrateFromAnswers(answers, graphemes, CRasterPatterns::kNoMatch, RasterWeightCurve, minAnswers);
+}
+
+}  // namespace
+
+SCalibration CalibrateRaster(const CRasterPatterns& base, const std::vector<SSample>& validation, int minAnswers) {
+    return CalibrateRasterAnswers(base, RasterAnswers(base, validation), minAnswers);
 }
 
 SCalibration TrainRasterBase(const std::string& path, const std::vector<SSample>& training,
@@ -149,9 +156,9 @@ SCalibration TrainRasterBase(const std::string& path, const std::vector<SSample>
     CRasterPatterns base(u"Normal");
     base.Load(U(draft), static_cast<const CPatternList*>(nullptr));
     std::remove(draft.c_str());
-    SCalibration calibration = CalibrateRaster(base, validation);
-    contents.curve =
-        FitWeightCurve(RightDistances(RasterAnswers(base, validation)), CRasterPatterns::kNoMatch, CRasterPatterns::DefaultCurve());
+    const SAnswers answers = RasterAnswers(base, validation);
+    SCalibration calibration = CalibrateRasterAnswers(base, answers, 10);
+    contents.curve = FitWeightCurve(RightDistances(answers), CRasterPatterns::kNoMatch, CRasterPatterns::DefaultCurve());
     contents.weights = &calibration.table;
     CRasterPatterns::Write(U(path), contents);
     WriteProvenance(path, provenance);
