@@ -114,14 +114,16 @@ CNormalizedWeights FitNormalizedWeights(const std::vector<std::pair<int, bool>>&
         ++all[d];
         right[d] += ok;
     }
-    // Walking up from distance 0, the last distance before the answers so far fall below 99 %.
+    // Walking up from distance 0, the last distance answered before the answers so far fall
+    // below 99 %: a distance no answer reached is not known to be reliable (when every answer
+    // was right, the farthest one bounds it, not the base's no-match distance).
     int reliable = -1;
     int64_t a = 0, r = 0;
     for (int d = 0; d <= maxDistance; ++d) {
         a += all[size_t(d)];
         r += right[size_t(d)];
         if (a > 0 && 100 * r < 99 * a) break;
-        if (a > 0) reliable = d;
+        if (all[size_t(d)] > 0) reliable = d;
     }
     // The segment of the table that holds the trusted normalized distance is made five raw
     // units wide, one normalized unit each, and placed so that R maps to trusted exactly and

@@ -51,7 +51,7 @@ int TrustedNormalizedDistance(double (*curve)(int), double level = 45.0);
 inline int ContourTrustedNormalizedDistance() { return TrustedNormalizedDistance(ContourWeightCurve); }
 
 // Twenty strictly rising thresholds (the first above 0) from (raw distance, right) answers:
-// with R the largest distance up to which the answers at or below every distance are at least
+// with R the largest answered distance up to which the answers at or below every distance are at least
 // 99 % right (-1 when none is), distances 0..R map to normalized distances 0..trusted and
 // R+1..maxDistance on to 100. noWeights when answers is empty.
 CNormalizedWeights FitNormalizedWeights(const std::vector<std::pair<int, bool>>& answers, int maxDistance,

@@ -1,17 +1,22 @@
-// Scoring the contour and raster bases.
+// Scoring the trained bases, alone and through the omnifont character recognizer.
 #include "data/train/Evaluate.h"
 
 #include <algorithm>
 #include <cstdio>
 #include <map>
+#include <memory>
 #include <set>
 
 #include "data/render/ModuleBridge.h"
 #include "data/train/OmnifontTraining.h"
 #include "data/train/RasterTraining.h"
 #include "lumen/VidOvide/classifiers/ContourPatterns.h"
+#include "lumen/VidOvide/classifiers/OmnifontCharRecognizer.h"
+#include "lumen/VidOvide/classifiers/OmnifontWeightsSource.h"
 #include "lumen/VidOvide/classifiers/StickImage.h"
 #include "lumen/VidOvide/contours/MetricImage.h"
+#include "lumen/VidOvide/contours/RecognizerImage.h"
+#include "lumen/VidOvide/results/StandardSubstitutions.h"
 #include "platform/Marrow/Archive.h"
 #include "platform/Marrow/File.h"
 
@@ -96,49 +101,82 @@ SScore ScoreOmnifontWithDifs(const COmnifontPatterns& base, const std::vector<SS
                                 [&](const COmnifontView& view) { return OmnifontBestWithDifs(base, view); });
 }
 
+std::vector<CRecVariant> RecognizeAsTheLineDoes(const COmnifontPatterns& omnifont, const CRasterPatterns& raster,
+                                                const CMetricImage& image) {
+    std::vector<CRecVariant> variants;
+    if (image.GetImage().IsEmpty()) return variants;
+    Mrw::CPtr<CRecognizerImage> recognizer(new CRecognizerImage(image, nullptr));
+    CGraphemeSet everything;
+    everything.FromString("@ALL");
+    CRecVariant best;
+    for (const bool rasterPass : {true, false}) {
+        COmnifontCharRecognizer r(recognizer.Get(), 0, 0, variants, kLineRecognitionMode, 0, 0, &best, everything, 0,
+                                  nullptr);
+        r.SetRasterBase(&raster);
+        r.SetOmnifontBase(&omnifont);
+        r.SetMinimalWeight(COmnifontCharRecognizer::kMinimalVariantWeight);
+        if (rasterPass)
+            r.RecognizeRasterAndCache();
+        else
+            r.Recognize();
+    }
+    return variants;
+}
+
+int CombinedWeight(const COmnifontPatterns& omnifont, const CRasterPatterns& raster, const CMetricImage& image,
+                   const CRecVariant& variant) {
+    const COmnifontWeightsSource omnifontWeights(omnifont);
+    CNormalizedWeightsRecord record;
+    CalculateNormalizedWeights(&raster, record, &omnifontWeights, nullptr, &image, variant, true);
+    return record.weight == 0xFFFF ? -1 : record.weight;
+}
+
+std::vector<CRecVariant> FirstReadings(const COmnifontPatterns& omnifont, const CRasterPatterns& raster,
+                                       const std::vector<SSample>& samples) {
+    // Differential sorting asks the raster base about the two readings; a base read without
+    // the patterns manager has no raster set linked.
+    const std::unique_ptr<IOmnifontRasterCompanion> companion = MakeRasterBaseCompanion(raster);
+    COmnifontPatterns& sorter = const_cast<COmnifontPatterns&>(omnifont);
+    sorter.SetRasterCompanion(companion.get());
+    // The module builds the substitution tables at start-up; a tool builds them for the run.
+    struct CTables {
+        bool built = !SubstitutionTablesBuilt();
+        CTables() {
+            if (built) BuildSubstitutionTables();
+        }
+        ~CTables() {
+            if (built) DestroySubstitutionTables();
+        }
+    } tables;
+    std::vector<CRecVariant> out;
+    try {
+        for (const SSample& s : samples) {
+            const std::vector<CRecVariant> variants = RecognizeAsTheLineDoes(omnifont, raster, SampleMetricImage(s));
+            out.push_back(variants.empty() ? CRecVariant() : variants[0]);
+            if (variants.empty()) out.back().grapheme = -1;
+        }
+    } catch (...) {
+        sorter.SetRasterCompanion(nullptr);
+        throw;
+    }
+    sorter.SetRasterCompanion(nullptr);
+    return out;
+}
+
 SScore ScoreOmnifontAndRaster(const COmnifontPatterns& omnifont, const CRasterPatterns& raster,
                               const std::vector<SSample>& samples, const SampleFilter& keep) {
+    std::vector<SSample> kept;
+    for (const SSample& s : samples)
+        if (!keep || keep(s)) kept.push_back(s);
+    const std::vector<CRecVariant> first = FirstReadings(omnifont, raster, kept);
     SScore score;
-    const CNormalizedWeightsTable& ot = omnifont.Weights();
-    const CNormalizedWeightsTable& rt = raster.GetNormalizedWeightsTable();
-    for (const SSample& s : samples) {
-        if (keep && !keep(s)) continue;
-        const COmnifontView view(s);
-        std::vector<CRecVariant> variants;
-        omnifont.CompareAll(view.Features(), view.Graph(), true, variants);
-        const CMetricImage image = SampleMetricImage(s);
-        std::vector<CRecVariant> rasterVariants;
-        raster.Recognize(0, rasterVariants, image, BuildStickImage(image, raster.Params()), true);
-        // Each grapheme named by either base, with both distances where the base has patterns
-        // of it (a raster grapheme the raster base did not list is as far as it can be).
-        std::map<int, std::pair<int, int>> distances;  // grapheme -> (omnifont, raster); -1 none
-        for (const CRecVariant& v : variants) distances.try_emplace(v.grapheme, -1, -1);
-        for (const CRecVariant& v : rasterVariants) distances.try_emplace(v.grapheme, -1, -1);
-        for (auto& [grapheme, d] : distances) {
-            if (omnifont.HasPatterns(grapheme))
-                d.first = omnifont.GetGraphemeDistance(grapheme, view.Features(), view.Graph(), true).distance;
-            d.second = CRasterPatterns::kNoMatch;
-            for (const CRecVariant& v : rasterVariants)
-                if (v.grapheme == grapheme) d.second = std::min<int>(d.second, v.r[1]);
+    for (size_t i = 0; i < kept.size(); ++i) {
+        if (first[i].grapheme < 0) {
+            score.Add(false, false);
+            continue;
         }
-        int best = -1;
-        double bestWeight = -1, bestMean = 0;
-        for (const auto& [grapheme, d] : distances) {
-            // As the normalized weight receiver combines them: the mean of the curves of the
-            // bases that have weights for the grapheme, clamped to 0..100.
-            double sum = 0;
-            int count = 0;
-            if (d.first >= 0 && ot.Has(grapheme) && !ot.Get(grapheme).noWeights)
-                sum += OmnifontWeightCurve(ot.GetNormalizedDistance(grapheme, d.first)), ++count;
-            if (rt.Has(grapheme) && !rt.Get(grapheme).noWeights)
-                sum += RasterWeightCurve(rt.GetNormalizedDistance(grapheme, d.second)), ++count;
-            if (count == 0) continue;
-            // Weights clamp at 100, and a close omnifont reading alone reaches that: among
-            // equal weights the larger mean goes first.
-            const double mean = sum / count, w = std::clamp(mean, 0.0, 100.0);
-            if (w > bestWeight || (w == bestWeight && mean > bestMean)) best = grapheme, bestWeight = w, bestMean = mean;
-        }
-        score.Add(best == s.grapheme, bestWeight >= 45.0);
+        score.Add(first[i].grapheme == kept[i].grapheme,
+                  CombinedWeight(omnifont, raster, SampleMetricImage(kept[i]), first[i]) >= 45);
     }
     return score;
 }

@@ -2,6 +2,7 @@
 // weight curve gives 45 or more were right.
 #pragma once
 
+#include <cstdint>
 #include <functional>
 #include <string>
 #include <vector>
@@ -11,6 +12,8 @@
 class CContourPatterns;
 class COmnifontPatterns;
 class CRasterPatterns;
+class CMetricImage;
+struct CRecVariant;
 
 namespace LumenTrain {
 
@@ -38,9 +41,26 @@ SScore ScoreOmnifont(const COmnifontPatterns& base, const std::vector<SSample>& 
 // The omnifont base's first answer after the differential test of its best two readings.
 SScore ScoreOmnifontWithDifs(const COmnifontPatterns& base, const std::vector<SSample>& samples,
                              const SampleFilter& keep);
-// Omnifont and raster together, as the normalized weight receiver combines them: every
-// grapheme either base names gets the mean of the two curves at its normalized distances, and
-// the heaviest answers.
+// The mode word of a line's recognition with the settings' defaults and no structural
+// programs: omnifont with position correction and differential sorting, raster with its
+// geometry, readings related to the raster's first, punctuation by position, the first
+// reading raised to its classifiers' weights.
+inline constexpr uint32_t kLineRecognitionMode = 0x227B2;
+
+// The variants of the omnifont character recognizer for the image as a line's quick pass
+// gets them: raster classification first, then the full pipeline, with the given bases.
+std::vector<CRecVariant> RecognizeAsTheLineDoes(const COmnifontPatterns& omnifont, const CRasterPatterns& raster,
+                                                const CMetricImage& image);
+// The weight receiver's combined weight of the variant over the raster and omnifont bases,
+// measuring on the image the distances the variant came without; -1 when neither base counts.
+int CombinedWeight(const COmnifontPatterns& omnifont, const CRasterPatterns& raster, const CMetricImage& image,
+                   const CRecVariant& variant);
+// The first reading of RecognizeAsTheLineDoes for each sample (grapheme -1 when there is
+// none), the omnifont base given the raster base as its sorting companion for the run.
+std::vector<CRecVariant> FirstReadings(const COmnifontPatterns& omnifont, const CRasterPatterns& raster,
+                                       const std::vector<SSample>& samples);
+// Omnifont and raster together as recognition combines them: the first reading of
+// RecognizeAsTheLineDoes, weighty when its combined weight is 45 or more.
 SScore ScoreOmnifontAndRaster(const COmnifontPatterns& omnifont, const CRasterPatterns& raster,
                               const std::vector<SSample>& samples, const SampleFilter& keep);
 

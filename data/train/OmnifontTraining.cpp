@@ -3,10 +3,12 @@
 
 #include <algorithm>
 #include <cmath>
+#include <filesystem>
 #include <map>
 #include <optional>
 #include <set>
 
+#include "data/train/Evaluate.h"
 #include "data/train/RasterTraining.h"
 #include "lumen/VidOvide/contours/MetricImage.h"
 #include "lumen/VidOvide/contours/RecognizerImage.h"
@@ -204,13 +206,21 @@ std::optional<CDiffPatternBody> PairBody(const std::vector<std::array<uint8_t, 7
 
 }  // namespace
 
-int BuildOmnifontDifPatterns(COmnifontPatterns& base, const std::vector<SSample>& samples,
-                             const std::vector<SSample>& validation, const SOmnifontTrainOptions& options) {
-    const std::vector<SConfusedPair> pairs = ConfusedPairs(base, validation);
+namespace {
+
+// A differential pattern for each of the first maxDifPatterns pairs confused at least
+// minConfusions times that the base has none for yet, fitted on samples.
+int AddDifPatterns(COmnifontPatterns& base, const std::vector<SSample>& samples,
+                   const std::vector<SConfusedPair>& pairs, const SOmnifontTrainOptions& options) {
+    std::vector<SConfusedPair> wantedPairs;
+    for (size_t i = 0; i < pairs.size() && int(i) < options.maxDifPatterns; ++i) {
+        const SConfusedPair& p = pairs[i];
+        if (p.count < options.minConfusions) break;
+        if (base.DifPatterns().Find(p.lower, -1, p.upper, -1) < 0) wantedPairs.push_back(p);
+    }
     std::map<int, std::vector<std::array<uint8_t, 73>>> features;
-    std::map<int, bool> wanted;
-    for (size_t i = 0; i < pairs.size() && int(i) < options.maxDifPatterns; ++i)
-        if (pairs[i].count >= options.minConfusions) wanted[pairs[i].lower] = wanted[pairs[i].upper] = true;
+    std::set<int> wanted;
+    for (const SConfusedPair& p : wantedPairs) wanted.insert(p.lower), wanted.insert(p.upper);
     for (const SSample& s : samples) {
         if (!wanted.count(s.grapheme)) continue;
         const COmnifontView view(s);
@@ -219,9 +229,7 @@ int BuildOmnifontDifPatterns(COmnifontPatterns& base, const std::vector<SSample>
         features[s.grapheme].push_back(v);
     }
     int added = 0;
-    for (size_t i = 0; i < pairs.size() && int(i) < options.maxDifPatterns; ++i) {
-        const SConfusedPair& p = pairs[i];
-        if (p.count < options.minConfusions) break;
+    for (const SConfusedPair& p : wantedPairs) {
         const auto body = PairBody(features[p.lower], features[p.upper]);
         if (!body) continue;
         const int at = base.DifPatterns().Insert(CPatternId(p.lower, -1), CPatternId(p.upper, -1));
@@ -229,6 +237,36 @@ int BuildOmnifontDifPatterns(COmnifontPatterns& base, const std::vector<SSample>
         ++added;
     }
     return added;
+}
+
+// The pairs of the wrong first readings, most frequent first (then by graphemes).
+std::vector<SConfusedPair> CountPairs(const COmnifontPatterns& base, const std::vector<SSample>& samples,
+                                      const std::vector<int>& answers) {
+    std::map<std::pair<int, int>, int> counts;
+    for (size_t i = 0; i < samples.size(); ++i) {
+        const int a = answers[i], g = samples[i].grapheme;
+        if (a < 0 || a == g || !base.HasPatterns(g) || !base.HasPatterns(a)) continue;
+        ++counts[{std::min(a, g), std::max(a, g)}];
+    }
+    std::vector<SConfusedPair> pairs;
+    for (const auto& [key, n] : counts) pairs.push_back({key.first, key.second, n});
+    std::stable_sort(pairs.begin(), pairs.end(), [](const auto& x, const auto& y) { return x.count > y.count; });
+    return pairs;
+}
+
+}  // namespace
+
+int BuildOmnifontDifPatterns(COmnifontPatterns& base, const std::vector<SSample>& samples,
+                             const std::vector<SSample>& validation, const SOmnifontTrainOptions& options) {
+    return AddDifPatterns(base, samples, ConfusedPairs(base, validation), options);
+}
+
+int BuildCombinedDifPatterns(COmnifontPatterns& base, const CRasterPatterns& raster,
+                             const std::vector<SSample>& samples, const std::vector<SSample>& validation,
+                             const SOmnifontTrainOptions& options) {
+    std::vector<int> answers;
+    for (const CRecVariant& v : FirstReadings(base, raster, validation)) answers.push_back(v.grapheme);
+    return AddDifPatterns(base, samples, CountPairs(base, validation, answers), options);
 }
 
 SOmnifontAnswer OmnifontBestWithDifs(const COmnifontPatterns& base, const COmnifontView& view) {
@@ -250,19 +288,93 @@ SOmnifontAnswer OmnifontBestWithDifs(const COmnifontPatterns& base, const COmnif
     return {winner.grapheme, winner.o[1]};
 }
 
-SCalibration CalibrateOmnifont(const COmnifontPatterns& base, const std::vector<SSample>& validation,
-                               const SOmnifontTrainOptions& options) {
-    SAnswers answers;
-    for (const SSample& s : validation) {
-        const SOmnifontAnswer a = OmnifontBest(base, COmnifontView(s), true);
-        if (a.grapheme >= 0) answers.Add(a.grapheme, a.distance, a.grapheme == s.grapheme);
-    }
+namespace {
+
+// The graphemes that have patterns, rising.
+std::vector<int> PatternGraphemes(const COmnifontPatterns& base) {
     std::vector<int> graphemes;
     for (const CPatternRecord& r : base.Patterns())
         if (graphemes.empty() || graphemes.back() != COmnifontPatterns::GraphemeOf(r))
             graphemes.push_back(COmnifontPatterns::GraphemeOf(r));
-    return CalibrateFromAnswers(answers, graphemes, COmnifontPatterns::kMaxDistance, OmnifontWeightCurve,
-                                options.minCalibration, kOmnifontTrustedWeight);
+    return graphemes;
+}
+
+// The base's first answers with the correction on the samples.
+SAnswers OmnifontAnswers(const COmnifontPatterns& base, const std::vector<SSample>& samples) {
+    SAnswers answers;
+    for (const SSample& s : samples) {
+        const SOmnifontAnswer a = OmnifontBest(base, COmnifontView(s), true);
+        if (a.grapheme >= 0) answers.Add(a.grapheme, a.distance, a.grapheme == s.grapheme);
+    }
+    return answers;
+}
+
+}  // namespace
+
+namespace {
+
+SCalibration CalibrateOmnifontAnswers(const COmnifontPatterns& base, const SAnswers& answers,
+                                      const SOmnifontTrainOptions& options, double level) {
+    return CalibrateFromAnswers(answers, PatternGraphemes(base), COmnifontPatterns::kMaxDistance, OmnifontWeightCurve,
+                                options.minCalibration, level);
+}
+
+}  // namespace
+
+SCalibration CalibrateOmnifont(const COmnifontPatterns& base, const std::vector<SSample>& validation,
+                               const SOmnifontTrainOptions& options, double level) {
+    return CalibrateOmnifontAnswers(base, OmnifontAnswers(base, validation), options, level);
+}
+
+namespace {
+
+// The entry with every segment above the one holding trusted one raw unit wide: a distance
+// past the reliable ones reaches 100 within a few units, where the omnifont curve gives its
+// least and the raster decides the mean.
+CNormalizedWeights Steepened(CNormalizedWeights w, int trusted) {
+    if (w.noWeights) return w;
+    const size_t segment = size_t(trusted / 5);
+    for (size_t k = segment + 1; k < w.thresholds.size(); ++k)
+        w.thresholds[k] = int16_t(w.thresholds[segment] + int(k - segment));
+    return w;
+}
+
+}  // namespace
+
+double CalibrateOmnifontWithRaster(COmnifontPatterns& base, const CRasterPatterns& raster,
+                                   const std::vector<SSample>& validation, const SOmnifontTrainOptions& options,
+                                   SCalibration& calibration) {
+    const std::vector<CRecVariant> first = FirstReadings(base, raster, validation);
+    const std::vector<int> graphemes = PatternGraphemes(base);
+    const SAnswers answers = OmnifontAnswers(base, validation);
+    // From 97 on, a reliable omnifont distance keeps the mean at 45 even where the raster
+    // base finds nothing (its curve's least, about -6.7).
+    static const double kLevels[] = {97, 100, 120, 150, 200, 250, 300, 350};
+    double chosen = 0, best = -1;
+    SCalibration bestCalibration;
+    for (const double level : kLevels) {
+        calibration = CalibrateOmnifontAnswers(base, answers, options, level);
+        const int trusted = TrustedNormalizedDistance(OmnifontWeightCurve, level);
+        CNormalizedWeightsTable table;
+        table.SetDefault(Steepened(calibration.table.Default(), trusted));
+        for (int g : graphemes)
+            if (calibration.table.Has(g)) table.Set(g, Steepened(calibration.table.Get(g), trusted));
+        calibration.table = table;
+        base.SetWeights(calibration.table);
+        int64_t weighty = 0, right = 0;
+        for (size_t i = 0; i < validation.size(); ++i) {
+            if (first[i].grapheme < 0) continue;
+            if (CombinedWeight(base, raster, SampleMetricImage(validation[i]), first[i]) < 45) continue;
+            ++weighty;
+            right += first[i].grapheme == validation[i].grapheme;
+        }
+        const double precision = weighty == 0 ? 1.0 : double(right) / double(weighty);
+        if (precision > best) best = precision, chosen = level, bestCalibration = calibration;
+        if (100 * right >= 99 * weighty) break;
+    }
+    calibration = bestCalibration;
+    base.SetWeights(calibration.table);
+    return chosen;
 }
 
 std::vector<uint32_t> OmnifontSizeLimits(const std::vector<SSample>& samples, int margin) {
@@ -292,7 +404,20 @@ SCalibration TrainOmnifontBase(const std::string& path, const std::vector<SSampl
     COmnifontPatterns base(u"Normal");
     BuildOmnifontBase(base, trainingParts, options);
     BuildOmnifontDifPatterns(base, trainingParts, validationParts, options);
-    SCalibration calibration = CalibrateOmnifont(base, validationParts, options);
+    base.SetMainCurve(FitWeightCurve(RightDistances(OmnifontAnswers(base, validationParts)),
+                                     COmnifontPatterns::kMaxDistance, COmnifontPatterns::DefaultMainCurve()));
+    // The raster base of the same folder is the one recognition pairs with this base.
+    const std::string rasterPath = (std::filesystem::path(path).parent_path() / "Raster.pts").string();
+    SCalibration calibration;
+    if (std::filesystem::exists(rasterPath)) {
+        CGridSetPoolUser pool;
+        CRasterPatterns raster(u"Normal");
+        raster.Load(Mrw::CUnicodeString::FromUtf8(rasterPath), static_cast<const CPatternList*>(nullptr));
+        BuildCombinedDifPatterns(base, raster, trainingParts, validationParts, options);
+        CalibrateOmnifontWithRaster(base, raster, validationParts, options, calibration);
+    } else {
+        calibration = CalibrateOmnifont(base, validationParts, options);
+    }
     base.SetWeights(calibration.table);
     base.SetSizeLimits(OmnifontSizeLimits(trainingParts, options.rangeMargin));
     base.Write(Mrw::CUnicodeString::FromUtf8(path));

@@ -75,11 +75,12 @@ struct SOmnifontAnswer {
 };
 SOmnifontAnswer OmnifontBest(const COmnifontPatterns& base, const COmnifontView& view, bool correction);
 
-// The weight on the omnifont curve that a reliable answer gets. The recognizer gives every
-// omnifont reading its raster data too, and the weight receiver takes the mean of the two
-// curves; the omnifont curve never falls below 51 on the 0..100 scale, so 45 cannot mark its
-// reliable answers. At 90 an omnifont reading carries the mean to 45 on its own even where the
-// raster base says nothing for it (weight 0).
+// The weight on the omnifont curve that a reliable answer of the base alone gets: the level of
+// the table fitted without a raster base, and the one the omnifont base's own scores count
+// at. The weight receiver takes the mean of the raster and omnifont curves; the omnifont curve
+// never falls below 51 on the 0..100 scale, so 45 cannot mark its reliable answers. At 90 an
+// omnifont reading carries the mean to 45 where the raster curve gives 0. With a raster base
+// the level is chosen on the validation samples (CalibrateOmnifontWithRaster).
 inline constexpr double kOmnifontTrustedWeight = 90.0;
 
 // A grapheme pair the base confuses, lower grapheme first, with how often either was read as
@@ -102,6 +103,13 @@ std::vector<SConfusedPair> ConfusedPairs(const COmnifontPatterns& base, const st
 int BuildOmnifontDifPatterns(COmnifontPatterns& base, const std::vector<SSample>& samples,
                              const std::vector<SSample>& validation, const SOmnifontTrainOptions& options);
 
+// As BuildOmnifontDifPatterns for the pairs the omnifont character recognizer confuses with
+// raster as its companion (its first reading by RecognizeAsTheLineDoes) on the validation
+// samples, where the base has no pattern for the pair yet; answers how many were added.
+int BuildCombinedDifPatterns(COmnifontPatterns& base, const CRasterPatterns& raster,
+                             const std::vector<SSample>& samples, const std::vector<SSample>& validation,
+                             const SOmnifontTrainOptions& options);
+
 // The first answer after the differential test of the best two readings: when the base holds
 // a pattern for them and it prefers the second, the second.
 SOmnifontAnswer OmnifontBestWithDifs(const COmnifontPatterns& base, const COmnifontView& view);
@@ -110,7 +118,19 @@ SOmnifontAnswer OmnifontBestWithDifs(const COmnifontPatterns& base, const COmnif
 // grapheme with patterns gets an entry, its own fit with enough answers, else the common one;
 // distances of answers at least 99 % right map to weights of kOmnifontTrustedWeight or more.
 SCalibration CalibrateOmnifont(const COmnifontPatterns& base, const std::vector<SSample>& validation,
-                               const SOmnifontTrainOptions& options);
+                               const SOmnifontTrainOptions& options, double level = kOmnifontTrustedWeight);
+
+// The table fitted with the raster base recognition pairs with this one: the weight receiver
+// takes the mean of the two curves, and the omnifont curve never falls below 51 on the 0..100
+// scale, so the level on the omnifont curve that a reliable distance reaches is chosen on the
+// validation samples: the lowest of 97, 100, 120, 150, 200, 250, 300, 350 at which the
+// combined weight of the recognizer's first reading (RecognizeAsTheLineDoes) is 45 or more
+// only for readings right at least 99 times in 100, else the one where they are right most
+// often (the lowest on ties). Distances past the reliable ones reach the normalized distance
+// 100 within a few units. Leaves that table in base and in calibration; answers the level.
+double CalibrateOmnifontWithRaster(COmnifontPatterns& base, const CRasterPatterns& raster,
+                                   const std::vector<SSample>& validation, const SOmnifontTrainOptions& options,
+                                   SCalibration& calibration);
 
 // The size limits of the base, one entry per grapheme id up to the largest trained: limit A
 // the largest height and limit B the largest width of the grapheme's samples, in hundredths of
@@ -120,8 +140,10 @@ SCalibration CalibrateOmnifont(const COmnifontPatterns& base, const std::vector<
 std::vector<uint32_t> OmnifontSizeLimits(const std::vector<SSample>& samples, int margin);
 
 // Builds, calibrates and writes the omnifont file with its table and provenance: the patterns
-// from the training samples and the accent parts cut from them, the table from the validation
-// samples and theirs.
+// from the training samples and the accent parts cut from them, the main curve and the table
+// from the validation samples and theirs. When the folder of path already holds Raster.pts,
+// the base recognition pairs with it, differential patterns are added for the pairs the two
+// together confuse, and the table comes from CalibrateOmnifontWithRaster.
 SCalibration TrainOmnifontBase(const std::string& path, const std::vector<SSample>& training,
                                const std::vector<SSample>& validation, const SProvenance& provenance,
                                const SOmnifontTrainOptions& options = {});

@@ -87,10 +87,30 @@ CRasterBaseContents BuildRasterContents(const std::vector<SSample>& samples, int
     return contents;
 }
 
-SCalibration CalibrateRaster(const CRasterPatterns& base, const std::vector<SSample>& validation, int minAnswers) {
-    CGridSetPoolUser pool;  // the grapheme set below comes from the shared page pool
+std::vector<CApproximationPoint> FitWeightCurve(std::vector<int> right, int maxDistance,
+                                                const std::vector<CApproximationPoint>& fallback) {
+    if (right.size() < 20) return fallback;
+    std::sort(right.begin(), right.end());
+    // Hundredths of the right answers at each point, and the weight 55 - 20 * share.
+    static const int kShares[] = {0, 2, 5, 10, 20, 30, 40, 50, 60, 70, 80, 90, 95, 99};
+    std::vector<CApproximationPoint> curve;
+    for (int share : kShares) {
+        const int x = right[std::min(right.size() - 1, right.size() * size_t(share) / 100)];
+        if (x >= maxDistance) break;
+        if (!curve.empty() && x <= curve.back().x) continue;
+        curve.push_back({x, 55 - (20 * share + 50) / 100});
+    }
+    curve.push_back({maxDistance, 0});
+    if (curve.size() < 2) return fallback;
+    return curve;
+}
+
+namespace {
+
+// The base's first answers (the smallest distance, then the lower grapheme) on the samples.
+SAnswers RasterAnswers(const CRasterPatterns& base, const std::vector<SSample>& samples) {
     SAnswers answers;
-    for (const SSample& s : validation) {
+    for (const SSample& s : samples) {
         const CMetricImage image = SampleMetricImage(s);
         std::vector<CRecVariant> variants;
         base.Recognize(0, variants, image, BuildStickImage(image, base.Params()), true);
@@ -100,12 +120,34 @@ SCalibration CalibrateRaster(const CRasterPatterns& base, const std::vector<SSam
         });
         answers.Add(best.grapheme, best.r[1], best.grapheme == s.grapheme);
     }
+    return answers;
+}
+
+}  // namespace
+
+std::vector<int> RightDistances(const SAnswers& answers) {
+    std::vector<int> out;
+    for (const auto& [distance, ok] : answers.all)
+        if (ok) out.push_back(distance);
+    return out;
+}
+
+namespace {
+
+SCalibration CalibrateRasterAnswers(const CRasterPatterns& base, const SAnswers& answers, int minAnswers) {
+    CGridSetPoolUser pool;  // the grapheme set below comes from the shared page pool
     CGraphemeSet set;
     base.GetGraphemes(set);
     std::vector<int> graphemes;
     for (int g = 0; g < CNormalizedWeightsTable::kSize; ++g)
         if (set.Has(g)) graphemes.push_back(g);
     return CalibrateFromAnswers(answers, graphemes, CRasterPatterns::kNoMatch, RasterWeightCurve, minAnswers);
+}
+
+}  // namespace
+
+SCalibration CalibrateRaster(const CRasterPatterns& base, const std::vector<SSample>& validation, int minAnswers) {
+    return CalibrateRasterAnswers(base, RasterAnswers(base, validation), minAnswers);
 }
 
 std::vector<int8_t> RasterCells(const SSample& sample, const CRasterParams& params) {
@@ -279,7 +321,9 @@ SCalibration TrainRasterBase(const std::string& path, const std::vector<SSample>
     CRasterPatterns base(u"Normal");
     base.Load(U(draft), static_cast<const CPatternList*>(nullptr));
     std::remove(draft.c_str());
-    SCalibration calibration = CalibrateRaster(base, validation);
+    const SAnswers answers = RasterAnswers(base, validation);
+    SCalibration calibration = CalibrateRasterAnswers(base, answers, 10);
+    contents.curve = FitWeightCurve(RightDistances(answers), CRasterPatterns::kNoMatch, CRasterPatterns::DefaultCurve());
     contents.weights = &calibration.table;
     contents.pairs = BuildRasterPairs(base, training, validation);
     CRasterPatterns::Write(U(path), contents);

@@ -1,7 +1,8 @@
 // How the trained bases of the small set do on the test faces, which nothing was fitted on:
 // clean glyphs at 10 to 12 pt and 300 dpi, top-1 of letters and digits for each base and the
 // precision of its answers weighted 45 or more by the module's curves (90 on the omnifont
-// curve, which never falls below 51). Printed; the floors
+// curve, which never falls below 51), and of the omnifont recognizer's first reading with both
+// bases, weighed by the weight receiver. Printed; the floors
 // catch a harvest or training that got worse.
 #include <gtest/gtest.h>
 
@@ -17,6 +18,7 @@
 #include "data/train/RasterTraining.h"
 #include "data/train/TrainedFixture_test.h"
 #include "lumen/VidOvide/classifiers/ContourPatterns.h"
+#include "lumen/VidOvide/features/FloatVector.h"
 
 namespace LumenTrain {
 namespace {
@@ -68,20 +70,59 @@ TEST(TrainedAccuracy, TestFacesLettersAndDigits) {
                 plainScore.Line("omnifont without position correction, test faces", "weight 90 or more on its curve").c_str(),
                 difScore.Line("omnifont, best two by the differential patterns, test faces", "weight 90 or more on its curve")
                     .c_str(),
-                bothScore.Line("omnifont and raster as the weight receiver combines them, test faces").c_str());
+                bothScore.Line("omnifont and raster as the recognizer combines them, test faces").c_str());
     ASSERT_GT(rasterScore.answers, 2000);
-    // Today 92 % and 96.5 % right, 99.2 % and 99.7 % of the weighty answers.
+    // Today 92 % and 96.5 % right, 99.75 % of the weighty answers of each.
     EXPECT_GE(contourScore.right * 100, contourScore.answers * 88);
     EXPECT_GE(rasterScore.right * 100, rasterScore.answers * 93);
     EXPECT_GE(contourScore.trustedRight * 1000, contourScore.trusted * 985);
     EXPECT_GE(rasterScore.trustedRight * 1000, rasterScore.trusted * 985);
-    // Omnifont today 92.5 % right, 99.0 % of the answers its curve weighs 90 or more; the
+    // Omnifont today 92.5 % right, 99.6 % of the answers its curve weighs 90 or more (its table
+    // is fitted for the mean with the raster curve, where 97 carries a reliable reading); the
     // position correction adds 3 points.
     EXPECT_GE(omnifontScore.right * 100, omnifontScore.answers * 89);
-    EXPECT_GE(omnifontScore.trustedRight * 1000, omnifontScore.trusted * 980);
+    EXPECT_GE(omnifontScore.trustedRight * 1000, omnifontScore.trusted * 985);
     EXPECT_GT(omnifontScore.right, plainScore.right);
     // The differential patterns of the pairs confused on the validation faces add about one.
     EXPECT_GT(difScore.right, omnifontScore.right);
+    // Both bases through the recognizer, its first reading: today 96.5 % right, 99.0 % of those
+    // the weight receiver weighs 45 or more (99.05 % on the validation faces). With the bases'
+    // default curves a third to a half of the right answers of each weighed 55 and ties went
+    // to the lower grapheme: 91.0 % right.
+    EXPECT_GE(bothScore.right * 1000, bothScore.answers * 960);
+    EXPECT_GE(bothScore.trustedRight * 1000, bothScore.trusted * 985);
+    EXPECT_GT(bothScore.right, difScore.right);
+}
+
+// The fitted curve weighs a distance by the share of right answers that came closer: 55 at
+// the closest, 35 at the 99th hundredth, 0 at the base's no-match distance; rising distances
+// only, and the default below 20 answers.
+TEST(TrainedAccuracy, FittedCurveSpreadsTheRightAnswers) {
+    const std::vector<CApproximationPoint> fallback = CRasterPatterns::DefaultCurve();
+    EXPECT_EQ(FitWeightCurve(std::vector<int>(19, 5), 400, fallback).size(), fallback.size());
+    std::vector<int> right;
+    for (int d = -100; d < 100; ++d) right.push_back(d);
+    const std::vector<CApproximationPoint> curve = FitWeightCurve(right, 400, fallback);
+    ASSERT_GE(curve.size(), 3u);
+    EXPECT_EQ(curve.front().x, -100);
+    EXPECT_EQ(curve.front().y, 55);
+    EXPECT_EQ(curve.back().x, 400);
+    EXPECT_EQ(curve.back().y, 0);
+    for (size_t i = 1; i < curve.size(); ++i) {
+        EXPECT_GT(curve[i].x, curve[i - 1].x) << i;
+        EXPECT_LE(curve[i].y, curve[i - 1].y) << i;
+    }
+    // The median right answer weighs about halfway, through the bases' own approximation.
+    const auto weight = [&](int d) { return Approximate(d, curve.data(), int(curve.size())); };
+    EXPECT_EQ(weight(0), 45);
+    EXPECT_EQ(weight(-500), 55);
+    EXPECT_EQ(weight(98), 35);
+    EXPECT_EQ(weight(400), 0);
+    // Many equal distances give one point, not a step of zero width.
+    std::vector<int> flat(100, 7);
+    flat.push_back(50);
+    const std::vector<CApproximationPoint> one = FitWeightCurve(flat, 300, fallback);
+    for (size_t i = 1; i < one.size(); ++i) EXPECT_GT(one[i].x, one[i - 1].x) << i;
 }
 
 }  // namespace

@@ -444,6 +444,10 @@ private:
 
 }  // namespace
 
+std::unique_ptr<IOmnifontRasterCompanion> MakeRasterBaseCompanion(const CRasterPatterns& base) {
+    return std::make_unique<CRasterBaseCompanion>(base);
+}
+
 IOmnifontRasterCompanion* COmnifontPatterns::RasterCompanion(std::unique_ptr<IOmnifontRasterCompanion>& holder) const {
     if (m_rasterOverride) return m_rasterOverride;
     // The patterns manager keeps the set alive while the proxy exists.
@@ -453,7 +457,7 @@ IOmnifontRasterCompanion* COmnifontPatterns::RasterCompanion(std::unique_ptr<IOm
     if (auto* companion = dynamic_cast<IOmnifontRasterCompanion*>(body.Get())) return companion;
     const auto* raster = dynamic_cast<const CRasterPatterns*>(body.Get());
     if (!raster) return nullptr;
-    holder = std::make_unique<CRasterBaseCompanion>(*raster);
+    holder = MakeRasterBaseCompanion(*raster);
     return holder.get();
 }
 

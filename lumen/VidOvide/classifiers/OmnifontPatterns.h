@@ -95,6 +95,10 @@ public:
     virtual int GetRelation(const CRecVariant& u, const CRecVariant& l, const COmnifontImages& images) = 0;
 };
 
+// The raster pattern base as companion, the adapter the session's raster set is reached
+// through; keeps a reference to base, which must outlive it.
+std::unique_ptr<IOmnifontRasterCompanion> MakeRasterBaseCompanion(const CRasterPatterns& base);
+
 // One best pattern of a grapheme.
 struct COmnifontMatch {
     int32_t distance = 300;
