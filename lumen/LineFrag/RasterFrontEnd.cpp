@@ -71,9 +71,10 @@ uint32_t ModeOf(const SFrontEndRequest& request)
 const CGraphemeSet* ClassifierSet(const CContextGraphemeSet* set, const CGraphemeSet& defined, CGraphemeSet& holder)
 {
     if (set == nullptr) return nullptr;
+    // Word by word: a member at a time cost more than the classification of the arc.
     holder.Clear();
-    for (int g = defined.GetFirst(); g >= 0; g = defined.GetNext(g))
-        if (set->Has(g)) holder.Add(g);
+    holder.UniteBits(set->Words().data(), set->Words().size());
+    holder.Intersect(defined);
     return &holder;
 }
 

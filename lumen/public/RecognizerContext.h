@@ -22,6 +22,9 @@ public:
     // Equal when they hold the same identifiers.
     friend bool operator==(const CContextGraphemeSet& a, const CContextGraphemeSet& b) noexcept;
     CContextGraphemeSet& operator|=(const CContextGraphemeSet& other);
+    // The members as 64-bit words: id i is bit i mod 64 of word i / 64; ids past the last word
+    // are absent.
+    const std::vector<uint64_t>& Words() const noexcept { return m_words; }
 
 private:
     std::vector<uint64_t> m_words;

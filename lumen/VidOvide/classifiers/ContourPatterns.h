@@ -3,7 +3,7 @@
 //
 // Contour patterns file (little-endian, read through an archive with a 4096-byte buffer):
 //   0   4   magic 'SVCP' (bytes 50 43 56 53); else ERR_BAD_ARCHIVE
-//   4   4   2                                       \
+//   4   4   2                                       .
 //   8   4   version, 2 or 3                          | else ERR_BAD_ARCHIVE_VERSION
 //   12  4   19                                       |
 //   16  4   74, the feature vector length in bytes  /

@@ -177,6 +177,22 @@ void CGraphemeSet::UniteWords(const unsigned long long* words) {
     }
 }
 
+void CGraphemeSet::UniteBits(const uint64_t* words, std::size_t count) {
+    MRW_ASSERT(m_built);
+    constexpr std::size_t perPage = kWords / 2;
+    for (int p = 0; p < PagesCount && std::size_t(p) * perPage < count; ++p) {
+        uint32_t source[kWords] = {};
+        for (std::size_t w = 0; w < perPage && std::size_t(p) * perPage + w < count; ++w) {
+            const uint64_t v = words[std::size_t(p) * perPage + w];
+            source[2 * w] = static_cast<uint32_t>(v);
+            source[2 * w + 1] = static_cast<uint32_t>(v >> 32);
+        }
+        if (IsZero(source)) continue;
+        uint32_t* page = MakePage(p);
+        for (int w = 0; w < kWords; ++w) page[w] |= source[w];
+    }
+}
+
 int CGraphemeSet::CompareWords(const unsigned long long* words) const {
     uint32_t other[kWords];
     static const uint32_t zero[kWords] = {};

@@ -2,6 +2,7 @@
 // their text form, and ordered grapheme lists.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <vector>
 
@@ -52,6 +53,9 @@ public:
 
     void Assign(const CGraphemeSet& source);
     void Unite(const CGraphemeSet& source);
+    // Unites with a plain bit set of count 64-bit words (id i is bit i mod 64 of word i / 64);
+    // ids past the words are absent. The set must be built.
+    void UniteBits(const uint64_t* words, std::size_t count);
     void Intersect(const CGraphemeSet& source);
     // -1, 0 or 1; pages compared as 64 unsigned bytes from page 0 up; 0 for equal members.
     int Compare(const CGraphemeSet& other) const;

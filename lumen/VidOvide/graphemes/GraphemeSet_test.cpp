@@ -60,6 +60,12 @@ TEST(GraphemeSet, OperationsMatchStdSet) {
         EXPECT_EQ(copy.Compare(sa), 0);
         copy = sb;
         EXPECT_EQ(Members(copy), b);
+        // b as plain 64-bit words, only as many as its largest member needs.
+        std::vector<uint64_t> words(b.empty() ? 0 : size_t(*b.rbegin()) / 64 + 1, 0);
+        for (int id : b) words[size_t(id) / 64] |= uint64_t{1} << (id % 64);
+        CGraphemeSet united(sa);
+        united.UniteBits(words.data(), words.size());
+        EXPECT_EQ(Members(united), u);
         for (int probe = 0; probe < 50; ++probe) {
             int id = random() % GraphemeIdsCount;
             EXPECT_EQ(sa.Has(id), a.count(id) == 1);

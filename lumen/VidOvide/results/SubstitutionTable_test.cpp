@@ -200,8 +200,11 @@ TEST_F(SubstitutionTable, TablesOfTheLists) {
             EXPECT_EQ(s.cost, -8);
         }
     EXPECT_EQ(rows, 2);
-    for (const CSubstitution& s : StructuralSubstitutions().Range(G("m")))
-        if (s.target == G("rn")) EXPECT_EQ(s.cost, -2);
+    for (const CSubstitution& s : StructuralSubstitutions().Range(G("m"))) {
+        if (s.target == G("rn")) {
+            EXPECT_EQ(s.cost, -2);
+        }
+    }
 }
 
 // The characters ICU decomposes into one letter and one mark, by the side of the mark:
