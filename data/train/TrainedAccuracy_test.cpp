@@ -85,11 +85,12 @@ TEST(TrainedAccuracy, TestFacesLettersAndDigits) {
     EXPECT_GT(omnifontScore.right, plainScore.right);
     // The differential patterns of the pairs confused on the validation faces add about one.
     EXPECT_GT(difScore.right, omnifontScore.right);
-    // Both bases through the recognizer, its first reading: today 96.5 % right, 99.0 % of those
-    // the weight receiver weighs 45 or more (99.05 % on the validation faces). With the bases'
+    // Both bases through the recognizer, its first reading: today 97.4 % right, 99.1 % of those
+    // the weight receiver weighs 45 or more (99.3 % on the validation faces). With the bases'
     // default curves a third to a half of the right answers of each weighed 55 and ties went
-    // to the lower grapheme: 91.0 % right.
-    EXPECT_GE(bothScore.right * 1000, bothScore.answers * 960);
+    // to the lower grapheme: 91.0 % right; with differential patterns fitted on the training
+    // faces alone 96.5 %.
+    EXPECT_GE(bothScore.right * 1000, bothScore.answers * 970);
     EXPECT_GE(bothScore.trustedRight * 1000, bothScore.trusted * 985);
     EXPECT_GT(bothScore.right, difScore.right);
 }
