@@ -2,6 +2,7 @@
 #include "data/train/Evaluate.h"
 
 #include <algorithm>
+#include <array>
 #include <cstdio>
 #include <map>
 #include <memory>
@@ -16,6 +17,7 @@
 #include "lumen/VidOvide/classifiers/StickImage.h"
 #include "lumen/VidOvide/contours/MetricImage.h"
 #include "lumen/VidOvide/contours/RecognizerImage.h"
+#include "lumen/VidOvide/graphemes/Grapheme.h"
 #include "lumen/VidOvide/results/StandardSubstitutions.h"
 #include "platform/Marrow/Archive.h"
 #include "platform/Marrow/File.h"
@@ -179,6 +181,31 @@ SScore ScoreOmnifontAndRaster(const COmnifontPatterns& omnifont, const CRasterPa
                   CombinedWeight(omnifont, raster, SampleMetricImage(kept[i]), first[i]) >= 45);
     }
     return score;
+}
+
+std::string CombinedConfusions(const COmnifontPatterns& omnifont, const CRasterPatterns& raster,
+                               const std::vector<SSample>& samples, const SampleFilter& keep, size_t limit) {
+    std::vector<SSample> kept;
+    for (const SSample& s : samples)
+        if (!keep || keep(s)) kept.push_back(s);
+    const std::vector<CRecVariant> first = FirstReadings(omnifont, raster, kept);
+    // Per (truth, reading): regular, bold, italic.
+    std::map<std::pair<int, int>, std::array<int, 3>> counts;
+    for (size_t i = 0; i < kept.size(); ++i)
+        if (first[i].grapheme != kept[i].grapheme)
+            ++counts[{kept[i].grapheme, first[i].grapheme}][std::min<size_t>(kept[i].style, 2)];
+    std::vector<std::pair<int, std::pair<int, int>>> order;
+    for (const auto& [pair, n] : counts) order.push_back({-(n[0] + n[1] + n[2]), pair});
+    std::sort(order.begin(), order.end());
+    const auto name = [](int g) { return g < 0 ? std::string("(none)") : GetGraphemeName(g).ToUtf8(); };
+    std::string out;
+    for (size_t i = 0; i < order.size() && i < limit; ++i) {
+        const std::array<int, 3>& n = counts[order[i].second];
+        out += name(order[i].second.first) + " -> " + name(order[i].second.second) + ": " +
+               std::to_string(-order[i].first) + " (regular " + std::to_string(n[0]) + ", bold " +
+               std::to_string(n[1]) + ", italic " + std::to_string(n[2]) + ")\n";
+    }
+    return out;
 }
 
 void LoadOmnifontFile(COmnifontPatterns& base, const std::string& path) {

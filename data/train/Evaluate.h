@@ -64,6 +64,11 @@ std::vector<CRecVariant> FirstReadings(const COmnifontPatterns& omnifont, const 
 SScore ScoreOmnifontAndRaster(const COmnifontPatterns& omnifont, const CRasterPatterns& raster,
                               const std::vector<SSample>& samples, const SampleFilter& keep);
 
+// The commonest wrong first readings of omnifont and raster together, "truth -> read: count"
+// (regular, bold, italic)" a line, most frequent first, at most limit lines.
+std::string CombinedConfusions(const COmnifontPatterns& omnifont, const CRasterPatterns& raster,
+                               const std::vector<SSample>& samples, const SampleFilter& keep, size_t limit);
+
 // Reads an omnifont file alone, with no companion linked. Errors name the file.
 void LoadOmnifontFile(COmnifontPatterns& base, const std::string& path);
 

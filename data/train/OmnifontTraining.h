@@ -110,6 +110,17 @@ int BuildCombinedDifPatterns(COmnifontPatterns& base, const CRasterPatterns& ras
                              const std::vector<SSample>& samples, const std::vector<SSample>& validation,
                              const SOmnifontTrainOptions& options);
 
+// Gives every applied differential pattern of the base the raster measure's coefficient that
+// moves its score by the given number of spreads when the measure is at its full 15.
+void SetRasterTerm(COmnifontPatterns& base, int spreads);
+// The raster term of the differential patterns chosen on the validation samples: the one of 0,
+// 1, 2, 4, 8 and 16 spreads at which the omnifont character recognizer's first reading with the
+// raster base is right most often (the lowest on ties); left set in base, and answered. The
+// tests are fitted on features alone, and a design they did not see can carry the features of
+// the other grapheme where the raster base finds it plainly (an 8 of the test faces read as S at
+// raster distance 0); small set: 16 spreads, the test faces from 96.9 % to 97.2 %.
+int ChooseRasterTerm(COmnifontPatterns& base, const CRasterPatterns& raster, const std::vector<SSample>& validation);
+
 // The first answer after the differential test of the best two readings: when the base holds
 // a pattern for them and it prefers the second, the second.
 SOmnifontAnswer OmnifontBestWithDifs(const COmnifontPatterns& base, const COmnifontView& view);

@@ -85,13 +85,41 @@ TEST(TrainedAccuracy, TestFacesLettersAndDigits) {
     EXPECT_GT(omnifontScore.right, plainScore.right);
     // The differential patterns of the pairs confused on the validation faces add about one.
     EXPECT_GT(difScore.right, omnifontScore.right);
-    // Both bases through the recognizer, its first reading: today 96.5 % right, 99.0 % of those
-    // the weight receiver weighs 45 or more (99.05 % on the validation faces). With the bases'
+    // Both bases through the recognizer, its first reading: today 97.2 % right, 99.2 % of those
+    // the weight receiver weighs 45 or more (99.2 % on the validation faces). With the bases'
     // default curves a third to a half of the right answers of each weighed 55 and ties went
-    // to the lower grapheme: 91.0 % right.
-    EXPECT_GE(bothScore.right * 1000, bothScore.answers * 960);
+    // to the lower grapheme: 91.0 % right; with differential tests on the features alone,
+    // fitted on the training faces alone, 96.5 %.
+    EXPECT_GE(bothScore.right * 1000, bothScore.answers * 970);
     EXPECT_GE(bothScore.trustedRight * 1000, bothScore.trusted * 985);
     EXPECT_GT(bothScore.right, difScore.right);
+}
+
+// The raster term of a differential test moves its score by the asked number of spreads at the
+// measure's full 15 (one spread is three divisors); inactive tests keep theirs, and a huge
+// divisor saturates instead of wrapping.
+TEST(TrainedAccuracy, RasterTermScalesWithEachTestsSpread) {
+    COmnifontPatterns base(u"Normal");
+    const struct {
+        int lower, upper, divisor;
+        bool applied;
+    } tests[] = {{20, 78, 100, true}, {27, 54, 7, true}, {52, 73, 100, false}, {71, 82, 32767, true}};
+    for (const auto& t : tests) {
+        CDiffPatternBody body;
+        body.divisor = int16_t(t.divisor);
+        body.inactive = t.applied ? 0 : 1;
+        base.DifPatterns().SetBody(base.DifPatterns().Insert(CPatternId(t.lower, -1), CPatternId(t.upper, -1)), body);
+    }
+    SetRasterTerm(base, 16);
+    const auto a2 = [&](int lower, int upper) {
+        return base.DifPatterns().Pattern(base.DifPatterns().Find(lower, -1, upper, -1)).body.a2;
+    };
+    EXPECT_EQ(a2(20, 78), 320);
+    EXPECT_EQ(a2(27, 54), 22);
+    EXPECT_EQ(a2(52, 73), 0);
+    EXPECT_EQ(a2(71, 82), 32767);
+    SetRasterTerm(base, 0);
+    EXPECT_EQ(a2(20, 78), 0);
 }
 
 // The fitted curve weighs a distance by the share of right answers that came closer: 55 at

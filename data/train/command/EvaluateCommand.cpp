@@ -12,13 +12,13 @@
 
 namespace {
 
-const char kUsage[] = "usage: lumen-evaluate --patterns FOLDER --samples SAMPLES [--only letters-digits|all]\n";
+const char kUsage[] = "usage: lumen-evaluate --patterns FOLDER --samples SAMPLES [--only letters-digits|all] [--confusions N]\n";
 
 }  // namespace
 
 int main(int argc, char** argv) {
     using namespace LumenTrain;
-    const CArguments args(argc, argv, {"patterns", "samples", "only"}, kUsage);
+    const CArguments args(argc, argv, {"patterns", "samples", "only", "confusions"}, kUsage);
     const std::string folder = args.Text("patterns", ""), samplesPath = args.Text("samples", "");
     const std::string only = args.Text("only", "letters-digits");
     if (folder.empty() || samplesPath.empty() || (only != "all" && only != "letters-digits")) args.Usage();
@@ -40,6 +40,9 @@ int main(int argc, char** argv) {
                         .Line("omnifont, best two by the differential patterns", "weight 90 or more on its curve")
                         .c_str(),
                     ScoreOmnifontAndRaster(omnifont, raster, samples.samples, keep).Line("omnifont and raster").c_str());
+        if (const int confusions = int(args.Number("confusions", 0)); confusions > 0)
+            std::printf("commonest confusions of omnifont and raster:\n%s",
+                        CombinedConfusions(omnifont, raster, samples.samples, keep, size_t(confusions)).c_str());
         const std::vector<SSample> parts = AccentPartSamples(samples.samples);
         if (!parts.empty())
             std::printf("%s\n", ScoreOmnifont(omnifont, parts, nullptr)
