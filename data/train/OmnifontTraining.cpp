@@ -454,8 +454,6 @@ SCalibration TrainOmnifontBase(const std::string& path, const std::vector<SSampl
     COmnifontPatterns base(u"Normal");
     BuildOmnifontBase(base, trainingParts, options);
     BuildOmnifontDifPatterns(base, trainingParts, validationParts, options);
-    base.SetMainCurve(FitWeightCurve(RightDistances(OmnifontAnswers(base, validationParts)),
-                                     COmnifontPatterns::kMaxDistance, COmnifontPatterns::DefaultMainCurve()));
     // The raster base of the same folder is the one recognition pairs with this base.
     const std::string rasterPath = (std::filesystem::path(path).parent_path() / "Raster.pts").string();
     SCalibration calibration;

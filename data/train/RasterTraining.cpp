@@ -87,24 +87,6 @@ CRasterBaseContents BuildRasterContents(const std::vector<SSample>& samples, int
     return contents;
 }
 
-std::vector<CApproximationPoint> FitWeightCurve(std::vector<int> right, int maxDistance,
-                                                const std::vector<CApproximationPoint>& fallback) {
-    if (right.size() < 20) return fallback;
-    std::sort(right.begin(), right.end());
-    // Hundredths of the right answers at each point, and the weight 55 - 20 * share.
-    static const int kShares[] = {0, 2, 5, 10, 20, 30, 40, 50, 60, 70, 80, 90, 95, 99};
-    std::vector<CApproximationPoint> curve;
-    for (int share : kShares) {
-        const int x = right[std::min(right.size() - 1, right.size() * size_t(share) / 100)];
-        if (x >= maxDistance) break;
-        if (!curve.empty() && x <= curve.back().x) continue;
-        curve.push_back({x, 55 - (20 * share + 50) / 100});
-    }
-    curve.push_back({maxDistance, 0});
-    if (curve.size() < 2) return fallback;
-    return curve;
-}
-
 namespace {
 
 // The base's first answers (the smallest distance, then the lower grapheme) on the samples.
@@ -125,12 +107,6 @@ SAnswers RasterAnswers(const CRasterPatterns& base, const std::vector<SSample>& 
 
 }  // namespace
 
-std::vector<int> RightDistances(const SAnswers& answers) {
-    std::vector<int> out;
-    for (const auto& [distance, ok] : answers.all)
-        if (ok) out.push_back(distance);
-    return out;
-}
 
 namespace {
 
@@ -323,7 +299,6 @@ SCalibration TrainRasterBase(const std::string& path, const std::vector<SSample>
     std::remove(draft.c_str());
     const SAnswers answers = RasterAnswers(base, validation);
     SCalibration calibration = CalibrateRasterAnswers(base, answers, 10);
-    contents.curve = FitWeightCurve(RightDistances(answers), CRasterPatterns::kNoMatch, CRasterPatterns::DefaultCurve());
     contents.weights = &calibration.table;
     contents.pairs = BuildRasterPairs(base, training, validation);
     CRasterPatterns::Write(U(path), contents);

@@ -28,21 +28,6 @@ std::array<int64_t, 6> SampleGeometry(const SSample& sample);
 // both sides.
 CRasterBaseContents BuildRasterContents(const std::vector<SSample>& samples, int margin = 6);
 
-// A base's distance-to-weight curve from the distances of its right first answers on the
-// validation samples: the weight falls from 55 at the smallest of them to 35 at the 99th
-// hundredth in equal steps of their share (a distance's weight tells how many right answers
-// came closer), then to 0 at maxDistance. The recognizer orders the readings of its bases by
-// these weights, and the bases' default curves keep a third to a half of the right answers at
-// 55, where ties go to the lower grapheme. Right answers keep the weights of 35 to 55 the
-// defaults give them, which the line's splitting and path choice read: a fall to 10 gained
-// 0.2 points of top-1 on the validation faces and lost 7.6 points of characters on old book
-// pages. The default curve when there are fewer than 20.
-std::vector<CApproximationPoint> FitWeightCurve(std::vector<int> rightDistances, int maxDistance,
-                                                const std::vector<CApproximationPoint>& fallback);
-
-// The distances of the right answers.
-std::vector<int> RightDistances(const SAnswers& answers);
-
 // Runs the loaded base over the validation samples; every grapheme with patterns gets an
 // entry, its own fit with at least minAnswers answers, else the common one.
 SCalibration CalibrateRaster(const CRasterPatterns& base, const std::vector<SSample>& validation,

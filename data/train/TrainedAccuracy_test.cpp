@@ -85,13 +85,13 @@ TEST(TrainedAccuracy, TestFacesLettersAndDigits) {
     EXPECT_GT(omnifontScore.right, plainScore.right);
     // The differential patterns of the pairs confused on the validation faces add about one.
     EXPECT_GT(difScore.right, omnifontScore.right);
-    // Both bases through the recognizer, its first reading: today 97.2 % right, 99.2 % of those
-    // the weight receiver weighs 45 or more (99.2 % on the validation faces). With the bases'
-    // default curves a third to a half of the right answers of each weighed 55 and ties went
-    // to the lower grapheme: 91.0 % right; with differential tests on the features alone,
-    // fitted on the training faces alone, 96.5 %.
-    EXPECT_GE(bothScore.right * 1000, bothScore.answers * 970);
-    EXPECT_GE(bothScore.trustedRight * 1000, bothScore.trusted * 985);
+    // Both bases through the recognizer, its first reading: today 95.3 % right, 98.0 % of those
+    // the weight receiver weighs 45 or more. The bases keep their default distance-to-weight
+    // curves: curves fitted on the clean validation faces read these glyphs about 2 points
+    // better but real scanned pages about 5 points worse, their distances lying past the
+    // clean ones.
+    EXPECT_GE(bothScore.right * 1000, bothScore.answers * 950);
+    EXPECT_GE(bothScore.trustedRight * 1000, bothScore.trusted * 975);
     EXPECT_GT(bothScore.right, difScore.right);
 }
 
@@ -120,37 +120,6 @@ TEST(TrainedAccuracy, RasterTermScalesWithEachTestsSpread) {
     EXPECT_EQ(a2(71, 82), 32767);
     SetRasterTerm(base, 0);
     EXPECT_EQ(a2(20, 78), 0);
-}
-
-// The fitted curve weighs a distance by the share of right answers that came closer: 55 at
-// the closest, 35 at the 99th hundredth, 0 at the base's no-match distance; rising distances
-// only, and the default below 20 answers.
-TEST(TrainedAccuracy, FittedCurveSpreadsTheRightAnswers) {
-    const std::vector<CApproximationPoint> fallback = CRasterPatterns::DefaultCurve();
-    EXPECT_EQ(FitWeightCurve(std::vector<int>(19, 5), 400, fallback).size(), fallback.size());
-    std::vector<int> right;
-    for (int d = -100; d < 100; ++d) right.push_back(d);
-    const std::vector<CApproximationPoint> curve = FitWeightCurve(right, 400, fallback);
-    ASSERT_GE(curve.size(), 3u);
-    EXPECT_EQ(curve.front().x, -100);
-    EXPECT_EQ(curve.front().y, 55);
-    EXPECT_EQ(curve.back().x, 400);
-    EXPECT_EQ(curve.back().y, 0);
-    for (size_t i = 1; i < curve.size(); ++i) {
-        EXPECT_GT(curve[i].x, curve[i - 1].x) << i;
-        EXPECT_LE(curve[i].y, curve[i - 1].y) << i;
-    }
-    // The median right answer weighs about halfway, through the bases' own approximation.
-    const auto weight = [&](int d) { return Approximate(d, curve.data(), int(curve.size())); };
-    EXPECT_EQ(weight(0), 45);
-    EXPECT_EQ(weight(-500), 55);
-    EXPECT_EQ(weight(98), 35);
-    EXPECT_EQ(weight(400), 0);
-    // Many equal distances give one point, not a step of zero width.
-    std::vector<int> flat(100, 7);
-    flat.push_back(50);
-    const std::vector<CApproximationPoint> one = FitWeightCurve(flat, 300, fallback);
-    for (size_t i = 1; i < one.size(); ++i) EXPECT_GT(one[i].x, one[i - 1].x) << i;
 }
 
 }  // namespace
