@@ -409,6 +409,10 @@ SFrontEndRequest CRasterImageRecognizer::AccentRequest()
     q.cacheEntry = PassCacheEntry(GetFragment());
     for (int i = 0; i < 4; ++i) q.accentSets[i] = session.accentSets[i];
     q.alphabet = session.IsPlain() ? &noAlphabet : session.alphabet;
+    // The quick pass's reading is not handed in: the recognizer would refine it, but a raster
+    // leader's related graphemes enter at its own weight and tie with the omnifont's better
+    // reading, which then loses (an old-books line reads "tho" for "the"). The accent
+    // recognizer reads the whole image afresh until those ties are broken.
     // Neighbour adjustment: an accepted, forced arc of the same ends bounds the rows.
     const CImageSplitter* source = GetSource();
     if (!HasState(RS_Doubtful) && source != nullptr) {
