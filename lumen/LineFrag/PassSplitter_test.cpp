@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <set>
+
 #include "lumen/LineFrag/ItalicSplitter.h"
 #include "lumen/LineFrag/RasterImageSplitterFixture_test.h"
 
@@ -177,6 +179,40 @@ TEST(PassSplitter, DescenderTakesItsTailOnce)
     // A second confident descender into the same vertex moves nothing.
     target->AcceptIncomingArc(*answer("u,"));
     EXPECT_EQ(graph.VertexCount(), after);
+}
+
+}  // namespace
+
+namespace {
+
+// Kerned pairs and ligatures: a T's bar over the next letter, an f's hook over an o, the ff of
+// "offer" leaning on its e leave crooked gaps, white passages that bend round the overhang.
+// The cut at such a gap follows the passage, so both letters are arcs of their own, and every
+// ligature glyph (ff, fi, fl, ffi) is one arc; the best path reads every glyph under the
+// oracle, in both passes.
+TEST(PassSplitter, KernedPairsAndLigaturesPartAtTheirCrookedGaps)
+{
+    const std::set<int> ligatures = {GetGraphemeByName("ff"), GetGraphemeByName("fi"), GetGraphemeByName("fl"),
+                                     GetGraphemeByName("ffi")};
+    int overlapping = 0, ligatureGlyphs = 0;
+    for (int face : {0, 3, 4, 6, 8})
+        for (const char* text : {"efforts offer fifty flat offices", "Tr Tu To Ta fo fa Vo Wa Ye"}) {
+            SRendered s = RenderLine(text, "Normal", face);
+            const std::vector<oracle::SGlyph> glyphs = oracle::GlyphsOf(s.truth);
+            for (size_t i = 0; i < glyphs.size(); ++i) {
+                ligatureGlyphs += ligatures.count(glyphs[i].grapheme) != 0;
+                overlapping += i > 0 && glyphs[i - 1].box.right > glyphs[i].box.left;
+            }
+            const SOracleReading first = ReadWithOracle<CFirstPassSplitter>(s, glyphs);
+            const SOracleReading second = ReadWithOracle<CSecondPassSplitter>(s, glyphs);
+            EXPECT_TRUE(first.endReached && second.endReached) << text << " face " << face;
+            EXPECT_EQ(first.read, static_cast<int>(glyphs.size())) << text << " face " << face;
+            EXPECT_EQ(second.read, static_cast<int>(glyphs.size())) << text << " face " << face;
+        }
+    // The lines hold what the rule is about: glyphs whose ink overlaps the next one's columns,
+    // and ligature glyphs.
+    EXPECT_GT(overlapping, 10);
+    EXPECT_GT(ligatureGlyphs, 10);
 }
 
 }  // namespace

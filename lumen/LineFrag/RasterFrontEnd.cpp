@@ -56,13 +56,15 @@ IOmnifontPatternCache* CacheOf(const SFrontEndRequest& request)
     return request.cacheEntry != nullptr ? request.cacheEntry->Patterns() : nullptr;
 }
 
-// The mode word of a pass. The quick pass's local flags and the short form of the accent pass
-// say only whether the cache is asked (and the raster base handed over): the stages the
+// The mode word of a pass. The quick pass runs on its local flags as they come: the cache and
+// the raster classification, whose readings the accent pass then reads afresh with every stage.
+// The short form of the other passes says only whether the cache is asked: the stages the
 // settings switch on are added. The cache stage needs a cache to read.
-uint32_t ModeOf(const SFrontEndRequest& request)
+uint32_t ModeOf(const SFrontEndRequest& request, bool quick)
 {
     uint32_t mode = request.options;
-    if ((mode & ~(OCR_Cache | OCR_Raster)) == 0) mode |= MakeClassifierOptions(true, SRasterSettings::Read(), SOptionInputs{});
+    if (!quick && (mode & ~(OCR_Cache | OCR_Raster)) == 0)
+        mode |= MakeClassifierOptions(true, SRasterSettings::Read(), SOptionInputs{});
     return CacheOf(request) != nullptr ? mode : mode & ~OCR_Cache;
 }
 
@@ -92,7 +94,7 @@ std::vector<CRecVariant> RunOmnifont(const SFrontEndRequest& request, EPass pass
     // The cache passes run on their own options; the others on their stages.
     const uint32_t mode = cacheOnly || pass == EPass::CacheShortcut
                               ? (cache != nullptr ? request.options : request.options & ~OCR_Cache)
-                              : ModeOf(request);
+                              : ModeOf(request, pass == EPass::Quick);
     const COmnifontPatterns* omnifont = cacheOnly ? nullptr : BaseOf<COmnifontPatterns>(sets.omnifont);
     // The quick pass classifies with the raster base the request hands over, and with none
     // when it hands over none. The structural pass reads the omnifont base's raster companion
@@ -178,7 +180,7 @@ SFrontEndAnswer CRasterFrontEnd::Accents(const SFrontEndRequest& request)
     run.image = &analysed;
     run.stick = request.stick;
     // The part recognizer is given no user-pattern cache to read: the cache stage stays off.
-    run.mode = ModeOf(request) & ~OCR_Cache;
+    run.mode = ModeOf(request, false) & ~OCR_Cache;
     run.text = request.textType;
     // The frame is the line: an image reaching the line's top or bottom row is at its edge.
     if (request.line != nullptr) run.frameHeight = request.line->GetRaster().GetHeight();
@@ -193,6 +195,9 @@ SFrontEndAnswer CRasterFrontEnd::Accents(const SFrontEndRequest& request)
     run.sets.lowerLetters = ClassifierSet(request.accentSets[2], defined, accents[2]);
     run.sets.upperLetters = ClassifierSet(request.accentSets[3], defined, accents[3]);
     CAccentsRunResult result;
+    if (request.result != nullptr)
+        for (int n = 0; n < request.result->Count(); ++n) result.whole.Add((*request.result)[n]);
+    if (request.reserve != nullptr) result.extra = *request.reserve;
     if (!RunInstalledAccentsRecognizer(run, sets.raster.Get(), sets.omnifont.Get(), sets.contour.Get(), result))
         return answer;
     answer.variants = Best8(result.whole);

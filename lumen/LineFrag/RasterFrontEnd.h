@@ -11,13 +11,14 @@ namespace LineFrag {
 
 class CRasterFrontEnd : public IRasterFrontEnd {
 public:
-    // Cache and raster, then the full omnifont pipeline, on the stages the recognizer's
-    // settings switch on, with the raster base the request hands over (none: no raster
-    // classification) and the request's alphabet.
+    // Cache and raster on the request's local flags, with the raster base the request hands
+    // over (none: no raster classification) and the request's alphabet; the omnifont stages
+    // are the accent pass's.
     SFrontEndAnswer Quick(const SFrontEndRequest& request) override;
     // The accent recognizer over the arc's own metric image and stick image with the three
     // sets and the request's alphabet and accent sets (those it does not know: the accent
-    // tables' own); the readings of other vertical extents come back as alternatives.
+    // tables' own); the readings of other vertical extents come back as alternatives. The
+    // request's result and reserve, when given, are the whole image's reading to refine.
     SFrontEndAnswer Accents(const SFrontEndRequest& request) override;
     // The full pipeline on the structural options; no structural pattern set holds a program
     // yet, so its checks are skipped.

@@ -409,6 +409,11 @@ SFrontEndRequest CRasterImageRecognizer::AccentRequest()
     q.cacheEntry = PassCacheEntry(GetFragment());
     for (int i = 0; i < 4; ++i) q.accentSets[i] = session.accentSets[i];
     q.alphabet = session.IsPlain() ? &noAlphabet : session.alphabet;
+    // The quick pass's reading is not handed in yet: the recognizer would refine it, but the
+    // raster's first reading keeps its weight through the merge and its related graphemes
+    // enter at that weight, so a better omnifont reading with a lower raster weight loses the
+    // tie (an e read as o: raster 42 against 38, omnifont 26 against 41). The accent
+    // recognizer reads the whole image afresh until the classifier breaks those ties.
     // Neighbour adjustment: an accepted, forced arc of the same ends bounds the rows.
     const CImageSplitter* source = GetSource();
     if (!HasState(RS_Doubtful) && source != nullptr) {

@@ -80,6 +80,10 @@ struct SFrontEndRequest {
     // not known.
     const CContextGraphemeSet* accentSets[4] = {};
     const CContextGraphemeSet* alphabet = nullptr;
+    // For the accent pass: the recognizer's result and reserve variant so far (the quick
+    // pass's), which the accent recognizer takes in and updates. Null: none.
+    const CShortRecResult* result = nullptr;
+    const CRecVariant* reserve = nullptr;
 };
 
 // An alternative reading the accent pass proposes for the same image.

@@ -24,6 +24,22 @@ void CGraphBound::MoveToGap(int index) {
     const CGap& g = gaps[size_t(index)];
     const int mid = (g.left + g.right) / 2;
     std::vector<int> xs(size_t(m_bound->LineCount()), mid);
+    // A crooked gap is a white passage that bends round an overhang (the bar of a T over the
+    // next letter, kerned letters): in a row where the middle column is ink, the cut steps to
+    // the side of that run which stays inside the passage, so that it parts the two letters
+    // instead of crossing one of them.
+    if (!g.IsStraight()) {
+        const CRLEImage& raster = m_line->GetRaster();
+        const uint32_t* p = raster.GetRunData();
+        for (int r = 0; r < raster.GetHeight() && r < int(xs.size()); ++r, ++p) {
+            for (; *p != RLE_LINE_END; ++p) {
+                const int s = RLEStart(*p), e = RLEEnd(*p);
+                if (e <= mid || s > mid) continue;
+                if (e <= g.left) xs[size_t(r)] = e;
+                else if (s >= g.right) xs[size_t(r)] = s;
+            }
+        }
+    }
     for (int r = 0; r < int(xs.size()); ++r) xs[size_t(r)] = std::max(xs[size_t(r)], RowX(r));
     m_bound.MoveToPath(xs.data(), int(xs.size()));
     m_gapIndex = index;

@@ -27,8 +27,9 @@ public:
     // At the line's left edge, gap index 0.
     explicit CGraphBound(const CLine& line);
 
-    // The cut through the middle of gap index; an index below the current one is an internal
-    // error, the current one changes nothing.
+    // The cut through the middle of gap index (through a crooked gap it follows the white
+    // passage round the overhang); an index below the current one is an internal error, the
+    // current one changes nothing.
     void MoveToGap(int index);
     // A vertical cut at column x (not left of the cut's start).
     void SetVertical(int x);

@@ -623,7 +623,10 @@ bool RunInstalledAccentsRecognizer(const CAccentsRunRequest& run, IPatternSet* r
     request.modeMask = run.mode;
     request.styleWord = run.text;
     request.extraFlags = run.kind;
+    // The whole image's result and extra variant are taken in and updated.
     CAccentsRunResult result;
+    result.whole = out.whole;
+    result.extra = out.extra;
     if (!RunParts(run, request, raster, omnifont, contour, nullptr, result)) return false;
     out = std::move(result);
     return true;

@@ -213,6 +213,7 @@ struct CAccentsRunResult {
 };
 
 // Runs the accent recognizer with the installed part recognizer over the sets; false (out
-// untouched) when none is installed, the image has no ink or the sets hold no bases.
+// untouched) when none is installed, the image has no ink or the sets hold no bases. The whole
+// image's result and extra variant of out are taken in and updated (empty for a fresh reading).
 bool RunInstalledAccentsRecognizer(const CAccentsRunRequest& run, IPatternSet* raster, IPatternSet* omnifont,
                                    IPatternSet* contour, CAccentsRunResult& out);

@@ -28,10 +28,17 @@ public:
     std::map<int, std::vector<CRecVariant>> answers;  // by CAccentRecognition::EKind
     std::vector<CRecVariant> lowerAccents;            // when given, for accents below the base
     std::vector<CAccentRecognition> asked;
+    CRecResult wholeTakenIn;  // what the whole image's recognition found on entry
+    CRecVariant extraTakenIn{};
+    CScriptedParts* report = this;  // where the two above are written
 
-    bool RecognizeImage(const CAccentRecognition& what, CRecResult& variants, CRecVariant&,
+    bool RecognizeImage(const CAccentRecognition& what, CRecResult& variants, CRecVariant& extra,
                         CAccentVerdicts*) override {
         asked.push_back(what);
+        if (what.kind == CAccentRecognition::Whole) {
+            report->wholeTakenIn = variants;
+            report->extraTakenIn = extra;
+        }
         variants.RemoveAll();
         const bool below = what.kind == CAccentRecognition::Accent && !what.upperAccent && !lowerAccents.empty();
         for (const CRecVariant& v : below ? lowerAccents : answers[what.kind]) variants.Add(v);
@@ -313,6 +320,7 @@ std::unique_ptr<IAccentPartRecognizer> ScriptedFactory(const CSingleCharRequest&
     if (!g_scripted) return nullptr;
     auto parts = std::make_unique<CScriptedParts>();
     parts->answers = g_scripted->answers;
+    parts->report = g_scripted;
     return parts;
 }
 
@@ -349,6 +357,19 @@ TEST(AccentRecognizer, SingleCharacterFrontComposesOrFallsBackToNothing) {
     EXPECT_EQ(result.whole[0].grapheme, GetGraphemeByName("a/"));
     EXPECT_TRUE(result.found);
     EXPECT_FALSE(result.parts.empty());
+    EXPECT_TRUE(script.wholeTakenIn.IsEmpty());
+
+    // The whole image's result and extra variant are in/out: a reading handed in reaches the
+    // whole image's recognition.
+    CAccentsRunResult seeded;
+    seeded.whole.Add(Variant("o", 47));
+    seeded.extra = Variant("o", 47);
+    ASSERT_TRUE(RunInstalledAccentsRecognizer(run, nullptr, nullptr, nullptr, seeded));
+    ASSERT_EQ(script.wholeTakenIn.Count(), 1);
+    EXPECT_EQ(script.wholeTakenIn[0].grapheme, GetGraphemeByName("o"));
+    EXPECT_EQ(script.extraTakenIn.grapheme, GetGraphemeByName("o"));
+    ASSERT_FALSE(seeded.whole.IsEmpty());
+    EXPECT_EQ(seeded.whole[0].grapheme, GetGraphemeByName("a/"));
 
     // A blank image is no character: nothing is run, and no error.
     CSingleCharRequest blank = request;
