@@ -12,7 +12,7 @@ int main(int argc, char** argv) try {
     if (argc != 2) return std::cerr << "usage: recognize_page IMAGE\n", 1;
     const CPageImage page = CPageImage::Load(argv[1], 0);  // 0: the file's resolution
     SRecognitionSettings settings;
-    settings.linesOnly = true;  // the lines the module finds; characters are not recognized yet
+    settings.linesOnly = true;  // the lines the module finds, which need no pattern files
     const SRecognitionResult result =
         RecognizePageImage(page, FindLayout(page.Bits(), page.Resolution()), settings, {});
     std::cout << WritePlainText(result.text);
