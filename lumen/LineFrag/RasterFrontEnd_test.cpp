@@ -97,6 +97,15 @@ void AddGlyphRecords(int font, const std::string& text, omnifont_test::CRendered
     }
 }
 
+// An omnifont base of the glyphs of text in the first two fonts, written as folder's
+// Omnifont.pat.
+void WriteTwoFontBase(const CScratchFolder& folder, const std::string& text)
+{
+    omnifont_test::CRenderedBaseWriter writer;
+    for (int font : {0, 1}) AddGlyphRecords(font, text, writer);
+    writer.Write(U(folder / "Omnifont.pat"));
+}
+
 // The graph of a rendered line, grown by the second-pass splitter over the whole line.
 struct SGrownLine {
     explicit SGrownLine(const RasterFixture::SRendered& s) : fragment(*s.line, s.line->GetRaster().GetWidth())
@@ -195,9 +204,7 @@ SPathReading ReadBestPath(const RasterFixture::SRendered& s)
 TEST(RasterFrontEnd, RenderedLineReadsOnTheBestPath)
 {
     CScratchFolder folder("raster_front");
-    omnifont_test::CRenderedBaseWriter writer;
-    for (int font : {0, 1}) AddGlyphRecords(font, kLetters, writer);
-    writer.Write(U(folder / "Omnifont.pat"));
+    WriteTwoFontBase(folder, kLetters);
     // No raster file: the omnifont base has no raster companion, and differential sorting is
     // skipped rather than failing.
     CScopedFrontEnd frontEnd(U(folder / ""));
@@ -214,9 +221,7 @@ TEST(RasterFrontEnd, RenderedLineReadsOnTheBestPath)
 TEST(RasterFrontEnd, AccentedLettersOfALineCompose)
 {
     CScratchFolder folder("raster_front_accents");
-    omnifont_test::CRenderedBaseWriter writer;
-    for (int font : {0, 1}) AddGlyphRecords(font, std::string(kLetters) + "\u00e9\u00e8\u00ea\u00e0\u00fc\u00f4", writer);
-    writer.Write(U(folder / "Omnifont.pat"));
+    WriteTwoFontBase(folder, std::string(kLetters) + "\u00e9\u00e8\u00ea\u00e0\u00fc\u00f4");
     CScopedFrontEnd frontEnd(U(folder / ""));
 
     const SPathReading reading = ReadBestPath(
@@ -275,9 +280,7 @@ void WriteBlankRasterBase(const Mrw::CUnicodeString& path)
 TEST(RasterFrontEnd, PlainRecognitionHandsOverNoRasterPatternsNorAlphabet)
 {
     CScratchFolder folder("raster_front_plain");
-    omnifont_test::CRenderedBaseWriter writer;
-    for (int font : {0, 1}) AddGlyphRecords(font, kLetters, writer);
-    writer.Write(U(folder / "Omnifont.pat"));
+    WriteTwoFontBase(folder, kLetters);
     WriteBlankRasterBase(U(folder / "Raster.pts"));
     CScopedFrontEnd frontEnd(U(folder / ""));
 
@@ -334,9 +337,7 @@ SGraphReadings GrowAndRead(const RasterFixture::SRendered& s)
 TEST(RasterFrontEnd, TheSessionsSetsBoundTheReadings)
 {
     CScratchFolder folder("raster_front_sets");
-    omnifont_test::CRenderedBaseWriter writer;
-    for (int font : {0, 1}) AddGlyphRecords(font, std::string(kLetters) + "\u00e9\u00e8\u00ea\u00e0\u00fc\u00f4", writer);
-    writer.Write(U(folder / "Omnifont.pat"));
+    WriteTwoFontBase(folder, std::string(kLetters) + "\u00e9\u00e8\u00ea\u00e0\u00fc\u00f4");
     CScopedFrontEnd frontEnd(U(folder / ""));
     const int a = GetGraphemeByName("a");
     {
@@ -414,9 +415,7 @@ private:
 TEST(RasterFrontEnd, CachePassesReadTheSessionsEntry)
 {
     CScratchFolder folder("raster_front_cache");
-    omnifont_test::CRenderedBaseWriter writer;
-    for (int font : {0, 1}) AddGlyphRecords(font, kLetters, writer);
-    writer.Write(U(folder / "Omnifont.pat"));
+    WriteTwoFontBase(folder, kLetters);
     CScopedFrontEnd frontEnd(U(folder / ""));
     const RasterFixture::SRendered s = RasterFixture::RenderLine("sphinx", "Normal", 2, 12, false);
     SGrownLine grown(s);
