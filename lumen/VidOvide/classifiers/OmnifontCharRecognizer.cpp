@@ -315,8 +315,18 @@ int16_t SaturatedWeight(int a, int b) {
 }
 
 void NormalizeVariants(std::vector<CRecVariant>& variants, int minimum) {
-    std::stable_sort(variants.begin(), variants.end(),
-                     [](const CRecVariant& a, const CRecVariant& b) { return a.weight > b.weight; });
+    // Equal weights go closer raster match first. The curves saturate, so every good match of
+    // a clear glyph weighs the same and the weight alone would leave them in pattern order (and
+    // merge a grapheme's patterns into its first one rather than its best); a variant without
+    // raster data, such as a related grapheme entered at its source's weight, follows those
+    // with it.
+    const auto rasterDistance = [](const CRecVariant& v) {
+        return (v.flags & RVF_REstimate) ? int32_t(v.r[1]) : INT32_MAX;
+    };
+    std::stable_sort(variants.begin(), variants.end(), [&](const CRecVariant& a, const CRecVariant& b) {
+        if (a.weight != b.weight) return a.weight > b.weight;
+        return rasterDistance(a) < rasterDistance(b);
+    });
     size_t kept = 0;
     for (size_t i = 0; i < variants.size(); ++i) {
         if (variants[i].weight < minimum) break;

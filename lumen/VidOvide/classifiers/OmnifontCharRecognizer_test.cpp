@@ -87,6 +87,25 @@ TEST(OmnifontRecognizer, ModeWithoutClassifiersOnlyNormalizes) {
     EXPECT_EQ(Names(run.variants), (std::vector<std::string>{"b"}));
 }
 
+// Saturated curves give every good match the same weight: among equals the closer raster match
+// comes first and a grapheme keeps its closest pattern; variants without raster data (a related
+// grapheme at its source's weight) follow, and the weight still decides first.
+TEST(OmnifontRecognizer, EqualWeightsGoCloserRasterMatchFirst) {
+    const auto raster = [](const char* name, int weight, int distance, int pattern) {
+        CRecVariant v = V(name, weight, RVF_REstimate);
+        v.r[0] = int16_t(weight);
+        v.r[1] = int16_t(distance);
+        v.r[2] = int16_t(pattern);
+        return v;
+    };
+    std::vector<CRecVariant> list = {raster("I", 55, 25, 0), V("1", 55), raster("l", 55, 40, 0),
+                                     raster("l", 55, -18, 1), raster("t", 50, -30, 0), raster("i", 56, 90, 0)};
+    NormalizeVariants(list, 0);
+    EXPECT_EQ(Names(list), (std::vector<std::string>{"i", "l", "I", "1", "t"}));
+    EXPECT_EQ(list[1].r[1], -18);
+    EXPECT_EQ(list[1].r[2], 1);
+}
+
 TEST(OmnifontRecognizer, VariantCountLimits) {
     const char* letters[] = {"a", "b", "c", "d", "e", "f", "g", "h", "i", "j", "k",
                              "l", "m", "n", "o", "p", "q", "r", "s", "t"};
