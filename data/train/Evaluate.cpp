@@ -104,7 +104,7 @@ SScore ScoreOmnifontWithDifs(const COmnifontPatterns& base, const std::vector<SS
 }
 
 std::vector<CRecVariant> RecognizeAsTheLineDoes(const COmnifontPatterns& omnifont, const CRasterPatterns& raster,
-                                                const CMetricImage& image) {
+                                                const CMetricImage& image, EFlow flow) {
     std::vector<CRecVariant> variants;
     if (image.GetImage().IsEmpty()) return variants;
     Mrw::CPtr<CRecognizerImage> recognizer(new CRecognizerImage(image, nullptr));
@@ -112,6 +112,8 @@ std::vector<CRecVariant> RecognizeAsTheLineDoes(const COmnifontPatterns& omnifon
     everything.FromString("@ALL");
     CRecVariant best;
     for (const bool rasterPass : {true, false}) {
+        // Afresh, the raster reading is not what the full pipeline starts from.
+        if (!rasterPass && flow == EFlow::afresh) variants.clear();
         COmnifontCharRecognizer r(recognizer.Get(), 0, 0, variants, kLineRecognitionMode, 0, 0, &best, everything, 0,
                                   nullptr);
         r.SetRasterBase(&raster);
@@ -134,7 +136,7 @@ int CombinedWeight(const COmnifontPatterns& omnifont, const CRasterPatterns& ras
 }
 
 std::vector<CRecVariant> FirstReadings(const COmnifontPatterns& omnifont, const CRasterPatterns& raster,
-                                       const std::vector<SSample>& samples) {
+                                       const std::vector<SSample>& samples, EFlow flow) {
     // Differential sorting asks the raster base about the two readings; a base read without
     // the patterns manager has no raster set linked.
     const std::unique_ptr<IOmnifontRasterCompanion> companion = MakeRasterBaseCompanion(raster);
@@ -153,7 +155,7 @@ std::vector<CRecVariant> FirstReadings(const COmnifontPatterns& omnifont, const 
     std::vector<CRecVariant> out;
     try {
         for (const SSample& s : samples) {
-            const std::vector<CRecVariant> variants = RecognizeAsTheLineDoes(omnifont, raster, SampleMetricImage(s));
+            const std::vector<CRecVariant> variants = RecognizeAsTheLineDoes(omnifont, raster, SampleMetricImage(s), flow);
             out.push_back(variants.empty() ? CRecVariant() : variants[0]);
             if (variants.empty()) out.back().grapheme = -1;
         }
@@ -166,11 +168,11 @@ std::vector<CRecVariant> FirstReadings(const COmnifontPatterns& omnifont, const 
 }
 
 SScore ScoreOmnifontAndRaster(const COmnifontPatterns& omnifont, const CRasterPatterns& raster,
-                              const std::vector<SSample>& samples, const SampleFilter& keep) {
+                              const std::vector<SSample>& samples, const SampleFilter& keep, EFlow flow) {
     std::vector<SSample> kept;
     for (const SSample& s : samples)
         if (!keep || keep(s)) kept.push_back(s);
-    const std::vector<CRecVariant> first = FirstReadings(omnifont, raster, kept);
+    const std::vector<CRecVariant> first = FirstReadings(omnifont, raster, kept, flow);
     SScore score;
     for (size_t i = 0; i < kept.size(); ++i) {
         if (first[i].grapheme < 0) {
@@ -184,11 +186,12 @@ SScore ScoreOmnifontAndRaster(const COmnifontPatterns& omnifont, const CRasterPa
 }
 
 std::string CombinedConfusions(const COmnifontPatterns& omnifont, const CRasterPatterns& raster,
-                               const std::vector<SSample>& samples, const SampleFilter& keep, size_t limit) {
+                               const std::vector<SSample>& samples, const SampleFilter& keep, size_t limit,
+                               EFlow flow) {
     std::vector<SSample> kept;
     for (const SSample& s : samples)
         if (!keep || keep(s)) kept.push_back(s);
-    const std::vector<CRecVariant> first = FirstReadings(omnifont, raster, kept);
+    const std::vector<CRecVariant> first = FirstReadings(omnifont, raster, kept, flow);
     // Per (truth, reading): regular, bold, italic.
     std::map<std::pair<int, int>, std::array<int, 3>> counts;
     for (size_t i = 0; i < kept.size(); ++i)

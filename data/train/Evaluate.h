@@ -47,10 +47,16 @@ SScore ScoreOmnifontWithDifs(const COmnifontPatterns& base, const std::vector<SS
 // reading raised to its classifiers' weights.
 inline constexpr uint32_t kLineRecognitionMode = 0x227B2;
 
-// The variants of the omnifont character recognizer for the image as a line's quick pass
-// gets them: raster classification first, then the full pipeline, with the given bases.
+// How the full pipeline of the omnifont character recognizer starts: from the raster
+// classification's readings (the recognizer's first reading with both bases), or afresh
+// with an empty list, as a page's accent pass reads an arc today; the raster base then
+// enters through the differential sorting.
+enum class EFlow { handOver, afresh };
+
+// The variants of the omnifont character recognizer for the image: raster classification
+// first (handed over or not), then the full pipeline, with the given bases.
 std::vector<CRecVariant> RecognizeAsTheLineDoes(const COmnifontPatterns& omnifont, const CRasterPatterns& raster,
-                                                const CMetricImage& image);
+                                                const CMetricImage& image, EFlow flow = EFlow::handOver);
 // The weight receiver's combined weight of the variant over the raster and omnifont bases,
 // measuring on the image the distances the variant came without; -1 when neither base counts.
 int CombinedWeight(const COmnifontPatterns& omnifont, const CRasterPatterns& raster, const CMetricImage& image,
@@ -58,16 +64,18 @@ int CombinedWeight(const COmnifontPatterns& omnifont, const CRasterPatterns& ras
 // The first reading of RecognizeAsTheLineDoes for each sample (grapheme -1 when there is
 // none), the omnifont base given the raster base as its sorting companion for the run.
 std::vector<CRecVariant> FirstReadings(const COmnifontPatterns& omnifont, const CRasterPatterns& raster,
-                                       const std::vector<SSample>& samples);
+                                       const std::vector<SSample>& samples, EFlow flow = EFlow::handOver);
 // Omnifont and raster together as recognition combines them: the first reading of
 // RecognizeAsTheLineDoes, weighty when its combined weight is 45 or more.
 SScore ScoreOmnifontAndRaster(const COmnifontPatterns& omnifont, const CRasterPatterns& raster,
-                              const std::vector<SSample>& samples, const SampleFilter& keep);
+                              const std::vector<SSample>& samples, const SampleFilter& keep,
+                              EFlow flow = EFlow::handOver);
 
 // The commonest wrong first readings of omnifont and raster together, "truth -> read: count"
 // (regular, bold, italic)" a line, most frequent first, at most limit lines.
 std::string CombinedConfusions(const COmnifontPatterns& omnifont, const CRasterPatterns& raster,
-                               const std::vector<SSample>& samples, const SampleFilter& keep, size_t limit);
+                               const std::vector<SSample>& samples, const SampleFilter& keep, size_t limit,
+                               EFlow flow = EFlow::handOver);
 
 // Reads an omnifont file alone, with no companion linked. Errors name the file.
 void LoadOmnifontFile(COmnifontPatterns& base, const std::string& path);

@@ -453,6 +453,7 @@ SCalibration TrainOmnifontBase(const std::string& path, const std::vector<SSampl
     }
     COmnifontPatterns base(u"Normal");
     BuildOmnifontBase(base, trainingParts, options);
+    base.SetCoefficients(kFallbackCoefficients);
     BuildOmnifontDifPatterns(base, trainingParts, validationParts, options);
     // The raster base of the same folder is the one recognition pairs with this base.
     const std::string rasterPath = (std::filesystem::path(path).parent_path() / "Raster.pts").string();

@@ -110,6 +110,15 @@ int BuildCombinedDifPatterns(COmnifontPatterns& base, const CRasterPatterns& ras
                              const std::vector<SSample>& samples, const std::vector<SSample>& validation,
                              const SOmnifontTrainOptions& options);
 
+// The coefficients of the differential sort's comparison of two readings without a
+// differential pattern (omnifont measure, raster measure, omnifont weight difference, raster
+// weight difference, constant): the two measures, both on the scale -15..15, count alike, so a
+// reading moves behind its neighbour when the neighbour is the closer match on balance (the
+// omnifont measure is negative where the later reading is the closer). All zero, the first
+// reading keeps its place, which leaves equal weights to the order they came in; a page reads
+// an arc afresh in its accent pass, where the raster base enters only through this sort.
+inline constexpr std::array<int16_t, 5> kFallbackCoefficients = {-1, 1, 0, 0, 0};
+
 // Gives every applied differential pattern of the base the raster measure's coefficient that
 // moves its score by the given number of spreads when the measure is at its full 15.
 void SetRasterTerm(COmnifontPatterns& base, int spreads);

@@ -63,14 +63,17 @@ TEST(TrainedAccuracy, TestFacesLettersAndDigits) {
     const SScore omnifontScore = ScoreOmnifont(omnifont, glyphs, letterOrDigit);
     const SScore plainScore = ScoreOmnifont(omnifont, glyphs, letterOrDigit, false);
     const SScore bothScore = ScoreOmnifontAndRaster(omnifont, raster, glyphs, letterOrDigit);
+    const SScore afreshScore = ScoreOmnifontAndRaster(omnifont, raster, glyphs, letterOrDigit, EFlow::afresh);
     const SScore difScore = ScoreOmnifontWithDifs(omnifont, glyphs, letterOrDigit);
-    std::printf("%s\n%s\n%s\n%s\n%s\n%s\n", contourScore.Line("contour, test faces").c_str(),
+    std::printf("%s\n%s\n%s\n%s\n%s\n%s\n%s\n", contourScore.Line("contour, test faces").c_str(),
                 rasterScore.Line("raster, test faces").c_str(),
                 omnifontScore.Line("omnifont with position correction, test faces", "weight 90 or more on its curve").c_str(),
                 plainScore.Line("omnifont without position correction, test faces", "weight 90 or more on its curve").c_str(),
                 difScore.Line("omnifont, best two by the differential patterns, test faces", "weight 90 or more on its curve")
                     .c_str(),
-                bothScore.Line("omnifont and raster as the recognizer combines them, test faces").c_str());
+                bothScore.Line("omnifont and raster as the recognizer combines them, test faces").c_str(),
+                afreshScore.Line("omnifont and raster, the full pipeline afresh as a page's accent pass, test faces")
+                    .c_str());
     ASSERT_GT(rasterScore.answers, 2000);
     // Today 92 % and 96.5 % right, 99.75 % of the weighty answers of each.
     EXPECT_GE(contourScore.right * 100, contourScore.answers * 88);
@@ -85,14 +88,18 @@ TEST(TrainedAccuracy, TestFacesLettersAndDigits) {
     EXPECT_GT(omnifontScore.right, plainScore.right);
     // The differential patterns of the pairs confused on the validation faces add about one.
     EXPECT_GT(difScore.right, omnifontScore.right);
-    // Both bases through the recognizer, its first reading: today 95.3 % right, 98.0 % of those
+    // Both bases through the recognizer, its first reading: today 97.0 % right, 99.4 % of those
     // the weight receiver weighs 45 or more. The bases keep their default distance-to-weight
     // curves: curves fitted on the clean validation faces read these glyphs about 2 points
     // better but real scanned pages about 5 points worse, their distances lying past the
-    // clean ones.
-    EXPECT_GE(bothScore.right * 1000, bothScore.answers * 950);
-    EXPECT_GE(bothScore.trustedRight * 1000, bothScore.trusted * 975);
+    // clean ones. Their saturated weights tie; the closer raster match goes first.
+    EXPECT_GE(bothScore.right * 1000, bothScore.answers * 965);
+    EXPECT_GE(bothScore.trustedRight * 1000, bothScore.trusted * 990);
     EXPECT_GT(bothScore.right, difScore.right);
+    // Afresh, as a page's accent pass reads an arc, the raster base entering through the
+    // differential sort alone: today 94.8 % right, 99.3 % of the weighty answers.
+    EXPECT_GE(afreshScore.right * 1000, afreshScore.answers * 940);
+    EXPECT_GE(afreshScore.trustedRight * 1000, afreshScore.trusted * 990);
 }
 
 // The raster term of a differential test moves its score by the asked number of spreads at the

@@ -40,9 +40,14 @@ int main(int argc, char** argv) {
                         .Line("omnifont, best two by the differential patterns", "weight 90 or more on its curve")
                         .c_str(),
                     ScoreOmnifontAndRaster(omnifont, raster, samples.samples, keep).Line("omnifont and raster").c_str());
+        std::printf("%s\n", ScoreOmnifontAndRaster(omnifont, raster, samples.samples, keep, EFlow::afresh)
+                                .Line("omnifont and raster, the full pipeline afresh as a page's accent pass")
+                                .c_str());
         if (const int confusions = int(args.Number("confusions", 0)); confusions > 0)
-            std::printf("commonest confusions of omnifont and raster:\n%s",
-                        CombinedConfusions(omnifont, raster, samples.samples, keep, size_t(confusions)).c_str());
+            std::printf("commonest confusions of omnifont and raster:\n%s\nthe same afresh:\n%s",
+                        CombinedConfusions(omnifont, raster, samples.samples, keep, size_t(confusions)).c_str(),
+                        CombinedConfusions(omnifont, raster, samples.samples, keep, size_t(confusions), EFlow::afresh)
+                            .c_str());
         const std::vector<SSample> parts = AccentPartSamples(samples.samples);
         if (!parts.empty())
             std::printf("%s\n", ScoreOmnifont(omnifont, parts, nullptr)
