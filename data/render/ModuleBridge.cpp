@@ -17,6 +17,11 @@ namespace LumenRender {
 bool FindClusterGrapheme(const std::u16string& text, int& id) {
     if (text.empty()) return false;
     if (FindGraphemeByText(text.c_str(), id)) return true;
+    // A ligature character is the ligature grapheme, which the catalog names by its letters.
+    if (text.size() == 1 && text[0] >= 0xFB00 && text[0] <= 0xFB06) {
+        static const char16_t* const kLetters[] = {u"ff", u"fi", u"fl", u"ffi", u"ffl", u"st", u"st"};
+        return FindGraphemeByText(kLetters[text[0] - 0xFB00], id);
+    }
     // Letters outside Windows-1251 (Greek) are aliases of their graphemes by character name:
     // the Greek small omicron is "omicron", an alias of "O".
     if (text.size() != 1) return false;

@@ -11,7 +11,8 @@
 
 namespace LumenRender {
 
-// The grapheme of a cluster text (FindGraphemeByText); false when the catalog has none.
+// The grapheme of a cluster text (FindGraphemeByText; a ligature character U+FB00..U+FB06 is the
+// grapheme of its letters); false when the catalog has none.
 bool FindClusterGrapheme(const std::u16string& text, int& id);
 
 // Binarizes band [bandTop, bandBottom) of columns [left, right) of gray with the module's

@@ -22,6 +22,21 @@ SRenderResult SmallPage(bool binarize) {
     return Render(r);
 }
 
+TEST(ModuleBridge, LigatureCharactersAreTheGraphemesOfTheirLetters) {
+    // The renderer's truth for a ligature glyph typed as its own character must be the grapheme
+    // that shaping gives the letters, so that a reading of it prints the letters.
+    const std::pair<std::u16string, std::u16string> cases[] = {
+        {u"\uFB00", u"ff"}, {u"\uFB01", u"fi"}, {u"\uFB02", u"fl"}, {u"\uFB03", u"ffi"}, {u"\uFB04", u"ffl"}};
+    for (const auto& [character, letters] : cases) {
+        int ligature = -1, spelled = -2;
+        ASSERT_TRUE(FindClusterGrapheme(character, ligature)) << int(character[0]);
+        ASSERT_TRUE(FindClusterGrapheme(letters, spelled));
+        EXPECT_EQ(ligature, spelled) << int(character[0]);
+    }
+    int id = 0;
+    EXPECT_FALSE(FindClusterGrapheme(u"\uFB06", id));  // no "st" grapheme: left missing, not another one
+}
+
 TEST(ModuleBridge, RunLengthImageHoldsTheBilevelPixels) {
     SRenderResult out = SmallPage(false);
     CRLEImage rle = ToRLEImage(out.bits);

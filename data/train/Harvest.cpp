@@ -2,6 +2,8 @@
 #include "data/train/Harvest.h"
 
 #include <cmath>
+#include <iterator>
+#include <set>
 
 #include "data/render/ModuleBridge.h"
 #include "data/render/RenderErrors.h"
@@ -33,6 +35,21 @@ const char* const kWesternLetters[] = {
     "À", "Á", "Â", "Ã", "Ä", "Å", "Æ", "Ç", "È", "É", "Ê", "Ë", "Ì", "Í", "Î", "Ï", "Ñ", "Ò", "Ó", "Ô", "Õ", "Ö", "Ø",
     "Ù", "Ú", "Û", "Ü", "Ý", "Œ", "Ÿ", "ß", "à", "á", "â", "ã", "ä", "å", "æ", "ç", "è", "é", "ê", "ë", "ì", "í", "î",
     "ï", "ñ", "ò", "ó", "ô", "õ", "ö", "ø", "ù", "ú", "û", "ü", "ý", "ÿ", "œ", "«", "»", "¿", "¡", "€", "£", "§"};
+// The f ligatures as their own characters, with the letters each stands for: shaping forms few
+// of them, but their glyphs are the graphemes "fi", "fl", ... that printed pages show. A face
+// without the glyph gets the letters instead. The small set's training faces draw fi and fl.
+struct SLigature {
+    const char* character;
+    const char* letters;
+};
+const SLigature kLigatures[] = {{"\uFB01", "fi"}, {"\uFB02", "fl"}, {"\uFB00", "ff"}, {"\uFB03", "ffi"}, {"\uFB04", "ffl"}};
+const size_t kSmallLigatures = 2;
+
+const SLigature* FindLigature(const std::string& character) {
+    for (const SLigature& l : kLigatures)
+        if (character == l.character) return &l;
+    return nullptr;
+}
 
 uint8_t StyleOf(const std::string& style) {
     if (style.find("Italic") != std::string::npos || style.find("Oblique") != std::string::npos) return styleItalic;
@@ -73,13 +90,30 @@ std::vector<std::string> CharacterSet(const std::string& name) {
     if (name == "core") out.insert(out.end(), std::begin(kWesternLetters), std::end(kWesternLetters));
     else if (name != "small")
         Mrw::GenerateCheck(LumenRender::ERR_RENDER_BAD_PARAMETER, u"character set", Mrw::CUnicodeString::FromUtf8(name));
+    const size_t ligatures = name == "core" ? std::size(kLigatures) : kSmallLigatures;
+    for (size_t i = 0; i < ligatures; ++i) out.push_back(kLigatures[i].character);
     return out;
+}
+
+bool IsLigatureGrapheme(int grapheme) {
+    static const std::set<int> ids = [] {
+        std::set<int> out;
+        for (const SLigature& l : kLigatures) {
+            int id = 0;
+            if (LumenRender::FindClusterGrapheme(std::u16string(Mrw::CUnicodeString::FromUtf8(l.letters).View()), id))
+                out.insert(id);
+        }
+        return out;
+    }();
+    return ids.count(grapheme) > 0;
 }
 
 std::string JobLineText(const SHarvestOptions& options, const SHarvestJob& job, int line) {
     uint64_t state = options.seed ^ (uint64_t(job.face) << 40) ^ (uint64_t(std::lround(job.sizePt * 10)) << 20) ^
                      uint64_t(line);
-    const size_t n = options.characters.size();
+    std::vector<const std::string*> letters, ligatures;
+    for (const std::string& c : options.characters) (FindLigature(c) ? ligatures : letters).push_back(&c);
+    const size_t n = letters.size();
     MRW_ASSERT(n > 0);
     // Each line starts at its own place in the set and walks it, so every character comes up.
     size_t next = size_t(SplitMix(state) % n);
@@ -88,10 +122,13 @@ std::string JobLineText(const SHarvestOptions& options, const SHarvestJob& job, 
         if (!text.empty()) text += ' ';
         const int length = 2 + int(SplitMix(state) % 5);
         for (int k = 0; k < length; ++k) {
-            text += options.characters[next];
+            text += *letters[next];
             next = (next + 1 + size_t(SplitMix(state) % 3)) % n;
         }
     }
+    // One ligature a line, in turn, about as often as a letter comes up; apart from the walk,
+    // so that the letters' lines stay as they were.
+    if (!ligatures.empty()) text += ' ' + *ligatures[size_t(line) % ligatures.size()];
     return text;
 }
 
@@ -99,16 +136,35 @@ std::vector<SSample> HarvestJob(const SHarvestJob& job, const SHarvestOptions& o
     std::vector<SSample> samples;
     LumenRender::CRenderer renderer;
     SRenderResult out;
-    for (int line = 0; line < options.lines; ++line) {
+    const auto request = [&](std::string text) {
         SRenderRequest r;
         r.fontPath = job.path;
         r.font.sizePt = job.sizePt;
         r.font.xDpi = r.font.yDpi = options.dpi;
         r.font.ligatures = false;  // one glyph a character: each truth cluster is one grapheme
-        r.text = JobLineText(options, job, line);
+        r.text = std::move(text);
         r.layout = LumenRender::ELayout::line;
         r.textType = "Normal";
         r.seed = options.seed;
+        return r;
+    };
+    // The ligatures this face cannot draw are written as their letters.
+    std::vector<std::pair<std::string, std::string>> spelled;
+    for (const std::string& c : options.characters) {
+        const SLigature* l = FindLigature(c);
+        if (l == nullptr) continue;
+        try {
+            renderer.Render(request(c), out);
+        } catch (const Mrw::CErrorException&) {
+            spelled.emplace_back(c, l->letters);
+        }
+    }
+    for (int line = 0; line < options.lines; ++line) {
+        std::string text = JobLineText(options, job, line);
+        for (const auto& [character, letters] : spelled)
+            for (size_t at = text.find(character); at != std::string::npos; at = text.find(character, at))
+                text.replace(at, character.size(), letters);
+        const SRenderRequest r = request(std::move(text));
         try {
             renderer.Render(r, out);
         } catch (const Mrw::CErrorException&) {

@@ -36,11 +36,17 @@ struct SHarvestCounts {
 
 // The characters of a named set: "small" (ASCII letters, digits and common punctuation) or
 // "core" (those and the Latin letters of Western European languages with their accents).
+// Both end with ligature characters (fi and fl; the core also ff, ffi and ffl), harvested as
+// the ligature graphemes where a face draws them and as their letters where it does not.
 // Raises ERR_RENDER_BAD_PARAMETER for another name.
 std::vector<std::string> CharacterSet(const std::string& name);
 
+// Whether the grapheme is one of the harvested ligatures ("fi", "fl", "ff", "ffi", "ffl").
+bool IsLigatureGrapheme(int grapheme);
+
 // The text of line `line` of a job: words of 2 to 6 characters of the set, every character
-// drawn in turn so that each occurs about equally often. Depends only on its arguments.
+// drawn in turn so that each occurs about equally often, then a word of one of the set's
+// ligatures, each in turn. Depends only on its arguments.
 std::string JobLineText(const SHarvestOptions& options, const SHarvestJob& job, int line);
 
 // The samples of one job, in line order and glyph order. Deterministic; one job per thread.

@@ -10,6 +10,7 @@
 #include <set>
 
 #include "data/train/Evaluate.h"
+#include "data/train/Harvest.h"
 #include "data/train/RasterTraining.h"
 #include "lumen/VidOvide/contours/MetricImage.h"
 #include "lumen/VidOvide/contours/RecognizerImage.h"
@@ -243,9 +244,12 @@ int AddDifPatterns(COmnifontPatterns& base, const std::vector<SSample>& samples,
                    const std::vector<SSample>& validation, const std::vector<SConfusedPair>& pairs,
                    const SOmnifontTrainOptions& options) {
     std::vector<SConfusedPair> wantedPairs;
-    for (size_t i = 0; i < pairs.size() && int(i) < options.maxDifPatterns; ++i) {
-        const SConfusedPair& p = pairs[i];
+    int letterPairs = 0, ligaturePairs = 0;
+    for (const SConfusedPair& p : pairs) {
         if (p.count < options.minConfusions) break;
+        const bool ligature = IsLigatureGrapheme(p.lower) || IsLigatureGrapheme(p.upper);
+        int& taken = ligature ? ligaturePairs : letterPairs;
+        if (taken++ >= (ligature ? options.maxLigatureDifPatterns : options.maxDifPatterns)) continue;
         if (base.DifPatterns().Find(p.lower, -1, p.upper, -1) < 0) wantedPairs.push_back(p);
     }
     std::set<int> wanted;

@@ -7,6 +7,7 @@
 #include <optional>
 #include <set>
 
+#include "data/train/Harvest.h"
 #include "lumen/VidOvide/classifiers/StickImage.h"
 #include "lumen/VidOvide/contours/MetricImage.h"
 #include "lumen/VidOvide/contours/StandardImage.h"
@@ -256,8 +257,17 @@ std::vector<std::pair<CPatternId, CRasterPairRecord>> BuildRasterPairs(const CRa
     }
     std::vector<std::pair<std::pair<SPatternKey, SPatternKey>, int>> confused(counts.begin(), counts.end());
     std::stable_sort(confused.begin(), confused.end(), [](const auto& x, const auto& y) { return x.second > y.second; });
-    while (!confused.empty() && (int(confused.size()) > options.maxPairs || confused.back().second < options.minConfusions))
-        confused.pop_back();
+    while (!confused.empty() && confused.back().second < options.minConfusions) confused.pop_back();
+    // Pairs with a ligature are counted apart, so that they never take the places of the letters'.
+    int letterPairs = 0, ligaturePairs = 0;
+    size_t kept = 0;
+    for (size_t i = 0; i < confused.size(); ++i) {
+        const auto& [a, b] = confused[i].first;
+        const bool ligature = IsLigatureGrapheme(a.first) || IsLigatureGrapheme(b.first);
+        int& taken = ligature ? ligaturePairs : letterPairs;
+        if (taken++ < (ligature ? options.maxLigaturePairs : options.maxPairs)) confused[kept++] = confused[i];
+    }
+    confused.resize(kept);
 
     std::map<int, std::set<SPatternKey>> wanted;  // the patterns each grapheme's samples are measured against
     for (const auto& [pair, n] : confused) {

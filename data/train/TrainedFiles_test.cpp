@@ -14,6 +14,7 @@
 #include <set>
 #include <sstream>
 
+#include "data/render/ModuleBridge.h"
 #include "data/render/Renderer.h"
 #include "data/train/ContourTraining.h"
 #include "data/train/Evaluate.h"
@@ -494,6 +495,30 @@ TEST(TrainedFiles, AccentPartsAreCutFromAccentedLetters) {
     for (const SSample& p : other) right += OmnifontBest(base, COmnifontView(p), true).grapheme == p.grapheme;
     std::printf("accent marks of DejaVu Serif read by a base of Liberation Serif's: %d of %zu\n", right, other.size());
     EXPECT_GE(right * 100, int(other.size()) * 80);
+}
+
+// The ligatures a face draws are harvested as the ligature graphemes; those it lacks are
+// written as their letters, so no line is lost (Liberation Serif draws fi and fl, not ff).
+TEST(TrainedFiles, LigaturesAreHarvestedWhereTheFaceDrawsThem) {
+    const LumenRender::CFontLock lock = LumenRender::CFontLock::Load(LumenRender::CFontLock::DefaultPath());
+    SHarvestOptions options;
+    options.characters = CharacterSet("core");
+    options.lines = 12;
+    SHarvestCounts counts;
+    const std::vector<SSample> samples =
+        HarvestJob(MakeJobs(lock, {"LiberationSerif-Regular.ttf"}, {12}).at(0), options, counts);
+    EXPECT_EQ(counts.droppedLines, 0);
+    std::map<std::string, int> found;
+    for (const char* letters : {"fi", "fl", "ff", "ffi", "ffl", "f"}) {
+        int id = 0;
+        ASSERT_TRUE(LumenRender::FindClusterGrapheme(std::u16string(Mrw::CUnicodeString::FromUtf8(letters).View()), id));
+        EXPECT_EQ(IsLigatureGrapheme(id), std::string(letters) != "f") << letters;
+        for (const SSample& s : samples) found[letters] += s.grapheme == id;
+    }
+    EXPECT_GT(found["fi"], 0);
+    EXPECT_GT(found["fl"], 0);
+    EXPECT_EQ(found["ff"] + found["ffi"] + found["ffl"], 0);
+    EXPECT_GT(found["f"], 0);
 }
 
 // The samples are the glyphs as rendered: same columns, same rows and base line as the
