@@ -13,6 +13,7 @@
 #include <random>
 #include <set>
 #include <sstream>
+#include <tuple>
 
 #include "data/render/ModuleBridge.h"
 #include "data/render/Renderer.h"
@@ -352,6 +353,28 @@ TEST(TrainedFiles, RasterPairRecordsReadBackAndTellTheirPairsApart) {
                 pairs.size(), decided, firstRight, measureRight);
     EXPECT_GE(decided, 20);
     EXPECT_GT(measureRight, firstRight);
+
+    // Pairs with a ligature are counted apart: giving them places leaves the letters' records
+    // as they were, even where the letters' places are all taken.
+    SRasterPairOptions none, some;
+    none.maxPairs = some.maxPairs = 12;
+    none.maxLigaturePairs = 0;
+    some.maxLigaturePairs = 8;
+    using SKey = std::tuple<int, int, int, int>;
+    const auto split = [](const std::vector<std::pair<CPatternId, CRasterPairRecord>>& records) {
+        std::pair<std::set<SKey>, int> out{{}, 0};
+        for (const auto& [first, record] : records) {
+            if (IsLigatureGrapheme(first.grapheme) || IsLigatureGrapheme(record.second.grapheme)) ++out.second;
+            else out.first.insert({first.grapheme, first.number, record.second.grapheme, record.second.number});
+        }
+        return out;
+    };
+    const auto without = split(BuildRasterPairs(base, training.samples, validation.samples, none));
+    const auto with = split(BuildRasterPairs(base, training.samples, validation.samples, some));
+    EXPECT_EQ(without.second, 0);
+    EXPECT_EQ(without.first.size(), 12u);
+    EXPECT_EQ(with.first, without.first);
+    std::printf("raster pair records with a ligature, given 8 places: %d\n", with.second);
 
     // A pair record of scale 0 is refused by both readers.
     std::vector<uint8_t> bytes = Bytes(b.raster);
