@@ -36,8 +36,8 @@ struct SOmnifontTrainOptions {
     // Differential patterns for at most this many of the most confused grapheme pairs on the
     // validation samples, each seen confused at least minConfusions times. Pairs with a
     // ligature are counted apart, so that they never take the letters' places; they get none:
-    // with 8 of them (and 8 raster pair records) the test faces' letters read 96.8 % right
-    // first instead of 97.0 % (f as fi, d as fl), and pages a little worse than without.
+    // with 8 of them the test faces' letters read 96.8 % right first instead of 97.0 % (f as
+    // fi, d as fl), and pages a little worse than without.
     int maxDifPatterns = 40;
     int maxLigatureDifPatterns = 0;
     int minConfusions = 2;

@@ -44,7 +44,9 @@ SCalibration CalibrateRaster(const CRasterPatterns& base, const std::vector<SSam
 // samples at least minRight times in 100.
 struct SRasterPairOptions {
     int maxPairs = 60;       // pattern pairs, most confused first
-    int maxLigaturePairs = 0;  // pairs with a ligature, counted apart (see maxLigatureDifPatterns)
+    // Pairs with a ligature, counted apart from those; 8 of them changed no figure (nothing in
+    // recognition asks for the measure yet), so they get none, as for the differential patterns.
+    int maxLigaturePairs = 0;
     int minConfusions = 2;   // times a pair must be confused on the validation samples
     int maxTerms = 32;
     int minRight = 95;
