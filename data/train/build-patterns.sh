@@ -19,7 +19,9 @@ small)
     validation=FreeSerif.ttf,FreeSerifBold.ttf,FreeSerifItalic.ttf
     sizes=10,11,12
     lines=12
-    variants=clean
+    # Each training line also with heavier and two thinner strokes: print and scans vary the
+    # weight of one design, and three clean faces alone read old book pages worse.
+    variants=clean,embolden=0.01,embolden=-0.01,embolden=-0.015
     ;;
 core)
     training=DejaVuSans.ttf,DejaVuSans-Bold.ttf,DejaVuSerif.ttf,DejaVuSerif-Bold.ttf,DejaVuSansMono.ttf,DejaVuSansMono-Bold.ttf
@@ -29,7 +31,7 @@ core)
     validation=FreeSerif.ttf,FreeSerifBold.ttf,FreeSerifItalic.ttf,NimbusSans-Regular.otf,NimbusMonoPS-Regular.otf
     sizes=8,9,10,11,12,14,16
     lines=24
-    variants=clean
+    variants=clean  # the stroke variants of the small set read the core's test glyphs worse
     ;;
 *)
     echo "usage: $0 [small|core] [build folder] [output folder]" >&2
