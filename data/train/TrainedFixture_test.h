@@ -22,7 +22,7 @@ namespace fs = std::filesystem;
 const char kTrainingFaces[] = "LiberationSerif-Regular.ttf,LiberationSerif-Bold.ttf,LiberationSerif-Italic.ttf";
 const char kValidationFaces[] = "FreeSerif.ttf,FreeSerifBold.ttf,FreeSerifItalic.ttf";
 // The small set's variants of its training lines, as build-patterns.sh harvests them.
-const char kTrainingVariants[] = "clean,embolden=0.01,embolden=-0.01,embolden=-0.015";
+const char kTrainingVariants[] = "clean,embolden=0.01,embolden=-0.01";
 
 inline fs::path ScratchRoot() { return fs::path(testing::TempDir()) / ("lumen-train-" + std::to_string(getpid())); }
 

@@ -19,9 +19,9 @@ small)
     validation=FreeSerif.ttf,FreeSerifBold.ttf,FreeSerifItalic.ttf
     sizes=10,11,12
     lines=12
-    # Each training line also with heavier and two thinner strokes: print and scans vary the
-    # weight of one design, and three clean faces alone read old book pages worse.
-    variants=clean,embolden=0.01,embolden=-0.01,embolden=-0.015
+    # Each training line also with heavier and thinner strokes: print and scans vary the weight
+    # of one design, and three clean faces alone read old book pages worse.
+    variants=clean,embolden=0.01,embolden=-0.01
     ;;
 core)
     training=DejaVuSans.ttf,DejaVuSans-Bold.ttf,DejaVuSerif.ttf,DejaVuSerif-Bold.ttf,DejaVuSansMono.ttf,DejaVuSansMono-Bold.ttf
