@@ -123,7 +123,7 @@ void CRenderFont::Open() {
     double emX = o.sizePt * o.xDpi / 72, emY = o.sizePt * o.yDpi / 72;
     if (!(o.sizePt > 0 && emX >= 1 && emY >= 1 && emX <= kMaxEmPixels && emY <= kMaxEmPixels))
         Mrw::GenerateCheck(ERR_RENDER_BAD_PARAMETER, u"font size", U(std::to_string(o.sizePt)));
-    if (!(o.embolden >= 0 && o.embolden <= 0.1))
+    if (!(o.embolden >= -0.03 && o.embolden <= 0.1))
         Mrw::GenerateCheck(ERR_RENDER_BAD_PARAMETER, u"emboldening", U(std::to_string(o.embolden)));
     if (!(o.dotSize > 0 && o.dotSize <= 1.5))
         Mrw::GenerateCheck(ERR_RENDER_BAD_PARAMETER, u"dot size", U(std::to_string(o.dotSize)));

@@ -20,7 +20,8 @@ struct SFontOptions {
     int yDpi = 300;
     bool ligatures = true;   // the OpenType feature liga
     bool kerning = true;     // the OpenType feature kern
-    double embolden = 0;     // outline emboldening, as a fraction of the em (0.02 is heavy)
+    double embolden = 0;     // outline emboldening, as a fraction of the em (0.02 is heavy;
+                             // -0.03 to 0.1, negative thins the strokes)
     // Bitmap fonts only: each pixel of the smallest strike becomes one disc; dotSize is the
     // disc diameter as a fraction of the dot pitch.
     double dotSize = 0.85;

@@ -288,7 +288,7 @@ TEST(Render, EveryFontOfEveryTextTypeGivesExactTruth) {
     EXPECT_EQ(ErrorId([&] { ApplyTextType("Bold", r, TextTypeFontCount("Bold")); }), "ERR_RENDER_BAD_PARAMETER");
 }
 
-TEST(Render, EmboldeningMakesHeavierInk) {
+TEST(Render, EmboldeningMakesHeavierInkAndNegativeLighter) {
     auto inkOf = [](const SRenderResult& out) {
         return std::count(out.bits.bits.begin(), out.bits.bits.end(), 1);
     };
@@ -298,6 +298,14 @@ TEST(Render, EmboldeningMakesHeavierInk) {
     SRenderResult heavy = Render(r);
     ExpectExactTruth(heavy, "emboldened");
     EXPECT_GT(inkOf(heavy), plain * 6 / 5);
+    r.font.embolden = -0.01;
+    SRenderResult light = Render(r);
+    ExpectExactTruth(light, "thinned");
+    EXPECT_LT(inkOf(light), plain * 19 / 20);
+    for (double bad : {-0.05, 0.2}) {
+        r.font.embolden = bad;
+        EXPECT_EQ(ErrorId([&] { Render(r); }), "ERR_RENDER_BAD_PARAMETER") << bad;
+    }
 }
 
 TEST(Render, ClustersOfLatinCyrillicAndGreekHaveGraphemes) {

@@ -1,7 +1,10 @@
 // Rendering lines of sample text and cutting each truth glyph out of the prepared line.
 #include "data/train/Harvest.h"
 
+#include <algorithm>
+#include <charconv>
 #include <cmath>
+#include <cstdio>
 #include <iterator>
 #include <set>
 
@@ -26,11 +29,11 @@ uint64_t SplitMix(uint64_t& state) {
     return z ^ (z >> 31);
 }
 
-const char* const kSmall[] = {
-    "A", "B", "C", "D", "E", "F", "G", "H", "I", "J", "K", "L", "M", "N", "O", "P", "Q", "R", "S", "T", "U", "V", "W",
-    "X", "Y", "Z", "a", "b", "c", "d", "e", "f", "g", "h", "i", "j", "k", "l", "m", "n", "o", "p", "q", "r", "s", "t",
-    "u", "v", "w", "x", "y", "z", "0", "1", "2", "3", "4", "5", "6", "7", "8", "9", ".", ",", ";", ":", "!", "?", "'",
-    "\"", "(", ")", "-", "&", "/", "%"};
+const char* const kSmall[] = {"A", "B", "C", "D", "E", "F",  "G", "H", "I", "J", "K", "L", "M", "N", "O", "P",
+                              "Q", "R", "S", "T", "U", "V",  "W", "X", "Y", "Z", "a", "b", "c", "d", "e", "f",
+                              "g", "h", "i", "j", "k", "l",  "m", "n", "o", "p", "q", "r", "s", "t", "u", "v",
+                              "w", "x", "y", "z", "0", "1",  "2", "3", "4", "5", "6", "7", "8", "9", ".", ",",
+                              ";", ":", "!", "?", "'", "\"", "(", ")", "-", "&", "/", "%"};
 const char* const kWesternLetters[] = {
     "À", "Á", "Â", "Ã", "Ä", "Å", "Æ", "Ç", "È", "É", "Ê", "Ë", "Ì", "Í", "Î", "Ï", "Ñ", "Ò", "Ó", "Ô", "Õ", "Ö", "Ø",
     "Ù", "Ú", "Û", "Ü", "Ý", "Œ", "Ÿ", "ß", "à", "á", "â", "ã", "ä", "å", "æ", "ç", "è", "é", "ê", "ë", "ì", "í", "î",
@@ -85,11 +88,48 @@ void AppendSample(const CMetricImage& metric, const SHarvestJob& job, const SHar
 
 }  // namespace
 
+SHarvestVariant ParseHarvestVariant(const std::string& text) {
+    SHarvestVariant v;
+    if (text == "clean") return v;
+    bool any = false;
+    for (size_t start = 0; start <= text.size();) {
+        const size_t end = std::min(text.find('/', start), text.size());
+        const std::string item = text.substr(start, end - start);
+        const size_t eq = item.find('=');
+        double value = 0;
+        const char* first = item.data() + (eq == std::string::npos ? 0 : eq + 1);
+        const auto [stop, ec] = std::from_chars(first, item.data() + item.size(), value);
+        double* field = nullptr;
+        const std::string key = item.substr(0, eq);
+        if (key == "embolden")
+            field = &v.embolden;
+        else if (key == "blur")
+            field = &v.blur;
+        else if (key == "jitter")
+            field = &v.thresholdJitter;
+        else if (key == "noise")
+            field = &v.noise;
+        if (!field || eq == std::string::npos || ec != std::errc() || stop != item.data() + item.size() ||
+            first == stop || !std::isfinite(value))
+            Mrw::GenerateCheck(LumenRender::ERR_RENDER_BAD_PARAMETER, u"harvest variant",
+                               Mrw::CUnicodeString::FromUtf8(text));
+        *field = value;
+        any = true;
+        start = end + 1;
+    }
+    if (!any)
+        Mrw::GenerateCheck(LumenRender::ERR_RENDER_BAD_PARAMETER, u"harvest variant",
+                           Mrw::CUnicodeString::FromUtf8(text));
+    return v;
+}
+
 std::vector<std::string> CharacterSet(const std::string& name) {
     std::vector<std::string> out(std::begin(kSmall), std::end(kSmall));
-    if (name == "core") out.insert(out.end(), std::begin(kWesternLetters), std::end(kWesternLetters));
+    if (name == "core")
+        out.insert(out.end(), std::begin(kWesternLetters), std::end(kWesternLetters));
     else if (name != "small")
-        Mrw::GenerateCheck(LumenRender::ERR_RENDER_BAD_PARAMETER, u"character set", Mrw::CUnicodeString::FromUtf8(name));
+        Mrw::GenerateCheck(LumenRender::ERR_RENDER_BAD_PARAMETER, u"character set",
+                           Mrw::CUnicodeString::FromUtf8(name));
     const size_t ligatures = name == "core" ? std::size(kLigatures) : kSmallLigatures;
     for (size_t i = 0; i < ligatures; ++i) out.push_back(kLigatures[i].character);
     return out;
@@ -109,8 +149,8 @@ bool IsLigatureGrapheme(int grapheme) {
 }
 
 std::string JobLineText(const SHarvestOptions& options, const SHarvestJob& job, int line) {
-    uint64_t state = options.seed ^ (uint64_t(job.face) << 40) ^ (uint64_t(std::lround(job.sizePt * 10)) << 20) ^
-                     uint64_t(line);
+    uint64_t state =
+        options.seed ^ (uint64_t(job.face) << 40) ^ (uint64_t(std::lround(job.sizePt * 10)) << 20) ^ uint64_t(line);
     std::vector<const std::string*> letters, ligatures;
     for (const std::string& c : options.characters) (FindLigature(c) ? ligatures : letters).push_back(&c);
     const size_t n = letters.size();
@@ -131,6 +171,69 @@ std::string JobLineText(const SHarvestOptions& options, const SHarvestJob& job, 
     if (!ligatures.empty()) text += ' ' + *ligatures[size_t(line) % ligatures.size()];
     return text;
 }
+
+namespace {
+
+// Renders one line as the request asks and appends the samples of its glyphs.
+void HarvestRendering(LumenRender::CRenderer& renderer, const SRenderRequest& r, const SHarvestJob& job,
+                      const SHarvestOptions& options, SRenderResult& out, SHarvestCounts& counts,
+                      std::vector<SSample>& samples) {
+    try {
+        renderer.Render(r, out);
+    } catch (const Mrw::CErrorException& e) {
+        // A character the face lacks drops the line; a bad variant value is the caller's fault.
+        if (e.Id() != LumenRender::ERR_RENDER_NO_GLYPH.Id()) throw;
+        ++counts.droppedLines;
+        return;
+    }
+    const LumenRender::SLineTruth& t = out.truth.blocks.at(0).lines.at(0);
+    LumenRender::SBitImage band;
+    band.width = out.bits.width;
+    band.height = t.bandBottom - t.bandTop;
+    band.bits.assign(out.bits.bits.begin() + ptrdiff_t(t.bandTop) * band.width,
+                     out.bits.bits.begin() + ptrdiff_t(t.bandBottom) * band.width);
+    CLineRequest q;
+    q.baseInBand = t.baseline - t.bandTop;
+    // The letter height recognition measures on a line is the height of its capitals and
+    // ascenders above the base line; the font's ascender line lies above them by a margin
+    // that differs from font to font, which would scale every measure by the face.
+    q.lineHeight = t.capHeight > 0 ? t.capHeight : t.baseline - t.top;
+    q.resolution = Mrw::rational(options.dpi, 1);
+    q.scale = Mrw::rational(1, 1);
+    q.unit = Mrw::rational(1, 1);
+    q.modeBits = 1;
+    Mrw::CPtr<CTypesetLine> prepared(new CTypesetLine(LumenRender::ToRLEImage(band), q, nullptr));
+    if (!prepared->Prepare()) {
+        ++counts.droppedLines;
+        return;
+    }
+    const auto& segments = prepared->GetSegments();
+    for (const LumenRender::SClusterTruth& c : t.clusters) {
+        if (!c.hasGrapheme || c.ink.IsRectEmpty()) continue;
+        ++counts.glyphs;
+        int segment = -1;
+        for (size_t i = 0; i < segments.size(); ++i)
+            if (segments[i].left <= c.ink.left && c.ink.right <= segments[i].right) segment = int(i);
+        if (segment < 0) {
+            ++counts.outsideSegment;
+            continue;
+        }
+        int dx = 0;
+        const CRLEImage cells = prepared->GetSegmentImage(segment, segment, dx);
+        const Mrw::CRect columns(c.ink.left - dx, 0, c.ink.right - dx, cells.GetHeight());
+        const CRLEImage piece = cells.CropToRect(columns);
+        if (piece.IsEmpty() || piece.GetBlackPixelCount() == 0) {
+            ++counts.outsideSegment;
+            continue;
+        }
+        const Mrw::CRect frame(c.ink.left, 0, c.ink.right, cells.GetHeight());
+        CMetricImage metric(piece, prepared->GetFirstBaseLine(), prepared->GetLetterHeight(), frame,
+                            CMetricImage::kNoLowerLimit, 1, CMetricImage::kNoUpperLimit, false);
+        AppendSample(metric, job, options, out, c.grapheme, samples);
+    }
+}
+
+}  // namespace
 
 std::vector<SSample> HarvestJob(const SHarvestJob& job, const SHarvestOptions& options, SHarvestCounts& counts) {
     std::vector<SSample> samples;
@@ -159,62 +262,28 @@ std::vector<SSample> HarvestJob(const SHarvestJob& job, const SHarvestOptions& o
             spelled.emplace_back(c, l->letters);
         }
     }
+    const std::vector<SHarvestVariant> variants =
+        options.variants.empty() ? std::vector<SHarvestVariant>{SHarvestVariant()} : options.variants;
     for (int line = 0; line < options.lines; ++line) {
         std::string text = JobLineText(options, job, line);
         for (const auto& [character, letters] : spelled)
             for (size_t at = text.find(character); at != std::string::npos; at = text.find(character, at))
                 text.replace(at, character.size(), letters);
-        const SRenderRequest r = request(std::move(text));
-        try {
-            renderer.Render(r, out);
-        } catch (const Mrw::CErrorException&) {
-            ++counts.droppedLines;  // a character the face lacks
-            continue;
-        }
-        const LumenRender::SLineTruth& t = out.truth.blocks.at(0).lines.at(0);
-        LumenRender::SBitImage band;
-        band.width = out.bits.width;
-        band.height = t.bandBottom - t.bandTop;
-        band.bits.assign(out.bits.bits.begin() + ptrdiff_t(t.bandTop) * band.width,
-                         out.bits.bits.begin() + ptrdiff_t(t.bandBottom) * band.width);
-        CLineRequest q;
-        q.baseInBand = t.baseline - t.bandTop;
-        // The letter height recognition measures on a line is the height of its capitals and
-        // ascenders above the base line; the font's ascender line lies above them by a margin
-        // that differs from font to font, which would scale every measure by the face.
-        q.lineHeight = t.capHeight > 0 ? t.capHeight : t.baseline - t.top;
-        q.resolution = Mrw::rational(options.dpi, 1);
-        q.scale = Mrw::rational(1, 1);
-        q.unit = Mrw::rational(1, 1);
-        q.modeBits = 1;
-        Mrw::CPtr<CTypesetLine> prepared(new CTypesetLine(LumenRender::ToRLEImage(band), q, nullptr));
-        if (!prepared->Prepare()) {
-            ++counts.droppedLines;
-            continue;
-        }
-        const auto& segments = prepared->GetSegments();
-        for (const LumenRender::SClusterTruth& c : t.clusters) {
-            if (!c.hasGrapheme || c.ink.IsRectEmpty()) continue;
-            ++counts.glyphs;
-            int segment = -1;
-            for (size_t i = 0; i < segments.size(); ++i)
-                if (segments[i].left <= c.ink.left && c.ink.right <= segments[i].right) segment = int(i);
-            if (segment < 0) {
-                ++counts.outsideSegment;
-                continue;
+        for (size_t variant = 0; variant < variants.size(); ++variant) {
+            const SHarvestVariant& v = variants[variant];
+            SRenderRequest r = request(text);
+            r.font.embolden = v.embolden;
+            r.degradation.blurSigma = v.blur;
+            r.degradation.thresholdJitter = v.thresholdJitter;
+            r.degradation.noiseSigma = v.noise;
+            // The line is the only one of its rendering, so its threshold and noise come from the
+            // seed alone: each line and variant of a job gets a seed of its own.
+            if (!(v == SHarvestVariant())) {
+                uint64_t state = options.seed ^ (uint64_t(job.face) << 40) ^
+                                 (uint64_t(std::lround(job.sizePt * 10)) << 20) ^ (uint64_t(line) << 8) ^ variant;
+                r.seed = SplitMix(state);
             }
-            int dx = 0;
-            const CRLEImage cells = prepared->GetSegmentImage(segment, segment, dx);
-            const Mrw::CRect columns(c.ink.left - dx, 0, c.ink.right - dx, cells.GetHeight());
-            const CRLEImage piece = cells.CropToRect(columns);
-            if (piece.IsEmpty() || piece.GetBlackPixelCount() == 0) {
-                ++counts.outsideSegment;
-                continue;
-            }
-            const Mrw::CRect frame(c.ink.left, 0, c.ink.right, cells.GetHeight());
-            CMetricImage metric(piece, prepared->GetFirstBaseLine(), prepared->GetLetterHeight(), frame,
-                                CMetricImage::kNoLowerLimit, 1, CMetricImage::kNoUpperLimit, false);
-            AppendSample(metric, job, options, out, c.grapheme, samples);
+            HarvestRendering(renderer, r, job, options, out, counts, samples);
         }
     }
     return samples;
@@ -243,6 +312,13 @@ uint64_t HarvestInputsHash(const std::vector<SHarvestJob>& jobs, const LumenRend
     for (const std::string& c : options.characters) text += c;
     text += '\n' + std::to_string(options.lines) + ' ' + std::to_string(options.dpi) + ' ' +
             std::to_string(options.seed) + ' ' + std::to_string(kFeatureCodeVersion);
+    // A clean harvest keeps the hash it always had.
+    const bool clean = options.variants.empty() || options.variants == std::vector<SHarvestVariant>{SHarvestVariant()};
+    for (const SHarvestVariant& v : clean ? std::vector<SHarvestVariant>() : options.variants) {
+        char item[128];
+        std::snprintf(item, sizeof item, "\n%.17g %.17g %.17g %.17g", v.embolden, v.blur, v.thresholdJitter, v.noise);
+        text += item;
+    }
     return Fnv1a64(text.data(), text.size());
 }
 

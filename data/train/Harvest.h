@@ -21,18 +21,35 @@ struct SHarvestJob {
     double sizePt = 12;
 };
 
+// One way each line of a job is rendered: the clean rendering, or its strokes made heavier or
+// lighter, or its ink blurred and thresholded again as a scan does.
+struct SHarvestVariant {
+    double embolden = 0;         // fraction of the em; negative thins the strokes
+    double blur = 0;             // Gaussian blur, in pixels
+    double thresholdJitter = 0;  // each line's threshold moves by up to this many levels
+    double noise = 0;            // Gaussian noise, in gray levels
+    bool operator==(const SHarvestVariant&) const = default;
+};
+
 struct SHarvestOptions {
     std::vector<std::string> characters;  // UTF-8, one grapheme each
     int lines = 12;                       // lines rendered per job
     int dpi = 300;
     uint64_t seed = 1;
+    // Every line is rendered once for each variant, in this order; empty: the clean one only.
+    std::vector<SHarvestVariant> variants;
 };
 
 struct SHarvestCounts {
-    int glyphs = 0;         // truth glyphs with a grapheme and ink
-    int outsideSegment = 0; // glyphs not inside one segment of the prepared line
-    int droppedLines = 0;   // lines the face cannot render or the line code refuses
+    int glyphs = 0;          // truth glyphs with a grapheme and ink
+    int outsideSegment = 0;  // glyphs not inside one segment of the prepared line
+    int droppedLines = 0;    // lines the face cannot render or the line code refuses
 };
+
+// Parses a variant: "clean", or one or more of embolden=EM, blur=PIXELS, jitter=LEVELS and
+// noise=LEVELS joined by '/' (e.g. "embolden=-0.01", "blur=0.8/jitter=40"). Raises
+// ERR_RENDER_BAD_PARAMETER for another form; the values are checked when a line is rendered.
+SHarvestVariant ParseHarvestVariant(const std::string& text);
 
 // The characters of a named set: "small" (ASCII letters, digits and common punctuation) or
 // "core" (those and the Latin letters of Western European languages with their accents).

@@ -21,6 +21,8 @@ namespace fs = std::filesystem;
 
 const char kTrainingFaces[] = "LiberationSerif-Regular.ttf,LiberationSerif-Bold.ttf,LiberationSerif-Italic.ttf";
 const char kValidationFaces[] = "FreeSerif.ttf,FreeSerifBold.ttf,FreeSerifItalic.ttf";
+// The small set's variants of its training lines, as build-patterns.sh harvests them.
+const char kTrainingVariants[] = "clean,embolden=0.01,embolden=-0.01";
 
 inline fs::path ScratchRoot() { return fs::path(testing::TempDir()) / ("lumen-train-" + std::to_string(getpid())); }
 
@@ -68,7 +70,9 @@ inline SBuilt BuildSmallSet(const std::string& name, int workers, int seed = 1) 
     b.omnifont = b.dir + "/StandardPatterns/Omnifont.pat";
     b.italic = b.dir + "/StandardPatterns/DiffItal.dif";
     const std::string common = " --sizes 10,11,12 --workers " + std::to_string(workers) + " --seed " + std::to_string(seed);
-    EXPECT_EQ(RunCommand(std::string(LUMEN_HARVEST_COMMAND) + " --out " + b.training + " --faces " + kTrainingFaces + common), 0);
+    EXPECT_EQ(RunCommand(std::string(LUMEN_HARVEST_COMMAND) + " --out " + b.training + " --faces " + kTrainingFaces +
+                         " --variants " + kTrainingVariants + common),
+              0);
     EXPECT_EQ(RunCommand(std::string(LUMEN_HARVEST_COMMAND) + " --out " + b.validation + " --splits validation --faces " +
                   kValidationFaces + common),
               0);

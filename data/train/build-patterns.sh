@@ -3,7 +3,8 @@
 #   data/train/build-patterns.sh [small|core] [build folder] [output folder]
 # small: three faces at three sizes, for CI; core: the English and Western European core from
 # every training face of ordinary print. Same inputs and seed give byte-identical files.
-# LUMEN_TRAIN_WORKERS sets the number of harvest workers (default one per core).
+# LUMEN_TRAIN_WORKERS sets the number of harvest workers (default one per core);
+# LUMEN_TRAIN_VARIANTS replaces the set's list of training-line variants (lumen-harvest --variants).
 set -eu
 set_name=${1:-small}
 build=${2:-build}
@@ -18,6 +19,9 @@ small)
     validation=FreeSerif.ttf,FreeSerifBold.ttf,FreeSerifItalic.ttf
     sizes=10,11,12
     lines=12
+    # Each training line also with heavier and thinner strokes: print and scans vary the weight
+    # of one design, and three clean faces alone read old book pages worse.
+    variants=clean,embolden=0.01,embolden=-0.01
     ;;
 core)
     training=DejaVuSans.ttf,DejaVuSans-Bold.ttf,DejaVuSerif.ttf,DejaVuSerif-Bold.ttf,DejaVuSansMono.ttf,DejaVuSansMono-Bold.ttf
@@ -27,13 +31,16 @@ core)
     validation=FreeSerif.ttf,FreeSerifBold.ttf,FreeSerifItalic.ttf,NimbusSans-Regular.otf,NimbusMonoPS-Regular.otf
     sizes=8,9,10,11,12,14,16
     lines=24
+    variants=clean  # the stroke variants of the small set read the core's test glyphs worse
     ;;
 *)
     echo "usage: $0 [small|core] [build folder] [output folder]" >&2
     exit 2
     ;;
 esac
-"$bin/lumen-harvest" --set "$set_name" --workers "$workers" --faces "$training" --sizes $sizes --lines $lines --out "$work/training.lsmp"
+variants=${LUMEN_TRAIN_VARIANTS:-$variants}
+"$bin/lumen-harvest" --set "$set_name" --workers "$workers" --faces "$training" --sizes $sizes --lines $lines \
+    --variants "$variants" --out "$work/training.lsmp"
 "$bin/lumen-harvest" --set "$set_name" --workers "$workers" --splits validation --faces "$validation" --sizes $sizes --lines $lines \
     --out "$work/validation.lsmp"
 "$bin/lumen-train" --train "$work/training.lsmp" --validation "$work/validation.lsmp" --out "$out"

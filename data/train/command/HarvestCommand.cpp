@@ -11,14 +11,17 @@ namespace {
 const char kUsage[] =
     "usage: lumen-harvest --out FILE [--set small|core] [--splits training,validation]\n"
     "                     [--faces FILE-NAME,...] [--sizes 10,11,12] [--lines 12] [--dpi 300]\n"
-    "                     [--seed 1] [--workers 0 (one per core)] [--lock data/fonts.lock]\n";
+    "                     [--seed 1] [--workers 0 (one per core)] [--lock data/fonts.lock]\n"
+    "                     [--variants clean,embolden=EM,blur=PX/jitter=LEVELS/noise=LEVELS,...]\n"
+    "each line is rendered once for each variant (default: clean); a negative embolden thins\n";
 
 }  // namespace
 
 int main(int argc, char** argv) {
     using namespace LumenTrain;
-    const CArguments args(argc, argv, {"out", "set", "splits", "faces", "sizes", "lines", "dpi", "seed", "workers", "lock"},
-                          kUsage);
+    const CArguments args(
+        argc, argv, {"out", "set", "splits", "faces", "sizes", "lines", "dpi", "seed", "workers", "lock", "variants"},
+        kUsage);
     const std::string out = args.Text("out", "");
     if (out.empty()) args.Usage();
     try {
@@ -38,6 +41,7 @@ int main(int argc, char** argv) {
         plan.options.lines = int(args.Number("lines", 12));
         plan.options.dpi = int(args.Number("dpi", 300));
         plan.options.seed = uint64_t(args.Number("seed", 1));
+        for (const std::string& v : args.List("variants", "")) plan.options.variants.push_back(ParseHarvestVariant(v));
         plan.workers = int(args.Number("workers", 0));
         plan.scratch = out + ".jobs";
         SHarvestCounts counts;
