@@ -88,17 +88,17 @@ TEST(TrainedAccuracy, TestFacesLettersAndDigits) {
     EXPECT_GT(omnifontScore.right, plainScore.right);
     // The differential patterns of the pairs confused on the validation faces add about one.
     EXPECT_GT(difScore.right, omnifontScore.right);
-    // Both bases through the recognizer, its first reading: today 97.0 % right, 99.4 % of those
+    // Both bases through the recognizer, its first reading: today 97.6 % right, 99.5 % of those
     // the weight receiver weighs 45 or more. The bases keep their default distance-to-weight
     // curves: curves fitted on the clean validation faces read these glyphs about 2 points
     // better but real scanned pages about 5 points worse, their distances lying past the
     // clean ones. Their saturated weights tie; the closer raster match goes first.
-    EXPECT_GE(bothScore.right * 1000, bothScore.answers * 965);
+    EXPECT_GE(bothScore.right * 1000, bothScore.answers * 970);
     EXPECT_GE(bothScore.trustedRight * 1000, bothScore.trusted * 990);
     EXPECT_GT(bothScore.right, difScore.right);
     // Afresh, as a page's accent pass reads an arc, the raster base entering through the
-    // differential sort alone: today 94.8 % right, 99.3 % of the weighty answers.
-    EXPECT_GE(afreshScore.right * 1000, afreshScore.answers * 940);
+    // differential sort alone: today 96.0 % right, 99.2 % of the weighty answers.
+    EXPECT_GE(afreshScore.right * 1000, afreshScore.answers * 950);
     EXPECT_GE(afreshScore.trustedRight * 1000, afreshScore.trusted * 990);
 }
 
