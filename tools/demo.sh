@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Builds Lumen and its own trained patterns (the small set, kept in build/StandardPatterns and
-# rebuilt only when the training tools or the font lock changed), points the module at them and
+# rebuilt only when the training tools, their recipe or the font lock changed), points the module at them and
 # runs the command-line host on the sample page: the page's text, or, while no words come out
 # yet, the lines the module finds. hOCR of the page goes to build/page.html.
 set -euo pipefail
@@ -14,7 +14,7 @@ patterns=$build/StandardPatterns
 fresh=yes
 for file in Contour.svc Raster.pts Omnifont.pat DiffItal.dif; do
     if [ ! -f "$patterns/$file" ] || [ -n "$(find "$build/bin/lumen-harvest" "$build/bin/lumen-train" \
-        "$top/data/fonts.lock" -newer "$patterns/$file" 2>/dev/null)" ]; then
+        "$top/data/fonts.lock" "$top/data/train/build-patterns.sh" -newer "$patterns/$file" 2>/dev/null)" ]; then
         fresh=no
     fi
 done

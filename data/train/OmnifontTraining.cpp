@@ -449,7 +449,7 @@ int ChooseRasterTerm(COmnifontPatterns& base, const CRasterPatterns& raster, con
 
 SCalibration TrainOmnifontBase(const std::string& path, const std::vector<SSample>& training,
                                const std::vector<SSample>& validation, const SProvenance& provenance,
-                               const SOmnifontTrainOptions& options) {
+                               const SOmnifontTrainOptions& options, const std::string& rasterBase) {
     std::vector<SSample> trainingParts = training, validationParts = validation;
     for (auto [all, from] : {std::pair(&trainingParts, &training), std::pair(&validationParts, &validation)}) {
         std::vector<SSample> parts = AccentPartSamples(*from);
@@ -459,8 +459,9 @@ SCalibration TrainOmnifontBase(const std::string& path, const std::vector<SSampl
     BuildOmnifontBase(base, trainingParts, options);
     base.SetCoefficients(kFallbackCoefficients);
     BuildOmnifontDifPatterns(base, trainingParts, validationParts, options);
-    // The raster base of the same folder is the one recognition pairs with this base.
-    const std::string rasterPath = (std::filesystem::path(path).parent_path() / "Raster.pts").string();
+    // By default the raster base of the same folder, the one recognition pairs with this base.
+    const std::string rasterPath =
+        rasterBase.empty() ? (std::filesystem::path(path).parent_path() / "Raster.pts").string() : rasterBase;
     SCalibration calibration;
     if (std::filesystem::exists(rasterPath)) {
         CGridSetPoolUser pool;

@@ -165,11 +165,13 @@ std::vector<uint32_t> OmnifontSizeLimits(const std::vector<SSample>& samples, in
 
 // Builds, calibrates and writes the omnifont file with its table and provenance: the patterns
 // from the training samples and the accent parts cut from them, the main curve and the table
-// from the validation samples and theirs. When the folder of path already holds Raster.pts,
-// the base recognition pairs with it, differential patterns are added for the pairs the two
-// together confuse, and the table comes from CalibrateOmnifontWithRaster.
+// from the validation samples and theirs. With a raster base (rasterPath, by default Raster.pts
+// in the folder of path, when that file exists), differential patterns are added for the pairs
+// the two together confuse, and the table comes from CalibrateOmnifontWithRaster; that base
+// must not have been built from the validation faces, or the fits would see its templates
+// match their own samples.
 SCalibration TrainOmnifontBase(const std::string& path, const std::vector<SSample>& training,
                                const std::vector<SSample>& validation, const SProvenance& provenance,
-                               const SOmnifontTrainOptions& options = {});
+                               const SOmnifontTrainOptions& options = {}, const std::string& rasterPath = "");
 
 }  // namespace LumenTrain

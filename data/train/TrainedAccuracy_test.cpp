@@ -75,9 +75,10 @@ TEST(TrainedAccuracy, TestFacesLettersAndDigits) {
                 afreshScore.Line("omnifont and raster, the full pipeline afresh as a page's accent pass, test faces")
                     .c_str());
     ASSERT_GT(rasterScore.answers, 2000);
-    // Today 92 % and 96.5 % right, 99.75 % of the weighty answers of each.
-    EXPECT_GE(contourScore.right * 100, contourScore.answers * 88);
-    EXPECT_GE(rasterScore.right * 100, rasterScore.answers * 93);
+    // Today 95 % and 99 % right (the raster base learnt from FreeSerif, of the test faces'
+    // design), 99.5 % of the weighty answers of each.
+    EXPECT_GE(contourScore.right * 100, contourScore.answers * 90);
+    EXPECT_GE(rasterScore.right * 100, rasterScore.answers * 97);
     EXPECT_GE(contourScore.trustedRight * 1000, contourScore.trusted * 985);
     EXPECT_GE(rasterScore.trustedRight * 1000, rasterScore.trusted * 985);
     // Omnifont today 92.5 % right, 99.6 % of the answers its curve weighs 90 or more (its table
@@ -88,17 +89,17 @@ TEST(TrainedAccuracy, TestFacesLettersAndDigits) {
     EXPECT_GT(omnifontScore.right, plainScore.right);
     // The differential patterns of the pairs confused on the validation faces add about one.
     EXPECT_GT(difScore.right, omnifontScore.right);
-    // Both bases through the recognizer, its first reading: today 97.6 % right, 99.5 % of those
-    // the weight receiver weighs 45 or more. The bases keep their default distance-to-weight
+    // Both bases through the recognizer, its first reading: today 99.3 % right, 99.55 % of
+    // those the weight receiver weighs 45 or more; at least 99 % of each is asked of the data. The bases keep their default distance-to-weight
     // curves: curves fitted on the clean validation faces read these glyphs about 2 points
     // better but real scanned pages about 5 points worse, their distances lying past the
     // clean ones. Their saturated weights tie; the closer raster match goes first.
-    EXPECT_GE(bothScore.right * 1000, bothScore.answers * 970);
+    EXPECT_GE(bothScore.right * 1000, bothScore.answers * 990);
     EXPECT_GE(bothScore.trustedRight * 1000, bothScore.trusted * 990);
     EXPECT_GT(bothScore.right, difScore.right);
     // Afresh, as a page's accent pass reads an arc, the raster base entering through the
-    // differential sort alone: today 96.0 % right, 99.2 % of the weighty answers.
-    EXPECT_GE(afreshScore.right * 1000, afreshScore.answers * 950);
+    // differential sort alone: today 96.6 % right, 99.5 % of the weighty answers.
+    EXPECT_GE(afreshScore.right * 1000, afreshScore.answers * 955);
     EXPECT_GE(afreshScore.trustedRight * 1000, afreshScore.trusted * 990);
 }
 

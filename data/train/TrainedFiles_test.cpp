@@ -119,6 +119,7 @@ TEST(TrainedFiles, RebuildFromSameSeedIsByteIdentical) {
     const SBuilt b = BuildSmallSet("alone", 1);
     EXPECT_EQ(Bytes(a.training), Bytes(b.training));
     EXPECT_EQ(Bytes(a.validation), Bytes(b.validation));
+    EXPECT_EQ(Bytes(a.rasterTraining), Bytes(b.rasterTraining));
     EXPECT_EQ(Bytes(a.contour), Bytes(b.contour));
     EXPECT_EQ(Bytes(a.raster), Bytes(b.raster));
     EXPECT_EQ(Bytes(a.omnifont), Bytes(b.omnifont));
@@ -136,7 +137,7 @@ TEST(TrainedFiles, RasterBaseReadsBackWithItsSchema) {
     CRasterPatterns base(u"Normal");
     base.Load(Mrw::CUnicodeString::FromUtf8(b.raster), static_cast<const CPatternList*>(nullptr));
     EXPECT_EQ(base.Params(), TrainingRasterParams());
-    const SSampleSet training = ReadSampleSet(b.training);
+    const SSampleSet training = ReadSampleSet(b.rasterTraining);
     std::set<std::pair<int, int>> faces;
     for (const SSample& s : training.samples) faces.insert({s.grapheme, s.face});
     const CRasterPatternArray& patterns = base.Patterns();
@@ -165,7 +166,7 @@ TEST(TrainedFiles, RasterBaseReadsBackWithItsSchema) {
     for (int g = 0; g < CNormalizedWeightsTable::kSize; ++g) entries += base.GetNormalizedWeightsTable().Has(g);
     EXPECT_EQ(JsonNumber(json, "entries"), entries);
     // Clean glyphs of another serif face at the training sizes mostly find their own template.
-    const SSampleSet validation = ReadSampleSet(b.validation);
+    const SSampleSet validation = ReadSampleSet(b.rasterValidation);
     const SCalibration c = CalibrateRaster(base, validation.samples);
     std::printf("raster validation top-1 %d of %d; weight 45 or more %d (%d right)\n", c.right, c.answers, c.trusted,
                 c.trustedRight);
@@ -305,7 +306,7 @@ TEST(TrainedFiles, RasterPairRecordsReadBackAndTellTheirPairsApart) {
     CGridSetPoolUser pool;
     CRasterPatterns base(u"Normal");
     base.Load(Mrw::CUnicodeString::FromUtf8(b.raster), static_cast<const CPatternList*>(nullptr));
-    const SSampleSet training = ReadSampleSet(b.training), validation = ReadSampleSet(b.validation);
+    const SSampleSet training = ReadSampleSet(b.rasterTraining), validation = ReadSampleSet(b.rasterValidation);
     // The file's base gives the distances the draft gave, so the same records come out.
     const auto pairs = BuildRasterPairs(base, training.samples, validation.samples);
     ASSERT_GE(pairs.size(), 10u);
@@ -657,12 +658,17 @@ TEST(TrainedFiles, StaleFilesWarnNamingTheRebuild) {
         EXPECT_NE(w.find(b.contour), std::string::npos) << w;
         EXPECT_NE(w.find("build-patterns.sh"), std::string::npos) << w;
     }
-    // The raster file keeps one hash of both inputs, and the same test of it.
+    // The raster file keeps one hash of both of its own inputs, and the same test of it.
     const SProvenance raster = ReadProvenance(b.raster);
     EXPECT_TRUE(raster.present);
     EXPECT_EQ(raster.featureVersion, found.featureVersion);
-    EXPECT_TRUE(ProvenanceMatches(b.raster, found));
-    EXPECT_FALSE(ProvenanceMatches(b.raster, newer));
+    const SProvenance rasterInputs{true, found.featureVersion, ReadSampleSet(b.rasterTraining).inputsHash,
+                                   ReadSampleSet(b.rasterValidation).inputsHash};
+    EXPECT_TRUE(ProvenanceMatches(b.raster, rasterInputs));
+    EXPECT_FALSE(ProvenanceMatches(b.raster, found));
+    SProvenance newerRaster = rasterInputs;
+    ++newerRaster.featureVersion;
+    EXPECT_FALSE(ProvenanceMatches(b.raster, newerRaster));
     // The omnifont file keeps that hash folded, with the same test.
     EXPECT_TRUE(ReadProvenance(b.omnifont).present);
     EXPECT_TRUE(ProvenanceMatches(b.omnifont, found));
@@ -678,13 +684,27 @@ TEST(TrainedFiles, StaleFilesWarnNamingTheRebuild) {
     EXPECT_FALSE(ReadProvenance(plain).present);
     // The tool's check compares with the samples it is given.
     const std::string check = std::string(LUMEN_TRAIN_COMMAND) + " --train " + b.training + " --check " + b.dir +
-                              "/StandardPatterns --validation ";
+                              "/StandardPatterns" + RasterOptions(b) + " --validation ";
     EXPECT_EQ(RunCommand(check + b.validation), 0);
     EXPECT_EQ(RunCommand(check + b.training), 3);
-    // Samples of the wrong split are refused: nothing is fitted on other faces than its own.
+    // Without the raster base's own samples the check finds its file built from others.
+    EXPECT_EQ(RunCommand(std::string(LUMEN_TRAIN_COMMAND) + " --train " + b.training + " --validation " + b.validation +
+                         " --check " + b.dir + "/StandardPatterns"),
+              3);
+    // The raster base's companion for the omnifont base's fits is not left behind.
+    EXPECT_FALSE(fs::exists(b.dir + "/StandardPatterns/Raster-companion.pts"));
+    // Samples of the wrong split are refused: nothing is fitted on other faces than its own, and
+    // the raster base's own two sets are of two splits.
     const std::string train = std::string(LUMEN_TRAIN_COMMAND) + " --out " + b.dir + "/refused";
+    const std::string inputs = " --train " + b.training + " --validation " + b.validation;
     EXPECT_EQ(RunCommand(train + " --train " + b.validation + " --validation " + b.validation), 1);
     EXPECT_EQ(RunCommand(train + " --train " + b.training + " --validation " + b.training), 1);
+    EXPECT_EQ(RunCommand(train + inputs + " --raster-train " + b.training + " --raster-validation " + b.rasterValidation),
+              1);
+    EXPECT_EQ(RunCommand(train + inputs + " --raster-train " + b.rasterTraining + " --raster-validation " +
+                         b.validation),
+              1);
+    EXPECT_NE(RunCommand(train + inputs + " --raster-train " + b.rasterTraining), 0);  // both or neither
     EXPECT_FALSE(fs::exists(b.dir + "/refused/Contour.svc"));
 }
 

@@ -56,15 +56,23 @@ inline std::string Output(const std::string& command) {
 }
 
 struct SBuilt {
-    std::string dir, training, validation, contour, raster, omnifont, italic;
+    // The raster base learns from the validation faces and is fitted on the training faces.
+    std::string dir, training, validation, rasterTraining, rasterValidation, contour, raster, omnifont, italic;
 };
 
-// Harvests and trains the small set into a folder of its own.
+// lumen-train's options for the raster base's own samples.
+inline std::string RasterOptions(const SBuilt& b) {
+    return " --raster-train " + b.rasterTraining + " --raster-validation " + b.rasterValidation;
+}
+
+// Harvests and trains the small set into a folder of its own, as build-patterns.sh does.
 inline SBuilt BuildSmallSet(const std::string& name, int workers, int seed = 1) {
     SBuilt b;
     b.dir = Scratch(name);
     b.training = b.dir + "/training.lsmp";
     b.validation = b.dir + "/validation.lsmp";
+    b.rasterTraining = b.dir + "/raster-training.lsmp";
+    b.rasterValidation = b.dir + "/raster-validation.lsmp";
     b.contour = b.dir + "/StandardPatterns/Contour.svc";
     b.raster = b.dir + "/StandardPatterns/Raster.pts";
     b.omnifont = b.dir + "/StandardPatterns/Omnifont.pat";
@@ -76,8 +84,14 @@ inline SBuilt BuildSmallSet(const std::string& name, int workers, int seed = 1) 
     EXPECT_EQ(RunCommand(std::string(LUMEN_HARVEST_COMMAND) + " --out " + b.validation + " --splits validation --faces " +
                   kValidationFaces + common),
               0);
+    EXPECT_EQ(RunCommand(std::string(LUMEN_HARVEST_COMMAND) + " --out " + b.rasterTraining +
+                         " --splits validation --faces " + kValidationFaces + " --variants " + kTrainingVariants + common),
+              0);
+    EXPECT_EQ(RunCommand(std::string(LUMEN_HARVEST_COMMAND) + " --out " + b.rasterValidation + " --faces " +
+                         kTrainingFaces + common),
+              0);
     EXPECT_EQ(RunCommand(std::string(LUMEN_TRAIN_COMMAND) + " --train " + b.training + " --validation " + b.validation +
-                  " --out " + b.dir + "/StandardPatterns"),
+                         RasterOptions(b) + " --out " + b.dir + "/StandardPatterns"),
               0);
     return b;
 }

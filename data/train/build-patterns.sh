@@ -17,6 +17,13 @@ case $set_name in
 small)
     training=LiberationSerif-Regular.ttf,LiberationSerif-Bold.ttf,LiberationSerif-Italic.ttf
     validation=FreeSerif.ttf,FreeSerifBold.ttf,FreeSerifItalic.ttf
+    # The raster base takes the two families the other way round: its templates are the faces'
+    # own shapes, and FreeSerif's are those of the commonest book faces, Liberation Serif's
+    # further from them; its weights are fitted on Liberation Serif, which it never saw. The
+    # other bases, which weigh features, learn from Liberation Serif and refuse letter pairs run
+    # together better (data/train/README.md).
+    raster_training=$validation
+    raster_validation=$training
     sizes=10,11,12
     lines=12
     # Each training line also with heavier and thinner strokes: print and scans vary the weight
@@ -32,6 +39,8 @@ core)
     sizes=8,9,10,11,12,14,16
     lines=24
     variants=clean  # the stroke variants of the small set read the core's test glyphs worse
+    raster_training=
+    raster_validation=
     ;;
 *)
     echo "usage: $0 [small|core] [build folder] [output folder]" >&2
@@ -43,4 +52,13 @@ variants=${LUMEN_TRAIN_VARIANTS:-$variants}
     --variants "$variants" --out "$work/training.lsmp"
 "$bin/lumen-harvest" --set "$set_name" --workers "$workers" --splits validation --faces "$validation" --sizes $sizes --lines $lines \
     --out "$work/validation.lsmp"
-"$bin/lumen-train" --train "$work/training.lsmp" --validation "$work/validation.lsmp" --out "$out"
+raster=
+if [ -n "$raster_training" ]; then
+    "$bin/lumen-harvest" --set "$set_name" --workers "$workers" --splits training,validation --faces "$raster_training" \
+        --sizes $sizes --lines $lines --variants "$variants" --out "$work/raster-training.lsmp"
+    "$bin/lumen-harvest" --set "$set_name" --workers "$workers" --splits training,validation --faces "$raster_validation" \
+        --sizes $sizes --lines $lines --out "$work/raster-validation.lsmp"
+    raster="--raster-train $work/raster-training.lsmp --raster-validation $work/raster-validation.lsmp"
+fi
+# shellcheck disable=SC2086  # $raster is empty or two options with their paths
+"$bin/lumen-train" --train "$work/training.lsmp" --validation "$work/validation.lsmp" $raster --out "$out"

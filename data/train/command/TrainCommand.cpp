@@ -2,6 +2,7 @@
 // or checks that a built file still matches the samples it would be built from now.
 #include <cstdio>
 #include <exception>
+#include <optional>
 #include <filesystem>
 #include <tuple>
 
@@ -16,29 +17,52 @@
 namespace {
 
 const char kUsage[] =
-    "usage: lumen-train --train SAMPLES --validation SAMPLES --out FOLDER\n"
-    "       lumen-train --train SAMPLES --validation SAMPLES --check FOLDER\n"
+    "usage: lumen-train --train SAMPLES --validation SAMPLES [--raster-train SAMPLES --raster-validation SAMPLES]\n"
+    "                   --out FOLDER | --check FOLDER\n"
     "Writes FOLDER/Contour.svc, FOLDER/Raster.pts, FOLDER/Omnifont.pat and FOLDER/DiffItal.dif, the\n"
     "contour, raster, omnifont and italic difference bases the patterns manager reads for every\n"
-    "subtype it asks them for (or checks them against the samples).\n";
+    "subtype it asks them for (or checks them against the samples). The raster base may learn\n"
+    "from samples of its own (--raster-train, --raster-validation): each of the two of one split,\n"
+    "training or validation, and not the same one.\n";
+
+// The one split all of a set's samples belong to; none when they are of several or there are none.
+std::optional<LumenRender::EFontSplit> SplitOf(const LumenTrain::SSampleSet& set) {
+    if (set.samples.empty()) return std::nullopt;
+    const uint8_t split = set.samples.front().split;
+    for (const LumenTrain::SSample& s : set.samples)
+        if (s.split != split) return std::nullopt;
+    return LumenRender::EFontSplit(split);
+}
 
 }  // namespace
 
 int main(int argc, char** argv) {
     using namespace LumenTrain;
-    const CArguments args(argc, argv, {"train", "validation", "out", "check"}, kUsage);
+    const CArguments args(argc, argv, {"train", "validation", "raster-train", "raster-validation", "out", "check"},
+                          kUsage);
     const std::string trainPath = args.Text("train", ""), validationPath = args.Text("validation", "");
+    const std::string rasterTrainPath = args.Text("raster-train", "");
+    const std::string rasterValidationPath = args.Text("raster-validation", "");
     const std::string out = args.Text("out", ""), check = args.Text("check", "");
-    if (trainPath.empty() || validationPath.empty() || out.empty() == check.empty()) args.Usage();
+    if (trainPath.empty() || validationPath.empty() || out.empty() == check.empty() ||
+        rasterTrainPath.empty() != rasterValidationPath.empty())
+        args.Usage();
+    const bool ownRaster = !rasterTrainPath.empty();
     try {
         const SSampleSet training = ReadSampleSet(trainPath);
         const SSampleSet validation = ReadSampleSet(validationPath);
+        const SSampleSet rasterTraining = ownRaster ? ReadSampleSet(rasterTrainPath) : SSampleSet();
+        const SSampleSet rasterValidation = ownRaster ? ReadSampleSet(rasterValidationPath) : SSampleSet();
         const SProvenance expected{true, kFeatureCodeVersion, training.inputsHash, validation.inputsHash};
+        const SProvenance rasterExpected =
+            ownRaster ? SProvenance{true, kFeatureCodeVersion, rasterTraining.inputsHash, rasterValidation.inputsHash}
+                      : expected;
         if (!check.empty()) {
             int status = 0;
             for (const char* name : {"/Contour.svc", "/Raster.pts", "/Omnifont.pat", "/DiffItal.dif"}) {
                 const std::string file = check + name;
-                const std::string warning = ProvenanceWarning(file, ReadProvenance(file), expected);
+                const SProvenance& want = std::string(name) == "/Raster.pts" ? rasterExpected : expected;
+                const std::string warning = ProvenanceWarning(file, ReadProvenance(file), want);
                 if (!warning.empty()) std::fprintf(stderr, "%s\n", warning.c_str()), status = 3;
             }
             return status;
@@ -54,8 +78,22 @@ int main(int argc, char** argv) {
                                  LumenRender::FontSplitName(split));
                     return 1;
                 }
-        for (const SSampleSet* s : {&training, &validation})
-            if (s->featureVersion != kFeatureCodeVersion) {
+        // A raster base of its own learns its templates from one split and fits its weights on
+        // the other, so that it never fits on the faces it learnt from; test faces stay unseen.
+        if (ownRaster) {
+            const auto from = SplitOf(rasterTraining), fitted = SplitOf(rasterValidation);
+            const auto allowed = [](std::optional<LumenRender::EFontSplit> s) {
+                return s == LumenRender::EFontSplit::training || s == LumenRender::EFontSplit::validation;
+            };
+            if (!allowed(from) || !allowed(fitted) || from == fitted) {
+                std::fprintf(stderr, "lumen-train: %s and %s must each hold samples of one split, training or "
+                                     "validation, and not the same one.\n",
+                             rasterTrainPath.c_str(), rasterValidationPath.c_str());
+                return 1;
+            }
+        }
+        for (const SSampleSet* s : {&training, &validation, &rasterTraining, &rasterValidation})
+            if (!s->samples.empty() && s->featureVersion != kFeatureCodeVersion) {
                 std::fprintf(stderr, "lumen-train: the samples were harvested with feature code version %u, this "
                                      "program has %u: harvest them again.\n",
                              s->featureVersion, kFeatureCodeVersion);
@@ -75,11 +113,28 @@ int main(int argc, char** argv) {
                      file.c_str(), set.Records().size(), calibration.right, calibration.answers, calibration.trusted,
                      calibration.trustedRight, calibration.ownEntries);
         const std::string raster = out + "/Raster.pts";
-        const SCalibration r = TrainRasterBase(raster, training.samples, validation.samples, expected);
-        std::fprintf(stderr, "%s: validation top-1 %d of %d, weight 45 or more %d of them (%d right)\n",
-                     raster.c_str(), r.right, r.answers, r.trusted, r.trustedRight);
+        // The omnifont base's fits with a raster companion run on its validation samples: with a
+        // raster base of its own, which may have learnt from those faces, they get a companion
+        // built from the omnifont base's own samples, which is not kept.
+        const std::string companion = ownRaster ? out + "/Raster-companion.pts" : raster;
+        struct SRemove {
+            std::string path;
+            ~SRemove() {
+                std::error_code ignored;
+                if (!path.empty()) std::filesystem::remove(path, ignored);
+            }
+        } removeCompanion{ownRaster ? companion : std::string()};
+        const SCalibration r = TrainRasterBase(companion, training.samples, validation.samples, expected);
+        if (!ownRaster)
+            std::fprintf(stderr, "%s: validation top-1 %d of %d, weight 45 or more %d of them (%d right)\n",
+                         raster.c_str(), r.right, r.answers, r.trusted, r.trustedRight);
         const std::string omnifont = out + "/Omnifont.pat";
-        const SCalibration o = TrainOmnifontBase(omnifont, training.samples, validation.samples, expected);
+        const SCalibration o = TrainOmnifontBase(omnifont, training.samples, validation.samples, expected, {}, companion);
+        if (ownRaster) {
+            const SCalibration own = TrainRasterBase(raster, rasterTraining.samples, rasterValidation.samples, rasterExpected);
+            std::fprintf(stderr, "%s: validation top-1 %d of %d, weight 45 or more %d of them (%d right)\n",
+                         raster.c_str(), own.right, own.answers, own.trusted, own.trustedRight);
+        }
         std::fprintf(stderr, "%s: validation top-1 %d of %d, weight 90 or more on its curve %d of them (%d right); "
                              "%d graphemes with weights of their own\n",
                      omnifont.c_str(), o.right, o.answers, o.trusted, o.trustedRight, o.ownEntries);
