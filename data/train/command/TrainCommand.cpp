@@ -2,8 +2,8 @@
 // or checks that a built file still matches the samples it would be built from now.
 #include <cstdio>
 #include <exception>
-#include <optional>
 #include <filesystem>
+#include <optional>
 #include <tuple>
 
 #include "data/render/FontLock.h"
