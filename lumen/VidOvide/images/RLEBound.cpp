@@ -272,8 +272,8 @@ void CRLEBoundBody::Erode(int t) {
 }
 
 bool CRLEBoundBody::ExistsPathRightOf(int a, int b) const {
-    // Both limits left of the bound: a cut whose left ink ends by a cannot start right of
-    // any line's right part, which starts at RightStart or later.
+    // Both limits left of the bound: in every line the right part starts at RightStart or
+    // later, so a cut whose left ink ends by a < RightStart never passes right of it.
     if (std::max(a, b) < std::min(m_leftEnd, m_rightStart)) return false;
     // Our rules: a question about a cut that may not exist answers false when there is none
     // (the caller cannot know beforehand without this very search), and there is no quick
