@@ -8,6 +8,10 @@
 
 namespace {
 
+// The source and line numbers our internal errors are known by.
+constexpr const char* kSource = "Lumen/Cutfind";
+[[noreturn]] void Fail(int line) { Mrw::GenerateInternalError(kSource, line); }
+
 // Running sums of a difference array, in place.
 template <class T>
 void PrefixSums(std::vector<T>& a, int w) {
@@ -323,7 +327,7 @@ bool CCutFinder::IsDip(int x) const {
 }
 
 void CCutFinder::AddCut(int x, int kind) {
-    if (x < 0 || x > m_width) MRW_INTERNAL_ERROR();
+    if (x < 0 || x > m_width) Fail(502);
     if (x == 0 || x >= m_width - 1) return;
     if (m_crossings[size_t(x)] == 0) return;
     if (kind != CUT_OUTLINE_DIP && m_projection[size_t(x)] > m_t.dense && !IsDip(x)) return;
@@ -341,7 +345,7 @@ void CCutFinder::AddCut(int x, int kind) {
 }
 
 int CCutFinder::SeamCost(int i) const {
-    if (i <= 0 || i >= m_width) MRW_INTERNAL_ERROR();
+    if (i <= 0 || i >= m_width) Fail(464);
     if (m_links[size_t(i - 1)] > 0) return m_links[size_t(i - 1)];
     int overlap = std::min(m_bottom[size_t(i - 1)], m_bottom[size_t(i)]) +
                   std::min(m_top[size_t(i - 1)], m_top[size_t(i)]) - m_height;
@@ -349,12 +353,12 @@ int CCutFinder::SeamCost(int i) const {
 }
 
 int CCutFinder::RefineCut(int x) const {
-    if (x <= 0 || x >= m_width) MRW_INTERNAL_ERROR();
+    if (x <= 0 || x >= m_width) Fail(479);
     // floor(-rn / rd), both positive.
     int64_t q = -((int64_t(m_rn) + m_rd - 1) / m_rd);
     int lo = int(std::max<int64_t>(1, x + 1 + q));
     int hi = int(std::min<int64_t>(m_width - 1, x - q));
-    if (!(lo <= x && x < hi)) MRW_INTERNAL_ERROR();
+    if (!(lo <= x && x < hi)) Fail(483);
     int best = lo, bestCost = SeamCost(lo);
     for (int i = lo + 1; i <= hi; ++i) {
         int c = SeamCost(i);
@@ -396,7 +400,7 @@ void CCutFinder::MergeCuts() {
 }
 
 void CCutFinder::InsertCut(int x, int kind) {
-    if (x < 0 || x > m_width) MRW_INTERNAL_ERROR();
+    if (x < 0 || x > m_width) Fail(539);
     int i = 0, n = m_cuts.GetSize();
     while (i < n && m_cuts[i].position < x - 1) ++i;
     if (i < n && m_cuts[i].position <= x + 1) return;

@@ -7,6 +7,7 @@
 #include <random>
 
 #include "lumen/VidOvide/images/PixelReference_test.h"
+#include "lumen/page/InternalErrorAt_test.h"
 #include "platform/Marrow/Exception.h"
 
 namespace {
@@ -168,8 +169,8 @@ TEST(CutFinder, InsertCutAndNearestCut) {
     EXPECT_EQ(f.GetCut(2).position, 40);
     EXPECT_EQ(f.GetCut(1).simple, 1);
     EXPECT_NE(f.GetCut(0).group, f.GetCut(1).group);
-    EXPECT_THROW(f.InsertCut(101, CUT_INSERTED), Mrw::CInternalError);
-    EXPECT_THROW(f.InsertCut(-1, CUT_INSERTED), Mrw::CInternalError);
+    ExpectInternalErrorAt([&] { f.InsertCut(101, CUT_INSERTED); }, "Lumen/Cutfind", 539);
+    ExpectInternalErrorAt([&] { f.InsertCut(-1, CUT_INSERTED); }, "Lumen/Cutfind", 539);
     struct {
         int x;
         bool skip;

@@ -14,6 +14,10 @@ struct SPassage {
 
 constexpr int kOpenEnd = 32767;
 
+// The sources and line numbers our internal errors are known by.
+constexpr const char* kGapSource = "VidOvide/Gapfind";
+constexpr const char* kPeriodSource = "Lumen/GapAutocorrelationPeriodFinder";
+
 }  // namespace
 
 CGapFinder::CGapFinder(const CRLEImage& image, int h) : m_image(image), m_h(h) {
@@ -115,7 +119,7 @@ void CGapFinder::FindGaps() {
         kept.push_back(first[best]);
         k = m;
     }
-    if (kept.empty()) MRW_INTERNAL_ERROR();
+    if (kept.empty()) Mrw::GenerateInternalError(kGapSource, 249);
     kept.front().left = 0;
     kept.back().right = w;
     m_gaps.reserve(kept.size());
@@ -175,14 +179,14 @@ int CGapFinder::GetTotalNonGapLength() const {
     int total = m_gaps.back().right - m_gaps.front().left;
     for (const CGap& g : m_gaps)
         if (g.IsStraight()) total -= g.right - g.left;
-    if (total < 0) MRW_INTERNAL_ERROR();
+    if (total < 0) Mrw::GenerateInternalError(kGapSource, 314);
     return total;
 }
 
 CGapAutocorrelationPeriodFinder::CGapAutocorrelationPeriodFinder(int min, std::vector<CGapSpan> gaps,
                                                                  int max)
     : m_gaps(std::move(gaps)), m_min(min), m_max(std::max(max, 1)) {
-    if (m_max < m_min) MRW_INTERNAL_ERROR();
+    if (m_max < m_min) Mrw::GenerateInternalError(kPeriodSource, 20);
     m_histogram.SetSize(m_max + 1);
     std::fill(m_histogram.begin(), m_histogram.end(), 0);
 }

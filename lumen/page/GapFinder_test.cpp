@@ -9,6 +9,7 @@
 #include <tuple>
 
 #include "lumen/VidOvide/images/PixelReference_test.h"
+#include "lumen/page/InternalErrorAt_test.h"
 #include "platform/Marrow/Exception.h"
 
 namespace {
@@ -219,6 +220,10 @@ TEST(GapFinder, NonGapLengthAndNearestGap) {
     for (auto c : cases) EXPECT_EQ(f.FindNearestGap(c.x), c.index) << c.x;
     CGapFinder none(Encode(px), 10);
     EXPECT_EQ(none.FindNearestGap(5), -1);
+    // A straight gap that the line widened over the whole image covers more than the line.
+    f.GetGap(1).left = 0;
+    f.GetGap(1).right = 40;
+    ExpectInternalErrorAt([&] { (void)f.GetTotalNonGapLength(); }, "VidOvide/Gapfind", 314);
 }
 
 // The overlap score of gap b with gap a shifted right by d, as the period search defines it:
@@ -298,7 +303,8 @@ TEST(GapPeriod, Examples) {
         EXPECT_EQ(f.GetFirstBestLag(), 7);
         EXPECT_EQ(f.GetLastBestLag(), 7);
     }
-    EXPECT_THROW(CGapAutocorrelationPeriodFinder(5, {}, 4), Mrw::CInternalError);
+    ExpectInternalErrorAt([] { CGapAutocorrelationPeriodFinder(5, {}, 4); }, "Lumen/GapAutocorrelationPeriodFinder",
+                          20);
     // max below 1 is raised to 1.
     CGapAutocorrelationPeriodFinder raised(0, {}, -3);
     raised.FindPeriod();

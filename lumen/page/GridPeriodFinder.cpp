@@ -10,6 +10,10 @@ using Mrw::rational;
 
 namespace {
 
+// The source and line numbers our internal errors are known by.
+constexpr const char* kSource = "Lumen/GridPeriodFinder";
+[[noreturn]] void Fail(int line) { Mrw::GenerateInternalError(kSource, line); }
+
 // Halves up: floor((a + floor(b / 2)) / b) for a / b in lowest terms.
 int Round(rational r) { return r.round_half_up(); }
 
@@ -23,20 +27,20 @@ int64_t FloorDiv(int64_t a, int64_t b) {
 CGridPeriodFinder::CGridPeriodFinder(const std::vector<CGridSegment>& segments, int offset,
                                      int stepNum, int stepDen)
     : m_segments(segments), m_offset(offset) {
-    if (offset < 0 || stepNum < 1 || stepDen < 1) MRW_INTERNAL_ERROR();
+    if (offset < 0 || stepNum < 1 || stepDen < 1) Fail(149);
     m_step = rational(stepNum, stepDen);
 }
 
 void CGridPeriodFinder::GetPiece(int piece, int& first, int& last) const {
     const int n = int(m_segments.size());
-    if (piece < 0 || piece >= std::max(m_pieceCount, 1) || n < 1) MRW_INTERNAL_ERROR();
+    if (piece < 0 || piece >= std::max(m_pieceCount, 1) || n < 1) Fail(48);
     first = 0;
     for (int k = 0;; ++k) {
         last = first + 1;
         while (last < n - 1 && !m_segments[size_t(last)].breakMark) ++last;
         if (last > n - 1) last = n - 1;
         if (k == piece) return;
-        if (last >= n - 1) MRW_INTERNAL_ERROR();
+        if (last >= n - 1) Fail(48);
         first = last;
     }
 }
@@ -63,7 +67,7 @@ CGridPeriodFinder::SFit CGridPeriodFinder::FitPiece(int i, int j, rational p) {
     }
     SFit fit;
     const int last = int(m_segments.size()) - 1;
-    if (i < 0 || j > last || i > j) MRW_INTERNAL_ERROR();
+    if (i < 0 || j > last || i > j) Fail(48);
     bool whole = i == 0 && j == last;
     if (j - i - 1 < (whole ? 3 : 4)) return fit;
     const int R = Round(p);
@@ -129,9 +133,9 @@ CGridPeriodFinder::SFit CGridPeriodFinder::FitPiece(int i, int j, rational p) {
     case 1: total = std::max(segments, cells); break;
     case 2: total = cells; break;
     case 3: total = segments; break;
-    default: MRW_INTERNAL_ERROR();
+    default: Fail(409);
     }
-    if (total < 1) MRW_INTERNAL_ERROR();
+    if (total < 1) Fail(411);
     fit.phase = bestPhase;
     fit.covered = int(bestCount);
     fit.total = total;
@@ -175,8 +179,9 @@ bool CGridPeriodFinder::FitPieces(rational p, int& covered, int& total) {
 }
 
 bool CGridPeriodFinder::FindPeriod(int mode) {
-    if (MinPeriod == rational(-1)) MRW_INTERNAL_ERROR();
-    if (mode < 0 || mode > 3) MRW_INTERNAL_ERROR();
+    if (MinPeriod == rational(-1)) Fail(156);
+    // A bad mode is refused before the search, also where no piece would be fitted.
+    if (mode < 0 || mode > 3) Fail(409);
     m_mode = mode;
     const int n = int(m_segments.size());
     m_pieceCount = 1;

@@ -7,6 +7,7 @@
 #include <cmath>
 
 #include "lumen/page/GapFinder.h"
+#include "lumen/page/InternalErrorAt_test.h"
 #include "platform/Marrow/Exception.h"
 
 using Mrw::rational;
@@ -149,13 +150,15 @@ TEST(GridPeriod, AutocorrelationNarrowsTheRange) {
 
 TEST(GridPeriod, InternalErrors) {
     std::vector<CGridSegment> segs = Periodic(10, 8);
-    EXPECT_THROW(CGridPeriodFinder(segs, -1, 1, 1), Mrw::CInternalError);
-    EXPECT_THROW(CGridPeriodFinder(segs, 0, 0, 1), Mrw::CInternalError);
+    const std::string source = "Lumen/GridPeriodFinder";
+    ExpectInternalErrorAt([&] { CGridPeriodFinder(segs, -1, 1, 1); }, source, 149);
+    ExpectInternalErrorAt([&] { CGridPeriodFinder(segs, 0, 0, 1); }, source, 149);
     CGridPeriodFinder f(segs, 0, 1, 1);
-    EXPECT_THROW(f.FindPeriod(1), Mrw::CInternalError);  // no range
+    ExpectInternalErrorAt([&] { f.FindPeriod(1); }, source, 156);  // no range
     f.MinPeriod = rational(9);
     f.MaxPeriod = rational(11);
-    EXPECT_THROW(f.FindPeriod(4), Mrw::CInternalError);
+    ExpectInternalErrorAt([&] { f.FindPeriod(4); }, source, 409);
+    ExpectInternalErrorAt([&] { f.FindPeriod(-1); }, source, 409);
     // A range that ends below 1 after raising its start fails quietly.
     CGridPeriodFinder g(segs, 0, 1, 1);
     g.UseAutocorrelation = 0;

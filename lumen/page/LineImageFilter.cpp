@@ -3,12 +3,19 @@
 #include "lumen/page/LineImageFilter.h"
 
 #include <algorithm>
+#include <numeric>
+#include <queue>
 
+#include "lumen/VidOvide/charclasses/StartupConstants.h"
+#include "lumen/VidOvide/graphemes/LanguageIdSet.h"
 #include "lumen/VidOvide/images/FalseGrayTexture.h"
 #include "lumen/VidOvide/images/RLELines.h"
 #include "lumen/engine/EnginePools.h"
 #include "lumen/page/ConnArea.h"
+#include "lumen/page/Line.h"
 #include "lumen/page/TextureExtractor.h"
+#include "lumen/public/RecognizerInterfaces.h"
+#include "lumen/public/Session.h"
 #include "platform/Marrow/Exception.h"
 
 namespace {
@@ -19,6 +26,11 @@ constexpr const char* kSource = "LineImageFilter";
 int Round100(int64_t x) { return int(x >= 1 ? (x + 50) / 100 : (x - 50) / 100); }
 
 bool HasBlack(const CRLEImage& image) { return !image.IsEmpty() && image.GetBlackPixelCount() > 0; }
+
+int64_t FloorDiv(int64_t a, int64_t b) {
+    const int64_t q = a / b;
+    return (a % b != 0 && (a < 0) != (b < 0)) ? q - 1 : q;
+}
 
 Mrw::CRect Shifted(const Mrw::CRect& r, int dx, int dy) {
     if (r.IsRectEmpty()) return Mrw::CRect();
@@ -86,6 +98,23 @@ void CLineArea::operator delete(void* p) noexcept {
         lineFilterPool68->Free(p);
     else
         ::operator delete(p);
+}
+
+bool HasFixedLanguage(const Mrw::CArray<uint16_t>& languages) {
+    // The group the page driver marks Thai lines by.
+    const CLanguageIdSet& fixed = Lumen::ModuleConstants().Get<CLanguageIdSet>("DraftprnLanguages1");
+    for (int i = 0; i < languages.GetSize(); ++i)
+        if (fixed.Has(languages[i])) return true;
+    return false;
+}
+
+CLineFilterOptions LineFilterOptionsFor(uint32_t lineStyle) {
+    CLineFilterOptions options;
+    options.typewriter = (lineStyle & LT_TYPEWRITER) != 0;
+    CRecognizerSession* session = CRecognizerSession::Current();
+    const IRecognizerParams* params = session != nullptr ? session->GetCurrentParams() : nullptr;
+    options.fixedLanguage = params != nullptr && HasFixedLanguage(params->GetLanguages());
+    return options;
 }
 
 CLineBox MakeLineBox(const CLineGeometry& g, int width, int height) {
@@ -167,6 +196,100 @@ bool CLineAreaRecord::IsMarkOverBody(const CLineArea& a, const CLineArea& b, boo
     return b.rect.left < c && c < b.rect.right && edge > centre;
 }
 
+std::vector<uint8_t> CLineAreaRecord::FindMarksOverBodiesByPairs(const CLineAreaList& areas, bool wide,
+                                                                bool fixedLanguage) const {
+    std::vector<uint8_t> marks(areas.size(), 0);
+    for (size_t i = 0; i < areas.size(); ++i)
+        for (size_t j = 0; j < areas.size() && !marks[i]; ++j)
+            marks[i] = j != i && IsMarkOverBody(*areas[i], *areas[j], wide, fixedLanguage);
+    return marks;
+}
+
+// IsMarkOverBody split into what the body alone decides and what the mark alone decides: a
+// body takes marks whose centres lie in one range of columns [lo, hi] and whose own limit its
+// key reaches (key >= need). Normally the body must be tall enough, its range is its columns
+// (without the wide flag) or the columns nearer its middle than its edges (with it), its key
+// is minus its top and a mark needs the body's top at most the largest gap it allows below
+// its bottom. With a fixed language the range is from the body's left to a tenth of its width
+// past its right, the key is its right and a mark needs it right of the mark's left. The
+// sweep goes along the marks' centres, keeps the bodies whose range has begun in a heap by
+// key, drops those whose range has ended when they come to the top, and asks whether the best
+// key of the others reaches the mark's need.
+std::vector<uint8_t> CLineAreaRecord::FindMarksOverBodies(const CLineAreaList& areas, bool wide,
+                                                         bool fixedLanguage) const {
+    const size_t n = areas.size();
+    std::vector<uint8_t> marks(n, 0);
+    const int64_t H = box.BandHeight(), T = box.bandUpper;
+    struct SBody {
+        int64_t lo, hi, key;
+        size_t index;
+    };
+    std::vector<SBody> bodies;
+    bodies.reserve(n);
+    for (size_t k = 0; k < n; ++k) {
+        const Mrw::CRect& r = areas[k]->rect;
+        SBody b{0, 0, 0, k};
+        if (fixedLanguage) {
+            b.lo = r.left;
+            b.hi = FloorDiv(10 * int64_t(r.left) + 11 * int64_t(r.Width()), 10);
+            b.key = r.right;
+        } else {
+            const int64_t height = r.Height();
+            if (wide ? 3 * height < 4 * H : 5 * height < 4 * H) continue;
+            if (wide) {
+                const int64_t m = (int64_t(r.left) + r.right) / 2;
+                if (!(r.left < m && m < r.right)) continue;
+                b.lo = FloorDiv(m + r.left, 2) + 1;
+                b.hi = FloorDiv(r.right + m - 1, 2);
+            } else {
+                b.lo = r.left;
+                b.hi = r.right;
+            }
+            b.key = -int64_t(r.top);
+        }
+        if (b.lo <= b.hi) bodies.push_back(b);
+    }
+    std::sort(bodies.begin(), bodies.end(), [](const SBody& a, const SBody& b) { return a.lo < b.lo; });
+    std::vector<size_t> order(n);
+    std::iota(order.begin(), order.end(), size_t(0));
+    std::stable_sort(order.begin(), order.end(),
+                     [&](size_t a, size_t b) { return areas[a]->Centre() < areas[b]->Centre(); });
+    auto lowerKey = [&](size_t a, size_t b) { return bodies[a].key < bodies[b].key; };
+    std::priority_queue<size_t, std::vector<size_t>, decltype(lowerKey)> open(lowerKey);
+    size_t next = 0;
+    for (size_t k : order) {
+        const CLineArea& a = *areas[k];
+        const int64_t c = a.Centre();
+        while (next < bodies.size() && bodies[next].lo <= c) open.push(next++);
+        auto dropEnded = [&] {
+            while (!open.empty() && bodies[open.top()].hi < c) open.pop();
+        };
+        dropEnded();
+        int64_t need;
+        if (fixedLanguage) {
+            if (!(3 * (T - a.rect.top) <= 4 * H && T - a.rect.bottom < H)) continue;
+            need = int64_t(a.rect.left) + 1;
+        } else {
+            int64_t gap = FloorDiv(H - 1, 2);
+            if (box.upperLimitFlag && a.rect.top <= box.rowLast &&
+                4 * (int64_t(a.rect.top) - box.upperReferenceRow) <= box.upperReferenceHeight &&
+                2 * int64_t(a.rect.Width()) > H)
+                gap = std::min(gap, FloorDiv(H - 1, 5));
+            need = -(int64_t(a.rect.bottom) + gap);
+        }
+        // The area is no body of its own: when it heads the heap, the next one answers.
+        size_t self = SIZE_MAX;
+        if (!open.empty() && bodies[open.top()].index == k) {
+            self = open.top();
+            open.pop();
+            dropEnded();
+        }
+        marks[k] = !open.empty() && bodies[open.top()].key >= need;
+        if (self != SIZE_MAX) open.push(self);
+    }
+    return marks;
+}
+
 CLineImageFilter::CLineImageFilter(const CLineBox& box, const CRLEImage& image, const CRLEImage& second,
                                    int resolution, const CLineFilterOptions& options)
     : m_box(box), m_image(image), m_resolution(resolution), m_options(options) {
@@ -233,7 +356,7 @@ void CLineImageFilter::ColumnStage() {
     const int top = std::clamp(m_box.bandUpper, 0, h), bottom = std::clamp(m_box.bandLower, top, h);
     std::vector<int32_t> profile(size_t(std::max(w, 2048)) + 1, 0);
     const uint32_t* line = SkipRLELines(m_image.GetRunData(), top);
-    for (int y = top; y < bottom; ++y)
+    for (int y = top; y < bottom; ++y, ++line)  // past each line's closing word
         for (; *line != RLE_LINE_END; ++line) {
             for (int x = RLEStart(*line); x < RLEEnd(*line); ++x) ++profile[size_t(x)];
         }
@@ -291,17 +414,12 @@ void CLineImageFilter::BuildAreaRecord() {
         return !n.IsRectEmpty() && r.top >= n.top && r.bottom <= n.bottom;
     };
     rec.solidBar = false;
-    for (const auto& area : rec.areas) {
-        CLineArea& a = *area;
+    const std::vector<uint8_t> overBody = rec.FindMarksOverBodies(rec.areas, m_options.typewriter, m_options.fixedLanguage);
+    for (size_t k = 0; k < rec.areas.size(); ++k) {
+        CLineArea& a = *rec.areas[k];
         const Mrw::CRect& r = a.rect;
         bool mark = r.Width() <= rec.smallSize && r.Height() <= rec.smallSize;
-        if (!mark) {
-            for (const auto& b : rec.areas)
-                if (b.get() != &a && rec.IsMarkOverBody(a, *b, m_options.typewriter, m_options.fixedLanguage)) {
-                    mark = true;
-                    break;
-                }
-        }
+        if (!mark) mark = overBody[k] != 0;
         if (!mark) mark = meetsBand(r);
         if (!mark) {
             for (const CLineObstacle& o : m_box.objects)
@@ -321,8 +439,9 @@ void CLineImageFilter::AreaStage() {
     const int U = m_record.upperLimit, D = m_record.lowerLimit;
     const bool fine = m_image.GetHeight() > 32;
     std::vector<const CLineArea*> removed;
-    for (const auto& area : m_record.areas) {
-        const CLineArea& a = *area;
+    std::vector<uint8_t> removedAt(m_record.areas.size(), 0);
+    for (size_t k = 0; k < m_record.areas.size(); ++k) {
+        const CLineArea& a = *m_record.areas[k];
         if (a.mark) continue;
         const Mrw::CRect& r = a.rect;
         bool outside = r.bottom <= U || r.top >= D;
@@ -330,7 +449,10 @@ void CLineImageFilter::AreaStage() {
             const int inside = std::max(0, std::min(r.bottom, D) - std::max(r.top, U));
             outside = 4 * (r.Height() - inside) >= 3 * r.Height();
         }
-        if (outside) removed.push_back(&a);
+        if (outside) {
+            removed.push_back(&a);
+            removedAt[k] = 1;
+        }
     }
     if (removed.empty()) return;
     // The removed areas' own runs go, as texture dots would: each one is a region that takes
@@ -347,7 +469,8 @@ void CLineImageFilter::AreaStage() {
     const CConnected8Checker checker;
     CTextureExtractor::SplitTextureObjects(m_image, regions, checker, kept, gone);
     m_image = kept;
-    std::erase_if(m_record.areas, [&](const auto& a) {
-        return std::find(removed.begin(), removed.end(), a.get()) != removed.end();
-    });
+    size_t k = 0;
+    for (size_t i = 0; i < m_record.areas.size(); ++i)
+        if (!removedAt[i]) m_record.areas[k++] = std::move(m_record.areas[i]);
+    m_record.areas.resize(k);
 }

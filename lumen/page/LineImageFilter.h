@@ -46,6 +46,15 @@ struct CLineFilterOptions {
     bool fixedLanguage = false;   // a recognition language of the engine's fixed set is current
 };
 
+// The options of a line of the given line style under the session's current parameters:
+// typewriter when the style carries the typewriter bit, by which the line factory chooses the
+// typewriter line; fixedLanguage when one of the current parameters' languages is in the fixed
+// set (no session or no current parameters: none is). The stages are all on.
+CLineFilterOptions LineFilterOptionsFor(uint32_t lineStyle);
+// Whether one of languages is in the fixed set: our fixed set is the Thai group, whose vowel
+// and tone marks stack above and beside the letters rather than over their middles.
+bool HasFixedLanguage(const Mrw::CArray<uint16_t>& languages);
+
 // One connected area of the working image with its mark (1: it belongs to the line). Made
 // with new, an area comes from the line filter's pool of 68-byte blocks (from the heap in a
 // program whose start-up table did not build it); the pool is reset when a session ends, so
@@ -79,6 +88,11 @@ struct CLineAreaRecord {
     bool IsSolidBar(const CLineArea& area) const;
     // Whether mark a sits over body b as an accent does.
     bool IsMarkOverBody(const CLineArea& a, const CLineArea& b, bool wide, bool fixedLanguage) const;
+    // For every area of the list, whether another area of it is a body it sits over: one sweep
+    // over the areas in the order of their centres, O(n log n).
+    std::vector<uint8_t> FindMarksOverBodies(const CLineAreaList& areas, bool wide, bool fixedLanguage) const;
+    // The same by trying every pair, O(n^2): the plain reference of the sweep.
+    std::vector<uint8_t> FindMarksOverBodiesByPairs(const CLineAreaList& areas, bool wide, bool fixedLanguage) const;
 };
 
 class CLineImageFilter {

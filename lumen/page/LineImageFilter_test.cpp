@@ -1,14 +1,22 @@
 // The line image filter: the limits of its area record for every flag and style, the solid-bar
-// test at its boundary, a dithered line with marks beside its text, and its pool step in the
-// session initializer list.
+// test at its boundary, the sweep of the area marking against every pair, the options from the
+// text type and the languages, a dithered line with marks beside its text, and its pool step
+// in the session initializer list.
 #include "lumen/page/LineImageFilter.h"
 
 #include <gtest/gtest.h>
 
+#include <random>
+#include <string>
+
 #include "lumen/engine/EnginePools.h"
 #include "lumen/engine/InitializerSteps.h"
+#include "lumen/page/Line.h"
+#include "lumen/page/TestHost.h"
 #include "lumen/page/TextureFixture_test.h"
 #include "lumen/page/TopLevelLineImage.h"
+#include "lumen/public/Session.h"
+#include "platform/LangInfo/LangInfo.h"
 #include "platform/Marrow/Rational.h"
 
 namespace {
@@ -98,6 +106,147 @@ TEST(LineImageFilter, MarkOverABody) {
     EXPECT_FALSE(record.IsMarkOverBody(accent, body, false, false));
     body.rect.top = 27;  // 23 high: below 4/5 of H
     EXPECT_FALSE(record.IsMarkOverBody(accent, body, false, false));
+}
+
+// Random areas about a band of rows 40 to 70 (H 30): bodies, marks above and below them,
+// specks, and some anywhere; coordinates crowded so that many pairs are near the limits.
+CLineAreaList RandomAreas(std::mt19937& rng, int count, int width) {
+    CLineAreaList areas;
+    for (int i = 0; i < count; ++i) {
+        auto a = std::make_unique<CLineArea>();
+        const int kind = int(rng() % 4);
+        const int left = int(rng() % uint32_t(width));
+        int w, top, h;
+        if (kind == 0) {  // a body about the band
+            w = 1 + int(rng() % 40);
+            top = 20 + int(rng() % 30);
+            h = 15 + int(rng() % 50);
+        } else if (kind == 1) {  // a mark above
+            w = 1 + int(rng() % 20);
+            h = 1 + int(rng() % 12);
+            top = int(rng() % 60);
+        } else if (kind == 2) {  // a speck
+            w = 1 + int(rng() % 3);
+            h = 1 + int(rng() % 3);
+            top = int(rng() % 110);
+        } else {
+            w = 1 + int(rng() % 80);
+            h = 1 + int(rng() % 100);
+            top = int(rng() % 100);
+        }
+        a->rect = Mrw::CRect(left, top, left + w, top + h);
+        a->pixels = 1 + int(rng() % uint32_t(w * h));
+        areas.push_back(std::move(a));
+    }
+    // The filter hands them sorted by centre; the sweep must not need it.
+    if (rng() % 2)
+        std::stable_sort(areas.begin(), areas.end(), [](const auto& a, const auto& b) { return a->Centre() < b->Centre(); });
+    return areas;
+}
+
+TEST(LineImageFilter, AreaMarkingScales) {
+    std::mt19937 rng(45);
+    CLineAreaRecord record;
+    record.box.bandUpper = 40;
+    record.box.bandLower = 70;
+    record.box.rowFirst = 40;
+    record.box.rowLast = 70;
+    record.box.upperReferenceRow = 12;
+    record.box.upperReferenceHeight = 24;
+    auto check = [&](const CLineAreaList& areas, const std::string& what) {
+        int marked = 0;
+        for (int flags = 0; flags < 8; ++flags) {
+            const bool wide = flags & 1, fixed = flags & 2;
+            record.box.upperLimitFlag = flags & 4;
+            const std::vector<uint8_t> sweep = record.FindMarksOverBodies(areas, wide, fixed);
+            const std::vector<uint8_t> pairs = record.FindMarksOverBodiesByPairs(areas, wide, fixed);
+            EXPECT_EQ(sweep.size(), areas.size());
+            for (size_t k = 0; k < areas.size() && k < sweep.size(); ++k) {
+                const Mrw::CRect& r = areas[k]->rect;
+                EXPECT_EQ(sweep[k], pairs[k]) << what << " flags " << flags << " area " << k << " (" << r.left << ", "
+                                              << r.top << ", " << r.right << ", " << r.bottom << ")";
+                if (sweep[k] != pairs[k]) break;  // one report a case
+                marked += pairs[k];
+            }
+        }
+        return marked;
+    };
+    int marked = 0, total = 0;
+    for (int trial = 0; trial < 400; ++trial) {
+        const int count = int(rng() % 40);
+        const CLineAreaList areas = RandomAreas(rng, count, 1 + int(rng() % 150));
+        marked += check(areas, "trial " + std::to_string(trial));
+        total += 8 * count;
+    }
+    EXPECT_GT(marked, total / 10);
+    EXPECT_LT(marked, total * 9 / 10);
+    // A long line of noise: thousands of areas.
+    const CLineAreaList many = RandomAreas(rng, 3000, 20000);
+    const int manyMarked = check(many, "3000 areas");
+    EXPECT_GT(manyMarked, 8 * 3000 / 10);
+    EXPECT_LT(manyMarked, 8 * 3000 * 9 / 10);
+}
+
+TEST(LineImageFilter, OptionsComeFromTheTextTypeAndTheLanguages) {
+    const uint16_t thai = uint16_t(LangInfo::GetLanguageId("Thai"));
+    const uint16_t english = uint16_t(LangInfo::GetLanguageId("EnglishUnitedStates"));
+    Mrw::CArray<uint16_t> languages;
+    EXPECT_FALSE(HasFixedLanguage(languages));
+    languages.Add(english);
+    EXPECT_FALSE(HasFixedLanguage(languages));
+    languages.Add(thai);
+    EXPECT_TRUE(HasFixedLanguage(languages));
+    // Without a session no language is current.
+    EXPECT_FALSE(LineFilterOptionsFor(0).fixedLanguage);
+    EXPECT_TRUE(LineFilterOptionsFor(LT_TYPEWRITER).typewriter);
+    EXPECT_FALSE(LineFilterOptionsFor(LT_DRAFT_PRINTER | LT_MONOSPACE).typewriter);
+    {
+        testhost::RegisterClasses();
+        CRecognizerSession session;
+        Mrw::CPtr<testhost::CParams> params(new testhost::CParams);
+        params->languages = languages;
+        session.SelectParams(session.AttachParams(Mrw::CPtr<IRecognizerParams>(params.Get())), 1);
+        const CLineFilterOptions options = LineFilterOptionsFor(0);
+        EXPECT_TRUE(options.fixedLanguage);
+        EXPECT_FALSE(options.typewriter);
+        EXPECT_TRUE(options.texture && options.dithering && options.area);
+        params->languages.SetSize(0);
+        params->languages.Add(english);
+        EXPECT_FALSE(LineFilterOptionsFor(0).fixedLanguage);
+    }
+}
+
+// A solid body twice the band wide among letters is taken out of a line of ordinary print but
+// kept on a typewriter line (there a body must be 5/2 of the band wide): the top-level line
+// image hands the filter the line's text type.
+TEST(LineImageFilter, TopLevelLineImageHandsTheTextType) {
+    LumenRender::SBitImage bits;
+    bits.width = 200;
+    bits.height = 40;
+    bits.bits.assign(size_t(bits.width) * bits.height, 0);
+    auto fill = [&](int x0, int x1) {
+        for (int y = 10; y < 30; ++y)
+            for (int x = x0; x < x1; ++x) bits.bits[size_t(y) * bits.width + x] = 1;
+    };
+    for (int x : {20, 40, 60, 160, 180}) fill(x, x + 6);
+    fill(100, 140);
+    const CRLEImage image = LumenRender::ToRLEImage(bits);
+    CLineGeometry g;
+    g.entry.upperBound = 0;
+    g.entry.lowerBound = 40;
+    g.entry.top = 10;
+    g.entry.base = 30;
+    CLineObstacle body;
+    body.left = 100;
+    body.right = 140;
+    body.kind = 2;
+    g.entry.obstacles.Add(body);
+    const int64_t letters = 5 * 6 * 20, solid = 40 * 20;
+    CTopLevelLineImage normal(image, g, 0, 300);
+    EXPECT_EQ(normal.GetFilteredVersion(0).GetBlackPixelCount(), letters);
+    g.lineStyle = LT_TYPEWRITER;
+    CTopLevelLineImage typewriter(image, g, 0, 300);
+    EXPECT_EQ(typewriter.GetFilteredVersion(0).GetBlackPixelCount(), letters + solid);
 }
 
 LumenRender::SBitImage Line() { return RenderLine("Dithered background behind a line of letters here"); }

@@ -5,6 +5,13 @@
 
 #include "platform/Marrow/Exception.h"
 
+namespace {
+
+// The source and line numbers our internal errors are known by.
+constexpr const char* kSource = "Lumen/spacing";
+
+}  // namespace
+
 void InitSpacingParameters(CSpacingParameters& p, int B, int S, int E, std::vector<CSpacingCell>* cells,
                            int given1, const CRLEBound* bound, uint32_t settings, int ratioNumerator,
                            int ratioDenominator) {
@@ -87,7 +94,7 @@ private:
 };
 
 bool CSpacingAnalysis::EndTest(int i, bool forward) const {
-    if (i < 0 || i >= Count() - 1) MRW_INTERNAL_ERROR();
+    if (i < 0 || i >= Count() - 1) Mrw::GenerateInternalError(kSource, 89);
     const int S = m_p.S;
     const CSpacingCell& examined = C(forward ? i + 1 : i);
     if (examined.Width() <= 2 * S) return false;
@@ -159,7 +166,7 @@ void CSpacingAnalysis::Run() {
             int steps = 0, wide = 0, skipped = 0;
             for (int c = i; c < e;) {
                 SScan s = Scan(c);
-                if (!s.ok || s.passed >= 3) MRW_INTERNAL_ERROR();
+                if (!s.ok || s.passed >= 3) Mrw::GenerateInternalError(kSource, 142);
                 ++steps;
                 if (C(s.stop).Left - C(c).Right > S / 2) ++wide;
                 skipped += s.stop - c - 1;
@@ -204,7 +211,8 @@ void CSpacingAnalysis::Mark(int i, int e, bool dense) {
     r.ratioNumerator = m_p.ratioNumerator;
     r.ratioDenominator = m_p.ratioDenominator;
     CSimilarImagesFinder::Initialize(S, i, m, r, m_cells, e);
-    // A run whose widths cannot be classed keeps its cells as they are.
+    // A run whose widths cannot be classed (too few inner cells, no valley between the two
+    // kinds of gaps) keeps its cells as they are: one run's statistics do not fail the line.
     if (!ClassifyGapWidths(r)) return;
     int t1 = std::max(B, r.upperBound + r.base);
     int t2 = std::max(m_p.E, r.secondBound + r.base);

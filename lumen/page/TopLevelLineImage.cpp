@@ -227,7 +227,9 @@ const CRLEImage& CTopLevelLineImage::GetFilteredVersion(int k) {
             reference.GetHeight() != version.GetHeight())
             reference = CRLEImage();
         const CLineBox box = MakeLineBox(m_description.geometry, version.GetWidth(), version.GetHeight());
-        CLineImageFilter filter(box, version, reference, m_resolution, CLineFilterOptions());
+        // The text type and the languages are those of the block being read.
+        CLineImageFilter filter(box, version, reference, m_resolution,
+                                LineFilterOptionsFor(m_description.geometry.lineStyle));
         m_filtered[k] = filter.GetImage();
         m_filterFlags[k] = filter.GetDitheringFlag();
         if (k == 0)

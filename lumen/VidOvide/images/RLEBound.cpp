@@ -99,6 +99,12 @@ void CRLEBoundBody::MoveTo(int x) {
     MRW_ASSERT(x >= m_rightStart);
     MRW_ASSERT(x <= Width());
     bool cut = false;
+    // Our rule for LeftEnd: the value before the move is the starting maximum, and every line
+    // raises it, by the cut column where it cuts a run and otherwise by the end of its last
+    // left run, also after a cut has been found. A line whose right part already starts right
+    // of x (after a crooked SetGap) keeps its left part, which may end right of x; taking x
+    // alone on a cut would lose it. After a straight move from the left edge this is the
+    // same as taking x on a cut, since no left part then ends right of x.
     int leftEnd = m_leftEnd, rightStart = Width();
     for (Entry& e : m_entries) {
         const uint32_t* r = e.run;
@@ -266,8 +272,14 @@ void CRLEBoundBody::Erode(int t) {
 }
 
 bool CRLEBoundBody::ExistsPathRightOf(int a, int b) const {
-    if (std::min(a, b) > std::max(m_leftEnd, m_rightStart)) return true;
+    // Both limits left of the bound: in every line the right part starts at RightStart or
+    // later, so a cut whose left ink ends by a < RightStart never passes right of it.
     if (std::max(a, b) < std::min(m_leftEnd, m_rightStart)) return false;
+    // Our rules: a question about a cut that may not exist answers false when there is none
+    // (the caller cannot know beforehand without this very search), and there is no quick
+    // yes for limits right of the whole bound: the cut must be found first (there may be
+    // none), and the one found may be the bound itself (when every right part is empty).
+    // The line-by-line comparison costs less than the search.
     std::vector<Entry> path;
     if (!FindSplit(a, b, path)) return false;
     MRW_ASSERT(int(path.size()) == m_lineCount);

@@ -42,7 +42,9 @@ public:
         return m_image.GetData() == other.m_image.GetData();
     }
 
-    // Straight cut at x; x below RightStart is an internal error.
+    // Straight cut at x; x below RightStart is an internal error. LeftEnd never falls: it is
+    // the largest of its value before the move, the cut column where a run is cut and every
+    // line's end of its last left run.
     void MoveTo(int x);
     // Cut at positions[i] in line i; the count must equal LineCount (at least 1). A line
     // never moves back before its current first right run.
@@ -55,7 +57,8 @@ public:
     void Erode(int t);
     // Whether a clean cut with the left ink ending at or before a and the right ink starting
     // at or after b lies right of this bound (at or right of it in every line, right of it in
-    // one). No such cut at all answers false.
+    // one): the first such cut the split search finds is compared line by line. No clean cut
+    // within the limits answers false; true is never given without one.
     bool ExistsPathRightOf(int a, int b) const;
     // Same image (internal error otherwise); t >= 0.
     bool EqualWithin(const CRLEBoundBody& other, int t) const;

@@ -311,6 +311,97 @@ TEST(RLEBound, CompareEqualWithinAndPaths) {
     ExpectInternalError([&] { (void)a->EqualWithin(*a, -1); });
 }
 
+// Every clean split within the limits, by brute force over the pixels: in each line the right
+// part starts at a run (or is empty), the left ink ends at or before a, the right ink starts
+// at or after b, and no two lines touch across the split.
+std::vector<std::vector<int>> CleanSplits(const Pixels& px, int a, int b) {
+    std::vector<std::vector<int>> starts(static_cast<size_t>(px.h));
+    for (int y = 0; y < px.h; ++y) {
+        for (int x = 0; x < px.w; ++x)
+            if (px.at(x, y) && !px.at(x - 1, y)) starts[size_t(y)].push_back(x);
+        starts[size_t(y)].push_back(px.w);  // the right part empty
+    }
+    std::vector<std::vector<int>> found;
+    std::vector<size_t> pick(static_cast<size_t>(px.h), 0);
+    for (;;) {
+        std::vector<int> split(static_cast<size_t>(px.h));
+        for (int y = 0; y < px.h; ++y) split[size_t(y)] = starts[size_t(y)][pick[size_t(y)]];
+        const RefBound r = Reference(px, split);
+        const int minPos = *std::min_element(r.pos.begin(), r.pos.end());
+        if (!r.cutsInk && r.leftEnd <= a && minPos >= b) found.push_back(r.pos);
+        int y = 0;
+        while (y < px.h && ++pick[size_t(y)] == starts[size_t(y)].size()) {
+            pick[size_t(y)] = 0;
+            ++y;
+        }
+        if (y == px.h) break;
+    }
+    return found;
+}
+
+TEST(RLEBound, ExistsPathRightOfAnswersOnlyWithACleanPath) {
+    // Runs crossing column 5 in every line: no clean path within (5, 5) at all, though both
+    // limits lie right of a bound at the left edge.
+    const CRLEImage crossed = Encode(FromRows({"....##....", "....##....", "....##...."}));
+    const CRLEBound atLeft = CRLEBound::CreateAtLeft(crossed);
+    EXPECT_FALSE(atLeft->ExistsPathRightOf(5, 5));
+    EXPECT_TRUE(atLeft->ExistsPathRightOf(6, 6));  // right of the runs, all right parts empty
+    // A bound whose right parts are all empty has nothing right of it.
+    CRLEBound atEnd = atLeft;
+    atEnd.MoveTo(10);
+    EXPECT_FALSE(atEnd->ExistsPathRightOf(11, 11));
+
+    // Against the brute force on random images and bounds: true only when some clean path
+    // within the limits lies right of the bound, false whenever there is no clean path.
+    std::mt19937 rng(14);
+    int yes = 0, none = 0;
+    for (int trial = 0; trial < 1500; ++trial) {
+        const int w = 1 + int(rng() % 12), h = 1 + int(rng() % 4);
+        const Pixels px = RandomPixels(rng, w, h, 40);
+        const CRLEImage image = Encode(px);
+        CRLEBound bound = CRLEBound::CreateAtLeft(image);
+        std::vector<int> path(static_cast<size_t>(h));
+        for (int& x : path) x = int(rng() % (w + 1));
+        bound.MoveToPath(path.data(), h);
+        const int a = int(rng() % (w + 3)) - 1, b = int(rng() % (w + 3)) - 1;
+        const bool ours = bound->ExistsPathRightOf(a, b);
+        const auto splits = CleanSplits(px, a, b);
+        bool right = false;
+        for (const auto& q : splits) {
+            bool atOrRight = true, strictly = false;
+            for (int y = 0; y < h; ++y) {
+                atOrRight = atOrRight && q[size_t(y)] >= bound->Position(y);
+                strictly = strictly || q[size_t(y)] > bound->Position(y);
+            }
+            right = right || (atOrRight && strictly);
+        }
+        SCOPED_TRACE("trial " + std::to_string(trial));
+        if (ours) {
+            EXPECT_TRUE(right);
+        }
+        if (splits.empty()) {
+            EXPECT_FALSE(ours);
+        }
+        yes += ours;
+        none += splits.empty();
+    }
+    EXPECT_GT(yes, 100);
+    EXPECT_GT(none, 100);
+}
+
+TEST(RLEBound, MoveToKeepsTheLeftEndOfACrookedGap) {
+    // The gap set here is crooked: line 0's left part ends at 6, line 2's right part starts at
+    // 3 (the empty line between keeps them apart). A straight cut at 4 then cuts line 2 but
+    // leaves line 0 as it was, so the left end stays 6, not the cut column.
+    const Pixels px = FromRows({"######..##", "..........", "#..#######"});
+    CRLEBound bound = CRLEBound::CreateAtLeft(Encode(px));
+    bound.SetGap(6, 3);
+    EXPECT_FALSE(bound->CutsInk());
+    bound.MoveTo(4);
+    ExpectMatches(*bound, Reference(px, {8, 4, 4}), "MoveTo 4 after the crooked gap");
+    EXPECT_EQ(bound->LeftEnd(), 6);
+}
+
 TEST(RLEBound, CopiesStayWhereTheyWere) {
     CRLEImage image = Encode(FromRows({"#.#.#", "#.#.#"}));
     CRLEBound a = CRLEBound::CreateAtLeft(image);
