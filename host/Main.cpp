@@ -20,7 +20,7 @@
 namespace {
 
 // Exit codes: 0 the page was read; 1 bad input, options or output; 2 the module did not
-// finish the page (what it found is written all the same).
+// finish the page, or its work limit cut a line short (what it found is written all the same).
 enum { kExitDone = 0, kExitError = 1, kExitIncomplete = 2 };
 
 // Progress goes to standard error when that is a terminal, one line rewritten in place.
@@ -94,9 +94,15 @@ int Run(const SOptions& options, CProgressLine& progress) {
     const int count = CPageImage::CountPages(options.image);
     std::vector<SPageText> pages;
     std::string unfinished;
+    int cutLines = 0;
+    std::string cutPages;
     for (int i = 0; i < count; ++i) {
         SRecognitionResult result = RecognizePage(options, i, count, progress);
         if (!result.completed) unfinished += (unfinished.empty() ? "" : ", ") + std::to_string(i + 1);
+        if (result.cutShortLines > 0) {
+            cutLines += result.cutShortLines;
+            cutPages += (cutPages.empty() ? "" : ", ") + std::to_string(i + 1);
+        }
         pages.push_back(std::move(result.text));
     }
     progress.End();
@@ -116,9 +122,14 @@ int Run(const SOptions& options, CProgressLine& progress) {
     if (!unfinished.empty()) {
         std::cerr << "lumen: " << options.image << ": the recognizer did not finish "
                   << (count > 1 ? "page " + unfinished : "the page") << "; the output holds what it found\n";
-        return kExitIncomplete;
     }
-    return kExitDone;
+    if (cutLines > 0) {
+        std::cerr << "lumen: " << options.image << ": the recognizer's work limit cut "
+                  << (cutLines == 1 ? std::string("a line") : std::to_string(cutLines) + " lines") << " short"
+                  << (count > 1 ? " on page " + cutPages : "") << "; the output holds what it read of "
+                  << (cutLines == 1 ? "it" : "them") << "\n";
+    }
+    return unfinished.empty() && cutLines == 0 ? kExitDone : kExitIncomplete;
 }
 
 }  // namespace

@@ -95,7 +95,7 @@ std::string UsageText() {
            "A failed run leaves an OUTPUT file as it was, never a part of one; a device or a FIFO is\n"
            "written in place. Progress goes to standard error when that is a terminal. Exit status:\n"
            "0 done; 1 the image, an option or the output could not be used; 2 the recognizer did not\n"
-           "finish the page (what it found is written).\n";
+           "finish the page, or its work limit cut a line short (what it found is written).\n";
 }
 
 SCommandLine ParseCommandLine(int argc, char** argv) {

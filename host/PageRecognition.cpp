@@ -95,6 +95,23 @@ bool IsLinesOnly(const SPageText& text) {
     return any;
 }
 
+// The result lines of block that hold a word the module marked as read from a graph its work
+// limit cut short.
+int CountCutShortLines(const CHostBlock& block) {
+    int count = 0;
+    const auto& lines = *block.Text().GetLines();
+    for (int i = 0; i < lines.GetCount(); ++i) {
+        const auto& words = *lines.GetAt(i)->GetWords();
+        bool cut = false;
+        for (int k = 0; k < words.GetCount() && !cut; ++k) {
+            const auto& variants = *words.GetAt(k)->GetVariants();
+            cut = variants.GetCount() > 0 && (variants.GetAt(0)->GetFlags() & RWF_CUT_SHORT) != 0;
+        }
+        if (cut) ++count;
+    }
+    return count;
+}
+
 }  // namespace
 
 void CheckConfigurationFile() {
@@ -165,6 +182,7 @@ SRecognitionResult RecognizePageImage(const CPageImage& page, const SPageLayout&
     for (std::size_t i = 0; i < hostBlocks.size(); ++i) {
         result.text.blocks.push_back(ReadBlockText(*hostBlocks[i], layout.blocks[i]));
         if (hostBlocks[i]->Text().State() != 2) result.completed = false;
+        result.cutShortLines += CountCutShortLines(*hostBlocks[i]);
     }
     session->ReleaseParams(handle, false);
     // Lines-only pages also come from a user's configuration that asks for them.

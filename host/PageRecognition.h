@@ -24,6 +24,9 @@ using CProgressFunction = std::function<bool(int percent)>;
 struct SRecognitionResult {
     SPageText text;
     bool completed = false;  // false: the page was stopped or not finished; text holds what was found
+    // Lines the module's work limit cut short: a word of theirs carries RWF_CUT_SHORT. Their
+    // text is in the page as far as it was read.
+    int cutShortLines = 0;
 };
 
 // Loads nothing: the module is linked into the program. Registers the host's classes (once for

@@ -432,6 +432,7 @@ private:
         if (last && (v.wordFlags & VF_LastMarkB)) f |= RWF_LAST_2;
         if ((position & PF_First) && (v.wordFlags & VF_Modelled) && (v.wordFlags & VF_FirstMark)) f |= RWF_FIRST;
         if (word.flags & 0x4000) f |= RWF_FRAGMENT_FLAG;
+        if (word.cutShort) f |= RWF_CUT_SHORT;
         return f;
     }
 
@@ -949,6 +950,8 @@ SFragmentText DescribeFragment(const CNormalHypothesis& fragment) {
                     }
                     lineKnown = true;
                 }
+                if (auto* piece = dynamic_cast<const CLineFragment*>(&arc.GetFragment()))
+                    if (piece->IsCutShort()) word.cutShort = true;
                 SCharacter c;
                 c.result = &arc.GetResult();
                 c.chosen = cc.variant;

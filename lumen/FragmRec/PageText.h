@@ -156,6 +156,7 @@ struct SVariant {
 struct SWord {
     uint16_t flags = 0;
     bool endsFragment = false;
+    bool cutShort = false;  // a character was read in a line fragment the work limit cut short
     int height = 0;
     bool hasHeightSource = false;
     // Without word images: index into SFragmentText::lines.

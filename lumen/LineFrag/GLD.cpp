@@ -187,6 +187,19 @@ void CGLD::Start(CGLDVertex* vertex)
     }
 }
 
+void CGLD::StartAfter(CGLDVertex* after, CGLDVertex* vertex)
+{
+    if (after == nullptr || after->m_graph != this) MRW_INTERNAL_ERROR();
+    InsertAfter(after, vertex);
+    m_endReached = 0;
+    vertex->OnStart();
+    try {
+        vertex->EnsurePreparationLevel(3);
+    } catch (const CGLDRollbackException&) {
+        MRW_INTERNAL_ERROR();
+    }
+}
+
 void CGLD::Prune()
 {
     for (CGLDVertex* v = m_last; v != nullptr; v = v->m_prev) {

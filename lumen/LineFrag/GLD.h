@@ -137,6 +137,11 @@ public:
     // The graph must be empty. Links vertex (taking ownership) as the first and builds every
     // vertex reachable from it. A rollback that reaches here is an internal error.
     void Start(CGLDVertex* vertex);
+    // Grows a further stretch of a graph that already holds one: links vertex (taking
+    // ownership) after the vertex after, forgets that an end was reached, and builds every vertex
+    // reachable from it as Start does. after must belong to this graph (internal error
+    // otherwise).
+    void StartAfter(CGLDVertex* after, CGLDVertex* vertex);
     // Removes everything that lies on no complete path from the first vertex to a final one.
     void Prune();
 

@@ -255,6 +255,11 @@ void CLineFragment::ComputeInkHeight()
 void CLineFragment::Build()
 {
     Start(CreateSplitter());
+    FinishGraph();
+}
+
+void CLineFragment::FinishGraph()
+{
     for (CGLDVertex* v = Last(); v != nullptr; v = v->Prev()) {
         Splitter(v).FinishArcs();
         Splitter(v).CollectConfidentVariants();

@@ -133,6 +133,18 @@ protected:
     // Runs f with the fragment's stack manager as the current memory manager.
     template <class F>
     void WithScratch(F&& f);
+    // The arc passes after the build: FinishArcs and CollectConfidentVariants of every vertex,
+    // from the last to the first.
+    void FinishGraph();
+    // For a graph grown in stretches: the end cut of the stretch being grown, and a work
+    // counter and cut-short state that start afresh for it.
+    void SetEndCut(const CGraphBound& cut) { m_endCut = cut; }
+    void RestartWork() noexcept
+    {
+        m_work = 0;
+        m_cutShort = 0;
+    }
+    void SetCutShortState(uint8_t state) noexcept { m_cutShort = state; }
     // The aspect limits: pair 0 for every splitter, pair 1 for the first-pass splitter.
     int32_t m_aspect[2][2] = {{23, 10}, {23, 10}};
 

@@ -91,16 +91,22 @@ CImageSplitter* CRasterLineFragment::CreateSplitter()
     if (base == nullptr) MRW_INTERNAL_ERROR();
     CGraphBound first = *base;
     first.SetVertical(GetSegment().left);
+    return CreateSplitterAt(first, GetSettings().baseLine);
+}
+
+CImageSplitter* CRasterLineFragment::CreateSplitterAt(const CGraphBound& cut, int baseLine)
+{
     // The training splitter comes with the teaching dialogs.
     if (GetSplitterKind() == LineFrag::ESplitterKind::Teach) MRW_INTERNAL_ERROR();
-    return LineFrag::CreateRasterSplitter(GetSplitterKind(), first, GetSettings().baseLine, *this);
+    return LineFrag::CreateRasterSplitter(GetSplitterKind(), cut, baseLine, *this);
 }
 
 void CRasterLineFragment::Build()
 {
     // The user-pattern cache is not kept by this module yet, so its training flag has nothing
     // to act on.
-    CLineFragment::Build();
+    GrowInStretches();
+    FinishGraph();
     InsertDropCapitalArc();
     InsertSpaceArcs();
 }

@@ -46,6 +46,13 @@ public:
     // Adds the space arcs across the wide gaps of the graph.
     void InsertSpaceArcs();
     LineFrag::ESplitterKind GetSplitterKind() const;
+
+private:
+    // The first vertex of a stretch that starts at cut (FragmentStretches.h).
+    CImageSplitter* CreateSplitterAt(const CGraphBound& cut, int baseLine);
+    // Grows the graph from the segment's first cut to its end in stretches that fit the work
+    // limit (FragmentStretches.h).
+    void GrowInStretches();
 };
 
 class CTrivialFragment : public CLineFragment {

@@ -89,6 +89,9 @@ enum : uint32_t {
     RWF_LAST_2 = 0x80,
     RWF_FIRST = 0x800,
     RWF_FRAGMENT_FLAG = 0x1000,
+    // Ours: the work limit stopped the growth of the graph of the segment the word was read
+    // in before the graph was whole, so the reading of that segment may be incomplete.
+    RWF_CUT_SHORT = 0x10000,
 };
 
 // One reading of a word.
