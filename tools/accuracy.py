@@ -129,7 +129,9 @@ def run(cmd, env, stdin=None):
     done = subprocess.run(cmd, input=stdin, stdout=subprocess.PIPE, stderr=subprocess.PIPE,
                           env=env)
     seconds = time.monotonic() - start
-    if done.returncode != 0:
+    # lumen exits 2 when its work limit cut a line short: the text it wrote still counts.
+    partial = cmd and os.path.basename(cmd[0]) == "lumen" and done.returncode == 2
+    if done.returncode != 0 and not partial:
         raise RuntimeError("%s failed (%d): %s" % (cmd[0], done.returncode,
                                                     done.stderr.decode(errors="replace").strip()))
     return done.stdout.decode("utf-8", errors="replace"), seconds
