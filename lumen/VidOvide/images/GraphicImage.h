@@ -24,6 +24,8 @@ struct CGraphicImageSource {
 
 // Owned by its builder; copies share the images.
 struct CGraphicImage {
+    // The empty graphic image: both images empty, every measure 0.
+    CGraphicImage() = default;
     // The source must not be empty (internal error). Afterwards both images are set.
     CGraphicImage(const CRLEImage& source, const CGraphicImageSource& description, int callerValue = 0);
 
