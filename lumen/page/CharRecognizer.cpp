@@ -152,7 +152,11 @@ int GetLetterCase(char16_t c) {
 
 int GetLetterCase(const Mrw::CUnicodeString& text) {
     const std::u16string_view units = text.View();
-    return units.size() == 1 ? GetLetterCase(units[0]) : 0;
+    if (units.size() == 1) return GetLetterCase(units[0]);
+    // A character beyond the BMP: one surrogate pair.
+    if (units.size() == 2 && units[0] >= 0xD800 && units[0] <= 0xDBFF && units[1] >= 0xDC00 && units[1] <= 0xDFFF)
+        return UnicodeLangInfo::GetCodePointCase(0x10000 + ((char32_t(units[0]) - 0xD800) << 10) + (units[1] - 0xDC00));
+    return 0;
 }
 
 namespace {

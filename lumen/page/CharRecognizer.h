@@ -46,7 +46,7 @@ void CharRecognizerRun(const CSingleCharRequest& request, const CCharPatternSets
                        Mrw::CArray<CCharacterVariant>& results);
 
 // 1 lower case, 2 upper case, 3 title case (LangInfo's letter sets), else 0. A text that is not
-// one UTF-16 unit is 0.
+// one character (one UTF-16 unit, or a surrogate pair for a character beyond the BMP) is 0.
 int GetLetterCase(char16_t c);
 int GetLetterCase(const Mrw::CUnicodeString& text);
 

@@ -3,6 +3,7 @@
 #include "lumen/page/CharRecognizer.h"
 
 #include <unicode/uchar.h>
+#include <unicode/utf16.h>
 
 #include <gtest/gtest.h>
 
@@ -162,6 +163,32 @@ TEST(CharRecognizer, LetterCaseAgreesWithIcuOnTheBasicPlane) {
     EXPECT_EQ(mismatches, 0);
     EXPECT_EQ(GetLetterCase(Mrw::CUnicodeString(u"ab")), 0);
     EXPECT_EQ(GetLetterCase(Mrw::CUnicodeString(u"\u01C5")), 3);
+}
+
+// Characters of every plane as texts: one unit in the BMP, a surrogate pair beyond it.
+TEST(CharRecognizer, LetterCaseOfTextsAgreesWithIcuOverAllPlanes) {
+    int mismatches = 0, beyond[4] = {};
+    for (UChar32 c = 0; c <= 0x10FFFF; ++c) {
+        if (c >= 0xD800 && c <= 0xDFFF) continue;
+        char16_t units[2];
+        int32_t length = 0;
+        U16_APPEND_UNSAFE(units, length, c);
+        const int8_t type = u_charType(c);
+        const int expected = type == U_LOWERCASE_LETTER ? 1 : type == U_UPPERCASE_LETTER ? 2 : type == U_TITLECASE_LETTER ? 3 : 0;
+        if (GetLetterCase(Mrw::CUnicodeString(std::u16string_view(units, size_t(length)))) != expected && ++mismatches < 10)
+            ADD_FAILURE() << std::hex << c;
+        if (c > 0xFFFF) ++beyond[expected];
+    }
+    EXPECT_EQ(mismatches, 0);
+    // Planes beyond the BMP hold letters of both cases (Deseret, Osage, mathematical letters).
+    EXPECT_GT(beyond[1], 500);
+    EXPECT_GT(beyond[2], 500);
+    EXPECT_EQ(GetLetterCase(Mrw::CUnicodeString(u"\U00010428")), 1);  // Deseret small long i
+    EXPECT_EQ(GetLetterCase(Mrw::CUnicodeString(u"\U00010400")), 2);  // Deseret capital long i
+    // Lone or reversed surrogates are no character.
+    EXPECT_EQ(GetLetterCase(Mrw::CUnicodeString(u"\xD801")), 0);
+    const char16_t reversed[] = {0xDC00, 0xD801};
+    EXPECT_EQ(GetLetterCase(Mrw::CUnicodeString(std::u16string_view(reversed, 2))), 0);
 }
 
 // The host's side of a request: an image that carries its description and data.

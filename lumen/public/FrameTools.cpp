@@ -1,7 +1,12 @@
-// Small tools of the engine frame: shared folders, fixed-point text, unions and text wrapping.
+// Small tools of the engine frame: shared folders, fixed-point text, the default interface
+// font, unions and text wrapping.
 #include "lumen/public/FrameTools.h"
 
+#include <fontconfig/fontconfig.h>
+
 #include <algorithm>
+#include <cmath>
+#include <memory>
 
 #include "platform/Marrow/FileSystem.h"
 #include "platform/Marrow/Format.h"
@@ -32,6 +37,39 @@ Mrw::CUnicodeString FixedPointToText(int32_t value) {
     if (value == INT32_MAX) return u"+inf"_us;
     if (value == INT32_MIN) return u"-inf"_us;
     return Mrw::Format(u"%.3f", static_cast<double>(value) / 1024.0);
+}
+
+CLogFont GetDefaultInterfaceFont() {
+    using Pattern = std::unique_ptr<FcPattern, decltype(&FcPatternDestroy)>;
+    Pattern wanted(FcNameParse(reinterpret_cast<const FcChar8*>("sans-serif")), FcPatternDestroy);
+    if (!wanted || !FcConfigSubstitute(nullptr, wanted.get(), FcMatchPattern)) MRW_INTERNAL_ERROR();
+    FcDefaultSubstitute(wanted.get());
+    FcResult result = FcResultNoMatch;
+    Pattern match(FcFontMatch(nullptr, wanted.get(), &result), FcPatternDestroy);
+    FcChar8* family = nullptr;
+    if (!match || FcPatternGetString(match.get(), FC_FAMILY, 0, &family) != FcResultMatch || !family || !*family)
+        MRW_INTERNAL_ERROR();
+
+    CLogFont font;
+    double pixels = 0;
+    if (FcPatternGetDouble(match.get(), FC_PIXEL_SIZE, 0, &pixels) != FcResultMatch) pixels = 0;
+    font.height = -std::max(1, static_cast<int>(std::lround(pixels)));
+    int weight = FC_WEIGHT_REGULAR;
+    FcPatternGetInteger(match.get(), FC_WEIGHT, 0, &weight);
+    font.weight = std::clamp(FcWeightToOpenType(weight), 100, 900);
+    int slant = FC_SLANT_ROMAN;
+    FcPatternGetInteger(match.get(), FC_SLANT, 0, &slant);
+    font.italic = slant != FC_SLANT_ROMAN ? 1 : 0;
+    int spacing = FC_PROPORTIONAL;
+    FcPatternGetInteger(match.get(), FC_SPACING, 0, &spacing);
+    font.pitchAndFamily = spacing == FC_MONO || spacing == FC_CHARCELL ? 0x31 : 0x22;
+    font.charSet = 1;
+    const Mrw::CUnicodeString name = Mrw::CUnicodeString::FromUtf8(reinterpret_cast<const char*>(family));
+    size_t n = std::min<size_t>(name.View().size(), 31);
+    // A surrogate pair is not split at the end.
+    if (n > 0 && n < name.View().size() && name.View()[n - 1] >= 0xD800 && name.View()[n - 1] <= 0xDBFF) --n;
+    std::copy_n(name.View().data(), n, font.faceName);
+    return font;
 }
 
 Mrw::CRect UnionRects(const Mrw::CArray<Mrw::CRect>& rects) {

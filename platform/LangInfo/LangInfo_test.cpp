@@ -157,6 +157,16 @@ TEST(NameLists, WhiteSpaceOrderAndSets) {
     EXPECT_EQ(NamesUnicodeStr(MakeSetFromNames("b a blt")), CUnicodeString(u"a b blt"));
 }
 
+TEST(Cases, CodePointsOfEveryPlane) {
+    using namespace UnicodeLangInfo;
+    EXPECT_EQ(GetCodePointCase(0x10428), CC_Lower);  // Deseret small long i
+    EXPECT_EQ(GetCodePointCase(0x1D400), CC_Upper);  // mathematical bold capital A
+    EXPECT_EQ(GetCodePointCase(0x1F600), CC_Undefined);
+    EXPECT_EQ(GetCodePointCase(u'a'), CC_Lower);
+    EXPECT_EQ(GetCodePointCase(0x110000), CC_Undefined);
+    EXPECT_EQ(GetCodePointCase(0xFFFFFFFF), CC_Undefined);
+}
+
 TEST(Cases, MatchIcuOverTheBmpForEnglish) {
     using namespace UnicodeLangInfo;
     int16_t en = LangInfo::GetLanguageId("EnglishUnitedStates");

@@ -265,8 +265,11 @@ CUnicodeString NamesUnicodeStr(const CUnicodeSet& set) {
     return text;
 }
 
-TCharacterCase GetCharacterCase(char16_t ch) {
-    switch (u_charType(ch)) {
+TCharacterCase GetCharacterCase(char16_t ch) { return GetCodePointCase(ch); }
+
+TCharacterCase GetCodePointCase(char32_t codePoint) {
+    if (codePoint > 0x10FFFF) return CC_Undefined;
+    switch (u_charType(UChar32(codePoint))) {
         case U_LOWERCASE_LETTER: return CC_Lower;
         case U_UPPERCASE_LETTER: return CC_Upper;
         case U_TITLECASE_LETTER: return CC_Title;

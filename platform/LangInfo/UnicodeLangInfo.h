@@ -37,6 +37,9 @@ Mrw::CUnicodeString NamesUnicodeStr(const Mrw::CUnicodeSet& set);
 // The letter case of a character, by its Unicode general category.
 enum TCharacterCase { CC_Undefined = 0, CC_Lower = 1, CC_Upper = 2, CC_Title = 3 };
 TCharacterCase GetCharacterCase(char16_t ch);
+// The same for any code point, the planes beyond the BMP included; CC_Undefined for a value
+// that is no code point.
+TCharacterCase GetCodePointCase(char32_t codePoint);
 
 // Case mappings of one character for a language and a position mode: bit 0 (1) the character
 // starts a word, bit 1 (2) it ends one. Turkish and Azerbaijani map dotted and dotless i as their

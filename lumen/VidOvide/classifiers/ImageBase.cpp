@@ -265,7 +265,18 @@ uint32_t CImageBase::FindPredecessor(int32_t g, uint32_t index) {
     int32_t position = 0;
     if (!FindEntry(g, position) || GetEntry(position).last == 0) return 0;
     const uint32_t last = GetEntry(position).last;
-    if (index >= kNoIndex || index > IndexOf(last)) return last;
+    if (index == kNoIndex || index > IndexOf(last)) return last;
+    if (index > kNoIndex) {
+        // Beyond the index cache (a layout that stores 32-bit indices): walk the list.
+        uint32_t before = 0;
+        for (uint32_t r : Images(g)) {
+            const uint32_t i = IndexOf(r);
+            MRW_ASSERT(i != index);
+            if (i > index) break;
+            before = r;
+        }
+        return before;
+    }
     FillIndexCache(g);
     MRW_ASSERT(m_cache[index] == 0);
     for (uint32_t i = index; i-- > 0;)

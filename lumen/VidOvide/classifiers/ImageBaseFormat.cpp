@@ -54,10 +54,11 @@ void AppendImage(const CRLEImage& image, std::vector<uint8_t>& out) {
     out.resize(header + coded);
 }
 
-void CheckEncodable(const CRLEImage& image, const CImageRecordFields& f) {
+// maxIndex: the largest index the layout stores.
+void CheckEncodable(const CRLEImage& image, const CImageRecordFields& f, uint32_t maxIndex) {
     MRW_ASSERT(!image.IsEmpty());
     MRW_ASSERT(f.grapheme >= 0 && f.grapheme < GraphemeIdsCount && IsDefinedGrapheme(f.grapheme));
-    MRW_ASSERT(f.classOffset != 0 && f.firstMetric >= 1 && f.index <= 0xFFFF);
+    MRW_ASSERT(f.classOffset != 0 && f.firstMetric >= 1 && f.index <= maxIndex);
     MRW_ASSERT(IsSide(uint32_t(image.GetWidth())) && IsSide(uint32_t(image.GetHeight())));
 }
 
@@ -131,7 +132,7 @@ uint32_t CBilevelImageBaseFormatSupport::CopyRecord(CImageBase& target, const CI
     const Mrw::CUnicodeString name = source.GetClassName(f.classOffset);
     const CRLEImage image = from.DecodeImage(data, length);
     f.classOffset = target.FindOrAddClass(name, flags & 1, (flags & 2) != 0);
-    f.index = target.GetFreeIndex(f.grapheme, f.index == CImageBase::kNoIndex ? -1 : int32_t(f.index));
+    f.index = target.GetFreeIndex(f.grapheme, f.index >= CImageBase::kNoIndex ? -1 : int32_t(f.index));
     const std::vector<uint8_t> encoded = Encode(image, f);
     return target.AddImage(encoded.data(), encoded.size());
 }
@@ -175,7 +176,7 @@ CRLEImage CClassicImageBaseFormatSupport::DecodeImage(const uint8_t* d, size_t n
 
 std::vector<uint8_t> CClassicImageBaseFormatSupport::Encode(const CRLEImage& image,
                                                             const CImageRecordFields& f) const {
-    CheckEncodable(image, f);
+    CheckEncodable(image, f, 0xFFFF);
     MRW_ASSERT(f.grapheme <= 0x7FFF);
     std::vector<uint8_t> out(kHeader);
     uint8_t* d = out.data();
@@ -216,7 +217,7 @@ bool CPackedHeaderImageBaseFormatSupport::Validate(const uint8_t* d, size_t n) c
     uint32_t v[8];
     size_t header = 0;
     if (!ReadHeader(d, n, v, header)) return false;
-    if (!IsRecordGrapheme(v[0]) || v[1] > 0xFFFF || v[2] == 0 || !IsSide(v[3]) || !IsSide(v[4]) || v[6] < 1 ||
+    if (!IsRecordGrapheme(v[0]) || v[2] == 0 || !IsSide(v[3]) || !IsSide(v[4]) || v[6] < 1 ||
         v[6] > uint32_t(INT32_MAX))
         return false;
     CRLEImage image;
@@ -250,7 +251,7 @@ CRLEImage CPackedHeaderImageBaseFormatSupport::DecodeImage(const uint8_t* d, siz
 
 std::vector<uint8_t> CPackedHeaderImageBaseFormatSupport::Encode(const CRLEImage& image,
                                                                  const CImageRecordFields& f) const {
-    CheckEncodable(image, f);
+    CheckEncodable(image, f, UINT32_MAX);
     std::vector<uint8_t> out;
     out.reserve(kMaxHeader + EstimateGroup4Size(image));
     for (uint32_t value : {uint32_t(f.grapheme), f.index, f.classOffset, uint32_t(image.GetWidth()),

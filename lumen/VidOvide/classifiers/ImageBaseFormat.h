@@ -12,7 +12,7 @@
 // Packed-header record data: eight varints, together at most 40 bytes, then the image Group 4
 // coded up to the record's end:
 //   1 grapheme (0..131071, defined)   5 image height (1..32766)
-//   2 index (0..65535)                6 second metric
+//   2 index (32 bits)                 6 second metric
 //   3 class record offset (not 0)     7 first metric (at least 1)
 //   4 image width (1..32766)          8 attribute
 // A varint is an unsigned 32-bit value in big-endian 7-bit groups, bit 7 set on every byte but
@@ -77,7 +77,8 @@ public:
     virtual CRLEImage DecodeImage(const uint8_t* data, size_t length) const = 0;
     // A record of the image with the fields (width and height from the image). A grapheme
     // that is not defined or beyond the layout, class offset 0, a first metric below 1, an
-    // index above 65535 or an empty image is an internal error.
+    // index beyond the layout (above 65535 in the classic one) or an empty image is an
+    // internal error.
     virtual std::vector<uint8_t> Encode(const CRLEImage& image, const CImageRecordFields& fields) const = 0;
 
     int32_t Grapheme(const uint8_t* d, size_t n) const { return Fields(d, n).grapheme; }

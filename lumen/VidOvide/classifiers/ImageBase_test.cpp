@@ -116,6 +116,34 @@ TEST_F(ImageBase, ReopenedBasesKeepTheirClassesAndImages) {
               "ERR_BAD_ARCHIVE");
 }
 
+// Indices beyond 16 bits, which the packed layout stores, keep the list in index order; copied
+// into the classic layout such a record takes the next free index.
+TEST_F(ImageBase, IndicesBeyondSixteenBitsKeepTheirOrder) {
+    CImageBase base(U(path), CMappedBase::CreateNew, false, PackedHeaderImageBaseFormat());
+    const uint32_t cls = base.FindOrAddClass(u"source", false, false);
+    auto add = [&](uint32_t index) {
+        CImageRecordFields f;
+        f.grapheme = a;
+        f.index = index;
+        f.classOffset = cls;
+        f.firstMetric = 1;
+        const std::vector<uint8_t> data = base.Format().Encode(image, f);
+        return base.AddImage(data.data(), data.size());
+    };
+    add(3);
+    const uint32_t big = add(90000);
+    add(70000);
+    add(65536);
+    add(100000);
+    add(5);
+    EXPECT_EQ(Indices(base, a), (std::vector<uint32_t>{3, 5, 65536, 70000, 90000, 100000}));
+    EXPECT_EQ(base.GetFreeIndex(a, 4), 4u);
+    CImageBase classic(U(folder / "classic.imb"), CMappedBase::CreateNew, false, ClassicImageBaseFormat());
+    Add(classic, a, 0, classic.FindOrAddClass(u"scan", false, false));
+    ClassicImageBaseFormat().CopyRecord(classic, base, big);
+    EXPECT_EQ(Indices(classic, a), (std::vector<uint32_t>{0, 1}));
+}
+
 TEST_F(ImageBase, RecordsAreCopiedBetweenFormats) {
     CImageBase classic(U(folder / "classic.imb"), CMappedBase::CreateNew, false, ClassicImageBaseFormat());
     const uint32_t cls = classic.FindOrAddClass(u"scan", false, true);

@@ -183,7 +183,6 @@ TEST(PackedHeaderRecord, ValidationReadsOnlyTheRecord) {
         {"width 32767", withHeader({a, 3, 100, 32767, 7, 7, 9, 5})},
         {"first metric 0", withHeader({a, 3, 100, 8, 7, 7, 0, 5})},
         {"class offset 0", withHeader({a, 3, 0, 8, 7, 7, 9, 5})},
-        {"index above 65535", withHeader({a, 65536, 100, 8, 7, 7, 9, 5})},
         {"undefined grapheme", withHeader({0, 3, 100, 8, 7, 7, 9, 5})},
         {"grapheme beyond the ids", withHeader({131072, 3, 100, 8, 7, 7, 9, 5})},
         {"taller than the data", withHeader({a, 3, 100, 8, 2000, 7, 9, 5})},
@@ -206,6 +205,27 @@ TEST(PackedHeaderRecord, ValidationReadsOnlyTheRecord) {
     std::vector<uint8_t> over = {0x80};
     over.insert(over.end(), full.begin(), full.end());
     EXPECT_FALSE(Packed().Validate(over.data(), over.size()));
+}
+
+// The packed layout stores the index in 32 bits; the classic one in 16.
+TEST(PackedHeaderRecord, IndexTakesThirtyTwoBits) {
+    const CRLEImage image = MakeImage(kGlyph);
+    for (uint32_t index : {65535u, 65536u, 70000u, 0xFFFFFFFFu}) {
+        CImageRecordFields f = SmallFields();
+        f.index = index;
+        const std::vector<uint8_t> record = Packed().Encode(image, f);
+        std::vector<uint8_t> varint;
+        EncodeVarint(index, varint);
+        EXPECT_TRUE(std::equal(varint.begin(), varint.end(), record.begin() + 1)) << index;
+        ASSERT_TRUE(Packed().Validate(record.data(), record.size())) << index;
+        EXPECT_EQ(Packed().Fields(record.data(), record.size()).index, index);
+        EXPECT_EQ(Packed().Index(record.data(), record.size()), index);
+        EXPECT_TRUE(Packed().DecodeImage(record.data(), record.size()).IsEqual(image));
+        if (index > 0xFFFF) EXPECT_THROW(ClassicImageBaseFormat().Encode(image, f), Mrw::CInternalError) << index;
+    }
+    std::vector<uint8_t> bytes;
+    EncodeVarint(70000, bytes);
+    EXPECT_EQ(bytes, (std::vector<uint8_t>{0x84, 0xA2, 0x70}));
 }
 
 TEST(PackedHeaderRecord, EncodingRefusesWhatItCannotStore) {

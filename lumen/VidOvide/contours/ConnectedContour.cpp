@@ -105,7 +105,7 @@ CFixedNumber GetContourConcavityDepth(const CImageContourPart& part, CFixedNumbe
     // means nothing on this one.
     InterpreterCheck(right.contour == &c && right.index >= 0 && right.index < n);
     int k = right.index;
-    CSingleContourPart around(&c, int16_t(k), int16_t(k == 0 ? n - 1 : k - 1));
+    CSingleContourPart around(&c, k, k == 0 ? n - 1 : k - 1);
     return GetConcavityDepth(around, c.GetArea() > 0, threshold);
 }
 

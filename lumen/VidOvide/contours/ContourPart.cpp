@@ -65,7 +65,7 @@ CSingleContourPart::CSingleContourPart(CContour* contour)
     : m_contour(contour), m_image(contour ? contour->GetOwner() : nullptr), m_start(0),
       m_end(contour ? contour->GetPixelCount() - 1 : 0) {}
 
-CSingleContourPart::CSingleContourPart(CContour* contour, int16_t start, int16_t end)
+CSingleContourPart::CSingleContourPart(CContour* contour, int32_t start, int32_t end)
     : m_contour(contour), m_image(contour ? contour->GetOwner() : nullptr), m_start(start), m_end(end) {}
 
 CSingleContourPart::CSingleContourPart(const CContourPixel& from, const CContourPixel& to)
@@ -115,7 +115,7 @@ CImageRect CSingleContourPart::GetRect() const {
 int CSingleContourPart::GetLength() const {
     if (m_length == -1) {
         InterpreterCheck(m_contour != nullptr);
-        m_length = int16_t(m_contour->GetArcLength(m_start, m_end));
+        m_length = m_contour->GetArcLength(m_start, m_end);
     }
     return m_length;
 }

@@ -76,7 +76,9 @@ public:
     CSingleContourPart() = default;
     // The whole contour (may be null).
     explicit CSingleContourPart(CContour* contour);
-    CSingleContourPart(CContour* contour, int16_t start, int16_t end);
+    // Boundary pixel indices in 32 bits: a contour may have more than 32,767 pixels. 16-bit
+    // arguments widen with sign.
+    CSingleContourPart(CContour* contour, int32_t start, int32_t end);
     // from and to must lie on one contour (internal error otherwise).
     CSingleContourPart(const CContourPixel& from, const CContourPixel& to);
     CSingleContourPart(const CSingleContourPart& other) = default;
@@ -120,7 +122,7 @@ private:
     int32_t m_start = 0;
     int32_t m_end = 0;
     mutable CImageRect m_rect{32767, 32767, -32768, -32768};
-    mutable int16_t m_length = -1;
+    mutable int32_t m_length = -1;  // 32 bits, as the indices
     mutable int16_t m_direction = INT16_MIN;
     mutable CImagePoint m_linePoint;
 };

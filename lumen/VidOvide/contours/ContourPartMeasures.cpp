@@ -93,6 +93,19 @@ CImageLine DominantLine(const CSingleContourPart& part, CFixedNumber ratio, bool
 }
 
 // Crack points of a part's stretch, each with the index of the code that leaves it.
+//
+// The chain is walked from its start point; each boundary pixel owns its first step and the
+// right turns that follow it. The crack point before the first pixel's first step is taken
+// when that step runs left or up (codes 2, 3); after every step of a pixel of the stretch the
+// new point is taken, except after a step of the last pixel when the next code runs right or
+// down (0, 1). The stretch is the part's own pixels in part order: start .. end, wrapping past
+// the last pixel when start > end, a single pixel when start = end. Steps at the end of the
+// chain that circle pixel 0 again belong to the duplicate the boundary pixels drop, and take
+// no point; a stretch that does not wrap ends the walk after its last pixel.
+//
+// A point stands for the black pixel on the right of the step that leaves it. Counting code
+// indices from the first taken point instead would be thrown off by every step that takes no
+// point and would land on white pixels beside the outline.
 struct SCrackPoints {
     Mrw::CFastArray<CShortPair, 20> points;
     Mrw::CFastArray<int32_t, 20> next;
@@ -116,7 +129,8 @@ void CollectCrackPoints(const CSingleContourPart& part, SCrackPoints& out) {
         int code = codes[s];
         bool first = previous < 0 || !ContourCodes::IsRightTurn(previous, code);
         if (first) ++pixel;
-        int k = pixel % n;
+        if (pixel >= n || (!wraps && pixel > part.GetEnd())) break;
+        int k = pixel;
         SCrackPoints& list = wraps && k <= part.GetEnd() ? head : out;
         if (InStretch(part, k)) {
             if (first && k == part.GetStart() && (code == 2 || code == 3)) {

@@ -163,4 +163,116 @@ TEST(ContourPartMeasures, NearestPointsAndKeyPointsOfTwoParts) {
     EXPECT_THROW(GetNearestKeyPoints(pa, CSingleContourPart()), Mrw::CInternalError);
 }
 
+
+// Our rule for the key points, built the other way round: steps are first handed to the
+// boundary pixels that own them (the chain's last steps may circle pixel 0 again; that
+// duplicate owns them and is no pixel of any part), then the part's pixels are walked in
+// part order. Each crack point is mapped to the black pixel on the right of the step that
+// leaves it.
+struct SRefPoint {
+    CShortPair point;
+    int leaving;
+};
+
+std::vector<SRefPoint> ReferenceCrackPoints(const CSingleContourPart& part) {
+    const CContour& c = *part.GetContour();
+    const uint8_t* codes = c.GetCodes();
+    int n = c.GetPixelCount(), count = c.GetCodeCount();
+    std::vector<std::vector<int>> owned(size_t(n) + 1);
+    std::vector<CShortPair> at(static_cast<size_t>(count));
+    int x = c.GetStartPoint().x, y = c.GetStartPoint().y, owner = -1;
+    for (int s = 0; s < count; ++s) {
+        if (s == 0 || codes[s] != ((codes[s - 1] + 1) & 3)) ++owner;
+        owned[size_t(owner)].push_back(s);
+        at[size_t(s)] = CShortPair(x, y);
+        x += ContourCodes::kStepX[codes[s]];
+        y += ContourCodes::kStepY[codes[s]];
+    }
+    std::vector<SRefPoint> out;
+    int m = part.GetPixelCount();
+    for (int k = 0; k < m; ++k) {
+        const std::vector<int>& steps = owned[size_t(part.IndexAt(k))];
+        for (size_t t = 0; t < steps.size(); ++t) {
+            int s = steps[t], next = (s + 1) % count;
+            if (k == 0 && t == 0 && codes[s] >= 2) out.push_back({at[size_t(s)], s});
+            if (k == m - 1 && codes[next] <= 1) continue;
+            out.push_back({at[size_t(next)], next});
+        }
+    }
+    return out;
+}
+
+CShortPair ReferencePixel(const CSingleContourPart& part, const SRefPoint& p) {
+    int code = part.GetContour()->GetCodes()[p.leaving];
+    return CShortPair(p.point.x + ContourCodes::kRightX[code], p.point.y + ContourCodes::kRightY[code]);
+}
+
+int64_t Squared(CShortPair a, CShortPair b) { return int64_t(a.x - b.x) * (a.x - b.x) + int64_t(a.y - b.y) * (a.y - b.y); }
+
+CImageSegment ReferenceKeyPoints(const CSingleContourPart& a, const CSingleContourPart& b) {
+    std::vector<SRefPoint> la = ReferenceCrackPoints(a), lb = ReferenceCrackPoints(b);
+    size_t bi = 0, bj = 0;
+    for (size_t i = 0; i < la.size(); ++i)
+        for (size_t j = 0; j < lb.size(); ++j)
+            if (Squared(la[i].point, lb[j].point) < Squared(la[bi].point, lb[bj].point)) bi = i, bj = j;
+    CShortPair pa = ReferencePixel(a, la[bi]), pb = ReferencePixel(b, lb[bj]);
+    if (pa == la[bi].point && pb == lb[bj].point) return {pa, pb};
+    if (bi > 0 && Squared(ReferencePixel(a, la[bi - 1]), pb) < Squared(pa, pb)) pa = ReferencePixel(a, la[bi - 1]);
+    if (bj > 0 && Squared(ReferencePixel(b, lb[bj - 1]), pa) < Squared(pa, pb)) pb = ReferencePixel(b, lb[bj - 1]);
+    return {pa, pb};
+}
+
+bool IsBoundaryPixel(const CContour& c, CShortPair p) {
+    for (int i = 0; i < c.GetPixelCount(); ++i)
+        if (c.GetPixels()[i] == p) return true;
+    return false;
+}
+
+TEST(ContourPartMeasures, KeyPointsFollowTheStatedRule) {
+    std::mt19937 rng(45);
+    int pairs = 0, wrapping = 0, empty = 0;
+    for (int round = 0; round < 60; ++round) {
+        PixelSet set = RandomSet(rng, 0, 0, 6 + round % 7, 5 + round % 5, 55);
+        PixelSet other = RandomSet(rng, 10 + round % 4, round % 3, 5 + round % 4, 6, 60);
+        set.insert(other.begin(), other.end());
+        auto image = FromSet(set);
+        std::vector<CContour*> contours;
+        for (CContour* c = image->GetContourImage().GetFirstChild(); c; c = c->GetNextSibling()) {
+            contours.push_back(c);
+            for (CContour* hole : *c) contours.push_back(hole);
+        }
+        ASSERT_GE(contours.size(), 2u);
+        auto randomPart = [&](CContour* c) {
+            int n = c->GetPixelCount();
+            std::uniform_int_distribution<int> index(0, n - 1);
+            switch (rng() % 3) {
+                case 0: return CSingleContourPart(c);
+                default: return CSingleContourPart(c, int16_t(index(rng)), int16_t(index(rng)));
+            }
+        };
+        for (int t = 0; t < 30; ++t) {
+            CContour* ca = contours[rng() % contours.size()];
+            CContour* cb = contours[rng() % contours.size()];
+            CSingleContourPart a = randomPart(ca), b = randomPart(cb);
+            wrapping += a.GetStart() > a.GetEnd();
+            if (ReferenceCrackPoints(a).empty() || ReferenceCrackPoints(b).empty()) {
+                // One pixel along a straight edge leaves no crack point.
+                EXPECT_THROW(GetNearestKeyPoints(a, b), Mrw::CInternalError);
+                ++empty;
+                continue;
+            }
+            CImageSegment ours = GetNearestKeyPoints(a, b), ref = ReferenceKeyPoints(a, b);
+            ASSERT_EQ(ours.first, ref.first) << round << " " << t;
+            ASSERT_EQ(ours.second, ref.second) << round << " " << t;
+            // Black pixels of the two outlines, never the white ones beside them.
+            EXPECT_TRUE(set.count({ours.first.x, ours.first.y}) && IsBoundaryPixel(*ca, ours.first));
+            EXPECT_TRUE(set.count({ours.second.x, ours.second.y}) && IsBoundaryPixel(*cb, ours.second));
+            ++pairs;
+        }
+    }
+    EXPECT_GT(wrapping, 300);
+    EXPECT_GT(empty, 0);
+    EXPECT_GT(pairs, 1000);
+}
+
 }  // namespace

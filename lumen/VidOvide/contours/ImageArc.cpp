@@ -220,7 +220,7 @@ CImageArc::CImageArc(CRecognizerImage* image, const CSingleContourPart& side, co
 CImageArc::CImageArc(CRecognizerImage* image, const CSingleContourPart& side) {
     InterpreterCheck(side.GetContour() != nullptr);
     Mrw::CPtr<CMultipleContourParts> opposite = CMultipleContourParts::CreateFromList(side);
-    opposite->AddPart(CSingleContourPart(side.GetContour(), int16_t(side.GetEnd()), int16_t(side.GetStart())));
+    opposite->AddPart(CSingleContourPart(side.GetContour(), side.GetEnd(), side.GetStart()));
     Build(image, side, *opposite);
 }
 

@@ -133,4 +133,18 @@ TEST(ImageStick, ShearingFollowsTheImageSlant) {
     EXPECT_TRUE(cut->IsEmpty());
 }
 
+TEST(ImageStick, ExtractingFromItselfKeepsTheBand) {
+    auto image = Make({"########", "########", "##....##", "##....##", "########", "########"}, 3, 4);
+    // Upright, nearer horizontal (worked on the transposed image) and slanted bands.
+    for (CImageStick band : {CImageStick(4, 6.5, 90, 2, 0, 0, 6, nullptr, 90), CImageStick(6.5, 5, 0, 2, 0, 0, 8, nullptr, 0),
+                             CImageStick(6, 6.5, 60, 3, 0, 0, 6, nullptr, 60)}) {
+        Mrw::CPtr<CRecognizerImage> other(image->Clone()), self(image->Clone());
+        int width = other->ExtractStickPixels(band, *image);
+        EXPECT_EQ(self->ExtractStickPixels(band, *self), width) << band.GetA();
+        EXPECT_FALSE(self->IsEmpty());
+        EXPECT_EQ(PixelsOf(*self), PixelsOf(*other)) << band.GetA();
+        EXPECT_EQ(self->GetBoundingRect(), other->GetBoundingRect());
+    }
+}
+
 }  // namespace

@@ -15,7 +15,7 @@ bool IsTopLevel(const CContour& c) {
 }
 
 Mrw::CPtr<CSingleContourPart> NewPart(CContour* contour, int start, int end) {
-    return Mrw::CPtr<CSingleContourPart>(new CSingleContourPart(contour, int16_t(start), int16_t(end)));
+    return Mrw::CPtr<CSingleContourPart>(new CSingleContourPart(contour, start, end));
 }
 
 void AddTree(CMultipleContourParts& set, const CContour& c) {
@@ -208,7 +208,7 @@ void CMultipleContourParts::AddPart(const CSingleContourPart& part) {
     int start = part.GetStart(), end = part.GetEnd();
     for (int i = m_parts.GetSize() - 1; i >= 0; --i) {
         const CSingleContourPart& e = *m_parts[i];
-        CSingleContourPart c(contour, int16_t(start), int16_t(end));
+        CSingleContourPart c(contour, start, end);
         if (!e.Overlaps(c)) continue;
         bool startIn = c.Contains(CContourPixel(contour, e.GetStart()));
         bool endIn = c.Contains(CContourPixel(contour, e.GetEnd()));

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "lumen/VidOvide/contours/ImageArc.h"
 #include "lumen/VidOvide/contours/RecognizerTestUtil_test.h"
 #include "platform/Marrow/Exception.h"
 
@@ -235,6 +236,56 @@ TEST(MultipleContourParts, LevelsListsAndTreesOfContours) {
     EXPECT_EQ(upper.GetCount(), 2);
 
     EXPECT_EQ(Make({"."})->GetContours()->GetCount(), 0);
+}
+
+// Boundary indices and lengths past 16 bits: a bar of 19,997 x 5 pixels has 40,000 boundary
+// pixels.
+TEST(MultipleContourParts, LongContourIndices) {
+    auto image = Block(19997, 5);
+    CContour* c = FirstContour(*image);
+    ASSERT_EQ(c->GetPixelCount(), 40000);
+    auto indexOf = [](const CContour* k, CShortPair p) {
+        for (int i = 0; i < k->GetPixelCount(); ++i)
+            if (k->GetPixels()[i] == p) return i;
+        ADD_FAILURE() << p.x << "," << p.y;
+        return 0;
+    };
+    EXPECT_EQ(CSingleContourPart(c).GetLength(), 39999);
+    {
+        CMultipleContourParts set;
+        set.AddPart(CSingleContourPart(c, 35000, 39000));
+        set.AddPart(CSingleContourPart(c, 38000, 1000));
+        ASSERT_EQ(set.GetPartCount(), 1);
+        EXPECT_EQ(set.GetPart(0).GetStart(), 35000);
+        EXPECT_EQ(set.GetPart(0).GetEnd(), 1000);
+        EXPECT_EQ(set.GetLength(), 6000);
+        EXPECT_TRUE(set.Contains(CContourPixel(c, 39999)));
+        EXPECT_FALSE(set.Contains(CContourPixel(c, 34999)));
+        // The two ends meet round the contour: held whole.
+        set.AddPart(CSingleContourPart(c, 900, 35100));
+        EXPECT_EQ(set.GetContourCount(), 1);
+        set.SubtractPart(CSingleContourPart(c, 30000, 36000));
+        ASSERT_EQ(set.GetPartCount(), 1);
+        EXPECT_EQ(set.GetPart(0).GetStart(), 36000);
+        EXPECT_EQ(set.GetPart(0).GetEnd(), 30000);
+        EXPECT_EQ(set.GetPart(0).GetLength(), 34000);
+    }
+    // An arc against the rest of its own contour measures the same as on a bar too short for
+    // 16 bits to matter: only pixels near the side count.
+    auto shortBar = Block(3000, 5);
+    CContour* s = FirstContour(*shortBar);
+    CSingleContourPart longSide(c, indexOf(c, {15000, 0}), indexOf(c, {15100, 0}));
+    CSingleContourPart shortSide(s, indexOf(s, {1000, 0}), indexOf(s, {1100, 0}));
+    ASSERT_GT(longSide.GetStart(), 32767);
+    CImageArc far(image.Get(), longSide), near(shortBar.Get(), shortSide);
+    ASSERT_FALSE(near.IsEmpty());
+    ASSERT_FALSE(far.IsEmpty());
+    EXPECT_EQ(far.valid, near.valid);
+    EXPECT_DOUBLE_EQ(far.meanDistance, near.meanDistance);
+    EXPECT_DOUBLE_EQ(far.maxDistance, near.maxDistance);
+    EXPECT_DOUBLE_EQ(far.firstLength, near.firstLength);
+    EXPECT_DOUBLE_EQ(far.secondLength, near.secondLength);
+    EXPECT_EQ(far.meanTurn, near.meanTurn);
 }
 
 }  // namespace

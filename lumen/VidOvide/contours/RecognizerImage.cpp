@@ -204,8 +204,8 @@ const CRLEImage& CRecognizerImage::GetTransposedImage() {
 }
 
 const CGraphicImage& CRecognizerImage::GetGraphicImage() {
+    if (!m_graphic && IsEmpty()) m_graphic = std::make_unique<CGraphicImage>();
     if (!m_graphic) {
-        if (IsEmpty()) Fail(__LINE__);
         CGraphicImageSource source;
         source.ReferenceRow = m_description.metric.GetBaseLine();
         source.ReferenceHeight = m_lineHeight > 0 ? m_lineHeight : GetRect().Height();
@@ -216,7 +216,16 @@ const CGraphicImage& CRecognizerImage::GetGraphicImage() {
 }
 
 const CImageFeatures& CRecognizerImage::GetFeatures() {
-    if (!m_features.IsCalculated) ExtractRasterFeatures(GetGraphicImage(), m_features);
+    if (!m_features.IsCalculated) {
+        const CGraphicImage& graphic = GetGraphicImage();
+        if (graphic.Image.IsEmpty()) {
+            // Nothing to measure: every value 0, and the block counts as computed.
+            m_features = CImageFeatures();
+            m_features.IsCalculated = 1;
+        } else {
+            ExtractRasterFeatures(graphic, m_features);
+        }
+    }
     return m_features;
 }
 
@@ -493,14 +502,17 @@ void CRecognizerImage::KeepPixelsOnArc(const std::function<bool(CImagePoint)>& k
 
 int CRecognizerImage::ExtractStickPixels(const CImageStick& stick, const CRecognizerImage& source) {
     CheckEditable();
+    // The source may be this image: take its pixels before the reset drops them.
+    bool none = stick.IsUndefined() || source.IsEmpty();
+    CRLEImage sourceImage = none ? CRLEImage() : source.GetImage();
+    Mrw::CRect r = none ? Mrw::CRect() : source.GetRect();
     Reset();
-    if (stick.IsUndefined() || source.IsEmpty()) return 0;
+    if (none) return 0;
     int a = ((stick.GetA() + 90) % 180 + 180) % 180 - 90;
     bool across = std::abs(a) <= 45;  // nearer horizontal: columns are cut
-    Mrw::CRect r = source.GetRect();
     // Work on rows; for a stick nearer horizontal on the transposed image with the stick
     // mirrored about the diagonal.
-    CRLEImage image = across ? source.GetImage().Transpose() : source.GetImage();
+    CRLEImage image = across ? sourceImage.Transpose() : sourceImage;
     int left = across ? r.top : r.left, top = across ? r.left : r.top;
     int right = left + image.GetWidth();
     CImageStick band = across ? CImageStick(stick.GetY(), stick.GetX(), 90 - stick.GetA(), stick.GetBandWidth(), 0,

@@ -73,8 +73,10 @@ public:
     Mrw::CPtr<CContourImage> GetContourImageRef() { return Mrw::CPtr<CContourImage>(&GetContourImage()); }
     const SContourFeatures& EnsureContourFeatures();
     const CRLEImage& GetTransposedImage();
-    // Internal error for an empty image or when it cannot be made.
+    // The empty graphic image for an empty image; internal error when a graphic image of
+    // pixels cannot be made.
     const CGraphicImage& GetGraphicImage();
+    // Of an empty image: every value 0, marked computed.
     const CImageFeatures& GetFeatures();
     // Internal error when there is no owner.
     Mrw::IObject* GetOwnerObject() const;
@@ -123,7 +125,7 @@ public:
     // Replaces the pixels by those of source inside stick's band, row by row (column by
     // column for a stick within 45 degrees of horizontal); returns the widest row (column)
     // kept, last kept end minus first kept start. An undefined stick leaves the image empty
-    // and gives 0.
+    // and gives 0. source may be this image.
     int ExtractStickPixels(const CImageStick& stick, const CRecognizerImage& source);
     // Shear the stick's image by this image's slant and move the stick with it, or back
     // again. Internal error for an undefined stick or one without image.

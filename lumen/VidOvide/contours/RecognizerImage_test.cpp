@@ -50,6 +50,12 @@ TEST(RecognizerImage, BoundingRectIsInclusiveAndEmptyImageHasTheMarkers) {
     EXPECT_THROW(empty->GetContourImage(), Mrw::CInternalError);
     EXPECT_THROW(empty->GetOwnerObject(), Mrw::CInternalError);
     EXPECT_TRUE(empty->HasOnlySmallContours(CImagePoint(0, 0), CImagePoint(5, 5)));
+    // An empty graphic image, and features of nothing: all 0, computed.
+    EXPECT_TRUE(empty->GetGraphicImage().Image.IsEmpty());
+    EXPECT_TRUE(empty->GetGraphicImage().TransposedImage.IsEmpty());
+    const CImageFeatures& none = empty->GetFeatures();
+    EXPECT_TRUE(none.IsCalculated);
+    for (int i = 0; i < ImageFeatureCount; ++i) EXPECT_EQ(none.Values[i], 0) << i;
     EXPECT_THROW(CRecognizerImage(ri->GetDescription(), 1, 1), Mrw::CInternalError);
     Mrw::CPtr<CRecognizerImage> blank(empty->CreateEmpty());
     EXPECT_EQ(blank->GetBaseLine(), 7);

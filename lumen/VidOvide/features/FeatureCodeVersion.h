@@ -1,6 +1,8 @@
-// The version of the code that computes the stored feature vectors (image features, contour
-// features, stick images). Pattern files trained by data/train record it; bump it whenever that
-// code changes its results, so that a loader can tell a file trained by older code.
+// The version of the code that computes the stored feature vectors: the graphic image (scaling,
+// short-run limit, band cleaning, trims), the image features built on it, the contour features
+// and the stick images. Pattern files trained by data/train record it and loaders check it; any
+// change of that code that can change a single value must raise it, so that data trained under
+// the old rules is rebuilt instead of compared with new vectors. The one such constant.
 #pragma once
 
 #include <cstdint>

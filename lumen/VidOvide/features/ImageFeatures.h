@@ -1,7 +1,7 @@
 // The features of a character image: 73 small integers (0..30) describing how its ink lies
 // along rows, along columns, near the two diagonals and in central bands, and three
 // proportions. Stored patterns hold these values, so every index, scale and truncation below
-// is part of the trained data (see FeatureCodeVersion in GraphicImage.h).
+// is part of the trained data (see kFeatureCodeVersion in FeatureCodeVersion.h).
 //
 // Layout of Values, seven values a zone (runs, left margin, right margin, black share, square
 // share, left jumps, right jumps):

@@ -6,11 +6,9 @@
 #include "lumen/VidOvide/images/RLEImage.h"
 #include "platform/Marrow/Rect.h"
 
-// The version of the rules that turn a character image into its features: the graphic image
-// (scaling, short-run limit, band cleaning, trims) and the feature vector built on it. Trained
-// files record it; any change of those rules that can change a single value must raise it, so
-// that data trained under the old rules is rebuilt instead of compared with new vectors.
-inline constexpr int FeatureCodeVersion = 1;
+// The rules below (scaling, short-run limit, band cleaning, trims) decide the stored feature
+// vectors: a change that can change a single value must raise kFeatureCodeVersion
+// (lumen/VidOvide/features/FeatureCodeVersion.h).
 
 // What the caller knows of the character beside its image.
 struct CGraphicImageSource {
@@ -24,6 +22,8 @@ struct CGraphicImageSource {
 
 // Owned by its builder; copies share the images.
 struct CGraphicImage {
+    // The empty graphic image: both images empty, every measure 0.
+    CGraphicImage() = default;
     // The source must not be empty (internal error). Afterwards both images are set.
     CGraphicImage(const CRLEImage& source, const CGraphicImageSource& description, int callerValue = 0);
 

@@ -443,10 +443,23 @@ void CRowThresholdCalculator::MedianSmoothing() {
 namespace {
 
 // A threshold value to its byte: unset (-1) is 255, and so is anything above 255, which would
-// otherwise wrap to ink everywhere.
+// otherwise wrap to ink everywhere: level 64, which the single-peak test can give (above every
+// gray level), is 256.
 uint8_t ThresholdByte(int v) { return v < 0 || v > 255 ? 255 : static_cast<uint8_t>(v); }
 
 int LevelValue(int level) { return level < 0 ? -1 : 4 * level; }
+
+// The value at x between knots at x0 (value a) and x1 (value b): linear, truncating. Next to an
+// unset knot (-1) the set one holds up to it: a ramp towards -1 would take the threshold down
+// to 0 and make paper ink.
+int Interpolate(int a, int b, int x, int x0, int x1) {
+    if (a < 0 || b < 0) {
+        if (x == x0) return a;
+        if (x == x1) return b;
+        return a < 0 ? b : a;
+    }
+    return x1 == x0 ? a : a + (x - x0) * (b - a) / (x1 - x0);
+}
 
 }  // namespace
 
@@ -485,15 +498,10 @@ void CRowThresholdCalculator::WriteThresholds() {
     for (size_t i = 0; i + 1 < knots.size(); ++i) {
         const Knot& a = knots[i];
         const Knot& b = knots[i + 1];
-        const int span = b.x - a.x;
         for (int x = a.x; x <= b.x; ++x) {
-            if (span == 0) {
-                N[x] = ThresholdByte(a.n), L[x] = ThresholdByte(a.l), D[x] = ThresholdByte(a.d);
-                continue;
-            }
-            N[x] = ThresholdByte(a.n + (x - a.x) * (b.n - a.n) / span);
-            L[x] = ThresholdByte(a.l + (x - a.x) * (b.l - a.l) / span);
-            D[x] = ThresholdByte(a.d + (x - a.x) * (b.d - a.d) / span);
+            N[x] = ThresholdByte(Interpolate(a.n, b.n, x, a.x, b.x));
+            L[x] = ThresholdByte(Interpolate(a.l, b.l, x, a.x, b.x));
+            D[x] = ThresholdByte(Interpolate(a.d, b.d, x, a.x, b.x));
         }
     }
 }

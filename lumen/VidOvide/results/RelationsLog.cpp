@@ -131,16 +131,17 @@ int32_t CInterpretationLog::FindLastCodePosition(const Mrw::CUnicodeString& sour
             p = std::max(q - 2, 0);
             continue;
         }
-        // A line comment on the current line, searched back to the line's start.
+        // A line comment on the current line, searched back to the line's start; the "//" may
+        // open the source itself (r = 2).
         int32_t r = p;
         for (;;) {
-            if (r < 3 || IsLineBreak(source[r - 1])) return p;
+            if (r < 2 || IsLineBreak(source[r - 1])) return p;
             if (source[r - 2] == u'/' && source[r - 1] == u'/') break;
             --r;
         }
+        // More slashes before the "//" belong to the comment, down to position 0.
         p = r - 2;
-        if (r - 3 > 0)
-            while (p > 1 && source[p - 1] == u'/') --p;
+        while (p > 0 && source[p - 1] == u'/') --p;
     }
 }
 

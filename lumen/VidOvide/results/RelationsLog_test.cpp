@@ -213,6 +213,13 @@ TEST_F(InterpretationLog, LastCodePositionPassesBackOverCommentsAndSpace) {
         {u"a // one // two", 15, 1},
         {u"x;\n// c\ny", 9, 9},  // a comment on an earlier line is not this line's
         {u"x;\r\n// c\r\n", 10, 2},
+        // Comments that open the source: nothing of code before them.
+        {u"// c\nx", 4, 0},
+        {u"// c", 4, 0},
+        {u"//\r\nx", 2, 0},
+        {u"/// c", 5, 0},
+        {u"/* c */x", 7, 0},
+        {u"x//", 3, 1},
         {u"  ", 2, 1},
         {u"abc", 0, 0},
         {u"abc", 2, 2},
