@@ -31,7 +31,11 @@ SSkew MeasureSkew(Pix* bits);
 // mends).
 constexpr double kMinConfidence = 3.0;
 constexpr double kMaxDrift = 0.5;
-bool NeedsDeskew(const SSkew& skew, const SPageLayout& layout);
+// A gray page turns without that loss (its gray is turned and thresholded again, its letters
+// keep their edges), while a drift of even a few pixels costs the ends of its long lines: it
+// is turned once a line drifts by kMaxDriftGray of a letter.
+constexpr double kMaxDriftGray = 0.25;
+bool NeedsDeskew(const SSkew& skew, const SPageLayout& layout, bool gray = false);
 
 // A rotation about the page's centre (Leptonica's: column width / 2, row height / 2) by the
 // given degrees, clockwise on the page; pixel (x, y) is the point (x, y).

@@ -109,6 +109,35 @@ SSplit OtsuSplit(Pix* gray) {
     return OtsuSplit(hist);
 }
 
+// The edges of a page are blurred when the pixels between a quarter and three quarters of the
+// way from ink to paper outnumber kBlurredRim times the ink pixels: an antialiased page at 300
+// dpi holds about 0.3, a blur of 0x0.5 0.15, of 0x1.0 0.55 to 0.65, a JPEG of quality 40 0.02.
+constexpr double kBlurredRim = 0.45;
+constexpr int kSharpenHalfWidth = 1;
+constexpr float kSharpenFraction = 2.0f;
+
+bool IsBlurred(Pix* gray, const SSplit& split) {
+    double hist[256] = {};
+    if (NUMA* na = pixGetGrayHistogram(gray, 1)) {
+        for (int v = 0; v < 256 && v < numaGetCount(na); ++v) {
+            l_float32 f = 0;
+            numaGetFValue(na, v, &f);
+            hist[v] = f;
+        }
+        numaDestroy(&na);
+    }
+    double ink = 0, inkSum = 0, paper = 0, paperSum = 0;
+    for (int v = 0; v < 256; ++v) (v <= split.threshold ? ink : paper) += hist[v];
+    for (int v = 0; v < 256; ++v) (v <= split.threshold ? inkSum : paperSum) += v * hist[v];
+    if (ink <= 0 || paper <= 0) return false;
+    const double m0 = inkSum / ink, m1 = paperSum / paper;
+    const double lo = m0 + (m1 - m0) / 4, hi = m1 - (m1 - m0) / 4;
+    double rim = 0;
+    for (int v = 0; v < 256; ++v)
+        if (v > lo && v < hi) rim += hist[v];
+    return rim > kBlurredRim * ink;
+}
+
 }  // namespace
 
 CPixPtr BinarizeGray(Pix* gray) {
@@ -127,7 +156,19 @@ CPixPtr BinarizeGray(Pix* gray) {
     const SSplit first = OtsuSplit(gray);
     CPixPtr flat(pixBackgroundNorm(gray, nullptr, nullptr, 10, 15, first.threshold + 1, 40, 255, 2, 1));
     Pix* level = flat ? flat.get() : gray;
-    const SSplit split = OtsuSplit(level);
+    SSplit split = OtsuSplit(level);
+    // A blurred page (a phone's focus, a soft scan) has wide edges: many pixels between ink
+    // and paper for each one of ink, where a sharp or antialiased page has a thin rim. Cut at
+    // one level, its strokes swell and close the gaps between letters; sharpening first gives
+    // the edges back their slope. A JPEG's blocks and ringing are not blur and are left alone.
+    CPixPtr sharp;
+    if (IsBlurred(level, split)) {
+        sharp.reset(pixUnsharpMaskingGray(level, kSharpenHalfWidth, kSharpenFraction));
+        if (sharp) {
+            level = sharp.get();
+            split = OtsuSplit(level);
+        }
+    }
     // pixThresholdToBinary makes values below its threshold black.
     CPixPtr bits(pixThresholdToBinary(level, split.threshold + 1));
     if (!bits) return CPixPtr(pixThresholdToBinary(gray, 128));
