@@ -30,11 +30,11 @@ SSkew MeasureSkew(Pix* bits) {
     return skew;
 }
 
-bool NeedsDeskew(const SSkew& skew, const SPageLayout& layout, bool gray) {
+bool NeedsDeskew(const SSkew& skew, const SPageLayout& layout) {
     if (skew.confidence < kMinConfidence || skew.degrees == 0 || layout.letter <= 0) return false;
     int widest = 0;
     for (const SLayoutBlock& block : layout.blocks) widest = std::max(widest, block.box.Width());
-    return widest * std::tan(std::abs(skew.degrees) * kRadians) > (gray ? kMaxDriftGray : kMaxDrift) * layout.letter;
+    return widest * std::tan(std::abs(skew.degrees) * kRadians) > kMaxDrift * layout.letter;
 }
 
 CPageRotation::CPageRotation(double degrees, int width, int height)
@@ -133,7 +133,7 @@ SLevelPage LevelPage(CPageImage page) {
     SLevelPage out;
     out.skew = MeasureSkew(page.Bits());
     out.layout = FindLayout(page.Bits(), page.Resolution());
-    if (!NeedsDeskew(out.skew, out.layout, page.IsGray())) {
+    if (!NeedsDeskew(out.skew, out.layout)) {
         out.page = std::move(page);
         return out;
     }
