@@ -17,6 +17,8 @@ folder a degradation:
     tiltbw-D     the same, thresholded back to bilevel
     falloff      light falling off by 30 % from left to right, with a little sensor noise
     jpeg40       8-bit gray JPEG at quality 40
+    colour-jpeg  dark brown ink #403020 on cream, a colour JPEG at quality 75
+    photo        a phone's photo: turned 1 degree, the falloff and noise above, JPEG 75
     blur05, blur10            Gaussian blur of 0x0.5 and 0x1.0
     ink-V        ink of gray V (60, 100, 130, 160) on white
     inktint-V    the same on paper of gray 224
@@ -70,6 +72,13 @@ def degradations(width, height, seed):
                "-seed", str(seed), "-attenuate", "0.2", "+noise", "Gaussian"] + PNG_GRAY
     out.append(("falloff", "png", falloff))
     out.append(("jpeg40", "jpg", ["-colorspace", "Gray", "-quality", "40"]))
+    # A colour JPEG as a scanner writes it, and a phone's photo: turned a degree, light falling
+    # off, noise, saved as a JPEG of quality 75.
+    out.append(("colour-jpeg", "jpg", colours("#403020", "#f0e8c0")[:-len(PNG_RGB)]
+                    + ["-colorspace", "sRGB", "-type", "TrueColor", "-quality", "75"]))
+    photo = ["-colorspace", "Gray", "-background", "white", "-virtual-pixel", "background",
+             "-filter", "Triangle", "-distort", "SRT", "1"] + falloff[2:-len(PNG_GRAY)] + ["-quality", "75"]
+    out.append(("photo", "jpg", photo))
     out.append(("blur05", "png", ["-colorspace", "Gray", "-blur", "0x0.5"] + PNG_GRAY))
     out.append(("blur10", "png", ["-colorspace", "Gray", "-blur", "0x1.0"] + PNG_GRAY))
     for v in INKS:
@@ -140,8 +149,9 @@ def main():
             if os.path.exists(zones):
                 with open(zones) as f:
                     text = f.read()
-                if deg.startswith("tilt"):
-                    text = map_zones(text, float(deg.split("-")[1]), width, height)
+                if deg.startswith("tilt") or deg == "photo":
+                    angle = 1.0 if deg == "photo" else float(deg.split("-")[1])
+                    text = map_zones(text, angle, width, height)
                 with open(os.path.join(folder, name + ".uzn"), "w") as f:
                     f.write(text)
 
