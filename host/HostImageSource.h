@@ -5,8 +5,8 @@
 #include "lumen/page/HostPageObjects.h"
 
 // Streams the lines of a region of the page, top first, in chunks of a fixed size (the last
-// one shorter): run words of the bilevel image, or bytes of the gray one when the page is
-// gray, as ink darkness (255 minus the luminance). Parts of the region outside the page read
+// one shorter): run words of the bilevel image, or, when gray is asked of a gray page, its
+// bytes as ink darkness (255 minus the luminance). Parts of the region outside the page read
 // as white. The page must outlive the source.
 class CHostImageSource : public IRecognizerImageSource {
 public:
