@@ -2,7 +2,7 @@
 // and the module, and what they report mapped back to the page as it was read.
 //
 // The host's layout and the module read a line as a band of whole rows. A line whose base
-// line drifts across its width by half of the page's letter height still sits in its
+// line drifts across its width by a quarter of the page's letter height still sits in its
 // band with its base line and top within reach; more than that and the line's letters climb
 // out of the band's measures (and long lines touch their neighbours' bands), so such a page
 // is rotated level first.
@@ -25,12 +25,14 @@ SSkew MeasureSkew(Pix* bits);
 
 // The skew that a page is rotated for: a measured angle Leptonica is sure of (confidence
 // kMinConfidence or more) that moves a line across the widest text block by more than
-// kMaxDrift of the page's letter height. No text, no rotation. Half a letter is what a line's
-// band holds: below it a line is still read whole, and turning the page would only blur its
-// letters (on real book pages a rotation of a fifth of a degree breaks more lines than it
-// mends).
+// kMaxDrift of the page's letter height. No text, no rotation. Below a quarter of a letter a
+// line is still read whole and turning the page would only resample its letters; above it the
+// ends of long lines climb out of their band's measures (a page of 25-pixel letters 1400
+// pixels wide tilted 0.3 degrees loses seven points of its characters unturned, and on real
+// book pages, whose own skew is a few tenths of a degree, a quarter reads better than half).
+// Gray and bilevel pages follow the same rule.
 constexpr double kMinConfidence = 3.0;
-constexpr double kMaxDrift = 0.5;
+constexpr double kMaxDrift = 0.25;
 bool NeedsDeskew(const SSkew& skew, const SPageLayout& layout);
 
 // A rotation about the page's centre (Leptonica's: column width / 2, row height / 2) by the

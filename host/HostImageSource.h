@@ -5,15 +5,19 @@
 #include "lumen/page/HostPageObjects.h"
 
 // Streams the lines of a region of the page, top first, in chunks of a fixed size (the last
-// one shorter): run words of the bilevel image, or bytes of the gray one when the page is
-// gray, as ink darkness (255 minus the luminance). Parts of the region outside the page read
+// one shorter): run words of the bilevel image, or, when gray is asked of a gray page, its
+// bytes as ink darkness (255 minus the luminance). Parts of the region outside the page read
 // as white. The page must outlive the source.
 class CHostImageSource : public IRecognizerImageSource {
 public:
     explicit CHostImageSource(const CPageImage& page, int chunkBytes = 65536);
 
-    // Bit 0 when the page is gray.
-    uint32_t GetCapabilities() const override { return m_page.IsGray() ? 1u : 0u; }
+    // No gray is offered, even of a gray page: the module then reads the host's bilevel image,
+    // levelled and thresholded over the whole page. Cut band by band out of gray, the module's
+    // own thresholds lose strokes on plain gray input (a two-level page of dark ink on white
+    // paper, a blur of half a pixel, a tilt of a tenth of a degree), where the same page
+    // thresholded first reads as its bilevel twin. Read still answers gray when asked.
+    uint32_t GetCapabilities() const override { return 0; }
     int GetWidth() const override { return m_page.Width(); }
     int GetHeight() const override { return m_page.Height(); }
     int GetResolution() const override { return m_page.Resolution(); }

@@ -68,6 +68,78 @@ std::uint8_t CPageImage::Value(int x, int y) const noexcept {
     return std::uint8_t(GET_DATA_BYTE(line, x));
 }
 
+namespace {
+
+// Otsu's split of a 256-bin histogram: the threshold (values up to it are one class) and the
+// variance between the two classes, in gray levels squared.
+struct SSplit {
+    int threshold = 128;
+    double between = 0;
+};
+SSplit OtsuSplit(const double (&hist)[256]) {
+    double total = 0, sum = 0;
+    for (int v = 0; v < 256; ++v) total += hist[v], sum += v * hist[v];
+    SSplit best;
+    if (total <= 0) return best;
+    double w0 = 0, sum0 = 0;
+    for (int t = 0; t < 255; ++t) {
+        w0 += hist[t];
+        sum0 += t * hist[t];
+        const double w1 = total - w0;
+        if (w0 <= 0 || w1 <= 0) continue;
+        const double m0 = sum0 / w0, m1 = (sum - sum0) / w1;
+        const double between = w0 / total * (w1 / total) * (m1 - m0) * (m1 - m0);
+        if (between > best.between) best = {t, between};
+    }
+    return best;
+}
+
+SSplit OtsuSplit(Pix* gray) {
+    double hist[256] = {};
+    // Every other row and column is plenty for a page's histogram.
+    const int factor = pixGetWidth(gray) >= 64 && pixGetHeight(gray) >= 64 ? 2 : 1;
+    if (NUMA* na = pixGetGrayHistogram(gray, factor)) {
+        for (int v = 0; v < 256 && v < numaGetCount(na); ++v) {
+            l_float32 f = 0;
+            numaGetFValue(na, v, &f);
+            hist[v] = f;
+        }
+        numaDestroy(&na);
+    }
+    return OtsuSplit(hist);
+}
+
+// The edges of a page are blurred when the pixels between a quarter and three quarters of the
+// way from ink to paper outnumber kBlurredRim times the ink pixels: an antialiased page at 300
+// dpi holds about 0.3, a blur of 0x0.5 0.15, of 0x1.0 0.55 to 0.65, a JPEG of quality 40 0.02.
+constexpr double kBlurredRim = 0.45;
+constexpr int kSharpenHalfWidth = 1;
+constexpr float kSharpenFraction = 2.0f;
+
+bool IsBlurred(Pix* gray, const SSplit& split) {
+    double hist[256] = {};
+    if (NUMA* na = pixGetGrayHistogram(gray, 1)) {
+        for (int v = 0; v < 256 && v < numaGetCount(na); ++v) {
+            l_float32 f = 0;
+            numaGetFValue(na, v, &f);
+            hist[v] = f;
+        }
+        numaDestroy(&na);
+    }
+    double ink = 0, inkSum = 0, paper = 0, paperSum = 0;
+    for (int v = 0; v < 256; ++v) (v <= split.threshold ? ink : paper) += hist[v];
+    for (int v = 0; v < 256; ++v) (v <= split.threshold ? inkSum : paperSum) += v * hist[v];
+    if (ink <= 0 || paper <= 0) return false;
+    const double m0 = inkSum / ink, m1 = paperSum / paper;
+    const double lo = m0 + (m1 - m0) / 4, hi = m1 - (m1 - m0) / 4;
+    double rim = 0;
+    for (int v = 0; v < 256; ++v)
+        if (v > lo && v < hi) rim += hist[v];
+    return rim > kBlurredRim * ink;
+}
+
+}  // namespace
+
 CPixPtr BinarizeGray(Pix* gray) {
     const int w = pixGetWidth(gray), h = pixGetHeight(gray);
     l_int32 lo = 0, hi = 255;
@@ -75,10 +147,50 @@ CPixPtr BinarizeGray(Pix* gray) {
     // A nearly uniform page has no threshold of its own: a fixed middle keeps a white page
     // white (and a dark one dark) instead of splitting its noise.
     if (hi - lo < 32 || w < 16 || h < 16) return CPixPtr(pixThresholdToBinary(gray, 128));
-    Pix* bits = nullptr;
-    if (pixOtsuAdaptiveThreshold(gray, w, h, 0, 0, 0.1f, nullptr, &bits) != 0 || !bits)
-        return CPixPtr(pixThresholdToBinary(gray, 128));
-    return CPixPtr(bits);
+    // Paper is rarely white and rarely even: tinted stock, a lamp or a phone's light falling
+    // off across the page. The paper's own brightness is found in small tiles from the pixels
+    // brighter than the page's first split (so that even light ink is not taken for paper),
+    // and every pixel is scaled by it: paper becomes white wherever it lies, ink keeps its
+    // darkness against the paper around it. One split of the levelled page then cuts at the
+    // middle of the ink's edges, as a scanner's own threshold does.
+    const SSplit first = OtsuSplit(gray);
+    CPixPtr flat(pixBackgroundNorm(gray, nullptr, nullptr, 10, 15, first.threshold + 1, 40, 255, 2, 1));
+    Pix* level = flat ? flat.get() : gray;
+    SSplit split = OtsuSplit(level);
+    // A blurred page (a phone's focus, a soft scan) has wide edges: many pixels between ink
+    // and paper for each one of ink, where a sharp or antialiased page has a thin rim. Cut at
+    // one level, its strokes swell and close the gaps between letters; sharpening first gives
+    // the edges back their slope. A JPEG's blocks and ringing are not blur and are left alone.
+    CPixPtr sharp;
+    if (IsBlurred(level, split)) {
+        sharp.reset(pixUnsharpMaskingGray(level, kSharpenHalfWidth, kSharpenFraction));
+        if (sharp) {
+            level = sharp.get();
+            split = OtsuSplit(level);
+        }
+    }
+    // pixThresholdToBinary makes values below its threshold black.
+    CPixPtr bits(pixThresholdToBinary(level, split.threshold + 1));
+    if (!bits) return CPixPtr(pixThresholdToBinary(gray, 128));
+    return bits;
+}
+
+CPixPtr InkDarkness(Pix* rgb) {
+    // Ink shows against its paper in some channels more than in others (red ink is nearly
+    // as bright as cream paper in red, dark in green); the channel whose two Otsu classes lie
+    // furthest apart is the page's gray. Luminance competes as well, and wins for black ink.
+    CPixPtr best(pixConvertRGBToLuminance(rgb));
+    if (!best) return best;
+    double bestScore = OtsuSplit(best.get()).between;
+    for (const int channel : {COLOR_RED, COLOR_GREEN, COLOR_BLUE}) {
+        CPixPtr one(pixGetRGBComponent(rgb, channel));
+        if (!one) continue;
+        const double score = OtsuSplit(one.get()).between;
+        // A channel must beat luminance clearly: on black ink they are all alike, and
+        // luminance has the least noise.
+        if (score > 1.1 * bestScore) best = std::move(one), bestScore = score;
+    }
+    return best;
 }
 
 CPageImage CPageImage::FromPix(CPixPtr bits, CPixPtr gray, int resolution) {
@@ -146,9 +258,10 @@ CPageImage CPageImage::LoadPage(const std::string& path, int index, int resoluti
         gray.reset(pixConvert16To8(pix.get(), L_MS_BYTE));
         break;
     case 32:
-        // Transparent parts are white paper; colour is read as its luminance.
+        // Transparent parts are white paper; colour is read as the darkness of its ink against
+        // its paper.
         if (pixGetSpp(pix.get()) == 4) pix.reset(pixAlphaBlendUniform(pix.get(), 0xffffff00));
-        if (pix) gray.reset(pixConvertRGBToLuminance(pix.get()));
+        if (pix) gray = InkDarkness(pix.get());
         break;
     default:
         fail("has an unsupported pixel depth of " + std::to_string(pixGetDepth(pix.get())) + " bits");

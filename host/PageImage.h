@@ -15,7 +15,7 @@ using CPixPtr = std::unique_ptr<Pix, CPixDeleter>;
 
 // Row-major images share the page's size. bits is always present: 1 bit a pixel, 1 black, the
 // binarization of gray when the file is gray or colour. gray is present only for gray and
-// colour files (colour is read as its luminance): 8 bits a pixel, 0 black, 255 white.
+// colour files (colour as InkDarkness reads it): 8 bits a pixel, 0 black, 255 white.
 class CPageImage {
 public:
     // The largest width or height the recognizer's 16-bit coordinates hold.
@@ -58,5 +58,9 @@ private:
     CPixPtr m_bits, m_gray;
 };
 
-// The bilevel image of an 8-bit gray one: a single Otsu threshold over the page.
+// The bilevel image of an 8-bit gray one: the paper levelled to white tile by tile, then a
+// single Otsu threshold over the page.
 CPixPtr BinarizeGray(Pix* gray);
+// The 8-bit gray of a 32-bit RGB image (0 black): the channel, or the luminance, that
+// separates the page's ink from its paper best.
+CPixPtr InkDarkness(Pix* rgb);
