@@ -276,7 +276,7 @@ Mrw::CPtr<IPatternSet> CRecognizerPatternsManager::Load(const CPatternsKindRecor
     Kind& kind = KindOf(record.name);
     Slot& slot = kind.slots[row];
     if (slot.set) return slot.set;
-    const bool required = record.name.View() == kRequiredKind;
+    const bool required = m_omnifontRequired && record.name.View() == kRequiredKind;
     if (!kind.unusable) {
         const Mrw::CUnicodeString path = GetPatternFilePath(record.name);
         Mrw::CUnicodeString problem = ProbePatternFile(path);
@@ -300,7 +300,8 @@ Mrw::CPtr<IPatternSet> CRecognizerPatternsManager::Load(const CPatternsKindRecor
         kind.unusable = true;
         kind.problem = problem;
         // Without the omnifont file the one error names this file too; no warning before it.
-        if (!required && IsClassifierKind(record.name) && RequiredFileUnusable()) RaiseNoPatternFiles();
+        if (!required && m_omnifontRequired && IsClassifierKind(record.name) && RequiredFileUnusable())
+            RaiseNoPatternFiles();
         if (!required)
             Mrw::Warning(Mrw::CErrorException(ERR_LU_PATTERN_FILE_UNUSABLE->Id(),
                                               ERR_LU_PATTERN_FILE_UNUSABLE->SubstParam(path, problem, {}), path,

@@ -141,6 +141,10 @@ public:
                                                  const Mrw::CUnicodeString& subtype,
                                                  const CContextGraphemeSet* list = nullptr);
     int ProxyCount() const noexcept { return static_cast<int>(m_proxies.size()); }
+    // For tests of the recognition road on stand-in classifiers, which run without trained
+    // files: while not required, a missing or unusable omnifont file is warned of like the
+    // others and its sets are null. Required by default.
+    void SetOmnifontFileRequired(bool required) noexcept { m_omnifontRequired = required; }
     // Whether the set is loaded.
     bool IsLoaded(uint32_t flags, const Mrw::CUnicodeString& kind) const;
 
@@ -191,4 +195,5 @@ private:
     Mrw::CUnicodeString m_folder;
     Mrw::CUnicodeString m_folderNote;  // how the folder was found, for the messages
     bool m_folderKnown = false;
+    bool m_omnifontRequired = true;
 };
