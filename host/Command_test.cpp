@@ -17,7 +17,7 @@
 #include <sstream>
 #include <vector>
 
-#include "host/SmallSet_test.h"
+#include "host/TestSmallSet.h"
 #include "host/TestFiles.h"
 
 namespace fs = std::filesystem;

@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-#include "host/SmallSet_test.h"
+#include "host/TestSmallSet.h"
 #include "host/TestFiles.h"
 
 namespace fs = std::filesystem;

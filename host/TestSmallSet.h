@@ -1,7 +1,7 @@
 // The small trained set and a module folder of a test's own, so that lumen reads with trained
 // patterns without touching the build's folder: liblumen.so copied (the module looks for
 // SharedFiles.ini beside itself), its other names and companions linked, and lumen pointed at
-// it through LD_LIBRARY_PATH. Test code only.
+// it through LD_LIBRARY_PATH. Test code only, not installed.
 #pragma once
 
 #include <gtest/gtest.h>
