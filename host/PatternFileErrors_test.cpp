@@ -12,8 +12,8 @@
 #include <string>
 #include <vector>
 
-#include "host/TestSmallSet.h"
 #include "host/TestFiles.h"
+#include "host/TestSmallSet.h"
 
 namespace fs = std::filesystem;
 
@@ -39,8 +39,9 @@ protected:
     // lumen on the test's module folder, at most a minute: a run that waits on a FIFO fails the
     // test (status 124) instead of stopping it.
     SRun Run(const std::string& args) {
-        const std::string command = host_test::WithModule(module) + "timeout 60 " + LUMEN_HOST_COMMAND + " -q " +
-                                    args + " >" + (dir / "out").string() + " 2>" + (dir / "err").string();
+        const std::string command = host_test::WithModule(module) + "timeout 60 " +
+                                    LUMEN_HOST_COMMAND + " -q " + args + " >" +
+                                    (dir / "out").string() + " 2>" + (dir / "err").string();
         const int raw = std::system(command.c_str());
         SRun r;
         r.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
@@ -54,24 +55,29 @@ protected:
         return r;
     }
     void NamePatterns(const fs::path& folder) {
-        WriteAll(module / "SharedFiles.ini", "[Folders]\nStandardPatterns = " + folder.string() + "\n");
+        WriteAll(module / "SharedFiles.ini",
+                 "[Folders]\nStandardPatterns = " + folder.string() + "\n");
     }
     // The run wrote nothing and said one thing, which starts with start and holds every one of
     // parts.
-    static void ExpectOneError(const SRun& r, const std::string& start, const std::vector<std::string>& parts) {
+    static void ExpectOneError(const SRun& r, const std::string& start,
+                               const std::vector<std::string>& parts) {
         EXPECT_EQ(r.status, 1) << r.err;
         EXPECT_EQ(r.out, "");
         ASSERT_EQ(r.errLines.size(), 1u) << r.err;
         EXPECT_EQ(r.errLines[0].rfind("lumen: " + start, 0), 0u) << r.err;
-        for (const std::string& p : parts) EXPECT_NE(r.err.find(p), std::string::npos) << p << " in " << r.err;
+        for (const std::string& p : parts)
+            EXPECT_NE(r.err.find(p), std::string::npos) << p << " in " << r.err;
     }
 
     fs::path module;
 };
 
-const std::vector<std::string> kBuildCommand = {"\"bash tools/demo.sh\"", "data/train/build-patterns.sh"};
+const std::vector<std::string> kBuildCommand = {"\"bash tools/demo.sh\"",
+                                                "data/train/build-patterns.sh"};
 
-std::vector<std::string> With(std::vector<std::string> parts, const std::vector<std::string>& more) {
+std::vector<std::string> With(std::vector<std::string> parts,
+                              const std::vector<std::string>& more) {
     parts.insert(parts.end(), more.begin(), more.end());
     return parts;
 }
@@ -89,8 +95,10 @@ TEST_F(PatternFileErrors, NoClassifierFileStopsBeforeAnythingIsWritten) {
     } cases[] = {
         {"no SharedFiles.ini", nullptr, folder, "names no folder of pattern files"},
         {"empty SharedFiles.ini", "", folder, "names no folder of pattern files"},
-        {"empty entry", "[Folders]\nStandardPatterns =\n", folder, "names no folder of pattern files"},
-        {"empty folder", nullptr, (dir / "empty").string() + "/", "in the folder that " + folder + "SharedFiles.ini names"},
+        {"empty entry", "[Folders]\nStandardPatterns =\n", folder,
+         "names no folder of pattern files"},
+        {"empty folder", nullptr, (dir / "empty").string() + "/",
+         "in the folder that " + folder + "SharedFiles.ini names"},
     };
     for (const SCase& c : cases) {
         SCOPED_TRACE(c.name);
@@ -99,8 +107,11 @@ TEST_F(PatternFileErrors, NoClassifierFileStopsBeforeAnythingIsWritten) {
         if (c.where != folder) NamePatterns(dir / "empty");
         for (const char* format : {"", "-f hocr "}) {
             const SRun r = Run(format + kPage + " " + (dir / "page.txt").string());
-            ExpectOneError(r, c.where + "Omnifont.pat, Raster.pts and Contour.svc: the pattern files are missing.",
-                           With(kBuildCommand, {"without the omnifont pattern file Omnifont.pat", c.how}));
+            ExpectOneError(
+                r,
+                c.where +
+                    "Omnifont.pat, Raster.pts and Contour.svc: the pattern files are missing.",
+                With(kBuildCommand, {"without the omnifont pattern file Omnifont.pat", c.how}));
             EXPECT_FALSE(fs::exists(dir / "page.txt"));
         }
         const SRun lines = Run("--lines-only " + kPage);
@@ -158,15 +169,23 @@ TEST_F(PatternFileErrors, OneFileOfTheTrainedSet) {
         SCOPED_TRACE(std::string(c.file) + " " + c.problem);
         const fs::path folder = dir / ("case" + std::to_string(k++));
         fs::create_directory(folder);
-        for (const auto& e : fs::directory_iterator(trained)) fs::copy_file(e.path(), folder / e.path().filename());
+        for (const auto& e : fs::directory_iterator(trained))
+            fs::copy_file(e.path(), folder / e.path().filename());
         const fs::path file = folder / c.file;
         const std::string good = ReadAll(file);
         fs::remove(file);
         switch (c.harm) {
-        case EHarm::missing: break;
-        case EHarm::damaged: WriteAll(file, good.substr(0, good.size() / 3)); break;
-        case EHarm::fifo: ASSERT_EQ(mkfifo(file.c_str(), 0644), 0); break;
-        case EHarm::device: fs::create_symlink("/dev/zero", file); break;
+            case EHarm::missing:
+                break;
+            case EHarm::damaged:
+                WriteAll(file, good.substr(0, good.size() / 3));
+                break;
+            case EHarm::fifo:
+                ASSERT_EQ(mkfifo(file.c_str(), 0644), 0);
+                break;
+            case EHarm::device:
+                fs::create_symlink("/dev/zero", file);
+                break;
         }
         NamePatterns(folder);
         const SRun r = Run(kPage);
@@ -180,9 +199,12 @@ TEST_F(PatternFileErrors, OneFileOfTheTrainedSet) {
             EXPECT_EQ(r.status, 0) << r.err;
             EXPECT_NE(r.out.find("sample page"), std::string::npos) << r.out;
             ASSERT_EQ(r.errLines.size(), 1u) << r.err;
-            EXPECT_EQ(r.errLines[0].rfind("lumen: warning: " + file.string() + ": " + c.problem, 0), 0u) << r.err;
+            EXPECT_EQ(r.errLines[0].rfind("lumen: warning: " + file.string() + ": " + c.problem, 0),
+                      0u)
+                << r.err;
             EXPECT_NE(r.err.find("Recognition goes on without it"), std::string::npos) << r.err;
-            for (const std::string& p : kBuildCommand) EXPECT_NE(r.err.find(p), std::string::npos) << r.err;
+            for (const std::string& p : kBuildCommand)
+                EXPECT_NE(r.err.find(p), std::string::npos) << r.err;
         }
     }
 }

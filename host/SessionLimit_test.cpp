@@ -21,7 +21,8 @@ TEST(SessionLimit, PageWhileASessionIsHeldGetsTheModulesRefusal) {
     const SPageLayout layout = FindLayout(page.Bits(), page.Resolution());
     SRecognitionSettings settings;
     settings.linesOnly = true;
-    Mrw::CPtr<IRecognizerSession> held = Mrw::DoCreateObject<IRecognizerSession>(u"TypographicRecognizerSession"_us);
+    Mrw::CPtr<IRecognizerSession> held =
+        Mrw::DoCreateObject<IRecognizerSession>(u"TypographicRecognizerSession"_us);
     ASSERT_TRUE(held);
     std::string id, other;
     try {

@@ -25,8 +25,9 @@ inline std::filesystem::path BuildSmallSet(const std::filesystem::path& dir) {
     fs::create_symlink(fs::path(LUMEN_BUILD_DIR) / "bin", build / "bin");
     const fs::path patterns = dir / "StandardPatterns";
     const fs::path log = dir / "train.log";
-    const std::string command = std::string(LUMEN_SOURCE) + "/data/train/build-patterns.sh small " + build.string() +
-                                " " + patterns.string() + " >" + log.string() + " 2>&1";
+    const std::string command = std::string(LUMEN_SOURCE) + "/data/train/build-patterns.sh small " +
+                                build.string() + " " + patterns.string() + " >" + log.string() +
+                                " 2>&1";
     EXPECT_EQ(std::system(command.c_str()), 0) << ReadAll(log);
     fs::remove_all(build / ("harvest-small"));
     return patterns;
@@ -52,6 +53,8 @@ inline std::filesystem::path MakeModuleFolder(const std::filesystem::path& dir) 
 }
 
 // The command prefix that runs lumen on the module of folder.
-inline std::string WithModule(const std::filesystem::path& module) { return "LD_LIBRARY_PATH=" + module.string() + " "; }
+inline std::string WithModule(const std::filesystem::path& module) {
+    return "LD_LIBRARY_PATH=" + module.string() + " ";
+}
 
 }  // namespace host_test

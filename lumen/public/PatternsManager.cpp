@@ -103,7 +103,8 @@ Mrw::CUnicodeString ProbePatternFile(const Mrw::CUnicodeString& path) {
     const int error = errno;
     ::close(fd);
     if (rc != 0) return u"the pattern file cannot be opened: "_us + Mrw::GetSystemErrorText(error);
-    if (!S_ISREG(st.st_mode)) return u"the pattern file is not a regular file (a FIFO, a device or a folder)."_us;
+    if (!S_ISREG(st.st_mode))
+        return u"the pattern file is not a regular file (a FIFO, a device or a folder)."_us;
     return {};
 }
 
@@ -226,11 +227,14 @@ Mrw::CUnicodeString CRecognizerPatternsManager::GetPatternsFolder() {
             m_folder = GetSharedFolder(module, u"StandardPatterns"_us, Mrw::CUnicodeString());
         } catch (const Mrw::CErrorException& e) {
             // The file's own reason, without its name again when the error gives one apart.
-            const bool fileError = e.Id() == Mrw::ERR_CANT_OPEN_FILE.Id() || e.Id() == Mrw::ERR_FILE_IO.Id();
-            Mrw::GenerateCheck(ERR_LU_SHARED_FILES_UNUSABLE, ini, fileError ? e.Param(1) : e.GetMessageText());
+            const bool fileError =
+                e.Id() == Mrw::ERR_CANT_OPEN_FILE.Id() || e.Id() == Mrw::ERR_FILE_IO.Id();
+            Mrw::GenerateCheck(ERR_LU_SHARED_FILES_UNUSABLE, ini,
+                               fileError ? e.Param(1) : e.GetMessageText());
         }
         m_folderNote = m_folder == module
-                           ? ini + u" names no folder of pattern files ([Folders], StandardPatterns = FOLDER), so the module looks for them in its own folder."_us
+                           ? ini + u" names no folder of pattern files ([Folders], StandardPatterns ="
+                                   u" FOLDER), so the module looks for them in its own folder."_us
                            : u"The module looks for them in the folder that "_us + ini + u" names."_us;
         m_folderKnown = true;
     }
@@ -289,7 +293,9 @@ Mrw::CPtr<IPatternSet> CRecognizerPatternsManager::Load(const CPatternsKindRecor
                 return slot.set;
             } catch (const Mrw::CErrorException& e) {
                 // A companion's missing file is that file's to report, not this one's.
-                if (e.Id() == ERR_LU_NO_PATTERN_FILES->Id() || e.Id() == ERR_LU_SHARED_FILES_UNUSABLE->Id()) throw;
+                if (e.Id() == ERR_LU_NO_PATTERN_FILES->Id() ||
+                    e.Id() == ERR_LU_SHARED_FILES_UNUSABLE->Id())
+                    throw;
                 problem = u"the pattern file cannot be read: "_us + e.GetMessageText();
             } catch (const Mrw::CLastErrorException& e) {
                 problem = u"the pattern file cannot be read: "_us + e.GetMessageText();
@@ -303,9 +309,9 @@ Mrw::CPtr<IPatternSet> CRecognizerPatternsManager::Load(const CPatternsKindRecor
         if (!required && m_omnifontRequired && IsClassifierKind(record.name) && RequiredFileUnusable())
             RaiseNoPatternFiles();
         if (!required)
-            Mrw::Warning(Mrw::CErrorException(ERR_LU_PATTERN_FILE_UNUSABLE->Id(),
-                                              ERR_LU_PATTERN_FILE_UNUSABLE->SubstParam(path, problem, {}), path,
-                                              problem, {}));
+            Mrw::Warning(Mrw::CErrorException(
+                ERR_LU_PATTERN_FILE_UNUSABLE->Id(),
+                ERR_LU_PATTERN_FILE_UNUSABLE->SubstParam(path, problem, {}), path, problem, {}));
     }
     if (required) RaiseNoPatternFiles();
     return nullptr;
@@ -317,8 +323,8 @@ bool CRecognizerPatternsManager::RequiredFileUnusable() {
     for (const Kind& k : m_kinds)
         if (k.name == name) {
             if (k.unusable) return true;
-            if (std::any_of(std::begin(k.slots), std::end(k.slots), [](const Slot& s) { return !s.set.IsNull(); }))
-                return false;
+            const auto loaded = [](const Slot& s) { return !s.set.IsNull(); };
+            if (std::any_of(std::begin(k.slots), std::end(k.slots), loaded)) return false;
         }
     return !ProbePatternFile(GetPatternFilePath(name)).IsEmpty();
 }
@@ -338,11 +344,14 @@ void CRecognizerPatternsManager::RaiseNoPatternFiles() {
         for (const Kind& k : m_kinds)
             if (k.name == kindName) known = &k;
         Mrw::CUnicodeString problem;
-        if (known && known->unusable) problem = known->problem;
-        else if (!known || std::none_of(std::begin(known->slots), std::end(known->slots), [](const Slot& s) { return !s.set.IsNull(); }))
+        const auto loaded = [](const Slot& s) { return !s.set.IsNull(); };
+        if (known && known->unusable)
+            problem = known->problem;
+        else if (!known || std::none_of(std::begin(known->slots), std::end(known->slots), loaded))
             problem = ProbePatternFile(GetPatternFilePath(kindName));
         if (problem.IsEmpty()) continue;
-        auto same = std::find_if(entries.begin(), entries.end(), [&](const Entry& e) { return e.problem == problem; });
+        auto same = std::find_if(entries.begin(), entries.end(),
+                                 [&](const Entry& e) { return e.problem == problem; });
         if (same == entries.end()) same = entries.insert(entries.end(), Entry{problem, {}});
         same->paths.push_back(GetPatternFilePath(kindName));
     }
@@ -360,7 +369,8 @@ void CRecognizerPatternsManager::RaiseNoPatternFiles() {
             problem = u"the pattern files are "_us + Mrw::CUnicodeString(problem.View().substr(20));
         files += u": "_us + problem;
     }
-    const Mrw::CUnicodeString required = FileNameOf(GetPatternFilePath(Mrw::CUnicodeString(kRequiredKind)));
+    const Mrw::CUnicodeString required =
+        FileNameOf(GetPatternFilePath(Mrw::CUnicodeString(kRequiredKind)));
     Mrw::GenerateCheck(ERR_LU_NO_PATTERN_FILES, files, required, m_folderNote);
 }
 

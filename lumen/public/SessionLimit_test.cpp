@@ -34,7 +34,8 @@ SRefusal CreateSecond() {
 }
 
 TEST(SessionLimit, SecondSessionIsRefusedWithItsOwnError) {
-    Mrw::CPtr<IRecognizerSession> first = Mrw::DoCreateObject<IRecognizerSession>(u"TypographicRecognizerSession"_us);
+    Mrw::CPtr<IRecognizerSession> first =
+        Mrw::DoCreateObject<IRecognizerSession>(u"TypographicRecognizerSession"_us);
     ASSERT_TRUE(first);
     auto* guard = dynamic_cast<CRecognizerSessionGuard*>(first.Get());
     ASSERT_NE(guard, nullptr);
@@ -58,7 +59,8 @@ TEST(SessionLimit, SecondSessionIsRefusedWithItsOwnError) {
     // Once the first is released a session can be made again.
     first = nullptr;
     EXPECT_EQ(CRecognizerSession::Current(), nullptr);
-    Mrw::CPtr<IRecognizerSession> next = Mrw::DoCreateObject<IRecognizerSession>(u"TypographicRecognizerSession"_us);
+    Mrw::CPtr<IRecognizerSession> next =
+        Mrw::DoCreateObject<IRecognizerSession>(u"TypographicRecognizerSession"_us);
     EXPECT_TRUE(next);
     EXPECT_EQ(CreateSecond().id, "ERR_LU_SESSION_EXISTS");
 }
