@@ -131,6 +131,10 @@ TEST_F(HostConfiguration, LinesOnlyIsHeldInMemoryForThePage) {
 // mode's result or a clear error (the module runs one session at a time, and the pages that
 // run at once share one mode), never an empty result taken for success.
 TEST_F(HostConfiguration, ThreadsGiveAResultOrAClearErrorForEveryPage) {
+    // The recognized pages read no characters without trained files, rather than stopping at
+    // once: pages that stop at once would hold the recognizing mode nearly all the time and
+    // leave the lines-only threads no turn.
+    CRecognizerPatternsManager::Instance().SetOmnifontFileRequired(false);
     const CPageImage page = CPageImage::Load(kPage, 0);
     const SPageLayout layout = FindLayout(page.Bits(), page.Resolution());
     std::atomic<int> results{0}, errors{0}, bad{0};
