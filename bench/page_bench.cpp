@@ -8,6 +8,7 @@
 #include "bench/BenchPage.h"
 #include "host/Layout.h"
 #include "host/PageRecognition.h"
+#include "platform/Marrow/Exception.h"
 
 namespace {
 
@@ -36,7 +37,14 @@ void BM_PageThroughTheRoad(benchmark::State& state) {
     const SRecognitionSettings settings;
     size_t words = 0;
     for (auto _ : state) {
-        const SRecognitionResult result = RecognizePageImage(page.image, page.layout, settings, nullptr);
+        SRecognitionResult result;
+        try {
+            result = RecognizePageImage(page.image, page.layout, settings, nullptr);
+        } catch (const Mrw::CException& e) {
+            // No pattern files beside the module (tools/demo.sh trains them): said, not timed.
+            state.SkipWithError(e.what());
+            break;
+        }
         if (!result.completed) state.SkipWithError("the page did not complete");
         words = 0;
         for (const STextBlock& b : result.text.blocks)

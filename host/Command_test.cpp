@@ -17,6 +17,7 @@
 #include <sstream>
 #include <vector>
 
+#include "host/TestSmallSet.h"
 #include "host/TestFiles.h"
 
 namespace fs = std::filesystem;
@@ -36,9 +37,23 @@ struct SRun {
 
 class CommandTest : public host_test::CScratchTest {
 protected:
+    void TearDown() override {
+        if (!trained.empty()) fs::remove_all(trained);
+        CScratchTest::TearDown();
+    }
+    // From now on lumen reads with the small trained set: built in a folder of the test's own
+    // (apart from dir), beside a module folder whose SharedFiles.ini names it.
+    void UseSmallSet() {
+        trained = host_test::MakeScratchFolder("trained");
+        ASSERT_FALSE(trained.empty());
+        const fs::path patterns = host_test::BuildSmallSet(trained);
+        const fs::path module = host_test::MakeModuleFolder(trained);
+        WriteAll(module / "SharedFiles.ini", "[Folders]\nStandardPatterns = " + patterns.string() + "\n");
+        prefix = host_test::WithModule(module);
+    }
     // Runs lumen with the arguments (paths under dir and testdata need no quoting).
     SRun Run(const std::string& args) {
-        const std::string command = kLumen + " " + args + " >" + (dir / "stdout").string() + " 2>" +
+        const std::string command = prefix + kLumen + " " + args + " >" + (dir / "stdout").string() + " 2>" +
                                     (dir / "stderr").string();
         const int raw = std::system(command.c_str());
         SRun r;
@@ -56,6 +71,9 @@ protected:
         std::sort(names.begin(), names.end());
         return names;
     }
+
+    fs::path trained;
+    std::string prefix;  // before the command: the module lumen runs on
 };
 
 TEST_F(CommandTest, BadInputGivesAClearErrorAndLeavesNoOutput) {
@@ -214,18 +232,6 @@ std::string CheckHocr(const fs::path& file, int width, int height) {
     return got;
 }
 
-// err less the warnings of pattern files that are not installed: the page is read on without
-// the classifiers that need them.
-std::string WithoutMissingPatterns(const std::string& err) {
-    std::istringstream in(err);
-    std::string out, line;
-    while (std::getline(in, line))
-        if (line.find("warning: Cannot open the file ") == std::string::npos ||
-            line.find("The pattern file is missing.") == std::string::npos)
-            out += line + "\n";
-    return out;
-}
-
 // The drawn lines of the sample page: left, top, right, bottom, base.
 std::vector<std::array<int, 5>> DrawnLines() {
     std::ifstream in(kPages / "page-lines.txt");
@@ -243,6 +249,7 @@ std::vector<std::array<int, 5>> DrawnLines() {
 }
 
 TEST_F(CommandTest, SamplePageAsTextAndHocr) {
+    UseSmallSet();
     const std::string page = (kPages / "page.tif").string();
     const auto drawn = DrawnLines();
     ASSERT_EQ(drawn.size(), 11u);
@@ -251,9 +258,8 @@ TEST_F(CommandTest, SamplePageAsTextAndHocr) {
         const std::string mode = linesOnly ? "--lines-only " : "";
         const SRun text = Run("-q " + mode + page + " " + (dir / "page.txt").string());
         EXPECT_EQ(text.status, 0) << text.err;
-        // Nothing on standard error but the classifiers' missing pattern files: the page has
-        // words.
-        EXPECT_EQ(WithoutMissingPatterns(text.err), "") << text.err;
+        // Nothing on standard error: the page has words.
+        EXPECT_EQ(text.err, "");
         const SRun hocr = Run("-q -f hocr " + mode + page + " " + (dir / "page.html").string());
         EXPECT_EQ(hocr.status, 0) << hocr.err;
         const std::string found = CheckHocr(dir / "page.html", 1275, 700);
@@ -340,30 +346,10 @@ std::size_t CharacterErrors(const std::string& read, const std::string& truth) {
 // text: the classifiers get the patterns of every grapheme the session's context allows.
 // The floor lies below what the page reliably reads.
 TEST_F(CommandTest, SamplePageReadsWithTheSmallTrainedSet) {
-    const std::string patterns = (dir / "StandardPatterns").string();
-    ASSERT_EQ(std::system((std::string(LUMEN_SOURCE) + "/data/train/build-patterns.sh small " + LUMEN_BUILD_DIR + " " +
-                           patterns + " >" + (dir / "train.log").string() + " 2>&1")
-                              .c_str()),
-              0)
-        << ReadAll(dir / "train.log");
     // The module finds its patterns folder through SharedFiles.ini beside itself: a module folder
     // of the test's own (the library copied, its companions linked) leaves the build's alone.
-    const fs::path built = fs::path(LUMEN_BUILD_DIR) / "bin";
-    const fs::path module = dir / "bin";
-    fs::create_directories(module);
-    const fs::path library = fs::canonical(built / "liblumen.so");
-    fs::copy_file(library, module / library.filename());
-    for (const auto& e : fs::directory_iterator(built)) {
-        const std::string name = e.path().filename().string();
-        const bool lumen = name.rfind("liblumen.so", 0) == 0 && name != library.filename().string();
-        const bool companion = name.rfind("lib", 0) != 0 && e.path().extension() == ".so";
-        if (lumen) fs::create_symlink(library.filename(), module / name);
-        if (companion) fs::create_symlink(e.path(), module / name);
-    }
-    WriteAll(module / "SharedFiles.ini", "[Folders]\nStandardPatterns = " + patterns + "\n");
-    ::setenv("LD_LIBRARY_PATH", module.c_str(), 1);
+    UseSmallSet();
     const SRun run = Run("-q " + (kPages / "page.tif").string());
-    ::unsetenv("LD_LIBRARY_PATH");
     ASSERT_EQ(run.status, 0) << run.err;
     const std::string truth =
         "Lumen reads printed pages. This sample page was drawn with a Debian font in two columns of plain text at "
@@ -389,6 +375,7 @@ TEST_F(CommandTest, SamplePageReadsWithTheSmallTrainedSet) {
 // the hOCR property grammar; lines-only files have no words and no text, and both modes name
 // the language given, whatever its case.
 TEST_F(CommandTest, HocrValidatesAgainstXhtmlAndTheHocrGrammar) {
+    UseSmallSet();
     const char* source = std::getenv("LUMEN_SOURCE_DIR");
     ASSERT_NE(source, nullptr);
     const std::string checker = "python3 " + (fs::path(source) / "tools/check_hocr.py").string();

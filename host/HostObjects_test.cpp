@@ -13,6 +13,7 @@
 #include "host/HostRegion.h"
 #include "host/HostTextResults.h"
 #include "host/PageRecognition.h"
+#include "lumen/public/PatternsManager.h"
 #include "platform/Marrow/ObjectFactory.h"
 
 using Mrw::operator""_us;
@@ -222,6 +223,8 @@ namespace {
 // The real session and page driver over the sample page: a report after every line, and a
 // page the host stops is reported as not finished.
 TEST(PageRecognition, ProgressAfterEveryLineAndStopping) {
+    // The road without trained files: every line is read (to no characters) and reported.
+    CRecognizerPatternsManager::Instance().SetOmnifontFileRequired(false);
     const CPageImage page = CPageImage::Load(std::string(LUMEN_HOST_TESTDATA) + "/page.tif", 0);
     const SPageLayout layout = FindLayout(page.Bits(), page.Resolution());
     std::size_t lines = 0;

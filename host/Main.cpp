@@ -53,6 +53,14 @@ private:
     int m_last = -1;
 };
 
+// Errors about the module's pattern files (and SharedFiles.ini, which names their folder) begin
+// with the file they are about: the image is not named before them.
+bool StartsWithItsFile(const Mrw::CException& e) {
+    const auto* error = dynamic_cast<const Mrw::CErrorException*>(&e);
+    return error != nullptr && (error->Id() == Mrw::CUnicodeString(u"ERR_LU_NO_PATTERN_FILES") ||
+                                error->Id() == Mrw::CUnicodeString(u"ERR_LU_SHARED_FILES_UNUSABLE"));
+}
+
 bool HasWords(const std::vector<SPageText>& pages) {
     for (const SPageText& text : pages)
         for (const STextBlock& block : text.blocks)
@@ -160,7 +168,8 @@ int main(int argc, char** argv) {
         std::cerr << "lumen: " << e.what() << "\n";
     } catch (const Mrw::CException& e) {
         progress.End();
-        std::cerr << "lumen: " << line.options.image << ": " << e.GetMessageText().ToUtf8() << "\n";
+        std::cerr << "lumen: " << (StartsWithItsFile(e) ? "" : line.options.image + ": ") << e.GetMessageText().ToUtf8()
+                  << "\n";
     } catch (const std::exception& e) {
         progress.End();
         std::cerr << "lumen: " << line.options.image << ": " << e.what() << "\n";

@@ -19,6 +19,7 @@
 
 #include "host/HostError.h"
 #include "host/TestFiles.h"
+#include "lumen/public/PatternsManager.h"
 #include "platform/Marrow/Exception.h"
 #include "platform/Marrow/Setup.h"
 
@@ -69,11 +70,17 @@ TEST_F(HostConfiguration, LinesOnlyWhateverTheUserFileHolds) {
         EXPECT_EQ(out, reference);
         EXPECT_EQ(ReadAll(dir / name), text);
     }
-    // Without the option the file's own value counts: off gives the recognized words, not the
-    // lines.
-    EXPECT_EQ(Lumen((dir / "opposite.ini").string(), kPage), 0) << err;
-    EXPECT_NE(out, "");
+    // Without the option the file's own value counts: off recognizes characters, not the
+    // lines, which asks for the pattern files (none in the build folder unless tools/demo.sh
+    // trained them there).
+    const int status = Lumen((dir / "opposite.ini").string(), kPage);
     EXPECT_EQ(out.find("Line:"), std::string::npos) << out;
+    if (status == 0) {
+        EXPECT_NE(out, "");
+    } else {
+        EXPECT_EQ(status, 1);
+        EXPECT_NE(err.find("Omnifont.pat"), std::string::npos) << err;
+    }
 }
 
 // A FIFO would hang the run and a device would never end; a file above the store's limit is
@@ -100,6 +107,8 @@ TEST_F(HostConfiguration, ConfigurationThatIsNotAFileIsRefused) {
 
 // In one process: the mode goes with the page that asked for it, and the store keeps its file.
 TEST_F(HostConfiguration, LinesOnlyIsHeldInMemoryForThePage) {
+    // The recognized pages run without trained files and read no characters.
+    CRecognizerPatternsManager::Instance().SetOmnifontFileRequired(false);
     const Mrw::CUnicodeString before = Mrw::GetConfigurationFile();
     const CPageImage page = CPageImage::Load(kPage, 0);
     const SPageLayout layout = FindLayout(page.Bits(), page.Resolution());
@@ -122,6 +131,10 @@ TEST_F(HostConfiguration, LinesOnlyIsHeldInMemoryForThePage) {
 // mode's result or a clear error (the module runs one session at a time, and the pages that
 // run at once share one mode), never an empty result taken for success.
 TEST_F(HostConfiguration, ThreadsGiveAResultOrAClearErrorForEveryPage) {
+    // The recognized pages read no characters without trained files, rather than stopping at
+    // once: pages that stop at once would hold the recognizing mode nearly all the time and
+    // leave the lines-only threads no turn.
+    CRecognizerPatternsManager::Instance().SetOmnifontFileRequired(false);
     const CPageImage page = CPageImage::Load(kPage, 0);
     const SPageLayout layout = FindLayout(page.Bits(), page.Resolution());
     std::atomic<int> results{0}, errors{0}, bad{0};

@@ -17,6 +17,7 @@
 #include "host/PageRecognition.h"
 #include "host/PageText.h"
 #include "lumen/LineFrag/OracleRecognizer_test.h"
+#include "lumen/public/PatternsManager.h"
 
 namespace {
 
@@ -123,6 +124,8 @@ bool ReadsAs(const std::string& got, std::string_view truth) {
 }
 
 SRecognitionResult Recognize(const CPageImage& page) {
+    // The oracle stands in for the classifiers, which run here without trained files.
+    CRecognizerPatternsManager::Instance().SetOmnifontFileRequired(false);
     const SPageLayout layout = FindLayout(page.Bits(), 300);
     SRecognitionSettings settings;
     return RecognizePageImage(page, layout, settings, [](int) { return true; });

@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # Builds Lumen and its own trained patterns (the small set, kept in build/StandardPatterns and
 # rebuilt only when the training tools, their recipe or the font lock changed), points the module at them and
-# runs the command-line host on the sample page: the page's text, or, while no words come out
-# yet, the lines the module finds. hOCR of the page goes to build/page.html.
+# runs the command-line host on the sample page: the page's text, and hOCR of it in
+# build/page.html.
 set -euo pipefail
 top=$(cd "$(dirname "$0")/.." && pwd)
 build=$top/build
@@ -33,25 +33,20 @@ fi
 
 page=$top/testdata/pages/page.tif
 # Exit status 2 means the module did not finish the page; what it found is shown all the same.
+# Any other failure (status 1: a pattern file the module cannot use, say) is shown as lumen
+# gives it.
 status=0
 echo
 echo "\$ lumen testdata/pages/page.tif"
 text=$("$build/bin/lumen" "$page" 2>"$build/demo-stderr.txt") || status=$?
-[ "$status" -le 2 ] || { cat "$build/demo-stderr.txt" >&2; exit "$status"; }
-if [ -n "$(printf '%s' "$text" | tr -d '[:space:]')" ]; then
-    printf '%s\n' "$text"
-    "$build/bin/lumen" --quiet --format=hocr "$page" "$build/page.html" || [ $? -eq 2 ]
-    echo
-    echo "hOCR of the page in page coordinates: $build/page.html"
-else
-    cat "$build/demo-stderr.txt" >&2
-    echo "No words came out; the lines the module found instead:"
-    echo "\$ lumen --lines-only testdata/pages/page.tif"
-    status=0
-    "$build/bin/lumen" --lines-only "$page" || status=$?
-    [ "$status" -le 2 ] || exit "$status"
-    "$build/bin/lumen" --quiet --lines-only --format=hocr "$page" "$build/page.html" || [ $? -eq 2 ]
-    echo
-    echo "hOCR with the line boxes in page coordinates: $build/page.html"
+cat "$build/demo-stderr.txt" >&2
+[ "$status" -eq 0 ] || [ "$status" -eq 2 ] || exit "$status"
+if [ -z "$(printf '%s' "$text" | tr -d '[:space:]')" ]; then
+    echo "No words came out of the sample page; lumen --lines-only shows the lines the module finds." >&2
+    exit 1
 fi
+printf '%s\n' "$text"
+"$build/bin/lumen" --quiet --format=hocr "$page" "$build/page.html" || [ $? -eq 2 ]
+echo
+echo "hOCR of the page in page coordinates: $build/page.html"
 exit "$status"

@@ -740,7 +740,7 @@ TEST(TrainedFiles, LoadersWarnOfOtherFeatureCodeVersions) {
         sink.warnings.clear();
         EXPECT_NO_THROW(load(stale)) << stale;
         ASSERT_EQ(sink.warnings.size(), 1u) << stale;
-        EXPECT_NE(sink.warnings[0].find(stale), std::string::npos) << sink.warnings[0];
+        EXPECT_EQ(sink.warnings[0].rfind(stale + ": ", 0), 0u) << sink.warnings[0];
         EXPECT_NE(sink.warnings[0].find("data/train/build-patterns.sh"), std::string::npos) << sink.warnings[0];
         EXPECT_NE(sink.warnings[0].find("version " + std::to_string(kFeatureCodeVersion + 1)), std::string::npos);
     }

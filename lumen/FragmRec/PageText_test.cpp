@@ -24,6 +24,7 @@
 #include "lumen/page/PageRecognizer.h"
 #include "lumen/page/TopLevelLineImage.h"
 #include "lumen/page/TestHost.h"
+#include "lumen/public/PatternsManager.h"
 #include "platform/LangInfo/LangInfo.h"
 #include "platform/Marrow/Exception.h"
 #include "platform/Marrow/ObjectFactory.h"
@@ -46,6 +47,8 @@ class PageText : public ::testing::Test {
 protected:
     static void SetUpTestSuite() {
         if (!setupHiliteOnlySpaces.IsBuilt()) BuildConfigValues();
+        // Stand-in classifiers: the words' weights are read without trained files.
+        CRecognizerPatternsManager::Instance().SetOmnifontFileRequired(false);
     }
 
     void SetUp() override {

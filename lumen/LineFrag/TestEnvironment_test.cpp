@@ -8,6 +8,7 @@
 #include "lumen/VidOvide/graphemes/GraphemeSet.h"
 #include "lumen/VidOvide/graphemes/TranslationTable.h"
 #include "lumen/engine/MessageIds.h"
+#include "lumen/public/PatternsManager.h"
 
 namespace {
 
@@ -22,6 +23,9 @@ public:
         if (m_ids) BuildMessageIds();
         Lumen::BuildStartupConstants();
         LineFrag::CreateContextFragmentStackManager();
+        // The road's tests run on stand-in classifiers or the trained files they place
+        // themselves; a test without them reads no characters rather than stopping.
+        CRecognizerPatternsManager::Instance().SetOmnifontFileRequired(false);
     }
     void TearDown() override
     {

@@ -1,14 +1,21 @@
 // The patterns manager and the registry of pattern kinds.
 #include "lumen/public/PatternsManager.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <algorithm>
+#include <cerrno>
 
 #include "lumen/engine/ConfigValues.h"
 #include "lumen/engine/EnginePools.h"
 #include "lumen/engine/InitializerSteps.h"
+#include "lumen/engine/MessageIds.h"
 #include "lumen/engine/StartupTable.h"
 #include "lumen/public/FrameTools.h"
 #include "platform/Marrow/Diagnostics.h"
+#include "platform/Marrow/File.h"
 #include "platform/Marrow/FileSystem.h"
 
 using Mrw::operator""_us;
@@ -65,6 +72,47 @@ int FindRowByNameNoCase(std::u16string_view name) {
             return i;
     }
     return -1;
+}
+
+// The classifier kinds whose files a recognition reads, in the order the messages name them.
+// The omnifont base names the characters; the raster and contour bases are stages of its
+// recognizer, which reads a page without them.
+constexpr const char16_t* kClassifierKinds[] = {u"Omnifont", u"Raster", u"Contour"};
+constexpr std::u16string_view kRequiredKind = u"Omnifont";
+
+bool IsClassifierKind(const Mrw::CUnicodeString& name) {
+    return std::any_of(std::begin(kClassifierKinds), std::end(kClassifierKinds),
+                       [&](const char16_t* k) { return name.View() == k; });
+}
+
+// Why the pattern file at path cannot be used, or empty when it is a regular file that opens.
+// Opened without blocking and checked with fstat, so that a FIFO or a device is refused
+// before anything waits on it; the loader opens the file itself afterwards.
+Mrw::CUnicodeString ProbePatternFile(const Mrw::CUnicodeString& path) {
+    int fd;
+    do {
+        fd = ::open(path.ToUtf8().c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
+    } while (fd < 0 && errno == EINTR);
+    if (fd < 0) {
+        const int error = errno;
+        if (error == ENOENT) return u"the pattern file is missing."_us;
+        return u"the pattern file cannot be opened: "_us + Mrw::GetSystemErrorText(error);
+    }
+    struct stat st {};
+    const int rc = ::fstat(fd, &st);
+    const int error = errno;
+    ::close(fd);
+    if (rc != 0) return u"the pattern file cannot be opened: "_us + Mrw::GetSystemErrorText(error);
+    if (!S_ISREG(st.st_mode))
+        return u"the pattern file is not a regular file (a FIFO, a device or a folder)."_us;
+    return {};
+}
+
+// The name of path after its last separator.
+Mrw::CUnicodeString FileNameOf(const Mrw::CUnicodeString& path) {
+    const std::u16string_view v = path.View();
+    const std::size_t slash = v.rfind(u'/');
+    return Mrw::CUnicodeString(slash == v.npos ? v : v.substr(slash + 1));
 }
 
 }  // namespace
@@ -173,7 +221,21 @@ LUMEN_STARTUP_STEP(kPatternsManagerStep, EStartupRank::InitializerSteps, 0, "pat
 
 Mrw::CUnicodeString CRecognizerPatternsManager::GetPatternsFolder() {
     if (!m_folderKnown) {
-        m_folder = GetSharedFolder(u"StandardPatterns"_us, Mrw::CUnicodeString());
+        const Mrw::CUnicodeString module = GetPublicModuleFolder();
+        const Mrw::CUnicodeString ini = Mrw::FileSystem::Merge(module, u"SharedFiles.ini"_us);
+        try {
+            m_folder = GetSharedFolder(module, u"StandardPatterns"_us, Mrw::CUnicodeString());
+        } catch (const Mrw::CErrorException& e) {
+            // The file's own reason, without its name again when the error gives one apart.
+            const bool fileError =
+                e.Id() == Mrw::ERR_CANT_OPEN_FILE.Id() || e.Id() == Mrw::ERR_FILE_IO.Id();
+            Mrw::GenerateCheck(ERR_LU_SHARED_FILES_UNUSABLE, ini,
+                               fileError ? e.Param(1) : e.GetMessageText());
+        }
+        m_folderNote = m_folder == module
+                           ? ini + u" names no folder of pattern files ([Folders], StandardPatterns ="
+                                   u" FOLDER), so the module looks for them in its own folder."_us
+                           : u"The module looks for them in the folder that "_us + ini + u" names."_us;
         m_folderKnown = true;
     }
     return m_folder;
@@ -181,6 +243,7 @@ Mrw::CUnicodeString CRecognizerPatternsManager::GetPatternsFolder() {
 
 void CRecognizerPatternsManager::SetPatternsFolder(const Mrw::CUnicodeString& folder) {
     m_folder = folder;
+    m_folderNote = Mrw::CUnicodeString();
     m_folderKnown = true;
 }
 
@@ -214,24 +277,101 @@ Mrw::CPtr<IPatternSet> CRecognizerPatternsManager::Load(const CPatternsKindRecor
                                                         const CPatternThresholds* thresholds) {
     const int row = FindRowByName(used);
     MRW_ASSERT(row >= 0);
-    Slot& slot = KindOf(record.name).slots[row];
+    Kind& kind = KindOf(record.name);
+    Slot& slot = kind.slots[row];
     if (slot.set) return slot.set;
-    if (slot.missing) return nullptr;
-    const Mrw::CUnicodeString path = GetPatternFilePath(record.name);
-    if (!Mrw::FileSystem::Exists(path)) {
-        // Until the pattern bases are installed, recognition goes on without the classifier.
-        slot.missing = true;
-        Mrw::Warning(Mrw::CErrorException(
-            Mrw::ERR_CANT_OPEN_FILE.Id(),
-            Mrw::ERR_CANT_OPEN_FILE.SubstParam(path, u"The pattern file is missing."_us, {}), path,
-            u"The pattern file is missing."_us, {}));
-        return nullptr;
+    const bool required = m_omnifontRequired && record.name.View() == kRequiredKind;
+    if (!kind.unusable) {
+        const Mrw::CUnicodeString path = GetPatternFilePath(record.name);
+        Mrw::CUnicodeString problem = ProbePatternFile(path);
+        if (problem.IsEmpty()) {
+            try {
+                // The set outlives the request (and its heap) that first asks for it.
+                Mrw::CMemoryManagerSwitcher switcher(&Heap());
+                slot.set = record.create(used, path, graphemes, thresholds);
+                MRW_ASSERT(slot.set);
+                return slot.set;
+            } catch (const Mrw::CErrorException& e) {
+                // A companion's missing file is that file's to report, not this one's.
+                if (e.Id() == ERR_LU_NO_PATTERN_FILES->Id() ||
+                    e.Id() == ERR_LU_SHARED_FILES_UNUSABLE->Id())
+                    throw;
+                problem = u"the pattern file cannot be read: "_us + e.GetMessageText();
+            } catch (const Mrw::CLastErrorException& e) {
+                problem = u"the pattern file cannot be read: "_us + e.GetMessageText();
+            }
+        }
+        // The kind has one file for every subtype: none of its sets is tried again until a
+        // reload.
+        kind.unusable = true;
+        kind.problem = problem;
+        // Without the omnifont file the one error names this file too; no warning before it.
+        if (!required && m_omnifontRequired && IsClassifierKind(record.name) && RequiredFileUnusable())
+            RaiseNoPatternFiles();
+        if (!required)
+            Mrw::Warning(Mrw::CErrorException(
+                ERR_LU_PATTERN_FILE_UNUSABLE->Id(),
+                ERR_LU_PATTERN_FILE_UNUSABLE->SubstParam(path, problem, {}), path, problem, {}));
     }
-    // The set outlives the request (and its heap) that first asks for it.
-    Mrw::CMemoryManagerSwitcher switcher(&Heap());
-    slot.set = record.create(used, path, graphemes, thresholds);
-    MRW_ASSERT(slot.set);
-    return slot.set;
+    if (required) RaiseNoPatternFiles();
+    return nullptr;
+}
+
+bool CRecognizerPatternsManager::RequiredFileUnusable() {
+    const Mrw::CUnicodeString name(kRequiredKind);
+    if (!FindPatternsKind(name)) return false;
+    for (const Kind& k : m_kinds)
+        if (k.name == name) {
+            if (k.unusable) return true;
+            const auto loaded = [](const Slot& s) { return !s.set.IsNull(); };
+            if (std::any_of(std::begin(k.slots), std::end(k.slots), loaded)) return false;
+        }
+    return !ProbePatternFile(GetPatternFilePath(name)).IsEmpty();
+}
+
+void CRecognizerPatternsManager::RaiseNoPatternFiles() {
+    // Every classifier file that cannot be used, the ones not asked for yet probed here; the
+    // files that share a problem are named together, the first with its folder.
+    struct Entry {
+        Mrw::CUnicodeString problem;
+        std::vector<Mrw::CUnicodeString> paths;
+    };
+    std::vector<Entry> entries;
+    for (const char16_t* name : kClassifierKinds) {
+        const Mrw::CUnicodeString kindName(name);
+        if (!FindPatternsKind(kindName)) continue;
+        const Kind* known = nullptr;
+        for (const Kind& k : m_kinds)
+            if (k.name == kindName) known = &k;
+        Mrw::CUnicodeString problem;
+        const auto loaded = [](const Slot& s) { return !s.set.IsNull(); };
+        if (known && known->unusable)
+            problem = known->problem;
+        else if (!known || std::none_of(std::begin(known->slots), std::end(known->slots), loaded))
+            problem = ProbePatternFile(GetPatternFilePath(kindName));
+        if (problem.IsEmpty()) continue;
+        auto same = std::find_if(entries.begin(), entries.end(),
+                                 [&](const Entry& e) { return e.problem == problem; });
+        if (same == entries.end()) same = entries.insert(entries.end(), Entry{problem, {}});
+        same->paths.push_back(GetPatternFilePath(kindName));
+    }
+    Mrw::CUnicodeString files;
+    bool first = true;
+    for (const Entry& e : entries) {
+        if (!files.IsEmpty()) files += u" "_us;
+        for (std::size_t i = 0; i < e.paths.size(); ++i) {
+            if (i > 0) files += i + 1 == e.paths.size() ? u" and "_us : u", "_us;
+            files += first ? e.paths[i] : FileNameOf(e.paths[i]);
+            first = false;
+        }
+        Mrw::CUnicodeString problem = e.problem;
+        if (e.paths.size() > 1 && problem.View().rfind(u"the pattern file is ", 0) == 0)
+            problem = u"the pattern files are "_us + Mrw::CUnicodeString(problem.View().substr(20));
+        files += u": "_us + problem;
+    }
+    const Mrw::CUnicodeString required =
+        FileNameOf(GetPatternFilePath(Mrw::CUnicodeString(kRequiredKind)));
+    Mrw::GenerateCheck(ERR_LU_NO_PATTERN_FILES, files, required, m_folderNote);
 }
 
 Mrw::CPtr<IPatternSet> CRecognizerPatternsManager::GetPatterns(uint32_t flags, const Mrw::CUnicodeString& kind,
@@ -286,7 +426,9 @@ void CRecognizerPatternsManager::Reload(const IRecognizerParams& params) {
             const char16_t* used = SubstitutePatternSubtype(k.name, kSubtypeRows[requested].name);
             if (!used) continue;
             Slot& s = k.slots[FindRowByName(used)];
-            s.missing = false;
+            // A file put in place (or mended) since is tried again.
+            k.unusable = false;
+            k.problem = Mrw::CUnicodeString();
             if (!s.set || std::find(reloaded.begin(), reloaded.end(), s.set.Get()) != reloaded.end()) continue;
             s.set->Reload();
             reloaded.push_back(s.set.Get());
@@ -298,8 +440,11 @@ void CRecognizerPatternsManager::Empty() {
     {
         // Releasing a set releases the proxies it holds of its companions.
         Mrw::CMemoryManagerSwitcher switcher(&Heap());
-        for (Kind& k : m_kinds)
+        for (Kind& k : m_kinds) {
             for (Slot& s : k.slots) s = Slot{};
+            k.unusable = false;
+            k.problem = Mrw::CUnicodeString();
+        }
         m_graphemes = CContextGraphemeSet();
     }
     // A proxy held from outside lives on the heap: the heap stays until it goes.
@@ -334,9 +479,7 @@ Mrw::CPtr<IPatternSet> CRecognizerPatternsProxy::GetPatterns() {
     const CContextGraphemeSet* graphemes = m_hasList ? &m_list
                                            : row == 0 ? nullptr
                                                       : &manager.m_graphemes;
-    Mrw::CPtr<IPatternSet> set = manager.Load(*record, used, graphemes, nullptr);
-    MRW_ASSERT(set);
-    return set;
+    return manager.Load(*record, used, graphemes, nullptr);
 }
 
 Mrw::CPtr<CRecognizerPatternsProxy> CRecognizerPatternsProxy::CreateRestrictedCopy(const CContextGraphemeSet*) {

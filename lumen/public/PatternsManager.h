@@ -86,8 +86,9 @@ public:
     const Mrw::CUnicodeString& GetSubtype() const noexcept { return m_subtype; }
     const CContextGraphemeSet* GetList() const noexcept { return m_hasList ? &m_list : nullptr; }
 
-    // The set of the proxy's kind and subtype, loaded on first use. A kind without patterns
-    // of that subtype, or a set whose file is missing, is an internal error.
+    // The set of the proxy's kind and subtype, loaded on first use; null when the kind's file
+    // is missing or cannot be used (reported as the manager's GetPatterns does, and raised for
+    // the omnifont kind). A kind without patterns of that subtype is an internal error.
     Mrw::CPtr<IPatternSet> GetPatterns();
     // Proxies make no restricted copies: an internal error, and no proxy.
     Mrw::CPtr<CRecognizerPatternsProxy> CreateRestrictedCopy(const CContextGraphemeSet* list);
@@ -111,7 +112,8 @@ public:
     static CRecognizerPatternsManager& Instance();
 
     // The folder of the pattern files (the shared folder "StandardPatterns"), looked up
-    // once per process.
+    // once per process. A SharedFiles.ini that cannot be read (not a regular file, too large,
+    // not an INI file) raises ERR_LU_SHARED_FILES_UNUSABLE and is looked up again next time.
     Mrw::CUnicodeString GetPatternsFolder();
     // For tests and hosts that place the files themselves: the folder to use from now on.
     void SetPatternsFolder(const Mrw::CUnicodeString& folder);
@@ -121,9 +123,14 @@ public:
 
     // The set of kind for the subtype row of flags, loaded on first use; the manager's
     // grapheme set goes to the loader unless the flags ask for "Part". Null when the kind has
-    // no patterns of that subtype, or when its file is missing: that is reported once with
-    // Warning (ERR_CANT_OPEN_FILE) and recognition goes on without the set. An unregistered
-    // kind is an internal error; errors of loading pass on.
+    // no patterns of that subtype, or when its file cannot be used: missing, not a regular
+    // file (a FIFO or a device is refused before any blocking open) or refused by the loader
+    // as damaged. Such a file is reported once with Warning (ERR_LU_PATTERN_FILE_UNUSABLE, the
+    // text starting with the file) and recognition goes on without the kind, except for the
+    // omnifont kind, without which no character can be named: that raises
+    // ERR_LU_NO_PATTERN_FILES, naming every classifier file that cannot be used and the
+    // command that builds them. A SharedFiles.ini that cannot be read raises
+    // ERR_LU_SHARED_FILES_UNUSABLE. An unregistered kind is an internal error.
     // The thresholds, when given, go to the loader with the request that loads the set.
     Mrw::CPtr<IPatternSet> GetPatterns(uint32_t flags, const Mrw::CUnicodeString& kind,
                                        const CPatternThresholds* thresholds = nullptr);
@@ -134,6 +141,10 @@ public:
                                                  const Mrw::CUnicodeString& subtype,
                                                  const CContextGraphemeSet* list = nullptr);
     int ProxyCount() const noexcept { return static_cast<int>(m_proxies.size()); }
+    // For tests of the recognition road on stand-in classifiers, which run without trained
+    // files: while not required, a missing or unusable omnifont file is warned of like the
+    // others and its sets are null. Required by default.
+    void SetOmnifontFileRequired(bool required) noexcept { m_omnifontRequired = required; }
     // Whether the set is loaded.
     bool IsLoaded(uint32_t flags, const Mrw::CUnicodeString& kind) const;
 
@@ -155,17 +166,24 @@ private:
     friend class CRecognizerPatternsProxy;
     struct Slot {
         Mrw::CPtr<IPatternSet> set;
-        bool missing = false;  // the file was missing and reported
     };
     struct Kind {
         Mrw::CUnicodeString name;
         Slot slots[kPatternSubtypeCount];
+        // The kind's one file could not be used (and was reported); problem says why.
+        bool unusable = false;
+        Mrw::CUnicodeString problem;
     };
     Kind& KindOf(const Mrw::CUnicodeString& name);
     // The set of kind for a subtype name as the kind uses it (after substitution), or null.
     Mrw::CPtr<IPatternSet> Load(const CPatternsKindRecord& record, const char16_t* used,
                                 const CContextGraphemeSet* graphemes,
                                 const CPatternThresholds* thresholds);
+    // Whether the omnifont kind's file is known unusable, or, none of its sets loaded yet,
+    // fails the probe.
+    bool RequiredFileUnusable();
+    // Raises ERR_LU_NO_PATTERN_FILES for the classifier files that cannot be used.
+    [[noreturn]] void RaiseNoPatternFiles();
 
     // The process-wide heap that the module's start-up builds for the manager; the sets and
     // proxies live on it. Not built is an internal error.
@@ -175,5 +193,7 @@ private:
     std::vector<CRecognizerPatternsProxy*> m_proxies;
     CContextGraphemeSet m_graphemes;
     Mrw::CUnicodeString m_folder;
+    Mrw::CUnicodeString m_folderNote;  // how the folder was found, for the messages
     bool m_folderKnown = false;
+    bool m_omnifontRequired = true;
 };

@@ -244,8 +244,9 @@ TEST_F(PatternsManagerTest, ProxiesAreSharedByKindSubtypeAndList) {
         // "Bold" raster patterns are the "Normal" ones.
         EXPECT_EQ(manager.GetProxy(u"Raster"_us, u"Bold"_us)->GetPatterns(), set);
         EXPECT_THROW(a->CreateRestrictedCopy(&list), Mrw::CInternalError);
-        // No set behind the proxy is an internal error: a missing file, a kind without the subtype.
-        EXPECT_THROW(manager.GetProxy(u"Structural"_us, u"Normal"_us)->GetPatterns(), Mrw::CInternalError);
+        // A missing file gives no set (it is warned of); a kind without the subtype is an
+        // internal error.
+        EXPECT_TRUE(manager.GetProxy(u"Structural"_us, u"Normal"_us)->GetPatterns().IsNull());
         EXPECT_THROW(manager.GetProxy(u"Structural"_us, u"Part"_us)->GetPatterns(), Mrw::CInternalError);
         EXPECT_THROW(manager.GetProxy(u"Omnifont"_us, u"Normal"_us), Mrw::CInternalError);
         set = nullptr;

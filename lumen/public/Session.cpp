@@ -4,6 +4,7 @@
 #include <atomic>
 
 #include "lumen/engine/InitializerList.h"
+#include "lumen/engine/MessageIds.h"
 #include "lumen/engine/SehException.h"
 #include "lumen/public/PatternsManager.h"
 #include "lumen/public/RecognitionDriver.h"
@@ -27,9 +28,9 @@ void CRecognizerSession::Forget(CRecognizerSession* session) noexcept {
 
 CRecognizerSession::CRecognizerSession() : m_pool(*this), m_stack(65536) {
     CRecognizerSession* none = nullptr;
-    if (!g_current.compare_exchange_strong(none, this))
-        Mrw::GenerateInternalError(0, u"only one recognition session can exist at a time in a process"_us,
-                                   {}, __FILE__, __LINE__);
+    // A caller's mistake, not a fault of the module: its own error, which a caller tells from
+    // an internal error by its identifier.
+    if (!g_current.compare_exchange_strong(none, this)) Mrw::GenerateCheck(ERR_LU_SESSION_EXISTS);
 }
 
 CRecognizerSession::~CRecognizerSession() {

@@ -33,7 +33,7 @@ void SetSessionTrainingHooks(ISessionTrainingHooks* hooks) noexcept;
 // thread, through the session guard, with the guard's heap current.
 class CRecognizerSession : public Mrw::CAllocatedOn<Mrw::CurrentManager>, public IParamsPoolOwner {
 public:
-    // A second session while one exists is an internal error.
+    // A second session while one exists raises ERR_LU_SESSION_EXISTS.
     CRecognizerSession();
     ~CRecognizerSession() override;
     CRecognizerSession(const CRecognizerSession&) = delete;

@@ -10,8 +10,9 @@
 // Owns the session and a heap of its own; every call checks its arguments, switches the
 // current memory manager to that heap for its length (restoring it on every path, exceptions
 // and hardware faults included) and forwards to the session. Creating a second guard while
-// one is alive raises an internal error, after which the new guard is torn down and the first
-// stays usable. No lock: calls come one at a time.
+// one is alive raises ERR_LU_SESSION_EXISTS (a Mrw::CErrorException, not an internal error),
+// after which the new guard is torn down and the first stays usable. No lock: calls come one
+// at a time.
 //
 // A hardware fault inside a call reaches the caller as CSehException. Nothing of the module is
 // trusted after it: every later call, and every new session, raises the same CSehException

@@ -84,7 +84,9 @@ bool CIniFile::Load(const CUnicodeString& path) {
     m_lines.clear();
     m_bom = false;
     const std::string name = path.ToUtf8();
-    CFd fd(::open(name.c_str(), O_RDONLY | O_CLOEXEC));
+    // Opened without blocking, so that a FIFO or a device is refused by the check below
+    // instead of waiting for a writer; a regular file reads the same either way.
+    CFd fd(::open(name.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY));
     if (fd.Get() < 0) {
         int error = errno;
         if (error == ENOENT) return false;

@@ -7,8 +7,9 @@
 
 Mrw::CUnicodeString StaleTrainedFileWarning(const Mrw::CUnicodeString& fileName, uint32_t tag, uint32_t version) {
     if (tag != kTrainedFileTag || version == kFeatureCodeVersion) return {};
-    return Mrw::CUnicodeString::FromUtf8("The pattern file " + fileName.ToUtf8() +
-                                         " was trained on feature vectors of feature code version " +
+    // Like every message about a pattern file, it starts with the file.
+    return Mrw::CUnicodeString::FromUtf8(fileName.ToUtf8() +
+                                         ": the pattern file was trained on feature vectors of feature code version " +
                                          std::to_string(version) + ", this library computes version " +
                                          std::to_string(kFeatureCodeVersion) +
                                          ": its answers may be wrong. Rebuild it with data/train/build-patterns.sh.");
