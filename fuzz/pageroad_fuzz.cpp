@@ -4,7 +4,8 @@
 // end in bytes their readers pass over (a TIFF's last directory, a PNG's closing chunk, or one
 // byte added), so both modes are reached from the same pictures. Recognition reaches words
 // when the module finds pattern files (tools/fuzz.sh trains the small set and points the
-// fuzz build's module at it). Pages larger than a million pixels are left out, so that each
+// fuzz build's module at it; the replay test runs with a module folder of its own that
+// fuzz/pageroad_module.sh makes). Pages larger than a million pixels are left out, so that each
 // input stays quick. A file the host refuses (CHostError) and a page the module refuses (its
 // error with a message id) are answers; an internal error, a module that cannot load, a crash
 // or a sanitizer report is a fault.
