@@ -1,6 +1,8 @@
 // The raster pattern file on any bytes: it loads, or raises ERR_BAD_ARCHIVE or
 // ERR_BAD_ARCHIVE_VERSION. A loaded base classifies a blank and a full fragment into variants
-// nearer than 400 of graphemes it holds, and answers the distance of each of them.
+// of graphemes it holds, at a raster distance of at most 400 (a record is taken when it is
+// nearer than 400, and the geometry correction may then raise it to 400, never past), and
+// answers the distance of each of them.
 #include <cstddef>
 #include <cstdint>
 #include <vector>
@@ -47,7 +49,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         std::vector<CRecVariant> variants;
         base.Recognize(0, variants, image, fragment, true);
         for (const CRecVariant& v : variants)
-            if (v.r[1] >= CRasterPatterns::kNoMatch || !graphemes.Has(v.grapheme)) __builtin_trap();
+            if (v.r[1] > CRasterPatterns::kNoMatch || !graphemes.Has(v.grapheme)) __builtin_trap();
         CRasterCompareCode code;
         CRasterCompareCode::Prepare(fragment, params, false, code);
         for (const CRecVariant& v : variants) {

@@ -103,7 +103,7 @@ TEST(LayoutPage, BlocksInReadingOrder) {
         const int k = blockOf(t);
         ASSERT_GE(k, 0);
         EXPECT_GE(k, last);
-        if (k == last && t.left == lastLeft) EXPECT_GT(t.top, lastTop);
+        if (k == last && t.left == lastLeft) { EXPECT_GT(t.top, lastTop); }
         last = k, lastTop = t.top, lastLeft = t.left;
     }
 }

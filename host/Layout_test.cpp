@@ -112,8 +112,8 @@ CPixPtr Dots(int width, int height) {
 class HostLimits : public testing::Test {
 protected:
     void SetUp() override {
-        char tmpl[] = "/tmp/lumen-limits-test-XXXXXX";
-        ASSERT_NE(mkdtemp(tmpl), nullptr);
+        std::string tmpl = testing::TempDir() + "lumen-limits-test-XXXXXX";
+        ASSERT_NE(mkdtemp(tmpl.data()), nullptr);
         dir = tmpl;
     }
     void TearDown() override { std::filesystem::remove_all(dir); }

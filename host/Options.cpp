@@ -92,7 +92,9 @@ std::string UsageText() {
            "  -h, --help               this text\n"
            "  -V, --version            the version\n"
            "\n"
-           "A failed run leaves an OUTPUT file as it was, never a part of one; a device or a FIFO is\n"
+           "A failed run leaves an OUTPUT file as it was, never a part of one. A writable file in a\n"
+           "folder where no file can be made is not replaced whole: it is emptied and written in place,\n"
+           "so that a run killed meanwhile leaves a beginning of the new text. A device or a FIFO is\n"
            "written in place. Progress goes to standard error when that is a terminal. Exit status:\n"
            "0 done; 1 the image, an option or the output could not be used; 2 the recognizer did not\n"
            "finish the page, or its work limit cut a line short (what it found is written).\n";

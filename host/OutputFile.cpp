@@ -7,8 +7,11 @@
 #include <cstring>
 #include <fstream>
 #include <random>
+#include <vector>
 
+#include <dirent.h>
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -28,11 +31,6 @@ std::string Folder(const std::string& path) {
     return slash == 0 ? "/" : path.substr(0, slash);
 }
 
-std::string BaseName(const std::string& path) {
-    const std::size_t slash = path.rfind('/');
-    return slash == std::string::npos ? path : path.substr(slash + 1);
-}
-
 // The process's umask, read without changing it where the kernel shows it (changing it for a
 // moment would race with other threads creating files).
 mode_t CurrentUmask() {
@@ -48,6 +46,67 @@ mode_t CurrentUmask() {
 // Errors that say a file cannot be created in the folder at all, as opposed to a file system
 // without unnamed files.
 bool IsPermissionError(int error) { return error == EACCES || error == EPERM || error == EROFS; }
+
+// Errors of a file system that cannot reserve space; the text is written all the same.
+bool CannotReserve(int error) { return error == EOPNOTSUPP || error == ENOSYS || error == EINVAL; }
+
+// The named temporary files: kTempPrefix, kTempLetters letters or digits, kTempSuffix.
+constexpr char kTempPrefix[] = ".lumen-";
+constexpr char kTempSuffix[] = ".tmp";
+constexpr std::size_t kTempLetters = 6;
+constexpr char kTempAlphabet[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
+// A leftover younger than this may be a live run's, caught between creating it and locking it.
+constexpr time_t kStaleSeconds = 60;
+
+bool IsTemporaryName(std::string_view name) {
+    const std::string_view prefix = kTempPrefix, suffix = kTempSuffix;
+    if (name.size() != prefix.size() + kTempLetters + suffix.size()) return false;
+    if (name.substr(0, prefix.size()) != prefix || name.substr(prefix.size() + kTempLetters) != suffix) return false;
+    const std::string_view alphabet(kTempAlphabet, sizeof kTempAlphabet - 1);
+    for (const char c : name.substr(prefix.size(), kTempLetters))
+        if (alphabet.find(c) == std::string_view::npos) return false;
+    return true;
+}
+
+std::string RandomTemporaryName(std::random_device& random) {
+    std::string name = kTempPrefix;
+    std::uniform_int_distribution<std::size_t> letter(0, sizeof kTempAlphabet - 2);
+    for (std::size_t i = 0; i < kTempLetters; ++i) name += kTempAlphabet[letter(random)];
+    return name + kTempSuffix;
+}
+
+// Removes the temporary files that killed runs left in folder; see the header for what may be
+// removed. Errors leave a file where it is.
+void RemoveStaleTemporaries(const std::string& folder) {
+    const int dirFd = open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (dirFd < 0) return;
+    DIR* dir = fdopendir(dirFd);
+    if (!dir) {
+        close(dirFd);
+        return;
+    }
+    std::vector<std::string> names;
+    while (const dirent* entry = readdir(dir))
+        if (IsTemporaryName(entry->d_name)) names.emplace_back(entry->d_name);
+    const time_t now = time(nullptr);
+    for (const std::string& name : names) {
+        // Never opened unless it is a regular file: opening a device may act on it.
+        struct stat named {};
+        if (fstatat(dirFd, name.c_str(), &named, AT_SYMLINK_NOFOLLOW) != 0 || !S_ISREG(named.st_mode)) continue;
+        const int flags = O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC;
+        int fd = openat(dirFd, name.c_str(), O_RDONLY | flags);
+        if (fd < 0) fd = openat(dirFd, name.c_str(), O_WRONLY | flags);
+        if (fd < 0) continue;
+        struct stat st {}, again {};
+        if (fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_uid == geteuid() && st.st_nlink == 1 &&
+            now - st.st_mtime >= kStaleSeconds && flock(fd, LOCK_EX | LOCK_NB) == 0 &&
+            fstatat(dirFd, name.c_str(), &again, AT_SYMLINK_NOFOLLOW) == 0 && again.st_dev == st.st_dev &&
+            again.st_ino == st.st_ino)
+            unlinkat(dirFd, name.c_str(), 0);
+        close(fd);
+    }
+    closedir(dir);
+}
 
 }  // namespace
 
@@ -85,7 +144,8 @@ COutputFile::COutputFile(std::string path, const std::string& input) : m_path(st
         m_target = m_path;
         m_permissions = 0666 & ~CurrentUmask();
     }
-    OpenTemporary(Folder(m_target), BaseName(m_target));
+    RemoveStaleTemporaries(Folder(m_target));
+    OpenTemporary(Folder(m_target));
     if (m_fd >= 0) return;
     const int error = errno;
     if (exists && IsPermissionError(error)) {
@@ -100,21 +160,26 @@ COutputFile::COutputFile(std::string path, const std::string& input) : m_path(st
     Fail(m_path, Reason("cannot be written", error));
 }
 
-// Sets m_fd and m_mode, or leaves m_fd -1 with errno set.
-void COutputFile::OpenTemporary(const std::string& folder, const std::string& name) {
+// Sets m_fd and m_mode, or leaves m_fd -1 with errno set. The file is locked for as long as
+// the object holds it, so that no other run takes it for a leftover.
+void COutputFile::OpenTemporary(const std::string& folder) {
     m_fd = open(folder.c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, 0600);
     if (m_fd >= 0) {
         m_mode = EMode::unnamed;
-        return;
+    } else {
+        if (IsPermissionError(errno) || errno == ENOENT || errno == ENOTDIR) return;
+        std::string temp = folder + "/" + kTempPrefix + std::string(kTempLetters, 'X') + kTempSuffix;
+        if (temp.size() >= CRemoveOnSignal::MaxPath) Fail(m_path, "the file name is too long");
+        m_fd = mkostemps(temp.data(), int(sizeof kTempSuffix - 1), O_CLOEXEC);
+        if (m_fd < 0) return;
+        m_mode = EMode::named;
+        m_temp = temp;
+        m_cleanup.emplace(m_temp);
     }
-    if (IsPermissionError(errno) || errno == ENOENT || errno == ENOTDIR) return;
-    std::string temp = folder + "/." + name + ".XXXXXX";
-    if (temp.size() >= CRemoveOnSignal::MaxPath) Fail(m_path, "the file name is too long");
-    m_fd = mkostemp(temp.data(), O_CLOEXEC);
-    if (m_fd < 0) return;
-    m_mode = EMode::named;
-    m_temp = temp;
-    m_cleanup.emplace(m_temp);
+    // A second descriptor of the same open file keeps the lock when m_fd is closed before
+    // the rename. A file system without locks leaves the file unlocked, and its leftovers too.
+    m_lockFd = fcntl(m_fd, F_DUPFD_CLOEXEC, 0);
+    if (m_lockFd >= 0) (void)flock(m_lockFd, LOCK_EX | LOCK_NB);
 }
 
 COutputFile::~COutputFile() { Discard(); }
@@ -127,6 +192,10 @@ void COutputFile::Discard() noexcept {
     if (!m_temp.empty()) {
         unlink(m_temp.c_str());
         m_temp.clear();
+    }
+    if (m_lockFd >= 0) {
+        close(m_lockFd);
+        m_lockFd = -1;
     }
     m_cleanup.reset();
 }
@@ -155,15 +224,25 @@ void COutputFile::CommitInPlace(std::string_view bytes) {
         m_fd = -1;
         return;
     }
-    // The space is taken before the old text is touched, so that a full disk leaves the file
-    // as it was; a file system that cannot reserve space is written all the same.
+    // Room for the new text is checked before the old text is touched (the reservation keeps
+    // the file's size), so that a full disk leaves the file as it was. Then the file is emptied
+    // before the new text goes in from its start: a run killed or failing after that leaves a
+    // beginning of the new text, never the new text followed by the old tail.
     const off_t size = off_t(bytes.size());
-    if (size > 0) {
-        const int reserved = posix_fallocate(m_fd, 0, size);
-        if (reserved != 0 && reserved != EOPNOTSUPP && reserved != EINVAL) fail("cannot be written", reserved);
-    }
+    auto reserve = [&] {
+        if (size > 0 && fallocate(m_fd, FALLOC_FL_KEEP_SIZE, 0, size) != 0 && !CannotReserve(errno))
+            fail("cannot be written", errno);
+    };
+    auto step = [](EInPlaceStep s) {
+        if (inPlaceStepHook) inPlaceStepHook(s);
+    };
+    reserve();
+    step(EInPlaceStep::roomChecked);
+    if (ftruncate(m_fd, 0) != 0) fail("cannot be written", errno);
+    step(EInPlaceStep::emptied);
+    reserve();  // emptying gave the room back
     WriteAll(bytes);
-    if (ftruncate(m_fd, size) != 0) fail("cannot be written", errno);
+    step(EInPlaceStep::written);
     if (fsync(m_fd) != 0) fail("cannot be written", errno);
     struct stat st {};
     if (fstat(m_fd, &st) != 0) fail("cannot be written", errno);
@@ -195,9 +274,9 @@ void COutputFile::Commit(std::string_view bytes) {
         }
         if (errno != EEXIST) fail("cannot be put into place", errno);
         std::random_device random;
-        const std::string folder = Folder(m_target), name = BaseName(m_target);
+        const std::string folder = Folder(m_target);
         for (int attempt = 0; attempt < 100 && m_temp.empty(); ++attempt) {
-            const std::string temp = folder + "/." + name + "." + std::to_string(random());
+            const std::string temp = folder + "/" + RandomTemporaryName(random);
             if (temp.size() >= CRemoveOnSignal::MaxPath) fail("cannot be put into place", ENAMETOOLONG);
             if (linkat(AT_FDCWD, self.c_str(), AT_FDCWD, temp.c_str(), AT_SYMLINK_FOLLOW) == 0) {
                 m_temp = temp;

@@ -6,7 +6,15 @@
 // named one beside it is used and removed on SIGINT, SIGTERM and SIGHUP. An existing file
 // keeps its permissions, a new one gets the umask's. A name that is not a regular file (a
 // device, a FIFO) is written in place and never replaced, and so is an existing writable file
-// in a folder where no temporary file can be made; then the size written is checked.
+// in a folder where no temporary file can be made; then the size written is checked. Such a
+// file is not replaced whole: it is emptied before the new text goes in, so that a run killed
+// or failing on the way leaves a beginning of the new text, never new text over an old tail.
+//
+// The named temporary files are ".lumen-XXXXXX.tmp" (six letters or digits), short enough for
+// an output name of any allowed length. A run killed between naming one and renaming it leaves
+// it behind; the next output into that folder removes it, and only a file that can be nothing
+// but such a leftover: a regular file of exactly that name, owned by the user, with one link,
+// at least a minute old and not locked (a run holds a lock on its temporary while it lives).
 #pragma once
 
 #include <optional>
@@ -29,13 +37,20 @@ public:
     ~COutputFile();
 
     // Writes all of bytes and puts them in place. Raises CHostError when any step fails; a
-    // replaced file then stays as it was.
+    // replaced file then stays as it was (a file written in place: as it was, or a beginning
+    // of the new text when the failure came after it was emptied).
     void Commit(std::string_view bytes);
+
+    // The steps of writing a regular file in place, in their order.
+    enum class EInPlaceStep { roomChecked, emptied, written };
+    // For tests: when set, called after each step of an in-place write of a regular file, so
+    // that a test can stop the process there as a kill would.
+    static inline void (*inPlaceStepHook)(EInPlaceStep) = nullptr;
 
 private:
     enum class EMode { unnamed, named, inPlace };
 
-    void OpenTemporary(const std::string& folder, const std::string& name);
+    void OpenTemporary(const std::string& folder);
     void WriteAll(std::string_view bytes);
     void CommitInPlace(std::string_view bytes);
     void Discard() noexcept;
@@ -47,5 +62,6 @@ private:
     bool m_regular = true;  // an in-place output that is a regular file
     mode_t m_permissions = 0;
     int m_fd = -1;
+    int m_lockFd = -1;  // holds the lock on the temporary file until it is in place
     std::optional<CRemoveOnSignal> m_cleanup;
 };

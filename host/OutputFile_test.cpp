@@ -1,9 +1,14 @@
 // The output file as lumen writes it: devices and FIFOs written in place, links followed,
-// permissions kept, the image never its own output, read-only folders, and no temporary file
-// left by a killed run.
+// permissions kept, the image never its own output, read-only folders, names of any length,
+// and no temporary file left by a killed run (or left for long by one killed at the rename).
+#include "host/OutputFile.h"
+
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <grp.h>
 #include <leptonica/allheaders.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
 #include <sys/wait.h>
@@ -31,6 +36,25 @@ using host_test::ReadAll;
 using host_test::WriteAll;
 
 int Status(int raw) { return WIFEXITED(raw) ? WEXITSTATUS(raw) : -1; }
+
+constexpr uid_t kNobody = 65534;
+
+// In a child process: becomes nobody (when root) or stays as it is; false when that failed.
+bool BecomeNobodyIfRoot() {
+    if (geteuid() != 0) return true;
+    return setgroups(0, nullptr) == 0 && setresgid(kNobody, kNobody, kNobody) == 0 &&
+           setresuid(kNobody, kNobody, kNobody) == 0;
+}
+
+// Why nobody cannot enter folder (empty when it can): a build or a TMPDIR under a folder
+// closed to others, such as /root.
+std::string NobodyCannotEnter(const fs::path& folder) {
+    const pid_t pid = fork();
+    if (pid == 0) _exit(BecomeNobodyIfRoot() && access(folder.c_str(), X_OK) == 0 ? 0 : 1);
+    int raw = 0;
+    if (pid < 0 || waitpid(pid, &raw, 0) != pid) return "no child process";
+    return Status(raw) == 0 ? "" : "nobody (uid 65534) cannot enter " + folder.string();
+}
 
 class OutputFile : public host_test::CScratchTest {
 protected:
@@ -195,16 +219,20 @@ TEST_F(OutputFile, ReadOnlyFolderWritesTheFileInPlace) {
     WriteAll(locked / "out.txt", std::string(100000, 'x'));  // longer than the new text
     ASSERT_EQ(chmod((locked / "out.txt").c_str(), 0640), 0);
     std::string prefix;
-    if (geteuid() == 0) {
-        ASSERT_EQ(chmod(dir.c_str(), 0755), 0);
-        ASSERT_EQ(chown(locked.c_str(), 65534, 65534), 0);
-        ASSERT_EQ(chown((locked / "out.txt").c_str(), 65534, 65534), 0);
-        prefix = "setpriv --reuid=65534 --regid=65534 --clear-groups ";
-    }
-    ASSERT_EQ(chmod(locked.c_str(), 0555), 0);
     fs::copy_file(page, dir / "page.tif");
     ASSERT_EQ(chmod((dir / "page.tif").c_str(), 0644), 0);
     const std::string out = (locked / "out.txt").string(), image = (dir / "page.tif").string();
+    if (geteuid() == 0) {
+        ASSERT_EQ(chmod(dir.c_str(), 0755), 0);
+        prefix = "setpriv --reuid=65534 --regid=65534 --clear-groups ";
+        // The build tree or the scratch folder may lie where nobody may go (under /root).
+        if (const std::string reason = NobodyCannotEnter(dir); !reason.empty()) GTEST_SKIP() << reason;
+        if (Lumen(image + " /dev/null", prefix) != 0)
+            GTEST_SKIP() << "nobody (uid 65534) cannot run " << kLumen << ": " << err;
+        ASSERT_EQ(chown(locked.c_str(), kNobody, kNobody), 0);
+        ASSERT_EQ(chown((locked / "out.txt").c_str(), kNobody, kNobody), 0);
+    }
+    ASSERT_EQ(chmod(locked.c_str(), 0555), 0);
     ASSERT_EQ(Lumen(image + " " + out, prefix), 0) << err;
     EXPECT_EQ(ReadAll(locked / "out.txt"), expected);
     struct stat st {};
@@ -222,6 +250,123 @@ TEST_F(OutputFile, ReadOnlyFolderWritesTheFileInPlace) {
     EXPECT_EQ(Lumen(image + " " + out, prefix), 1);
     EXPECT_EQ(ReadAll(locked / "out.txt"), "old\n");
     EXPECT_EQ(Files(locked), std::vector<std::string>{"out.txt"});
+}
+
+COutputFile::EInPlaceStep g_stopAt;
+
+// A file written in place is emptied before the new text goes in: a run stopped after any step
+// leaves the old text whole (before the file was touched) or a beginning of the new text,
+// never the new text over the old one's tail.
+TEST_F(OutputFile, InPlaceWriteLeavesABeginningOfTheNewText) {
+    using Step = COutputFile::EInPlaceStep;
+    const fs::path locked = dir / "locked", out = locked / "out.txt";
+    fs::create_directory(locked);
+    if (geteuid() == 0) {
+        ASSERT_EQ(chmod(dir.c_str(), 0755), 0);
+        if (const std::string reason = NobodyCannotEnter(dir); !reason.empty()) GTEST_SKIP() << reason;
+        ASSERT_EQ(chown(locked.c_str(), kNobody, kNobody), 0);
+    }
+    const std::string old(100000, 'x'), text = "Line:U=110,B=145\n";
+    const struct {
+        Step stop;
+        std::string left;
+    } kCases[] = {{Step::roomChecked, old}, {Step::emptied, ""}, {Step::written, text}};
+    for (const auto& c : kCases) {
+        SCOPED_TRACE(int(c.stop));
+        ASSERT_EQ(chmod(locked.c_str(), 0755), 0);
+        WriteAll(out, old);
+        ASSERT_EQ(chmod(out.c_str(), 0640), 0);
+        if (geteuid() == 0) { ASSERT_EQ(chown(out.c_str(), kNobody, kNobody), 0); }
+        ASSERT_EQ(chmod(locked.c_str(), 0555), 0);
+        g_stopAt = c.stop;
+        const pid_t pid = fork();
+        if (pid == 0) {
+            if (!BecomeNobodyIfRoot()) _exit(2);
+            COutputFile::inPlaceStepHook = [](Step step) {
+                if (step == g_stopAt) _exit(0);  // as a kill there would
+            };
+            try {
+                COutputFile file(out.string());
+                file.Commit(text);
+            } catch (...) {
+                _exit(3);
+            }
+            _exit(4);  // never stopped: not written in place
+        }
+        ASSERT_GT(pid, 0);
+        int raw = 0;
+        ASSERT_EQ(waitpid(pid, &raw, 0), pid);
+        EXPECT_EQ(Status(raw), 0);
+        EXPECT_EQ(ReadAll(out), c.left);
+        EXPECT_EQ(Files(locked), std::vector<std::string>{"out.txt"});
+    }
+}
+
+// The temporary file's name does not grow with the output's, so that a name of the longest
+// length a folder allows is replaced through it as any other.
+TEST_F(OutputFile, NamesOfAnyLengthAreReplacedWhole) {
+    const std::string expected = Expected();
+    for (const std::size_t length : {std::size_t(1), std::size_t(244), std::size_t(250), std::size_t(255)}) {
+        SCOPED_TRACE(length);
+        const std::string name = std::string(length, 'n');
+        for (const bool existing : {false, true}) {
+            if (existing) WriteAll(dir / name, std::string(100000, 'x'));
+            ASSERT_EQ(Lumen(page + " " + name), 0) << err;
+            EXPECT_EQ(ReadAll(dir / name), expected);
+            EXPECT_EQ(Files(dir), std::vector<std::string>{name});
+        }
+        fs::remove(dir / name);
+    }
+}
+
+// A run killed between naming its temporary file and renaming it leaves the file; the next
+// output into the folder removes it, and nothing else: not a file of another name, not what is
+// not a regular file of the user's with one link, not one younger than a minute (a live run's
+// may be, for a moment), not one a live run holds locked.
+TEST_F(OutputFile, LeftoverTemporaryFilesAreRemoved) {
+    const std::string expected = Expected();
+    const auto old = fs::file_time_type::clock::now() - std::chrono::minutes(5);
+    auto leftover = [&](const std::string& name) {
+        WriteAll(dir / name, "left\n");
+        fs::last_write_time(dir / name, old);
+    };
+    leftover(".lumen-Ab12Cd.tmp");  // removed
+    leftover(".lumen-0aZ9yB.tmp");  // removed
+    std::vector<std::string> kept;
+    for (const char* name : {".lumen-Ab12C.tmp", ".lumen-Ab12Cde.tmp", ".lumen-Ab-2Cd.tmp", ".lumen-Ab12Cd.tmp~",
+                             ".lumen-Ab12Cd.TMP", "lumen-Ab12Cd.tmp", ".out.txt.123456"}) {
+        leftover(name);
+        kept.push_back(name);
+    }
+    WriteAll(dir / ".lumen-Fr35hh.tmp", "live\n");  // just made
+    kept.push_back(".lumen-Fr35hh.tmp");
+    leftover("victim");
+    kept.push_back("victim");
+    fs::create_symlink("victim", dir / ".lumen-Sy11mL.tmp");
+    kept.push_back(".lumen-Sy11mL.tmp");
+    fs::create_hard_link(dir / "victim", dir / ".lumen-Ha22rD.tmp");
+    kept.push_back(".lumen-Ha22rD.tmp");
+    ASSERT_EQ(mkfifo((dir / ".lumen-Ff33iO.tmp").c_str(), 0600), 0);
+    kept.push_back(".lumen-Ff33iO.tmp");
+    fs::create_directory(dir / ".lumen-Dd44iR.tmp");
+    kept.push_back(".lumen-Dd44iR.tmp");
+    leftover(".lumen-Lo55cK.tmp");
+    kept.push_back(".lumen-Lo55cK.tmp");
+    const int locked = open((dir / ".lumen-Lo55cK.tmp").c_str(), O_RDONLY | O_CLOEXEC);
+    ASSERT_GE(locked, 0);
+    ASSERT_EQ(flock(locked, LOCK_EX), 0);
+    if (geteuid() == 0) {
+        leftover(".lumen-Ot66hR.tmp");
+        ASSERT_EQ(chown((dir / ".lumen-Ot66hR.tmp").c_str(), kNobody, kNobody), 0);
+        kept.push_back(".lumen-Ot66hR.tmp");
+    }
+    ASSERT_EQ(Lumen(page + " out.txt"), 0) << err;
+    close(locked);
+    EXPECT_EQ(ReadAll(dir / "out.txt"), expected);
+    kept.push_back("out.txt");
+    std::sort(kept.begin(), kept.end());
+    EXPECT_EQ(Files(dir), kept);
+    EXPECT_EQ(ReadAll(dir / "victim"), "left\n");
 }
 
 // A killed run leaves neither a part of the output nor a temporary file: the output is an

@@ -22,9 +22,10 @@ inline void WriteAll(const std::filesystem::path& path, const std::string& bytes
     std::ofstream(path, std::ios::binary) << bytes;
 }
 
-// A new folder /tmp/lumen-NAME-XXXXXX; empty when none can be made.
+// A new folder lumen-NAME-XXXXXX in the tests' temporary folder ($TMPDIR, else /tmp);
+// empty when none can be made.
 inline std::filesystem::path MakeScratchFolder(const std::string& name) {
-    std::string path = "/tmp/lumen-" + name + "-XXXXXX";
+    std::string path = testing::TempDir() + "lumen-" + name + "-XXXXXX";
     return mkdtemp(path.data()) ? std::filesystem::path(path) : std::filesystem::path();
 }
 

@@ -146,7 +146,7 @@ TEST(TrainedFiles, RasterBaseReadsBackWithItsSchema) {
     for (int k = 0; k < patterns.Count(); ++k) {
         const int grapheme = RasterInt16(patterns.Record(k));
         keySum += grapheme;
-        if (k > 0) EXPECT_LE(RasterInt16(patterns.Record(k - 1)), grapheme) << k;
+        if (k > 0) { EXPECT_LE(RasterInt16(patterns.Record(k - 1)), grapheme) << k; }
         EXPECT_TRUE(IsDefinedGrapheme(grapheme)) << grapheme;
         EXPECT_TRUE(base.GetNormalizedWeightsTable().Has(grapheme)) << grapheme;
         EXPECT_TRUE(base.GetNormalizedWeightsTable().Get(grapheme).HasValidThresholds()) << grapheme;
@@ -201,7 +201,7 @@ TEST(TrainedFiles, OmnifontBaseReadsBackWithItsSchema) {
     const auto& records = base.Patterns();
     for (size_t k = 0; k < records.size(); ++k) {
         const int g = COmnifontPatterns::GraphemeOf(records[k]);
-        if (k > 0) EXPECT_LE(COmnifontPatterns::GraphemeOf(records[k - 1]), g) << k;
+        if (k > 0) { EXPECT_LE(COmnifontPatterns::GraphemeOf(records[k - 1]), g) << k; }
         EXPECT_TRUE(IsDefinedGrapheme(g)) << g;
         EXPECT_EQ(COmnifontPatterns::NumberOf(records[k]), counts[g]++) << g;
         keySum += g;
@@ -405,7 +405,7 @@ TEST(TrainedFiles, ItalicDiffPatternsReadBackWithTheirSchema) {
     const auto& patterns = base->Patterns();
     for (size_t k = 0; k < patterns.size(); ++k) {
         const CItalicDiffPattern& p = patterns[k];
-        if (k > 0) EXPECT_LT(patterns[k - 1].grapheme, p.grapheme) << k;
+        if (k > 0) { EXPECT_LT(patterns[k - 1].grapheme, p.grapheme) << k; }
         EXPECT_TRUE(IsDefinedGrapheme(p.grapheme)) << p.grapheme;
         EXPECT_TRUE(p.body.IsApplied() && p.body.divisor >= 1) << p.grapheme;
         EXPECT_EQ(p.descriptorCount, 0) << p.grapheme;
@@ -510,7 +510,7 @@ TEST(TrainedFiles, AccentPartsAreCutFromAccentedLetters) {
     EXPECT_GE(kinds.size(), 5u);
     // The part of a glyph that holds no separate mark gives none.
     for (const SSample& s : letters)
-        if (table[s.grapheme].kind == 0) EXPECT_TRUE(AccentPartSamples({s}).empty()) << s.grapheme;
+        if (table[s.grapheme].kind == 0) { EXPECT_TRUE(AccentPartSamples({s}).empty()) << s.grapheme; }
 
     COmnifontPatterns base(u"Part");
     BuildOmnifontBase(base, parts, {});

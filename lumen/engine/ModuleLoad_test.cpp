@@ -59,8 +59,8 @@ bool CreateFails(const char16_t* name, const char* id, std::string* param = null
 class ModuleFolder {
 public:
     explicit ModuleFolder(const std::vector<std::string>& companions) {
-        char pattern[] = "/tmp/lumen-module-XXXXXX";
-        if (mkdtemp(pattern) == nullptr) throw std::runtime_error("mkdtemp failed");
+        std::string pattern = testing::TempDir() + "lumen-module-XXXXXX";
+        if (mkdtemp(pattern.data()) == nullptr) throw std::runtime_error("mkdtemp failed");
         m_dir = pattern;
         fs::copy_file(kBin / "liblumen.so", m_dir / "liblumen.so");
         for (const auto& c : companions) fs::copy_file(kBin / c, m_dir / c);
@@ -225,9 +225,9 @@ TEST(ModuleLoad, ExitListDestroysTheConstants) {
 // grapheme kinds and the other units of the module's sets. The pool outlives any one of them
 // (the constants go, the others' sets still work) and goes with the last.
 TEST(ModuleLoad, TheLastGridSetUserDeletesThePagePool) {
+    ModuleFolder folder(kAllCompanions);
     EXPECT_EXIT(
         {
-            ModuleFolder folder(kAllCompanions);
             CReportedFailures reported;
             void* h = OpenModule(folder);
             auto users = ModuleFunction<int()>(h, "_ZN12CGraphemeSet14AllocatorUsersEv");

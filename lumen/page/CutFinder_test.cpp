@@ -110,10 +110,10 @@ void CheckCuts(const CCutFinder& f, const Pixels& px, const char* what) {
         ASSERT_GT(c.position, 0) << what;
         ASSERT_LT(c.position, w - 1 + 1) << what;
         ASSERT_FALSE(blank(c.position - 1) && blank(c.position)) << what << " cut " << c.position;
-        if (i > 0) ASSERT_LT(f.GetCut(i - 1).position, c.position) << what;
+        if (i > 0) { ASSERT_LT(f.GetCut(i - 1).position, c.position) << what; }
         if (c.kind == CUT_VALLEY_BORDER) {
-            if (i > 0) EXPECT_GE(c.position - f.GetCut(i - 1).position, te) << what;
-            if (i + 1 < f.GetCutCount()) EXPECT_GE(f.GetCut(i + 1).position - c.position, te) << what;
+            if (i > 0) { EXPECT_GE(c.position - f.GetCut(i - 1).position, te) << what; }
+            if (i + 1 < f.GetCutCount()) { EXPECT_GE(f.GetCut(i + 1).position - c.position, te) << what; }
         }
     }
 }

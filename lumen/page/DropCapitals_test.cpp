@@ -72,7 +72,7 @@ TEST(DropCapitals, CandidateTest)
         CRLEImage cropped;
         const CRLEImage image = Image(page, region);
         EXPECT_EQ(DropCapitals::IsCandidate(image, region, c.anySize, box, cropped), c.candidate) << c.what;
-        if (c.candidate) EXPECT_EQ(box, Mrw::CRect(12, 12, c.ink.size() == 2 ? 48 : 20, 58)) << c.what;
+        if (c.candidate) { EXPECT_EQ(box, Mrw::CRect(12, 12, c.ink.size() == 2 ? 48 : 20, 58)) << c.what; }
     }
     // A host image whose size differs from its region is the host's error.
     const CRLEImage image = Image(Page(60, 70, {{12, 12, 48, 58}}), Mrw::CRect(10, 10, 50, 59));

@@ -108,10 +108,11 @@ TEST(GapFinder, PassagesMatchBreadthFirstWalk) {
                     found = true;
             }
             ASSERT_TRUE(found) << "round " << round << " gap " << i << " [" << g.left << ", " << g.right << ")";
-            if (i > 0) ASSERT_LE(f.GetGap(i - 1).right, g.right);
-            if (g.IsStraight())
+            if (i > 0) { ASSERT_LE(f.GetGap(i - 1).right, g.right); }
+            if (g.IsStraight()) {
                 for (int x = std::max(0, int(g.left)); x < std::min(w, int(g.right)); ++x)
                     for (int y = 0; y < h; ++y) ASSERT_FALSE(px.at(x, y)) << round;
+            }
         }
         // Every blank band lies inside a straight gap.
         for (auto [s, e] : BlankColumnRuns(px)) {

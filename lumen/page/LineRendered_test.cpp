@@ -197,7 +197,7 @@ TEST(LeaderFinder, LiveSessionSwitchesLeadersAndChecksTheirCharacter) {
         int known = 0;
         for (const SLineSegment& seg : s.line->GetSegments()) known += (seg.flags & SEG_KNOWN) != 0;
         EXPECT_EQ(known, c.known) << c.flags << " " << c.alphabet.size();
-        if (c.leaders == 1) EXPECT_EQ(s.line->GetSegments().size(), outside.line->GetSegments().size());
+        if (c.leaders == 1) { EXPECT_EQ(s.line->GetSegments().size(), outside.line->GetSegments().size()); }
     }
 }
 

@@ -28,8 +28,8 @@ inline LumenRender::SBitImage RenderLine(const std::string& text, double sizePt 
 // A horizontal ramp of ink from lightInk to darkInk (0 paper .. 255 full) over w x h pixels,
 // dithered by pgmtopbm with the option given ("-floyd", "-dither8"); 1 is ink.
 inline LumenRender::SBitImage DitheredRamp(int w, int h, int lightInk, int darkInk, const std::string& option) {
-    char name[] = "/tmp/lumen-ramp-XXXXXX";
-    const int fd = mkstemp(name);
+    std::string name = testing::TempDir() + "lumen-ramp-XXXXXX";
+    const int fd = mkstemp(name.data());
     EXPECT_GE(fd, 0);
     std::string pgm = "P5\n" + std::to_string(w) + " " + std::to_string(h) + "\n255\n";
     for (int y = 0; y < h; ++y)
@@ -47,7 +47,7 @@ inline LumenRender::SBitImage DitheredRamp(int w, int h, int lightInk, int darkI
     char buffer[4096];
     for (size_t n; (n = fread(buffer, 1, sizeof buffer, pipe)) > 0;) data.append(buffer, n);
     EXPECT_EQ(pclose(pipe), 0) << command;
-    unlink(name);
+    unlink(name.c_str());
     // Raw PBM: "P4", width, height, one white space, rows of (w + 7) / 8 bytes, 1 black.
     size_t pos = 0;
     for (int fields = 0; fields < 3 && pos < data.size(); ++fields) {

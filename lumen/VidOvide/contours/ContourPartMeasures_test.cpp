@@ -73,8 +73,9 @@ TEST(ContourPartMeasures, ChordDeviationsAndArea) {
     auto s = Make({"..###", ".#...", "###.."}, 0, 0);
     CContour* z = FirstContour(*s);
     CSingleContourPart crossing(z, IndexOf(*z, {0, 2}), IndexOf(*z, {4, 0}));
-    if (GetChordDeviationNegative(crossing).value != 0 && GetChordDeviationPositive(crossing).value != 0)
+    if (GetChordDeviationNegative(crossing).value != 0 && GetChordDeviationPositive(crossing).value != 0) {
         EXPECT_THROW(GetChordArea(crossing), Mrw::CInternalError);
+    }
 }
 
 // Skylines of columns two pixels wide; the top of the outline from the top-left pixel to the

@@ -172,7 +172,7 @@ TEST(ContourPart, ExtremePixelInRectAgainstAScan) {
                 }
                 ASSERT_TRUE(got.IsDefined());
                 EXPECT_EQ(got.contour->GetPixels()[got.index], c->GetPixels()[bestIndex]);
-                if (times == 1) EXPECT_EQ(got.index, bestIndex);
+                if (times == 1) { EXPECT_EQ(got.index, bestIndex); }
             }
         }
     }

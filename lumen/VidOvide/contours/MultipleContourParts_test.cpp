@@ -37,8 +37,9 @@ StepSet CoveredSteps(const CMultipleContourParts& set, const CContour* c) {
     int n = c->GetPixelCount();
     StepSet all;
     for (int i = 0; i < set.GetContourCount(); ++i)
-        if (set.GetWholeContour(i).GetContour() == c)
+        if (set.GetWholeContour(i).GetContour() == c) {
             for (int k = 0; k < n; ++k) EXPECT_TRUE(all.insert(k).second);
+        }
     for (int i = 0; i < set.GetPartCount(); ++i) {
         const CSingleContourPart& p = set.GetPart(i);
         if (p.GetContour() != c) continue;

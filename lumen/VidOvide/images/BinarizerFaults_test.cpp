@@ -19,7 +19,7 @@ void ExpectBinarizes(bool independent, CGrayImage& image, const CBinarizationPar
     ASSERT_NO_THROW(band = BinarizeBand(independent, image, params));
     for (const CRLEImage* b : {&band.normal, &band.light, &band.dark}) {
         EXPECT_NO_THROW(b->CheckValid());
-        if (!b->IsEmpty()) EXPECT_EQ(b->GetWidth(), image->width);
+        if (!b->IsEmpty()) { EXPECT_EQ(b->GetWidth(), image->width); }
     }
 }
 

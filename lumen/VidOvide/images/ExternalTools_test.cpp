@@ -18,8 +18,8 @@ namespace {
 class ExternalTools : public ::testing::Test {
 protected:
     void SetUp() override {
-        char dir[] = "/tmp/lumen-pbm-XXXXXX";
-        ASSERT_NE(mkdtemp(dir), nullptr);
+        std::string dir = testing::TempDir() + "lumen-pbm-XXXXXX";
+        ASSERT_NE(mkdtemp(dir.data()), nullptr);
         m_dir = dir;
     }
     void TearDown() override { std::system(("rm -rf '" + m_dir + "'").c_str()); }

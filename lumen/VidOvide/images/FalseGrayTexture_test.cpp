@@ -22,8 +22,8 @@ namespace {
 class FalseGrayTexture : public ::testing::Test {
 protected:
     void SetUp() override {
-        char dir[] = "/tmp/lumen-dither-XXXXXX";
-        ASSERT_NE(mkdtemp(dir), nullptr);
+        std::string dir = testing::TempDir() + "lumen-dither-XXXXXX";
+        ASSERT_NE(mkdtemp(dir.data()), nullptr);
         m_dir = dir;
     }
     void TearDown() override { std::system(("rm -rf '" + m_dir + "'").c_str()); }

@@ -75,8 +75,8 @@ TEST(GrayImage, DoubledSmallImageCopiesBlocks) {
 
 // The bitmap of a gray image, read back by netpbm's BMP reader: ink shows as dark gray.
 std::vector<int> DecodeBitmapWithNetpbm(const CDibBitmap& bitmap) {
-    char dir[] = "/tmp/lumen-bmp-XXXXXX";
-    if (!::mkdtemp(dir)) return {};
+    std::string dir = testing::TempDir() + "lumen-bmp-XXXXXX";
+    if (!::mkdtemp(dir.data())) return {};
     const std::string file = std::string(dir) + "/gray.bmp";
     const std::vector<uint8_t> bytes = bitmap.FileBytes();
     std::ofstream(file, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));

@@ -342,8 +342,9 @@ TEST_F(InterpretationLog, StatementsCarryTheVariablesOfTheState) {
         const CProgramProcessingLogEntry& e = *m_entries[i];
         EXPECT_EQ(e.kind, kinds[i]);
         ASSERT_EQ(e.variables.GetSize(), offsets[i] < 0 ? 0 : 1) << i;
-        if (offsets[i] >= 0)
+        if (offsets[i] >= 0) {
             EXPECT_EQ(static_cast<const CVariableRecord&>(*e.variables[0]).offset, offsets[i]);
+        }
     }
 }
 
