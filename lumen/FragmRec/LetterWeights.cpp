@@ -25,8 +25,8 @@ CLetterMeasures LetterMeasuresOf(const CRecVariant& variant) {
     CLetterMeasures m;
     m.flags = variant.flags & (CLetterMeasures::LM_First | CLetterMeasures::LM_Second);
     m.grapheme = variant.grapheme;
-    m.first = variant.o[2];
-    m.second = variant.r[2];
+    m.first = int16_t(variant.OmnifontEstimate().distance);
+    m.second = int16_t(variant.RasterEstimate().distance);
     return m;
 }
 

@@ -25,8 +25,9 @@ struct CLetterMeasures {
     int16_t second = 0;
 };
 
-// The measures a recognition variant carries: the last entries of its omnifont and raster
-// triples (beside their weights and distances), present with their estimate bits.
+// The measures a recognition variant carries: its omnifont and raster distances, present with
+// their estimate bits (the weight table's thresholds are distances: at or below the lowest
+// the shape fits).
 CLetterMeasures LetterMeasuresOf(const CRecVariant& variant);
 
 // The score of measure v by a weight table entry: kind 0 gives 0, kind 1 gives 100, kind 2 is

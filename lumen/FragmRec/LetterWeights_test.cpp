@@ -89,9 +89,10 @@ TEST(LetterWeights, MeasuresOfARecognitionVariant) {
     CRecVariant v;
     v.grapheme = 465;
     v.flags = RVF_REstimate | RVF_CEstimate;
-    v.o[2] = 7;
-    v.r[2] = 259;
+    v.o[1] = 7;
+    v.r[1] = 259;
     v.o[0] = v.r[0] = 50;  // the weights are not measures
+    v.o[2] = v.r[2] = 3;   // nor the pattern numbers
     const CLetterMeasures m = LetterMeasuresOf(v);
     EXPECT_EQ(m.flags, uint32_t(CLetterMeasures::LM_Second));
     EXPECT_EQ(m.grapheme, 465);

@@ -53,8 +53,8 @@ public:
     // The context's leave for a very good best variant to stand without the unknown-character
     // variant. Without a context: no.
     virtual bool MaySkipUnknownVariant() const { return false; }
-    // The "Omnifont" pattern base's acceptance of a variant's two shape measures. Without the
-    // base: no.
+    // The "Omnifont" pattern base's acceptance of a variant's two shape measures, its omnifont
+    // and its raster distance. Without the base: no.
     virtual bool AcceptsOmnifontMeasures(int first, int second) const
     {
         (void)first, (void)second;

@@ -431,9 +431,12 @@ void CImageRecognizer::FillFragmentInfo()
         const CRecVariant& v0 = m_result[0];
         const bool bothWeights = (v0.flags & RVF_OEstimate) != 0 && (v0.flags & RVF_REstimate) != 0;
         if ((m_reserve.grapheme == 0 || m_reserve.grapheme == v0.grapheme) && bothWeights) {
+            // The two shape measures are the omnifont and the raster distance.
             const bool alone = m_result.Count() == 1 || (m_result[1].flags & RVF_REstimate) == 0 ||
-                               v0.o[2] < m_result[1].o[2];
-            if (alone) certain = m_fragment->AcceptsOmnifontMeasures(v0.o[1], v0.o[2]);
+                               v0.RasterEstimate().distance < m_result[1].RasterEstimate().distance;
+            if (alone)
+                certain = m_fragment->AcceptsOmnifontMeasures(v0.OmnifontEstimate().distance,
+                                                              v0.RasterEstimate().distance);
         }
     }
     put(info.flagsB, CFragmentInfo::FB_OmnifontCertain, certain);

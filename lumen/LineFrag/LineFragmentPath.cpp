@@ -23,26 +23,13 @@ int64_t RoundDiv(int64_t numerator, int64_t denominator)
 // The characters a grapheme stands for; more than one for a ligature.
 int CompositionLength(int grapheme) { return GetGraphemeText(grapheme).Length(); }
 
-// On equal first weights: whether a's first variant beats b's by the first estimate both
-// carry, in the order c, o, j, C, r; the smaller value wins.
-bool BeatsOnEstimates(const CRecVariant& a, const CRecVariant& b)
-{
-    const uint32_t both = a.flags & b.flags;
-    if (both & RVF_CEstimate) return a.c[1] < b.c[1];
-    if (both & RVF_OEstimate) return a.o[2] < b.o[2];
-    if (both & RVF_JEstimate) return a.j[2] < b.j[2];
-    if (both & RVF_BigCEstimate) return a.C[2] < b.C[2];
-    if (both & RVF_REstimate) return a.r[2] < b.r[2];
-    return false;
-}
-
 bool ReplacesOnTie(const SPathArc& arc, const SPathArc& best)
 {
     if (arc.variants.IsEmpty() || best.variants.IsEmpty()) return false;
     const CRecVariant& a = arc.variants[0];
     const CRecVariant& b = best.variants[0];
     if (a.weight != b.weight) return a.weight > b.weight;
-    return BeatsOnEstimates(a, b);
+    return IsCloserByEstimates(a, b);
 }
 
 struct SPunctuation {

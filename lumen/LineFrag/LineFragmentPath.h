@@ -48,8 +48,8 @@ struct SPathStep {
 };
 // One backward pass: every vertex keeps its best-scoring arc (score: the target's best score
 // less round((55 - weight) * quality / 256)); on equal scores the higher first weight wins,
-// then the first of the estimates c, o, j, C, r that both first variants carry, the smaller
-// value winning; otherwise the earlier arc stays. The path starts at the first vertex with a
+// then the closer first variant by the first estimate both carry (IsCloserByEstimates);
+// otherwise the earlier arc stays. The path starts at the first vertex with a
 // best arc and follows best arcs. best: receives each vertex's best score (0 without a best
 // arc) when not null.
 std::vector<SPathStep> SelectBestPath(const std::vector<SPathVertex>& graph, const CContextGraphemeSet* alphabet,

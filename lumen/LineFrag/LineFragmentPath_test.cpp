@@ -139,10 +139,12 @@ TEST(SelectBestPath, TieOrder)
 {
     const CContextGraphemeSet alphabet = Alphabet({"a", "b"});
     // Two arcs to the same target with equal scores and first weights; the first variants'
-    // estimates decide in the order c, o, j, C, r, the smaller value winning.
+    // estimates decide in the order c, o, j, C, r, the smaller distance winning. The pattern
+    // numbers run the other way and must not decide.
     auto withEstimates = [](CRecVariant v, uint32_t flags, int value) {
         v.flags |= flags;
-        v.c[1] = v.o[2] = v.j[2] = v.C[2] = v.r[2] = static_cast<int16_t>(value);
+        v.c[1] = v.o[1] = v.j[2] = v.C[0] = v.r[1] = static_cast<int16_t>(value);
+        v.o[2] = v.r[2] = static_cast<int16_t>(100 - value);
         return v;
     };
     struct Case {

@@ -8,6 +8,7 @@
 #include "lumen/VidOvide/graphemes/Grapheme.h"
 #include "platform/Marrow/Archive.h"
 #include "platform/Marrow/File.h"
+#include "platform/Marrow/FileSystem.h"
 
 namespace {
 
@@ -65,6 +66,34 @@ void CContourPatterns::Load(const Mrw::CUnicodeString& fileName, const CGridSet*
     Mrw::CArchive archive(file, Mrw::CArchive::load, 4096);
     LoadFrom(archive, grid);
     m_fileName = fileName;
+    BindOmnifontCompanion();
+}
+
+void CContourPatterns::BindOmnifontCompanion() {
+    m_omnifont = nullptr;
+    if (!FindPatternsKind(u"Omnifont")) return;
+    const std::u16string name(m_name.View());
+    if (!SubstitutePatternSubtype(u"Omnifont", name.c_str())) return;
+    CRecognizerPatternsManager& manager = CRecognizerPatternsManager::Instance();
+    if (!m_restricted) {
+        m_omnifont = manager.GetProxy(u"Omnifont", m_name);
+        return;
+    }
+    CContextGraphemeSet graphemes;
+    for (int g = m_loadGrid.GetFirst(); g >= 0; g = m_loadGrid.GetNext(g))
+        if (g < CContextGraphemeSet::kLimit) graphemes.Add(g);
+    m_omnifont = manager.GetProxy(u"Omnifont", m_name, &graphemes);
+}
+
+const IOmnifontCompanion* CContourPatterns::OmnifontCompanion() const {
+    if (!m_omnifont) return nullptr;
+    // A session may be read without the omnifont file; the proxy takes a missing file for an
+    // internal error.
+    CRecognizerPatternsManager& manager = CRecognizerPatternsManager::Instance();
+    if (!Mrw::FileSystem::Exists(manager.GetPatternFilePath(m_omnifont->GetKind()))) return nullptr;
+    // The manager keeps the set alive while the proxy exists.
+    Mrw::CPtr<IPatternSet> set = m_omnifont->GetPatterns();
+    return dynamic_cast<const IOmnifontCompanion*>(set->GetBody().Get());
 }
 
 void CContourPatterns::LoadFrom(Mrw::CArchive& archive, const CGridSet* grid) {
@@ -96,8 +125,6 @@ void CContourPatterns::LoadFrom(Mrw::CArchive& archive, const CGridSet* grid) {
     m_weights = std::move(weights);
     m_restricted = grid != nullptr;
     if (grid) m_loadGrid = gridCopy;
-    // The omnifont base is not built yet: there is no companion to ask the loader for.
-    m_omnifont = nullptr;
 }
 
 void CContourPatterns::Reload() { Load(m_fileName, m_restricted ? &m_loadGrid : nullptr); }
@@ -144,7 +171,7 @@ void CContourPatterns::CalcFeatures(const SContourFeatureSource& fragment, SCont
 }
 
 void CContourPatterns::Recognize(const SContourFeatures& features, std::vector<CRecVariant>& variants,
-                                 bool omnifont, void* omnifontContext) const {
+                                 bool omnifont, CRecognizerImage* image) const {
     const CFeatureQuery query(features.values, SContourFeatures::kCount);
     std::vector<CPatternMatch> results = m_set.FindNearest(query);
     // Only the first of each run of one grapheme survives.
@@ -152,8 +179,9 @@ void CContourPatterns::Recognize(const SContourFeatures& features, std::vector<C
     for (const CPatternMatch& m : results)
         if (kept.empty() || kept.back().grapheme != m.grapheme) kept.push_back(m);
     if (omnifont) {
-        MRW_ASSERT(!m_omnifont.IsNull());
-        m_omnifont->ReviseResults(kept.data(), int(kept.size()), omnifontContext);
+        const IOmnifontCompanion* companion = OmnifontCompanion();
+        MRW_ASSERT(companion != nullptr && image != nullptr);
+        companion->ReviseResults(kept.data(), int(kept.size()), *image);
     }
     if (variants.capacity() - variants.size() < kept.size())
         variants.reserve(variants.size() + std::max<size_t>({kept.size(), variants.capacity() / 2, 32}));
@@ -171,14 +199,15 @@ void CContourPatterns::Recognize(const SContourFeatures& features, std::vector<C
 }
 
 void CContourPatterns::EstimateVariant(CRecVariant& variant, const SContourFeatures& features, bool omnifont,
-                                       void* omnifontContext) const {
+                                       CRecognizerImage* image) const {
     if (variant.flags & RVF_BigCEstimate) return;
     if (variant.grapheme < 0 || variant.grapheme >= GraphemeIdsCount || !IsDefinedGrapheme(variant.grapheme)) return;
     const CFeatureQuery query(features.values, SContourFeatures::kCount);
     int32_t distance = m_set.ItemDistance(query, variant.grapheme);
     if (omnifont) {
-        MRW_ASSERT(!m_omnifont.IsNull());
-        distance = std::min<int32_t>(distance + m_omnifont->EstimateClass(variant.grapheme, omnifontContext),
+        const IOmnifontCompanion* companion = OmnifontCompanion();
+        MRW_ASSERT(companion != nullptr && image != nullptr);
+        distance = std::min<int32_t>(distance + companion->EstimateClass(variant.grapheme, *image),
                                      CCommonPatternSet::kMaxDistance);
     }
     variant.C[0] = int16_t(distance);

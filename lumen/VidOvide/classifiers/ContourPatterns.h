@@ -19,6 +19,7 @@
 
 #include "lumen/VidOvide/classifiers/CommonPatternSet.h"
 #include "lumen/VidOvide/classifiers/NormalizedWeights.h"
+#include "lumen/VidOvide/classifiers/OmnifontCompanion.h"
 #include "lumen/VidOvide/contours/ContourFeatures.h"
 #include "lumen/VidOvide/results/RecVariant.h"
 #include "lumen/public/PatternsManager.h"
@@ -38,15 +39,6 @@ public:
     virtual CGridSet GetGridSet() const = 0;
 };
 
-// The omnifont pattern base as the contour base consults it for a second opinion.
-class IOmnifontCompanion : public virtual Mrw::IObject {
-public:
-    // Revises the distances of the contour results in place.
-    virtual void ReviseResults(CPatternMatch* results, int count, void* context) = 0;
-    // The omnifont estimate added to one contour distance of a grapheme.
-    virtual int32_t EstimateClass(int32_t grapheme, void* context) = 0;
-};
-
 class CContourPatterns : public CPatterns, public IPatternSet {
 public:
     static constexpr uint32_t kMagic = 0x53564350;  // 'SVCP'
@@ -60,10 +52,10 @@ public:
                      const CGridSet* grid);
 
     // Reads header, body (restricted to grid) and the weights table when flagged; on an error
-    // the base keeps what it held. The omnifont companion stays absent until the omnifont base
-    // exists.
+    // the base keeps what it held. Then binds the omnifont companion: the patterns manager's
+    // "Omnifont" base of this base's name (restricted to grid), looked up when first needed.
     void Load(const Mrw::CUnicodeString& fileName, const CGridSet* grid) override;
-    // Load from an open archive (errors name the archive's file).
+    // Load from an open archive (errors name the archive's file); binds no companion.
     void LoadFrom(Mrw::CArchive& archive, const CGridSet* grid);
     CContourPatterns* CloneForGridSet(const CGridSet& grid) const override;
     // The covered graphemes (internal error before a load).
@@ -80,14 +72,16 @@ public:
     static void CalcFeatures(const SContourFeatureSource& fragment, SContourFeatures& features);
     // Appends up to 16 variants (flag RVF_BigCEstimate, C = distance capped at 500 and its
     // curve weight, weight = that weight), dropping a result of the same grapheme as the one
-    // before it. With omnifont set, the companion revises the distances first; a missing
-    // companion is an internal error.
+    // before it. With omnifont set, the companion corrects the distances by the position of
+    // image, the fragment's recognizer image; a missing companion or image is an internal
+    // error.
     void Recognize(const SContourFeatures& features, std::vector<CRecVariant>& variants,
-                   bool omnifont, void* omnifontContext) const;
+                   bool omnifont, CRecognizerImage* image) const;
     // Gives a variant without a contour estimate (RVF_BigCEstimate clear) of a valid grapheme
-    // its distance and weight and sets the flag; others are left as they are.
+    // its distance and weight and sets the flag; others are left as they are. omnifont and
+    // image as for Recognize.
     void EstimateVariant(CRecVariant& variant, const SContourFeatures& features, bool omnifont,
-                         void* omnifontContext) const;
+                         CRecognizerImage* image) const;
     // True for no variants, a best weight below 50 (54 for the doubtful contour graphemes), or
     // an image three times as high as wide or as wide as high.
     bool IsDoubtful(const std::vector<CRecVariant>& variants, int width, int height) const;
@@ -95,7 +89,10 @@ public:
     const CCommonPatternSet& Set() const noexcept { return m_set; }
     const CNormalizedWeightsTable& Weights() const noexcept { return m_weights; }
     const Mrw::CUnicodeString& Name() const noexcept { return m_name; }
-    bool HasOmnifontCompanion() const noexcept { return !m_omnifont.IsNull(); }
+    // The omnifont companion: the manager's "Omnifont" base of this name while its file is
+    // there, else null (a base read from an archive alone has none).
+    const IOmnifontCompanion* OmnifontCompanion() const;
+    bool HasOmnifontCompanion() const { return OmnifontCompanion() != nullptr; }
 
     // IPatternSet: the body is the base itself; the set does not follow the contexts'
     // graphemes; Reload reads the file again under the grid set it was loaded with.
@@ -107,9 +104,12 @@ public:
 
 private:
     CContourPatterns(const CContourPatterns& source, const CGridSet& grid);
+    void BindOmnifontCompanion();
 
     CCommonPatternSet m_set;
-    Mrw::CPtr<IOmnifontCompanion> m_omnifont;
+    // Held as the omnifont base holds its companions: a proxy of the patterns manager, so that
+    // a base loaded outside a session loads no other file until it is asked to correct.
+    Mrw::CPtr<CRecognizerPatternsProxy> m_omnifont;
     Mrw::CUnicodeString m_name;
     Mrw::CUnicodeString m_fileName;
     CNormalizedWeightsTable m_weights;

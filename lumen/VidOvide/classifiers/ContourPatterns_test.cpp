@@ -62,6 +62,8 @@ TEST_F(ContourPatterns, CurveGivesTheWeightOfADistance) {
 }
 
 TEST_F(ContourPatterns, VersionsTwoAndThreeLoadAlike) {
+    // The patterns folder holds no omnifont file: the base works without its companion.
+    CRecognizerPatternsManager::Instance().SetPatternsFolder(U(folder / ""));
     for (int version : {2, 3}) {
         CContourPatterns base(u"Normal", U(Write("v.svc", true, version)), nullptr);
         EXPECT_EQ(base.Set().Records().size(), 4u);

@@ -8,6 +8,7 @@
 #include "lumen/VidOvide/charclasses/StartupConstants.h"
 #include "lumen/VidOvide/classifiers/RasterPatterns.h"
 #include "lumen/VidOvide/classifiers/TrainedFileCheck.h"
+#include "lumen/VidOvide/contours/RecognizerImage.h"
 #include "lumen/VidOvide/graphemes/Grapheme.h"
 #include "platform/Marrow/Archive.h"
 #include "platform/Marrow/Exception.h"
@@ -527,6 +528,20 @@ int32_t COmnifontPatterns::Penalties(int grapheme, const COmnifontRangeRecord& r
 int32_t COmnifontPatterns::GeometryCorrection(int grapheme, const CGraphicImage& graph) const {
     if (!m_hasOwnRanges) return 0;
     return Penalties(grapheme, GetRangeRecord(grapheme), graph);
+}
+
+void COmnifontPatterns::ReviseResults(CPatternMatch* results, int count, CRecognizerImage& image) const {
+    MRW_ASSERT(count >= 0 && (count == 0 || results != nullptr));
+    if (count == 0) return;
+    const CGraphicImage& graph = image.GetGraphicImage();
+    for (int i = 0; i < count; ++i) {
+        const int64_t d = int64_t(results[i].distance) + GeometryCorrection(results[i].grapheme, graph);
+        results[i].distance = int32_t(std::min<int64_t>(d, 32767));
+    }
+}
+
+int32_t COmnifontPatterns::EstimateClass(int32_t grapheme, CRecognizerImage& image) const {
+    return GeometryCorrection(grapheme, image.GetGraphicImage());
 }
 
 int32_t COmnifontPatterns::StyledCorrection(int grapheme, uint32_t form, const CGraphicImage& graph) const {

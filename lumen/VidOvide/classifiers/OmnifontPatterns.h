@@ -39,6 +39,7 @@
 
 #include "lumen/VidOvide/classifiers/CommonPatternSet.h"
 #include "lumen/VidOvide/classifiers/NormalizedWeights.h"
+#include "lumen/VidOvide/classifiers/OmnifontCompanion.h"
 #include "lumen/VidOvide/classifiers/OmnifontDifPatterns.h"
 #include "lumen/VidOvide/classifiers/PatternList.h"
 #include "lumen/VidOvide/features/DistanceKernel.h"
@@ -105,7 +106,7 @@ struct COmnifontMatch {
     int32_t number = -1;  // -1: the grapheme has no pattern
 };
 
-class COmnifontPatterns : public IPatternSet, public IDescriptorPatternRating {
+class COmnifontPatterns : public IPatternSet, public IDescriptorPatternRating, public IOmnifontCompanion {
 public:
     static constexpr int32_t kMagic = 342854;
     static constexpr int kFeatures = ImageFeatureCount;
@@ -208,6 +209,11 @@ public:
     // fallback when there is none. The variants are completed on copies.
     int GetScaledDistance(CRecVariant a, CRecVariant b, const uint8_t* features, const COmnifontImages& images,
                           uint8_t fallback) const;
+
+    // IOmnifontCompanion, for the contour base of this name: the geometry correction of each
+    // grapheme for the image's graph image, as the omnifont comparisons add it.
+    void ReviseResults(CPatternMatch* results, int count, CRecognizerImage& image) const override;
+    int32_t EstimateClass(int32_t grapheme, CRecognizerImage& image) const override;
 
     // The normalized distance of a grapheme's raw distance by its record or the table's
     // default; false when that record is absent (out is untouched then).

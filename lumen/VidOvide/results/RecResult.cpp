@@ -8,21 +8,9 @@
 
 namespace {
 
-// Whether a goes before b on equal weights: the first estimate both carry decides, the
-// smaller value first.
-bool EstimateBefore(const CRecVariant& a, const CRecVariant& b) {
-    uint32_t both = a.flags & b.flags;
-    if (both & RVF_CEstimate) return a.c[1] < b.c[1];
-    if (both & RVF_OEstimate) return a.o[2] < b.o[2];
-    if (both & RVF_JEstimate) return a.j[2] < b.j[2];
-    if (both & RVF_BigCEstimate) return a.C[2] < b.C[2];
-    if (both & RVF_REstimate) return a.r[2] < b.r[2];
-    return false;
-}
-
 bool Before(const CRecVariant& a, const CRecVariant& b) {
     if (a.weight != b.weight) return a.weight > b.weight;
-    return EstimateBefore(a, b);
+    return IsCloserByEstimates(a, b);
 }
 
 }  // namespace

@@ -35,8 +35,8 @@ public:
     void RemoveAt(int index);
     void RemoveAll() noexcept { m_count = 0; }
 
-    // By weight, highest first; on equal weights the first estimate both carry (c, o, j, C, r)
-    // puts the smaller value first; otherwise the earlier entry stays first.
+    // By weight, highest first; on equal weights the closer entry by the first estimate both
+    // carry goes first (IsCloserByEstimates); otherwise the earlier entry stays first.
     void Sort();
     // Keeps a stronger or equal entry of v's identity (answering its index); otherwise drops the
     // weaker one and inserts v after every entry of equal or greater weight, answering its place.

@@ -297,7 +297,8 @@ TEST(RecResult, SortOnEqualWeights) {
     CRecResult list;
     auto add = [&](const char* name, uint32_t flags, int value) {
         CRecVariant v = Variant(name, 50, flags);
-        v.c[1] = v.o[2] = v.j[2] = v.C[2] = v.r[2] = static_cast<int16_t>(value);
+        v.c[1] = v.o[1] = v.j[2] = v.C[0] = v.r[1] = static_cast<int16_t>(value);
+        v.o[2] = v.r[2] = static_cast<int16_t>(20 - value);  // pattern numbers decide nothing
         list.Add(v);
     };
     add("a", RVF_OEstimate, 9);
@@ -310,7 +311,7 @@ TEST(RecResult, SortOnEqualWeights) {
     std::vector<int> order;
     for (int i = 0; i < list.Count(); ++i) order.push_back(list[i].grapheme);
     // An entry moves up only past entries it shares an estimate with and beats: "d" stops
-    // behind "c", with which it shares none, though its o value is the smallest.
+    // behind "c", with which it shares none, though its o distance is the smallest.
     std::vector<int> expected = {G("f"), G("b"), G("a"), G("c"), G("e"), G("d")};
     EXPECT_EQ(order, expected);
 }

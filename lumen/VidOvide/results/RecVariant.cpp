@@ -25,6 +25,16 @@ void AppendValue(std::string& s, const char* prefix, int a) {
 
 void SetStructuralSetText(TStructuralSetText text) noexcept { g_structuralSetText = text; }
 
+bool IsCloserByEstimates(const CRecVariant& a, const CRecVariant& b) noexcept {
+    const uint32_t both = a.flags & b.flags;
+    if (both & RVF_CEstimate) return a.CacheEstimate().distance < b.CacheEstimate().distance;
+    if (both & RVF_OEstimate) return a.OmnifontEstimate().distance < b.OmnifontEstimate().distance;
+    if (both & RVF_JEstimate) return a.j[2] < b.j[2];
+    if (both & RVF_BigCEstimate) return a.ContourEstimate().distance < b.ContourEstimate().distance;
+    if (both & RVF_REstimate) return a.RasterEstimate().distance < b.RasterEstimate().distance;
+    return false;
+}
+
 bool CRecVariant::IsValid() const {
     if (!IsDefinedGrapheme(grapheme)) return false;
     if (f > 100 && f != 255) return false;

@@ -30,6 +30,13 @@ enum : uint32_t {
 // Kinds of the structural answer (bits 3..4 of the packed word); 3 is invalid.
 enum EStructuralAnswer : uint32_t { SA_Minus = 0, SA_Plus = 1, SA_Unknown = 2 };
 
+// One classifier's estimate of a variant: its weight (0..55 on the classifiers' scale) and
+// its distance (smaller is closer).
+struct CClassifierEstimate {
+    int weight = 0;
+    int distance = 0;
+};
+
 struct CRecVariant {
     uint32_t flags = 0;
     int32_t grapheme = 0;  // must be defined
@@ -48,6 +55,18 @@ struct CRecVariant {
     // answer's grapheme set (its bit 3: the set is open-ended).
     uint32_t packed = 0;
     uint32_t merged = 0;  // used only while a list is cleaned
+
+    // What the estimate fields hold, read by name; meaningful while the estimate's flag is
+    // set. The omnifont and raster triples are (weight, distance, pattern number), the contour
+    // triple is (distance, weight) with its third value unused, and the cache pair is (weight,
+    // distance). The j triple has no classifier of ours behind it.
+    CClassifierEstimate CacheEstimate() const noexcept { return {c[0], c[1]}; }
+    CClassifierEstimate OmnifontEstimate() const noexcept { return {o[0], o[1]}; }
+    CClassifierEstimate RasterEstimate() const noexcept { return {r[0], r[1]}; }
+    CClassifierEstimate ContourEstimate() const noexcept { return {C[1], C[0]}; }
+    // The pattern that gave the omnifont or raster estimate: an identifier, not a measure.
+    int OmnifontPattern() const noexcept { return o[2]; }
+    int RasterPattern() const noexcept { return r[2]; }
 
     int PackedValue() const noexcept { return static_cast<int>(static_cast<int32_t>(packed << 29) >> 29); }
     uint32_t StructuralKind() const noexcept { return (packed >> 3) & 3; }
@@ -75,6 +94,11 @@ struct CRecVariant {
     // error.
     Mrw::CUnicodeString ToText() const;
 };
+
+// Whether a is the closer of two variants of equal weight: the first estimate both carry, in
+// the order cache, omnifont, j, contour, raster, decides, the smaller distance winning (the j
+// triple by its third value). Equal distances, or no estimate in common, decide nothing.
+bool IsCloserByEstimates(const CRecVariant& a, const CRecVariant& b) noexcept;
 
 // The text form of the grapheme set that a structural answer's selector stands for (the low
 // three bits of the selector); the structural-program support installs it. Without one, the
