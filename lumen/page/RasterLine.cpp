@@ -93,7 +93,9 @@ bool CRasterLine::TestCellRange(int x0, int x1, bool narrow) const {
 void CRasterLine::BuildCells() {
     m_segments.clear();
     const int n = int(m_gaps.size());
-    if (n < 2) MRW_INTERNAL_ERROR();
+    if (n < 1) MRW_INTERNAL_ERROR();
+    // A gap list of one record is white from margin to margin: the line has no segment.
+    if (n < 2) return;
     // Gaps inside a leader do not part it.
     for (int i = 1; i + 1 < n; ++i)
         for (const SLeader& l : m_leaders)

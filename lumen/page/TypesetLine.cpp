@@ -16,6 +16,10 @@ int CTypesetLine::TextStyle() const { return m_textStyle < 0 ? CurrentTextStyle(
 bool CTypesetLine::ClassifyGaps() {
     const int h = GetLetterHeight();
     const int count = int(m_gaps.size());
+    // One white passage from margin to margin (a line without ink the gap finder can part) is
+    // both margins: no gap between characters, so no space and nothing to learn the widths
+    // from. The line keeps its start-up space statistics and the page goes on.
+    if (count < 2) return CLine::ClassifyGaps();
     std::vector<CGapInterval> spans(static_cast<size_t>(count));
     for (int i = 0; i < count; ++i) spans[size_t(i)] = {m_gaps[size_t(i)].left, m_gaps[size_t(i)].right};
     CGapHistogram hist;
