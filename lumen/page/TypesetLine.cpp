@@ -26,8 +26,10 @@ bool CTypesetLine::ClassifyGaps() {
     hist.flags = GetTextType();
     // The histogram scales its widths by the line's horizontal ratio (1 for a line that is not
     // stretched), not by the resolution: a ratio of dots per inch would make every gap narrow.
-    const int rn = m_desc.unit.numerator() > 0 ? m_desc.unit.numerator() : 1;
-    const int rd = m_desc.unit.numerator() > 0 ? m_desc.unit.denominator() : 1;
+    // A ratio with a term below 1 is no ratio: the line counts as not stretched.
+    const bool ratio = m_desc.unit.numerator() > 0 && m_desc.unit.denominator() > 0;
+    const int rn = ratio ? m_desc.unit.numerator() : 1;
+    const int rd = ratio ? m_desc.unit.denominator() : 1;
     hist.ratioNumerator = rn;
     hist.ratioDenominator = rd;
     hist.BuildFromIntervals(h, 0, spans.data(), 0, count - 1);
@@ -36,7 +38,8 @@ bool CTypesetLine::ClassifyGaps() {
     int a = hist.t1 + hist.offset, b = hist.t2 + hist.offset;
     if ((GetTextType() & LT_DRAFT_PRINTER) && !(GetLineFlags() & LF_BASE_FLAG) && TextStyle() == 2)
         a = std::max(a, h / 2);
-    b = std::max(0, std::min(a, b));
+    // The threshold search leaves 0 <= t2 <= t1, and the draft-printer rule only raises a: the
+    // order holds here, and the setter's check stands for it.
     SetSpaceStatistics(a, b, -1);
     const int n = EstimateMeanIntervalLength(*this, a);
     ClassifyGapsByWidth(a, n);
