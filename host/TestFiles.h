@@ -44,17 +44,23 @@ protected:
 
 // Makes folder/bin a module folder of the caller's own that reads with the small trained set:
 // the set is trained by data/train/build-patterns.sh (from the source tree, with the tools of
-// the build tree) into folder/StandardPatterns, the build's liblumen.so is copied into
-// folder/bin with its companions linked beside it, and SharedFiles.ini there names the
-// patterns, so that the build's own module folder is left alone. Returns folder/bin, to put
+// the build tree, its harvest in folder/build) into folder/StandardPatterns, the build's
+// liblumen.so is copied into folder/bin with its companions linked beside it, and
+// SharedFiles.ini there names the patterns, so that the build's own module folder is left
+// alone. Returns folder/bin, to put
 // on LD_LIBRARY_PATH of the lumen runs; empty when the training fails, with its log in log.
 inline std::filesystem::path MakeTrainedModuleFolder(const std::filesystem::path& folder, const std::string& source,
                                                      const std::string& build, std::string& log) {
     namespace fs = std::filesystem;
     const fs::path patterns = folder / "StandardPatterns";
     const fs::path trainLog = folder / "train.log";
-    const std::string command = source + "/data/train/build-patterns.sh small " + build + " " + patterns.string() +
-                                " >" + trainLog.string() + " 2>&1";
+    // The script keeps its harvest beside the tools' bin folder: a build folder of the caller's
+    // own, whose bin is the build's, keeps trainings that run at once apart.
+    const fs::path tools = folder / "build";
+    fs::create_directories(tools);
+    fs::create_directory_symlink(fs::path(build) / "bin", tools / "bin");
+    const std::string command = source + "/data/train/build-patterns.sh small " + tools.string() + " " +
+                                patterns.string() + " >" + trainLog.string() + " 2>&1";
     if (std::system(command.c_str()) != 0) {
         log = ReadAll(trainLog);
         return {};
