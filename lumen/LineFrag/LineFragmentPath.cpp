@@ -127,7 +127,7 @@ bool NarrowGapIsSpace(int G, int e, const SSpaceVertex& outerLeft, const SSpaceV
     const int h = s.heightUnit;
     const int m = std::max({1, outerLeft.cutKind == 1 ? 0 : outerLeft.gapHeight,
                             outerRight.cutKind == 1 ? 0 : outerRight.gapHeight});
-    const int n = std::max({1, outerLeft.Spread(), outerRight.Spread()});
+    const int n = std::max({1, outerLeft.Extent(), outerRight.Extent()});
     if (e >= h || G < 2 * n) return false;
     const int sixth = RoundedRatio(h, 6), quarter = RoundedRatio(h, 4);
     if (2 * e >= s.minimumGapHeight) {
@@ -193,7 +193,7 @@ void MarkSpaces(std::vector<SSpaceVertex>& vertices, const std::vector<SSpaceArc
             const SSpaceArc& before = path[static_cast<size_t>(i - 1)];
             SSpaceVertex& src = at(arc.source);
             if (src.final || src.strength != 1 || !(src.gapFlags & 1)) continue;
-            const int G = src.Spread() + BearingCorrection(before, arc, s);
+            const int G = src.Extent() + BearingCorrection(before, arc, s);
             if (NarrowGapIsSpace(G, src.gapHeight, at(before.source), at(arc.target), s)) src.marks |= SM_Candidate;
         }
     }

@@ -70,6 +70,8 @@ struct SSpaceVertex {
     uint8_t marks = 0;
 
     int Spread() const { return rightX - leftX; }
+    // The white the cut stands for: its accumulated extent plus its spread.
+    int Extent() const { return accumulatedExtent + Spread(); }
 };
 // An arc of the path.
 struct SSpaceArc {
@@ -98,7 +100,8 @@ struct SSpaceSettings {
 int CorrectedGap(const SSpaceArc& left, const SSpaceArc& right, const SSpaceSettings& s);
 // The correction alone.
 int BearingCorrection(const SSpaceArc& left, const SSpaceArc& right, const SSpaceSettings& s);
-// Whether a narrow gap G of height e between the two outer cuts is still a space.
+// Whether a narrow gap G of height e between the two outer cuts is still a space; G must reach
+// twice the larger extent of the outer cuts.
 bool NarrowGapIsSpace(int G, int e, const SSpaceVertex& outerLeft, const SSpaceVertex& outerRight,
                       const SSpaceSettings& s);
 // Marks the space candidates, sure spaces and word breaks of the path's vertices.

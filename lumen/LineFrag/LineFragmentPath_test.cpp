@@ -359,6 +359,22 @@ TEST(LineFragment, NarrowGapsAndIsSpaceBetween)
     s.minimumGapHeight = 20;                                  // 2e below it: the threshold rule
     EXPECT_TRUE(NarrowGapIsSpace(4, 6, outer, outer, s));
     EXPECT_FALSE(NarrowGapIsSpace(4, 5, outer, outer, s));
+    // The outer cuts count by their extent, the white they have gathered plus their spread.
+    s.minimumGapHeight = 3;
+    EXPECT_TRUE(NarrowGapIsSpace(5, 6, outer, outer, s));
+    outer.accumulatedExtent = 3;
+    EXPECT_FALSE(NarrowGapIsSpace(5, 6, outer, outer, s));
+    EXPECT_TRUE(NarrowGapIsSpace(6, 6, outer, outer, s));
+
+    // On the path the narrow gap itself is the source cut's extent: a gap of 2 that has gathered
+    // 3 more columns of white reads as a space (5 against twice its neighbours' 2).
+    for (const int gathered : {0, 3}) {
+        SPath narrow = Letters({2, 2, 2});
+        narrow.vertices[2].gapHeight = 6;
+        narrow.vertices[2].accumulatedExtent = gathered;
+        MarkSpaces(narrow.vertices, narrow.arcs, Settings());
+        EXPECT_EQ(Marks(narrow), (std::vector<uint8_t>{0, uint8_t(gathered ? SM_Candidate : 0), 0})) << gathered;
+    }
 
     SPath p = Letters({2, 2});
     s = Settings(5, 9);

@@ -58,7 +58,9 @@ int EstimateGapLimit(const std::vector<SGapCut>& cuts)
         const SGapCut& c = cuts[i];
         if (c.spaceCandidate && !c.sureSpace) {
             largestSpace = std::max(largestSpace, c.gapWidth);
-            smallestSpace = std::min(smallestSpace, c.gapWidth);
+            // A crooked gap's width is negative; the smallest space is where the histogram
+            // and its statistics start, so it never lies below the first bin.
+            smallestSpace = std::min(smallestSpace, std::max(0, c.gapWidth));
         } else if (i > 0 && !c.final && !c.sureSpace && c.strength == 1 && c.innerGap) {
             largestOther = std::max(largestOther, c.gapWidth);
         }
@@ -83,7 +85,7 @@ int EstimateGapLimit(const std::vector<SGapCut>& cuts)
     double bestSpread = 0;
     int below = 0;
     for (int i = 0; i < smallestSpace; ++i) below += histogram[static_cast<size_t>(i)];
-    for (int s = std::max(0, smallestSpace); s < g; ++s) {
+    for (int s = smallestSpace; s < g; ++s) {
         below += histogram[static_cast<size_t>(s)];
         if (4 * below < total) continue;
         double m1, v1, m2, v2;

@@ -35,7 +35,7 @@ struct SGapCut {
 // The gap limit of a run of cuts (the first cut is the run's start): 0 when the space gaps do
 // not stand apart from the others, or when no split of their widths is accepted. Widths
 // outside the histogram of the space gaps (sure spaces wider than it, the negative widths of
-// crooked gaps) are left out.
+// crooked gaps) are left out; a crooked space candidate counts as a smallest space of 0.
 int EstimateGapLimit(const std::vector<SGapCut>& cuts);
 
 }  // namespace LineFrag

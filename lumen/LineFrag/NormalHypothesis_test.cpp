@@ -317,6 +317,17 @@ TEST(NormalHypothesis, EstimateSpacesLeavesOutWidthsBeyondItsHistogram)
     spread.push_back({10, false, false, false, 1, true});
     EXPECT_EQ(LineFrag::EstimateGapLimit(spread), 0);
     EXPECT_EQ(LineFrag::EstimateGapLimit(std::vector<SGapCut>(cuts.begin(), cuts.begin() + 5)), 0);
+
+    // A crooked space candidate has a negative width: the smallest space counts as 0, where the
+    // histogram and its statistics begin (letter gaps of strength 2 leave no widest other gap,
+    // so the split is searched), and the split, searched from the first bin, parts the letter
+    // gaps from the spaces.
+    std::vector<SGapCut> crooked(1);
+    for (int w : {1, 2, 3, 2, 1, 3, 2, 2, 3, 1}) crooked.push_back({w, false, false, false, 2, true});
+    for (int w : {9, 10, 9, 14, 15, 14, -4}) crooked.push_back({w, true, false, false, 1, true});
+    const int crookedLimit = LineFrag::EstimateGapLimit(crooked);
+    EXPECT_GE(crookedLimit, 3);
+    EXPECT_LT(crookedLimit, 9);
 }
 
 // Readings that context analysis refuses every word.

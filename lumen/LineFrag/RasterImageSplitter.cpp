@@ -168,6 +168,16 @@ void CRasterImageSplitter::UpdateSearchLimits()
     m_limits.nextLow = std::max(m_limits.nextLow, GetCutRightX() + 1);
 }
 
+namespace LineFrag {
+
+bool IsDoubtfulJoin(const Mrw::CRect& joined, const Mrw::CRect& first, const Mrw::CRect& second, int letterHeight)
+{
+    const bool beyond = joined.top < std::min(first.top, second.top) || joined.bottom > std::max(first.bottom, second.bottom);
+    return beyond && 2 * joined.Height() > 3 * letterHeight;
+}
+
+}  // namespace LineFrag
+
 CImageRecognizer* CRasterImageSplitter::CreateJoinedArc(CImageRecognizer& first, CImageRecognizer& second)
 {
     if (second.Source != first.Target || first.Source == nullptr || second.Target == nullptr) MRW_INTERNAL_ERROR();
@@ -176,9 +186,10 @@ CImageRecognizer* CRasterImageSplitter::CreateJoinedArc(CImageRecognizer& first,
     CImageRecognizer* joined = CreateArcForImage(
         CMetricImage(piece.rect, piece.image, GetBaseLine() - piece.rect.top, GetFragment().GetLine().GetLetterHeight()));
     if (joined == nullptr) return nullptr;
-    // The metric-image test that would judge a joined image reaching beyond both parts comes
-    // with the classifiers' metric tables; until then such an image is not marked doubtful.
     uint8_t state = joined->GetState();
+    if (LineFrag::IsDoubtfulJoin(piece.rect, first.GetImage().GetRect(), second.GetImage().GetRect(),
+                                 GetFragment().GetLine().GetLetterHeight()))
+        state |= CImageRecognizer::RS_Doubtful;
     if (first.HasState(CImageRecognizer::RS_Copied)) state |= CImageRecognizer::RS_Copied;
     joined->SetState(state);
     return joined;

@@ -24,6 +24,12 @@ bool PassesPositionFilter(const CImageRecognizer& arc, int targetLeftX, int targ
 // between them. False when the line has no column profile yet.
 bool OnOneInkPiece(const CLine& line, int a, int b);
 
+// Whether the image joined over two arcs is doubtful: it reaches above both parts' tops or
+// below both their bottoms, and it is taller than one and a half letter heights, more than
+// any character of the line stands, so that the join has taken in ink of something else.
+// Rectangles in the same coordinates.
+bool IsDoubtfulJoin(const Mrw::CRect& joined, const Mrw::CRect& first, const Mrw::CRect& second, int letterHeight);
+
 }  // namespace LineFrag
 
 class CRasterImageSplitter : public CImageSplitter {

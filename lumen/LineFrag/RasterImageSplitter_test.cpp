@@ -180,3 +180,25 @@ TEST(RasterImageSplitter, RenderedTouchingPairs)
 }
 
 }  // namespace
+
+// A joined image is doubtful when it reaches beyond both parts (above their higher top or
+// below their lower bottom) and stands taller than one and a half letter heights.
+TEST(RasterImageSplitter, JoinedImageBeyondBothPartsAndTooTallIsDoubtful)
+{
+    const Mrw::CRect first(0, 10, 10, 34), second(10, 12, 20, 40);  // tops 10 and 12, bottoms 34 and 40
+    struct SCase {
+        Mrw::CRect joined;
+        bool doubtful;
+    } kCases[] = {
+        {Mrw::CRect(0, 10, 20, 40), false},  // within the parts
+        {Mrw::CRect(0, 3, 20, 40), true},    // above both, 37 rows
+        {Mrw::CRect(0, 4, 20, 40), false},   // above both, 36 rows: exactly 3/2 of 24
+        {Mrw::CRect(0, 10, 20, 47), true},   // below both, 37 rows
+        {Mrw::CRect(0, 11, 20, 48), true},   // below both; its top lies inside
+    };
+    for (const SCase& c : kCases)
+        EXPECT_EQ(LineFrag::IsDoubtfulJoin(c.joined, first, second, 24), c.doubtful)
+            << c.joined.top << " " << c.joined.bottom;
+    // a taller letter height takes the same image in
+    EXPECT_FALSE(LineFrag::IsDoubtfulJoin(Mrw::CRect(0, 3, 20, 40), first, second, 25));
+}

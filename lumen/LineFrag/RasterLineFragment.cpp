@@ -1,5 +1,6 @@
 #include "lumen/LineFrag/RasterLineFragment.h"
 
+#include <algorithm>
 #include <vector>
 
 #include "lumen/LineFrag/RasterImageRecognizer.h"
@@ -146,7 +147,9 @@ void CRasterLineFragment::InsertSpaceArcs()
     if (!SpaceArcsWanted(space) || IsEmpty()) return;
     const CRasterLine& line = GetRasterLine();
     const std::vector<CGap>& gaps = line.GetGaps();
-    const int lastGap = static_cast<int>(gaps.size()) - 1;
+    // A gap narrower than the line's smallest space width is no space; the line keeps no wider
+    // measure, so a space is wide when its gap record marks it a sure space.
+    const std::vector<LineFrag::SSpaceGap> spaces = LineFrag::SpaceArcGaps(gaps, line.GetMinSpace(), line.GetMinSpace());
     CRecVariant variant;
     variant.grapheme = space;
     variant.f = 255;
@@ -156,12 +159,13 @@ void CRasterLineFragment::InsertSpaceArcs()
     while (v != nullptr && v != Last()) {
         CImageSplitter& s = Splitter(v);
         const int gi = s.GetCut().GetGapIndex();
-        const CGap* g = gi > 0 && gi < lastGap ? &gaps[static_cast<size_t>(gi)] : nullptr;
-        if (s.GetCutKind() != 0 || g == nullptr || g->right - g->left < line.GetMaxCharGap()) {
+        const auto space = std::find_if(spaces.begin(), spaces.end(), [gi](const LineFrag::SSpaceGap& x) { return x.gap == gi; });
+        if (s.GetCutKind() != 0 || space == spaces.end()) {
             v = v->Next();
             continue;
         }
-        const bool wide = g->right - g->left >= line.GetMinSpace() && (g->flags & 0x2) != 0;
+        const CGap* g = &gaps[static_cast<size_t>(gi)];
+        const bool wide = space->wide;
         variant.weight = static_cast<int16_t>(s.GetBestArcQuality() - (wide ? 0 : 5));
 
         CGraphBound leftCut = *line.GetGraphBound(), rightCut = *line.GetGraphBound();

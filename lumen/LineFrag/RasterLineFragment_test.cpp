@@ -127,10 +127,23 @@ TEST(RasterLineFragment, SpaceArcsAcrossWordSpaces)
     // the gap is wide.
     const std::vector<int> weights = SpaceArcWeights(f);
     const std::vector<LineFrag::SSpaceGap> gaps =
-        LineFrag::SpaceArcGaps(s.line->GetGaps(), s.line->GetMaxCharGap(), s.line->GetMinSpace());
+        LineFrag::SpaceArcGaps(s.line->GetGaps(), s.line->GetMinSpace(), s.line->GetMinSpace());
     ASSERT_EQ(gaps.size(), 3u);
     ASSERT_EQ(weights.size(), gaps.size());
     for (size_t i = 0; i < gaps.size(); ++i) EXPECT_EQ(weights[i], gaps[i].wide ? 55 : 50) << i;
+    {
+        // A gap narrower than the line's smallest space width gets no space arc, however much
+        // wider than the largest letter gap it is.
+        const int minSpace = s.line->GetMinSpace(), maxCharGap = s.line->GetMaxCharGap();
+        int widest = 0;
+        for (const LineFrag::SSpaceGap& g : gaps)
+            widest = std::max(widest, s.line->GetGaps()[size_t(g.gap)].right - s.line->GetGaps()[size_t(g.gap)].left);
+        s.line->SetSpaceStatistics(widest + 1, 0, -1);
+        CRasterLineFragment narrow(piece, nullptr, 0, nullptr);
+        narrow.Recognize();
+        EXPECT_TRUE(SpaceArcWeights(narrow).empty());
+        s.line->SetSpaceStatistics(minSpace, maxCharGap, s.line->GetMeanSpace());
+    }
     // The best path reads through the space arcs.
     std::string read, truth;
     for (const CImageRecognizer* arc : f.GetPath()) read += GetGraphemeName(arc->GetResult()[0].grapheme).ToUtf8() + "|";

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "lumen/VidOvide/charclasses/StartupConstants.h"
 #include "lumen/VidOvide/classifiers/ClassifierInterfaces.h"
 #include "lumen/VidOvide/graphemes/Grapheme.h"
 #include "lumen/VidOvide/graphemes/TranslationTable.h"
@@ -107,12 +108,19 @@ CShortRecResult Classify(const CRLEImage& image, const Mrw::CRect& rect)
     std::unique_ptr<IAccentsRecognizer> recognizer = CreateAccentsRecognizer(request, nullptr, nullptr);
     recognizer->Run(nullptr, nullptr);
     const int unknown = GetGraphemeByName("UNKNOWN");
+    const CGraphemeSet& excluded = Lumen::ModuleConstants().Get<CGraphemeSet>("DropcapGraphemes1");
     std::vector<CClassifierVariant> variants = recognizer->GetVariants();
+    // A variant weighs what the better of the raster and omnifont patterns gave it; one that
+    // neither weighed keeps the recognizer's weight.
+    for (CClassifierVariant& c : variants)
+        if (c.patternWeight >= 0) c.weight = c.patternWeight;
     std::stable_sort(variants.begin(), variants.end(),
                      [](const CClassifierVariant& a, const CClassifierVariant& b) { return a.weight > b.weight; });
     CShortRecResult result;
     for (const CClassifierVariant& c : variants) {
         if (c.weight < 30 || c.grapheme == unknown || !IsDefinedGrapheme(c.grapheme)) continue;
+        // Marks, punctuation and shapes are never a drop capital, whatever a big blot reads as.
+        if (excluded.Has(c.grapheme)) continue;
         if (result.Count() == 8) break;
         CRecVariant v;
         v.grapheme = c.grapheme;

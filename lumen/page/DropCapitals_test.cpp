@@ -166,6 +166,55 @@ TEST(DropCapitals, FinderOverTheBlockList)
     EXPECT_TRUE(DropCapitals::Find(0, block, 3, u"a").empty());
 }
 
+// The answer of the pattern-weight test: a mark that outweighs every letter, a letter the
+// recognizer weighs high but the patterns only at 35, and one the patterns weigh at 45.
+class CPatternAnswer : public IAccentsRecognizer {
+public:
+    void Run(IPatternSet*, IPatternSet*) override
+    {
+        m_variants = {{GetGraphemeByName("."), 90, 0, 90},
+                      {GetGraphemeByName("a"), 60, 0, 35},
+                      {GetGraphemeByName("o"), 29, 0, 45},
+                      {GetGraphemeByName("e"), 50, 0, 20},
+                      {GetGraphemeByName("c"), 31, 0, -1}};
+    }
+    const std::vector<CClassifierVariant>& GetVariants() const override { return m_variants; }
+    bool GetResultFlag() const override { return false; }
+
+private:
+    std::vector<CClassifierVariant> m_variants;
+};
+
+std::unique_ptr<IAccentsRecognizer> CreatePatternAnswer(const CSingleCharRequest&, IPatternSet*, void*)
+{
+    return std::make_unique<CPatternAnswer>();
+}
+
+// A drop capital's variants weigh what the better of the raster and omnifont patterns gave
+// them (the recognizer's weight when neither did), those below 30 go, and so do marks and
+// punctuation however heavy.
+TEST(DropCapitals, VariantsWeighByTheirPatternsAndMarksAreExcluded)
+{
+    STranslations tables;
+    SetAccentsRecognizerFactory(&CreatePatternAnswer);
+    testhost::CPage page = Page(200, 100, {{12, 12, 48, 58}});
+    Mrw::CPtr<testhost::CImageSource> source(new testhost::CImageSource(page, 300));
+    testhost::CBlock block(source, Mrw::CRect(0, 0, 200, 100));
+    block.dropCaps->items.push_back(
+        Mrw::CPtr<IRecognizerDropCap>(new testhost::CDropCap(Mrw::CRect(10, 10, 50, 60), 0)));
+    const std::vector<SDropCapital> found = DropCapitals::Find(0, block, 0, u"aoec");
+    SetAccentsRecognizerFactory(nullptr);
+    ASSERT_EQ(found.size(), 1u);
+    const CShortRecResult& r = found[0].result;
+    ASSERT_EQ(r.Count(), 3);
+    EXPECT_EQ(r[0].grapheme, GetGraphemeByName("o"));
+    EXPECT_EQ(r[0].weight, 45);
+    EXPECT_EQ(r[1].grapheme, GetGraphemeByName("a"));
+    EXPECT_EQ(r[1].weight, 35);
+    EXPECT_EQ(r[2].grapheme, GetGraphemeByName("c"));
+    EXPECT_EQ(r[2].weight, 31);
+}
+
 TEST(DropCapitals, LookupForALine)
 {
     SDropCapital a, b, c;

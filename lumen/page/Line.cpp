@@ -176,11 +176,21 @@ void CLine::ClassifyGapsByWidth(int a, int n) {
 }
 
 void CLine::ComputeMeanSpaceWidth() {
+    // The narrowest white width of a space, not its span: a crooked space has a negative span.
+    // A space wider than 18/10 of the letter height counts as that much, so that one wide
+    // stretch of white (a tab, a column gap) does not make every space of the line look narrow.
+    const int cap = 18 * GetLetterHeight() / 10;
     int64_t sum = 0;
-    int count = 0;
+    int64_t count = 0;
     for (size_t i = 1; i + 1 < m_gaps.size(); ++i)
-        if (m_gaps[i].kind == 0) sum += GapSpan(m_gaps[i]), ++count;
-    m_meanSpace = count == 0 ? -1 : int((sum + count / 2) / count);
+        if (m_gaps[i].kind == 0) sum += std::min<int>(m_gaps[i].narrow, cap), ++count;
+    if (count == 0) {
+        m_meanSpace = -1;
+        return;
+    }
+    // rounded half away from zero
+    const int64_t r = (2 * (sum < 0 ? -sum : sum) + count) / (2 * count);
+    m_meanSpace = int(sum < 0 ? -r : r);
 }
 
 bool CLine::ClassifyGaps() {

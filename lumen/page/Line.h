@@ -134,7 +134,8 @@ public:
     // Spans above a are word spaces (kind 0), below n no-cut gaps (kind 2), the rest character
     // gaps (kind 1); margins stay word spaces.
     void ClassifyGapsByWidth(int a, int n);
-    // The mean span of the inner word spaces; -1 when there is none.
+    // The mean narrowest width of the inner word spaces, each at most 18/10 of the letter
+    // height, rounded half away from zero; -1 when there is none.
     void ComputeMeanSpaceWidth();
     void TrimNoiseAndJoin();
     // A plain test of our own: a run of segments is noise when it is isolated and all its ink

@@ -533,4 +533,96 @@ TEST(TypesetLine, NarrowSpaceBetweenWideLetterGapsIsDemoted) {
         EXPECT_EQ(g[2].kind, c.kind) << c.before << " " << c.after << " " << c.a;
     }
 }
+// The mean space width is the mean of the spaces' narrowest widths, each at most 18/10 of the
+// letter height, rounded half away from zero; the spans do not count, nor do the margins and
+// the letter gaps.
+TEST(Line, MeanSpaceFromNarrowestWidthsCapped) {
+    // h 24: the cap is 43.
+    struct SCase {
+        int narrow[3];
+        int mean;
+    } kCases[] = {{{12, 100, 9}, 21}, {{12, 13, 9}, 11}, {{43, 44, 9}, 32}, {{0, 1, 9}, 3}, {{0, 0, 0}, 0}};
+    for (const SCase& c : kCases) {
+        auto line = Typeset(Draw(400, 40, {{2, 2, 10, 30}}), Request(34, 24));
+        auto& g = line->Gaps();
+        g.assign(6, CGap());
+        const int spans[6][2] = {{0, 5}, {20, 30}, {60, 65}, {100, 104}, {200, 205}, {390, 400}};
+        const int kinds[6] = {0, 0, 1, 0, 0, 0};
+        const int narrow[6] = {300, c.narrow[0], 7, c.narrow[1], 300, 300};
+        for (int i = 0; i < 6; ++i) {
+            g[size_t(i)].left = int16_t(spans[i][0]), g[size_t(i)].right = int16_t(spans[i][1]);
+            g[size_t(i)].kind = kinds[i];
+            g[size_t(i)].narrow = int16_t(narrow[i]);
+        }
+        // the third space, a crooked one (its span is negative), counts its narrowest width
+        g[4].left = 205, g[4].right = 200, g[4].narrow = int16_t(c.narrow[2]);
+        line->ComputeMeanSpaceWidth();
+        EXPECT_EQ(line->GetMeanSpace(), c.mean) << c.narrow[0] << " " << c.narrow[1];
+    }
+}
+
+// A line image without ink is one white passage, both margins at once: it prepares without a
+// gap histogram, has no space, no mean space and no segment.
+TEST(Line, BlankLineIsOneGapAndNoSegment) {
+    for (const int width : {1, 60, 400}) {
+        auto line = Typeset(Draw(width, 40, {}), Request(34, 24));
+        ASSERT_TRUE(line->Prepare()) << width;
+        ASSERT_EQ(line->GetGaps().size(), 1u);
+        EXPECT_EQ(line->GetGaps()[0].kind, 0);
+        EXPECT_EQ(line->GetMeanSpace(), -1);
+        EXPECT_TRUE(line->GetSegments().empty());
+        // the space statistics keep their start values
+        EXPECT_EQ(line->GetMinSpace(), 24);
+        EXPECT_EQ(line->GetMaxCharGap(), 24);
+    }
+}
+
+// Without a stretch of text to measure, a line narrower than its letter height (a lone
+// character) in narrow mode (line flag bit 0) is measured whole; a wider line, or one without
+// the flag, keeps the description's base line.
+TEST(RasterLine, OnlyANarrowLineIsMeasuredWhole) {
+    // letters 6 rows high standing on row 30, three a row: no stretch (no piece of h / 4)
+    const CRLEImage narrow = Draw(20, 40, Letters(2, 30, 6, 3, {3, 3}));
+    const CRLEImage wide = Draw(300, 40, Letters(5, 30, 6, 3, std::vector<int>(40, 4)));
+    struct SCase {
+        const CRLEImage* image;
+        uint8_t mode;
+        bool measured;
+    } kCases[] = {{&narrow, 1, true}, {&narrow, 0, false}, {&wide, 1, false}, {&wide, 0, false}};
+    for (const SCase& c : kCases) {
+        auto line = Typeset(*c.image, Request(33, 24, 0, c.mode));
+        ASSERT_TRUE(line->Prepare());
+        SCOPED_TRACE(testing::Message() << c.image->GetWidth() << " mode " << int(c.mode));
+        if (c.measured) {
+            EXPECT_LE(std::abs(line->GetFirstBaseLine() - 30), 1);
+        } else {
+            EXPECT_EQ(line->GetFirstBaseLine(), 33);
+            EXPECT_EQ(line->GetSecondBaseLine(), 33);
+        }
+    }
+}
+
+// A cut after a segment is allowed unless the segment holds a real gap (a space, or a gap as
+// wide as the minimal cut) or the next segment is a known character that may not be split;
+// the last segment's flag is the line's continuation flag.
+TEST(RasterLine, CutAfterFlags) {
+    // h 24, minimal cut 3: a letter gap of 2 keeps the cut, one of 3 refuses it
+    const CRLEImage image = Draw(200, 40, Letters(5, 30, 24, 8, {2, 14, 3, 14, 2}));
+    for (const uint8_t mode : {uint8_t(LF_BASE_FLAG), uint8_t(LF_BASE_FLAG | LF_CONTINUES)}) {
+        auto line = Typeset(image, Request(30, 24, 0, mode));
+        ASSERT_TRUE(line->Prepare());
+        const auto& s = line->GetSegments();
+        ASSERT_EQ(s.size(), 3u);
+        EXPECT_NE(s[0].flags & SEG_CUT_AFTER, 0u);
+        EXPECT_EQ(s[1].flags & SEG_CUT_AFTER, 0u);
+        EXPECT_EQ((s[2].flags & SEG_CUT_AFTER) != 0, (mode & LF_CONTINUES) != 0);
+
+        SLineSegment known = s[2];
+        known.flags |= SEG_KNOWN;
+        known.value = 0;
+        EXPECT_FALSE(line->CutAfterAllowed(s[0], known));
+        known.value = 1;
+        EXPECT_TRUE(line->CutAfterAllowed(s[0], known));
+    }
+}
 }  // namespace

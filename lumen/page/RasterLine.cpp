@@ -76,8 +76,17 @@ bool CRasterLine::EstimateBaseLines(int& first, int& second) {
             limit = l.left;
             break;
         }
-    SBaseLineParams p{m_image, &m_gaps, GetTextType(), GetLetterHeight(), GetBaseLineRow(), limit};
-    AdjustBaseLines(p, first, second, (GetLineFlags() & LF_BASE_FLAG) != 0);
+    const int h = GetLetterHeight();
+    SBaseLineParams p{m_image, &m_gaps, GetTextType(), h, GetBaseLineRow(), limit};
+    if (!EstimateBaseLinesOfStretches(p, first, second)) {
+        // Without a stretch of text, only a line of narrow characters no wider than its letter
+        // height (a lone character) is measured whole; any other keeps the block's base line.
+        if ((GetLineFlags() & LF_BASE_FLAG) != 0 && m_image.GetWidth() < h)
+            EstimateWholeLine(p, false, first, second);
+        else
+            first = second = GetBaseLineRow();
+    }
+    UnifyBaseLines(first, second, h);
     return true;
 }
 
@@ -93,7 +102,9 @@ bool CRasterLine::TestCellRange(int x0, int x1, bool narrow) const {
 void CRasterLine::BuildCells() {
     m_segments.clear();
     const int n = int(m_gaps.size());
-    if (n < 2) MRW_INTERNAL_ERROR();
+    if (n < 1) MRW_INTERNAL_ERROR();
+    // A gap list of one record is white from margin to margin: the line has no segment.
+    if (n < 2) return;
     // Gaps inside a leader do not part it.
     for (int i = 1; i + 1 < n; ++i)
         for (const SLeader& l : m_leaders)
@@ -142,7 +153,7 @@ void CRasterLine::BuildCells() {
         if (k + 1 == m_segments.size())
             s.flags = (GetLineFlags() & LF_CONTINUES) ? (s.flags | SEG_CUT_AFTER) : (s.flags & ~uint32_t(SEG_CUT_AFTER));
         else
-            s.flags |= SEG_CUT_AFTER;
+            s.flags = CutAfterAllowed(s, m_segments[k + 1]) ? (s.flags | SEG_CUT_AFTER) : (s.flags & ~uint32_t(SEG_CUT_AFTER));
         int widest = 0, run = 0;
         for (int x = s.left; x < s.right; ++x) {
             bool white = m_colCount[size_t(x)] == 0;
@@ -152,6 +163,18 @@ void CRasterLine::BuildCells() {
         if (widest < 1) MRW_INTERNAL_ERROR();
         s.widest = widest;
     }
+}
+
+bool CRasterLine::CutAfterAllowed(const SLineSegment& segment, const SLineSegment& next) const {
+    // A known character that may not be split goes with the segment before it.
+    if ((next.flags & SEG_KNOWN) != 0 && next.value == 0) return false;
+    // A real gap inside the segment (a space, or a gap as wide as a cut) already parts it.
+    for (const CGap& g : m_gaps) {
+        const int span = GapSpan(g);
+        if (span <= 0 || g.left < segment.left || g.right > segment.right) continue;
+        if (g.kind == 0 || span >= GetMinimalCutWidth()) return false;
+    }
+    return true;
 }
 
 CRLEImage CRasterLine::GetSegmentImage(int first, int last, int& dx) const {

@@ -44,6 +44,10 @@ public:
     // inked columns between two consecutive kind-0 gaps, and each leader cuts out a segment of
     // its own whose character is known.
     void BuildCells();
+    // Whether a cut after the segment is allowed (its flag bit 0), for every segment but the
+    // last: not before a known character whose value is 0, nor after a segment that holds a
+    // real gap (a space, or a gap of positive span at least the minimal cut width wide).
+    bool CutAfterAllowed(const SLineSegment& segment, const SLineSegment& next) const;
 
     // The mean span of the inner gaps with span in [0, limit), rounded half away from zero
     // (1 when there is none), then at most (h + 3) / 6, at least h / 15 and at least 2.

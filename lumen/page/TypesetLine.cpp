@@ -16,14 +16,20 @@ int CTypesetLine::TextStyle() const { return m_textStyle < 0 ? CurrentTextStyle(
 bool CTypesetLine::ClassifyGaps() {
     const int h = GetLetterHeight();
     const int count = int(m_gaps.size());
+    // One white passage from margin to margin (a line without ink the gap finder can part) is
+    // both margins: no gap between characters, so no space and nothing to learn the widths
+    // from. The line keeps its start-up space statistics and the page goes on.
+    if (count < 2) return CLine::ClassifyGaps();
     std::vector<CGapInterval> spans(static_cast<size_t>(count));
     for (int i = 0; i < count; ++i) spans[size_t(i)] = {m_gaps[size_t(i)].left, m_gaps[size_t(i)].right};
     CGapHistogram hist;
     hist.flags = GetTextType();
     // The histogram scales its widths by the line's horizontal ratio (1 for a line that is not
     // stretched), not by the resolution: a ratio of dots per inch would make every gap narrow.
-    const int rn = m_desc.unit.numerator() > 0 ? m_desc.unit.numerator() : 1;
-    const int rd = m_desc.unit.numerator() > 0 ? m_desc.unit.denominator() : 1;
+    // A ratio with a term below 1 is no ratio: the line counts as not stretched.
+    const bool ratio = m_desc.unit.numerator() > 0 && m_desc.unit.denominator() > 0;
+    const int rn = ratio ? m_desc.unit.numerator() : 1;
+    const int rd = ratio ? m_desc.unit.denominator() : 1;
     hist.ratioNumerator = rn;
     hist.ratioDenominator = rd;
     hist.BuildFromIntervals(h, 0, spans.data(), 0, count - 1);
@@ -32,7 +38,8 @@ bool CTypesetLine::ClassifyGaps() {
     int a = hist.t1 + hist.offset, b = hist.t2 + hist.offset;
     if ((GetTextType() & LT_DRAFT_PRINTER) && !(GetLineFlags() & LF_BASE_FLAG) && TextStyle() == 2)
         a = std::max(a, h / 2);
-    b = std::max(0, std::min(a, b));
+    // The threshold search leaves 0 <= t2 <= t1, and the draft-printer rule only raises a: the
+    // order holds here, and the setter's check stands for it.
     SetSpaceStatistics(a, b, -1);
     const int n = EstimateMeanIntervalLength(*this, a);
     ClassifyGapsByWidth(a, n);

@@ -591,8 +591,13 @@ public:
         CAccentsRunResult result;
         if (!RunParts(run, m_request, m_raster, omnifont, contour, m_context, result)) return;
         m_flag = result.found;
-        for (int n = 0; n < result.whole.Count(); ++n)
-            m_variants.push_back({result.whole[n].grapheme, result.whole[n].weight, result.whole[n].flags});
+        for (int n = 0; n < result.whole.Count(); ++n) {
+            const CRecVariant& v = result.whole[n];
+            int16_t pattern = -1;
+            if (v.flags & RVF_REstimate) pattern = std::max(pattern, v.r[0]);
+            if (v.flags & RVF_OEstimate) pattern = std::max(pattern, v.o[0]);
+            m_variants.push_back({v.grapheme, v.weight, v.flags, pattern});
+        }
     }
     const std::vector<CClassifierVariant>& GetVariants() const override { return m_variants; }
     bool GetResultFlag() const override { return m_flag; }

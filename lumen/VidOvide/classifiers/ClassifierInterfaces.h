@@ -37,6 +37,9 @@ struct CClassifierVariant {
     int32_t grapheme = 0;
     int16_t weight = 0;
     uint32_t flags = 0;
+    // The larger of the variant's raster and omnifont weights; -1 when neither classifier
+    // weighed it.
+    int16_t patternWeight = -1;
 };
 
 // The pattern sets of the current text type (each may be absent).
