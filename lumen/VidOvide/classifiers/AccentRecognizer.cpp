@@ -594,8 +594,8 @@ public:
         for (int n = 0; n < result.whole.Count(); ++n) {
             const CRecVariant& v = result.whole[n];
             int16_t pattern = -1;
-            if (v.flags & RVF_REstimate) pattern = std::max(pattern, v.r[0]);
-            if (v.flags & RVF_OEstimate) pattern = std::max(pattern, v.o[0]);
+            if (v.flags & RVF_REstimate) pattern = std::max<int16_t>(pattern, v.RasterEstimate().weight);
+            if (v.flags & RVF_OEstimate) pattern = std::max<int16_t>(pattern, v.OmnifontEstimate().weight);
             m_variants.push_back({v.grapheme, v.weight, v.flags, pattern});
         }
     }
