@@ -17,6 +17,7 @@
 
 #include "host/PageImage.h"
 #include "host/TestFiles.h"
+#include "host/TestSmallSet.h"
 
 namespace fs = std::filesystem;
 
@@ -64,30 +65,9 @@ class CTrainedTest : public host_test::CScratchTest {
 protected:
     void SetUp() override {
         host_test::CScratchTest::SetUp();
-        const std::string patterns = (dir / "StandardPatterns").string();
-        // The training's work folder lies in the build folder it is given: one of the test's own
-        // (its bin the build's), so that tests training at once do not share it.
-        const fs::path built = fs::path(LUMEN_BUILD_DIR) / "bin";
-        fs::create_directories(dir / "build");
-        fs::create_directory_symlink(built, dir / "build" / "bin");
-        ASSERT_EQ(std::system(("LUMEN_TRAIN_WORKERS=2 " + std::string(LUMEN_SOURCE) + "/data/train/build-patterns.sh small " +
-                               (dir / "build").string() + " " + patterns + " >" + (dir / "train.log").string() +
-                               " 2>&1")
-                                  .c_str()),
-                  0)
-            << ReadAll(dir / "train.log");
-        module = dir / "bin";
-        fs::create_directories(module);
-        const fs::path library = fs::canonical(built / "liblumen.so");
-        fs::copy_file(library, module / library.filename());
-        for (const auto& e : fs::directory_iterator(built)) {
-            const std::string name = e.path().filename().string();
-            const bool lumen = name.rfind("liblumen.so", 0) == 0 && name != library.filename().string();
-            const bool companion = name.rfind("lib", 0) != 0 && e.path().extension() == ".so";
-            if (lumen) fs::create_symlink(library.filename(), module / name);
-            if (companion) fs::create_symlink(e.path(), module / name);
-        }
-        WriteAll(module / "SharedFiles.ini", "[Folders]\nStandardPatterns = " + patterns + "\n");
+        std::string log;
+        module = host_test::MakeTrainedModuleFolder(dir, log);
+        ASSERT_FALSE(module.empty()) << log;
         truth = ReadAll(kDegraded / "page.txt");
         ASSERT_FALSE(truth.empty());
     }

@@ -18,6 +18,7 @@
 #include "data/render/Renderer.h"
 #include "data/render/TextTypes.h"
 #include "host/TestFiles.h"
+#include "host/TestSmallSet.h"
 
 namespace fs = std::filesystem;
 
@@ -72,7 +73,7 @@ protected:
     static void SetUpTestSuite() {
         s_folder = host_test::MakeScratchFolder("road-faults");
         if (s_folder.empty()) return;
-        s_module = host_test::MakeTrainedModuleFolder(s_folder, LUMEN_SOURCE, LUMEN_BUILD_DIR, s_log);
+        s_module = host_test::MakeTrainedModuleFolder(s_folder, s_log);
     }
     static void TearDownTestSuite() {
         if (!s_folder.empty()) fs::remove_all(s_folder);

@@ -16,21 +16,29 @@ namespace host_test {
 
 // Builds the small set into dir/StandardPatterns with data/train/build-patterns.sh. The
 // script's work folder lies in the build folder it is given: a build folder of the test's own
-// (its bin linked to the real one) keeps tests that train at once apart. Adds a failure with
-// the script's output when it fails.
-inline std::filesystem::path BuildSmallSet(const std::filesystem::path& dir) {
+// (its bin linked to the real one) keeps tests that train at once apart. Answers false with the
+// script's output in log when it fails.
+inline bool TrainSmallSet(const std::filesystem::path& dir, std::string& log) {
     namespace fs = std::filesystem;
     const fs::path build = dir / "build";
     fs::create_directories(build);
     fs::create_symlink(fs::path(LUMEN_BUILD_DIR) / "bin", build / "bin");
     const fs::path patterns = dir / "StandardPatterns";
-    const fs::path log = dir / "train.log";
-    const std::string command = std::string(LUMEN_SOURCE) + "/data/train/build-patterns.sh small " +
-                                build.string() + " " + patterns.string() + " >" + log.string() +
-                                " 2>&1";
-    EXPECT_EQ(std::system(command.c_str()), 0) << ReadAll(log);
-    fs::remove_all(build / ("harvest-small"));
-    return patterns;
+    const fs::path trainLog = dir / "train.log";
+    const std::string command = std::string(LUMEN_SOURCE) + "/data/train/build-patterns.sh small " + build.string() +
+                                " " + patterns.string() + " >" + trainLog.string() + " 2>&1";
+    const bool trained = std::system(command.c_str()) == 0;
+    if (!trained) log = ReadAll(trainLog);
+    fs::remove_all(build / "harvest-small");
+    return trained;
+}
+
+// TrainSmallSet, with a test failure that holds the script's output when it fails; answers
+// dir/StandardPatterns.
+inline std::filesystem::path BuildSmallSet(const std::filesystem::path& dir) {
+    std::string log;
+    EXPECT_TRUE(TrainSmallSet(dir, log)) << log;
+    return dir / "StandardPatterns";
 }
 
 // Makes dir/bin a module folder: the library copied, its other names and the companion
@@ -49,6 +57,16 @@ inline std::filesystem::path MakeModuleFolder(const std::filesystem::path& dir) 
         if (lumen) fs::create_symlink(library.filename(), module / name);
         if (companion) fs::create_symlink(e.path(), module / name);
     }
+    return module;
+}
+
+// The small set trained into folder and a module folder, folder/bin, whose SharedFiles.ini
+// names it: answers folder/bin, to put on LD_LIBRARY_PATH of the lumen runs, or an empty path
+// with the training's log in log.
+inline std::filesystem::path MakeTrainedModuleFolder(const std::filesystem::path& folder, std::string& log) {
+    if (!TrainSmallSet(folder, log)) return {};
+    const std::filesystem::path module = MakeModuleFolder(folder);
+    WriteAll(module / "SharedFiles.ini", "[Folders]\nStandardPatterns = " + (folder / "StandardPatterns").string() + "\n");
     return module;
 }
 
