@@ -327,19 +327,7 @@ std::size_t CharacterErrors(const std::string& read, const std::string& truth) {
         while (!out.empty() && out.back() == ' ') out.pop_back();
         return out;
     };
-    const std::string a = fold(read), b = fold(truth);
-    std::vector<std::size_t> row(b.size() + 1);
-    for (std::size_t j = 0; j <= b.size(); ++j) row[j] = j;
-    for (std::size_t i = 1; i <= a.size(); ++i) {
-        std::size_t diagonal = row[0];
-        row[0] = i;
-        for (std::size_t j = 1; j <= b.size(); ++j) {
-            const std::size_t up = row[j];
-            row[j] = std::min({row[j] + 1, row[j - 1] + 1, diagonal + (a[i - 1] == b[j - 1] ? 0 : 1)});
-            diagonal = up;
-        }
-    }
-    return row[b.size()];
+    return host_test::EditDistance(fold(read), fold(truth));
 }
 
 // With the small trained set (built here, in the test's own folder) the sample page reads as

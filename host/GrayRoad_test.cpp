@@ -40,18 +40,7 @@ std::vector<std::string> Words(const std::string& text) {
 // Word accuracy in points: (n - edit distance over words) / n, n the truth's words.
 double WordAccuracy(const std::string& read, const std::string& truth) {
     const std::vector<std::string> a = Words(read), b = Words(truth);
-    std::vector<std::size_t> row(b.size() + 1);
-    for (std::size_t j = 0; j <= b.size(); ++j) row[j] = j;
-    for (std::size_t i = 1; i <= a.size(); ++i) {
-        std::size_t diagonal = row[0];
-        row[0] = i;
-        for (std::size_t j = 1; j <= b.size(); ++j) {
-            const std::size_t up = row[j];
-            row[j] = std::min({row[j] + 1, row[j - 1] + 1, diagonal + (a[i - 1] == b[j - 1] ? 0 : 1)});
-            diagonal = up;
-        }
-    }
-    return 100.0 * (double(b.size()) - double(row[b.size()])) / double(b.size());
+    return 100.0 * (double(b.size()) - double(host_test::EditDistance(a, b))) / double(b.size());
 }
 
 struct SRun {
