@@ -295,7 +295,7 @@ TEST(EstimateFields, CertaintyTestAndLetterMeasuresReadTheDistances)
             for (int k = 0; k < result.Count(); ++k) {
                 const CRecVariant& x = result[k];
                 const CLetterMeasures m = LetterMeasuresOf(x);
-                if (x.flags & RVF_OEstimate) EXPECT_EQ(m.first, x.OmnifontEstimate().distance);
+                if (x.flags & RVF_OEstimate) { EXPECT_EQ(m.first, x.OmnifontEstimate().distance); }
                 if (!(x.flags & RVF_REstimate)) continue;
                 EXPECT_EQ(m.second, x.RasterEstimate().distance);
                 ++measured;

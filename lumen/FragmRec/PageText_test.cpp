@@ -827,7 +827,7 @@ TEST_F(PageText, RenderedLineGivesItsWordsWithBoxes) {
             for (size_t i = 0; i + 1 < cs.size(); ++i)
                 EXPECT_GT(d.images.at(k).GapBoundary(cs[i].left), cs[i].left);
         }
-        if (!d.words.empty()) EXPECT_EQ(d.startImage, int(k));
+        if (!d.words.empty()) { EXPECT_EQ(d.startImage, int(k)); }
         // Each cell's ink.
         const SWordImage& image = d.images.at(k);
         const SLineSegment& segment = s.line->GetSegments()[k];

@@ -188,8 +188,9 @@ TEST(ContextFragment, WordOrder)
         const auto& a = static_cast<const CContextFragment&>(first.Arc(i));
         const auto& b = static_cast<const CContextFragment&>(first.Arc(i + 1));
         EXPECT_FALSE(a.IsAfter(b));
-        if (!a.TargetSplitter().IsContinuation() && !b.TargetSplitter().IsContinuation())
+        if (!a.TargetSplitter().IsContinuation() && !b.TargetSplitter().IsContinuation()) {
             EXPECT_LT(a.EndCut(), b.EndCut());
+        }
     }
 }
 

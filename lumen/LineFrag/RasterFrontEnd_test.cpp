@@ -377,7 +377,7 @@ TEST(RasterFrontEnd, TheSessionsSetsBoundTheReadings)
         p.accentSets[3] = &onlyA;
         SSessionOverride session(p);
         for (int g : GrowAndRead(s).composed)
-            if (IsAccentAbove(GetAccentTable()[g].kind)) EXPECT_EQ(GetAccentTable()[g].base, a) << g;
+            if (IsAccentAbove(GetAccentTable()[g].kind)) { EXPECT_EQ(GetAccentTable()[g].base, a) << g; }
     }
 }
 

@@ -158,8 +158,8 @@ TEST(DefaultInterfaceFont, IsTheSystemsSansFace) {
     EXPECT_EQ(Mrw::CUnicodeString(font.faceName), Mrw::CUnicodeString::FromUtf8(family.substr(0, 31)));
     EXPECT_EQ(font.height, -int(std::lround(pixels)));
     // fontconfig's regular (80) and bold (200) are 400 and 700.
-    if (fcWeight == 80) EXPECT_EQ(font.weight, 400);
-    if (fcWeight == 200) EXPECT_EQ(font.weight, 700);
+    if (fcWeight == 80) { EXPECT_EQ(font.weight, 400); }
+    if (fcWeight == 200) { EXPECT_EQ(font.weight, 700); }
     EXPECT_EQ(font.italic, slant != 0 ? 1 : 0);
     EXPECT_EQ(font.width, 0);
     EXPECT_EQ(font.escapement, 0);

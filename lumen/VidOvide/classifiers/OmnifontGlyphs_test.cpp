@@ -89,7 +89,7 @@ TEST(OmnifontPatterns, WrittenBaseRanksRenderedGlyphs) {
             ++total;
             const int expected = GraphemeOf(g.text);
             for (size_t i = 0; i < variants.size(); ++i) {
-                if (i > 0) EXPECT_LE(variants[i - 1].o[1], variants[i].o[1]);
+                if (i > 0) { EXPECT_LE(variants[i - 1].o[1], variants[i].o[1]); }
                 if (variants[i].grapheme != expected) continue;
                 ++listed;
                 if (i == 0) ++first;

@@ -221,7 +221,7 @@ TEST(PackedHeaderRecord, IndexTakesThirtyTwoBits) {
         EXPECT_EQ(Packed().Fields(record.data(), record.size()).index, index);
         EXPECT_EQ(Packed().Index(record.data(), record.size()), index);
         EXPECT_TRUE(Packed().DecodeImage(record.data(), record.size()).IsEqual(image));
-        if (index > 0xFFFF) EXPECT_THROW(ClassicImageBaseFormat().Encode(image, f), Mrw::CInternalError) << index;
+        if (index > 0xFFFF) { EXPECT_THROW(ClassicImageBaseFormat().Encode(image, f), Mrw::CInternalError) << index; }
     }
     std::vector<uint8_t> bytes;
     EncodeVarint(70000, bytes);

@@ -151,7 +151,7 @@ TEST_F(RasterPatterns, DistancesBecomeWeightedVariants) {
         EXPECT_TRUE(v->flags & RVF_REstimate);
         // Punctuation carries no pattern byte.
         EXPECT_EQ(bool(v->flags & RVF_FValue), k.grapheme != dot);
-        if (k.grapheme != dot) EXPECT_EQ(v->f, 7);
+        if (k.grapheme != dot) { EXPECT_EQ(v->f, 7); }
     }
     EXPECT_EQ(FindVariant(variants, a, 1), nullptr);
 }

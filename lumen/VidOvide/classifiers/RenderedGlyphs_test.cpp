@@ -224,7 +224,7 @@ TEST(RenderedGlyphs, DetachedAccentsComposeThroughTheAccentRecognizer) {
                     ++n;
                     r += got == g.grapheme;
                     // A composed reading is marked so.
-                    if (got == g.grapheme) EXPECT_NE(result.whole[0].flags & kComposedVariantFlag, 0u) << g.text;
+                    if (got == g.grapheme) { EXPECT_NE(result.whole[0].flags & kComposedVariantFlag, 0u) << g.text; }
                 }
                 std::printf("accented, font %d, %g pt: %d of %d detached first; wrong: %s\n", font, size, r, n,
                             wrong.c_str());
