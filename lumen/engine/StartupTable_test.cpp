@@ -63,10 +63,12 @@ TEST(StartupTable, FailingStepUndoesTheEarlierStepsLastFirst) {
     EXPECT_EQ(g_log, (std::vector<std::string>{"+1", "+2", "-2", "-1"}));
 }
 
-CAssemblyNativeCode MakeRecord(uint32_t hash) { return {hash, nullptr, 0, nullptr, nullptr}; }
+Spl::CAssemblyNativeCode MakeRecord(uint32_t hash) {
+    return {hash, nullptr, 0, nullptr, nullptr, nullptr, nullptr};
+}
 
 TEST(AssemblyRegistry, FindsTheNewestOfAHashAndUnlinks) {
-    CAssemblyNativeCode a = MakeRecord(0x1234), b = MakeRecord(0x1234), c = MakeRecord(7);
+    Spl::CAssemblyNativeCode a = MakeRecord(0x1234), b = MakeRecord(0x1234), c = MakeRecord(7);
     EXPECT_EQ(FindAssemblyNativeCode(0x1234), nullptr);
     RegisterAssemblyNativeCode(a);
     RegisterAssemblyNativeCode(b);
