@@ -35,8 +35,8 @@ TEST(StartupTable, StepsRunInTheirKindsOrder) {
     EXPECT_LT(at("inches per metre"), at("derived numbers"));
     EXPECT_LT(at("message identifiers"), at("configuration values"));
     EXPECT_LT(at("configuration values"), at("initializer list steps"));
-    // The structural-language pools are built last.
-    EXPECT_EQ(names.back(), "structural-language pools");
+    // The memory managers and pools close the engine's own steps.
+    EXPECT_EQ(names.back(), "memory managers and pools");
 }
 
 std::vector<std::string> g_log;
