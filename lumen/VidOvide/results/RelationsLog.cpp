@@ -253,9 +253,11 @@ void CInterpretationLog::OnError(const Spl::CProgramState& state, const Mrw::CEx
     Mrw::CMemoryManagerSwitcher defaultManager;
     TellObservers([&](Spl::IDebuggerCallback& o) { o.OnError(state, error); });
     Spl::IModule* module = state.GetModule();
-    MRW_ASSERT(module != nullptr);
-    const int32_t start = module->GetInstructionStart(state.GetFunction(), state.GetProgramCounter());
-    throw CInterpreterError(error.GetMessageText(), state.GetModuleReference(), start);
+    if (module == nullptr) Mrw::GenerateInternalError("Object", 266);
+    std::exception_ptr reported = CInterpreterError::Own(error);
+    const int32_t position = module->GetSourcePosition(state.GetFunction(), state.GetProgramCounter());
+    throw CInterpreterError(std::move(reported), state.GetModuleReference(), position,
+                            module->GetLocationText(state));
 }
 
 void CInterpretationLog::OnOtherEvent(int32_t argument) {

@@ -30,9 +30,10 @@ public:
     void OnLeaveCall(const Spl::CProgramState& state) override;
     void OnStep(const Spl::CProgramState& state) override;
     void OnOutput(const Spl::CProgramState& state, const Mrw::CUnicodeString& text) override;
-    // Raises CInterpreterError with the error's text, the state's module and where its
-    // current instruction starts, recording or not. A state without a module is an
-    // internal error.
+    // Raises CInterpreterError around the error (held itself when it is the exception being
+    // handled, else its text), with the state's module and the module's source position and
+    // locating text for the state, recording or not. A state without a module is an internal
+    // error.
     [[noreturn]] void OnError(const Spl::CProgramState& state, const Mrw::CException& error) override;
     void OnOtherEvent(int32_t argument) override;
 

@@ -39,6 +39,9 @@ public:
     int32_t GetInstructionEnd(int32_t, int32_t offset) override {
         return m_positions.at(offset).second;
     }
+    int32_t GetSourcePosition(int32_t function, int32_t offset) override {
+        return GetInstructionStart(function, offset);
+    }
 
 private:
     std::u16string m_source;
@@ -130,10 +133,10 @@ TEST_F(InterpretationLog, WithoutRecordingOnlyErrorsAct) {
         ADD_FAILURE() << "OnError returned";
     } catch (const CInterpreterError& e) {
         EXPECT_EQ(e.GetMessageText(), CUnicodeString(u"Division by zero."));
-        EXPECT_EQ(e.GetAssembly().Get(), static_cast<Mrw::IObject*>(assembly));
+        EXPECT_EQ(e.GetModule().Get(), static_cast<Mrw::IObject*>(assembly));
         EXPECT_EQ(e.GetSourcePosition(), 4);
     }
-    // Recording makes no difference to errors; a state without an assembly is the code's fault.
+    // Recording makes no difference to errors; a state without a module is the code's fault.
     m_log.SetRecording(true);
     EXPECT_THROW(m_log.OnError(state, error), CInterpreterError);
     EXPECT_THROW(m_log.OnError(Spl::CProgramState(nullptr, nullptr, 0, nullptr), error), Mrw::CInternalError);
