@@ -47,6 +47,7 @@ public:
     // Frees every page, whatever blocks are still in use.
     void Destroy() noexcept {
         m_blocksPtr = nullptr;
+        m_inUse = 0;
         m_blocks.Destroy();
     }
     bool IsBuilt() const noexcept { return m_blocks.IsBuilt(); }
@@ -59,6 +60,7 @@ public:
         void* block;
         try {
             block = blocks.Allocate();
+            ++m_inUse;
         } catch (...) {
             m_lock.unlock();
             throw;
@@ -71,13 +73,17 @@ public:
         Mrw::CBlockManager& blocks = *m_blocksPtr;
         m_lock.lock();
         blocks.Free(block);
+        --m_inUse;
         m_lock.unlock();
     }
+    // Blocks handed out and not given back (read without the lock: for tests and checks).
+    std::size_t GetBlocksInUse() const noexcept { return m_inUse; }
 
 private:
     CPoolLock m_lock;
     CStaticObject<Mrw::CBlockManager> m_blocks;
     Mrw::CBlockManager* m_blocksPtr = nullptr;
+    std::size_t m_inUse = 0;
 };
 
 // The pools, one a variable class, indexed by the class's pool number
