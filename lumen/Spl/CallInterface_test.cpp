@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "lumen/Spl/SplTest_test.h"
+#include "lumen/Spl/VariablePools.h"
 #include "platform/Spl/TestModule_test.h"
 
 namespace {

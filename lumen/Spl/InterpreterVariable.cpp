@@ -15,22 +15,6 @@ namespace Spl {
 
 namespace {
 
-#define LUMEN_SPL_TYPE_ENTRY(T) T,
-using TClasses = std::tuple<LUMEN_SPL_VARIABLE_CLASSES(LUMEN_SPL_TYPE_ENTRY) void>;
-#undef LUMEN_SPL_TYPE_ENTRY
-
-template <class T, class Tuple, std::size_t I = 0>
-constexpr int IndexOf() {
-    if constexpr (std::is_same_v<std::tuple_element_t<I, Tuple>, T>)
-        return int(I);
-    else
-        return IndexOf<T, Tuple, I + 1>();
-}
-static_assert(std::tuple_size_v<TClasses> == kVariablePoolCount + 1);
-
-template <class T>
-constexpr int kPool = IndexOf<T, TClasses>();
-
 [[noreturn]] void WrapperError(int line) {
     Mrw::GenerateInternalError("TypographicSplVariableWrappers", line);
 }
@@ -87,19 +71,6 @@ Mrw::CPtr<CImageContourPart> CloneValue(const Mrw::CPtr<CImageContourPart>& valu
 Mrw::CPtr<CRecognizerImage> CloneValue(const Mrw::CPtr<CRecognizerImage>& value, bool& owns) {
     owns = false;
     return value ? Mrw::CPtr<CRecognizerImage>(value->Clone()) : nullptr;
-}
-
-// What an owning variable deletes.
-template <class T>
-void ReleaseOwned(T&) noexcept {}
-
-void ReleaseOwned(CStructFirstLevelDecision*& value) noexcept { delete value; }
-
-void ReleaseOwned(CDiffFeaturesVector*& value) noexcept {
-    if (!value) return;
-    delete value->firstVariant;
-    delete value->secondVariant;
-    delete value;
 }
 
 // Texts of defined values.
@@ -305,44 +276,18 @@ template <> constexpr std::initializer_list<int32_t> kTypes<CStructPatternsProba
 
 }  // namespace
 
+void ReleaseOwned(CStructFirstLevelDecision* value) noexcept { delete value; }
+
+void ReleaseOwned(CDiffFeaturesVector* value) noexcept {
+    if (!value) return;
+    delete value->firstVariant;
+    delete value->secondVariant;
+    delete value;
+}
+
 template <class T>
 bool HoldsLanguageType(int32_t t) noexcept {
     return std::find(kTypes<T>.begin(), kTypes<T>.end(), t) != kTypes<T>.end();
-}
-
-template <class T>
-void* CInterpreterVariable<T>::operator new(std::size_t size) {
-    if (size != sizeof(CInterpreterVariable<T>)) MRW_INTERNAL_ERROR();
-    return variablePools[kPool<T>].Allocate();
-}
-
-template <class T>
-void CInterpreterVariable<T>::operator delete(void* block) noexcept {
-    variablePools[kPool<T>].Free(block);
-}
-
-template <class T>
-CInterpreterVariable<T>::CInterpreterVariable() = default;
-
-template <class T>
-CInterpreterVariable<T>::CInterpreterVariable(const T& value) : m_defined(true), m_value(value) {}
-
-template <class T>
-CInterpreterVariable<T>::~CInterpreterVariable() {
-    if (m_owns) ReleaseOwned(m_value);
-}
-
-template <class T>
-const T& CInterpreterVariable<T>::Get() const {
-    if (!m_defined) Mrw::GenerateInternalError("SplInterpreterStack", 190);
-    return m_value;
-}
-
-template <class T>
-void CInterpreterVariable<T>::Set(const T& value) {
-    if (m_readOnly) Mrw::GenerateInternalError("SplInterpreterStack", 199);
-    m_value = value;
-    m_defined = true;
 }
 
 template <class T>
@@ -392,6 +337,9 @@ CVariablePool variablePools[kVariablePoolCount];
 namespace {
 
 #define LUMEN_SPL_BLOCK_SIZE(T) sizeof(CInterpreterVariable<T>),
+#define LUMEN_SPL_ALIGNMENT(T) static_assert(alignof(CInterpreterVariable<T>) <= 8);
+LUMEN_SPL_VARIABLE_CLASSES(LUMEN_SPL_ALIGNMENT)
+#undef LUMEN_SPL_ALIGNMENT
 constexpr std::size_t kBlockSizes[] = {LUMEN_SPL_VARIABLE_CLASSES(LUMEN_SPL_BLOCK_SIZE)};
 #undef LUMEN_SPL_BLOCK_SIZE
 static_assert(std::size(kBlockSizes) == kVariablePoolCount);

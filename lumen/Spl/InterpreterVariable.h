@@ -16,10 +16,13 @@
 #pragma once
 
 #include <cstdint>
+#include <tuple>
+#include <type_traits>
 
 #include "lumen/Spl/CalligraphAnalyzerContext.h"
 #include "lumen/Spl/DiffFeaturesVector.h"
 #include "lumen/Spl/StructPatternsProbableGraphemes.h"
+#include "lumen/Spl/VariablePools.h"
 #include "lumen/VidOvide/contours/ConnectedContour.h"
 #include "lumen/VidOvide/contours/ContourPart.h"
 #include "lumen/VidOvide/contours/ContourPixel.h"
@@ -36,22 +39,71 @@
 
 namespace Spl {
 
+#define LUMEN_SPL_VARIABLE_CLASSES(X)                                                     \
+    X(Mrw::CUnicodeString)                                                                \
+    X(int32_t)                                                                            \
+    X(bool)                                                                               \
+    X(CFixedNumber)                                                                       \
+    X(CImagePoint)                                                                        \
+    X(CImageLine)                                                                         \
+    X(CImageSegment)                                                                      \
+    X(CImageVector)                                                                       \
+    X(CImageRect)                                                                         \
+    X(CContourPixel)                                                                      \
+    X(CStructFirstLevelDecision*)                                                         \
+    X(CRecVariant*)                                                                       \
+    X(Mrw::CPtr<CImageContourPart>)                                                       \
+    X(Mrw::CPtr<CSingleContourPart>)                                                      \
+    X(Mrw::CPtr<CConnectedContour>)                                                       \
+    X(Mrw::CPtr<CMultipleContourParts>)                                                   \
+    X(CDiffFeaturesVector*)                                                               \
+    X(CCalligraphAnalyzerContext*)                                                        \
+    X(Mrw::CPtr<CRecognizerImage>)                                                        \
+    X(CImageArc)                                                                          \
+    X(CImageStick)                                                                        \
+    X(Mrw::CPtr<CStickExtractionParams>)                                                  \
+    X(CStructPatternsProbableGraphemes*)
+
+// The place of T in the class list: the index of its pool.
+#define LUMEN_SPL_TYPE_ENTRY(T) T,
+using TVariableClasses = std::tuple<LUMEN_SPL_VARIABLE_CLASSES(LUMEN_SPL_TYPE_ENTRY) void>;
+#undef LUMEN_SPL_TYPE_ENTRY
+static_assert(std::tuple_size_v<TVariableClasses> == kVariablePoolCount + 1);
+
+template <class T, std::size_t I = 0>
+constexpr int VariableClassIndex() {
+    if constexpr (std::is_same_v<std::tuple_element_t<I, TVariableClasses>, T>)
+        return int(I);
+    else
+        return VariableClassIndex<T, I + 1>();
+}
+template <class T>
+inline constexpr int kVariablePool = VariableClassIndex<T>();
+
 // Whether language type t (1 to 31) is held by the class of T.
 template <class T>
 bool HoldsLanguageType(int32_t t) noexcept;
+
+// What a clone that owns its deep copy deletes.
+void ReleaseOwned(CStructFirstLevelDecision* value) noexcept;
+void ReleaseOwned(CDiffFeaturesVector* value) noexcept;
+template <class T>
+void ReleaseOwned(const T&) noexcept {}
 
 template <class T>
 class CInterpreterVariable final : public CInterpreterVariableBase {
 public:
     // From the class's pool; a pool not built is an internal error.
-    static void* operator new(std::size_t size);
-    static void operator delete(void* block) noexcept;
+    static void* operator new(std::size_t) { return variablePools[kVariablePool<T>].Allocate(); }
+    static void operator delete(void* block) noexcept { variablePools[kVariablePool<T>].Free(block); }
 
     // Undefined and writable, holding the class's default.
-    CInterpreterVariable();
+    CInterpreterVariable() = default;
     // Defined and writable, holding a copy of value.
-    explicit CInterpreterVariable(const T& value);
-    ~CInterpreterVariable() override;
+    explicit CInterpreterVariable(const T& value) : m_defined(true), m_value(value) {}
+    ~CInterpreterVariable() override {
+        if (m_owns) ReleaseOwned(m_value);
+    }
 
     bool IsDefined() const noexcept override { return m_defined; }
     bool IsReadOnly() const noexcept { return m_readOnly; }
@@ -64,8 +116,15 @@ public:
 
     // The typed forms of GetValue (undefined: internal error) and SetValue (read-only:
     // internal error). A counted value takes its new reference before it lets the old go.
-    const T& Get() const;
-    void Set(const T& value);
+    const T& Get() const {
+        if (!m_defined) Mrw::GenerateInternalError("SplInterpreterStack", 190);
+        return m_value;
+    }
+    void Set(const T& value) {
+        if (m_readOnly) Mrw::GenerateInternalError("SplInterpreterStack", 199);
+        m_value = value;
+        m_defined = true;
+    }
 
 private:
     bool m_defined = false;
@@ -92,31 +151,6 @@ CInterpreterVariableBase& CInterpreterStack::PushDefined(const T& value) {
 // stack, is an internal error.
 template <class T>
 CInterpreterVariable<T>& VariableAs(const CInterpreterStack& stack, int index);
-
-#define LUMEN_SPL_VARIABLE_CLASSES(X)                                                     \
-    X(Mrw::CUnicodeString)                                                                \
-    X(int32_t)                                                                            \
-    X(bool)                                                                               \
-    X(CFixedNumber)                                                                       \
-    X(CImagePoint)                                                                        \
-    X(CImageLine)                                                                         \
-    X(CImageSegment)                                                                      \
-    X(CImageVector)                                                                       \
-    X(CImageRect)                                                                         \
-    X(CContourPixel)                                                                      \
-    X(CStructFirstLevelDecision*)                                                         \
-    X(CRecVariant*)                                                                       \
-    X(Mrw::CPtr<CImageContourPart>)                                                       \
-    X(Mrw::CPtr<CSingleContourPart>)                                                      \
-    X(Mrw::CPtr<CConnectedContour>)                                                       \
-    X(Mrw::CPtr<CMultipleContourParts>)                                                   \
-    X(CDiffFeaturesVector*)                                                               \
-    X(CCalligraphAnalyzerContext*)                                                        \
-    X(Mrw::CPtr<CRecognizerImage>)                                                        \
-    X(CImageArc)                                                                          \
-    X(CImageStick)                                                                        \
-    X(Mrw::CPtr<CStickExtractionParams>)                                                  \
-    X(CStructPatternsProbableGraphemes*)
 
 #define LUMEN_SPL_EXTERN_VARIABLE(T)                                                      \
     extern template class CInterpreterVariable<T>;                                        \

@@ -3,17 +3,18 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <memory>
+#include <thread>
 #include <vector>
 
 #include "lumen/Spl/SplTest_test.h"
+#include "lumen/Spl/VariablePools.h"
 #include "lumen/engine/StartupTable.h"
 
 namespace {
 
 using namespace Spl;
-
-const auto* const g_pools = ::testing::AddGlobalTestEnvironment(new SplTest::CPoolsEnvironment);
 
 TEST(SplVariables, AFreedBlockIsTheNextItsClassHandsOut) {
     CInterpreterStack stack;
@@ -158,6 +159,28 @@ TEST(SplVariables, DefaultsOfDeclaredVariables) {
     const CImageVector vector(3, -4);
     v->SetValue(&vector);
     EXPECT_EQ(v->ToString(), Mrw::CUnicodeString(u"(3, -4)"));
+}
+
+TEST(SplVariables, ThreadsShareAPoolUnderItsLock) {
+    // Two threads take and give back blocks of one class at once; the pool ends as it began,
+    // and no block was ever handed out twice.
+    const size_t before = variablePools[kVariablePool<int32_t>].GetBlocksInUse();
+    std::atomic<bool> twice{false};
+    auto work = [&] {
+        std::vector<CInterpreterVariable<int32_t>*> mine;
+        for (int round = 0; round < 200; ++round) {
+            for (int i = 0; i < 50; ++i) mine.push_back(new CInterpreterVariable<int32_t>(round));
+            for (auto* v : mine)
+                if (v->Get() != round) twice = true;
+            for (auto* v : mine) delete v;
+            mine.clear();
+        }
+    };
+    std::thread other(work);
+    work();
+    other.join();
+    EXPECT_FALSE(twice);
+    EXPECT_EQ(variablePools[kVariablePool<int32_t>].GetBlocksInUse(), before);
 }
 
 TEST(SplVariables, PoolsAreBuiltByTheLastStartUpStep) {

@@ -1,25 +1,14 @@
-// What the tests of the structural-program runtime share: the pools built once for the test
-// program, and a check that a call raises the internal error of a given source and line.
+// What the tests of the structural-program runtime share. The variable pools are built by the
+// start-up table, which a test program runs at its start.
 #pragma once
 
 #include <gtest/gtest.h>
 
 #include <string>
 
-#include "lumen/Spl/VariablePools.h"
 #include "platform/Marrow/Exception.h"
 
 namespace SplTest {
-
-// Builds the variable pools for the whole test program (the module's start-up step does so
-// in liblumen.so).
-class CPoolsEnvironment : public ::testing::Environment {
-public:
-    void SetUp() override {
-        if (!Spl::variablePools[0].IsBuilt()) Spl::BuildSplVariablePools();
-    }
-    void TearDown() override { Spl::DestroySplVariablePools(); }
-};
 
 // Runs f; passes when it raises the internal error of source file and line.
 template <class F>
