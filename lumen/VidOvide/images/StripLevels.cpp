@@ -218,11 +218,11 @@ bool CRowThresholdCalculator::RefineLevel(int k, bool firstMode) {
             if (c.low > v) return &c;
         return nullptr;
     };
-    // A level in the gap between two clusters (above the core of one, below the core of the
-    // next) parts paper from ink: it goes to the middle of their means. Moving it on to the far
-    // side of the upper cluster, where the range walk below would take it whenever the level
-    // range spans both clusters (as it does on any gray page whose edges cross every level
-    // between paper and ink), leaves no ink at all.
+    // A level above the core of a cluster parts paper from ink: in the gap below the next
+    // cluster it goes to the middle of their means, above the last cluster it stays. Moving it
+    // on to the far side of the upper cluster or to the top of the level range, where the
+    // range walk below would take it whenever the level range spans paper and ink (as it does
+    // on any gray page whose edges cross every level between them), leaves no ink at all.
     const CCluster* below = nullptr;
     for (const CCluster& c : s.clusters)
         if (c.high < level) below = &c;
@@ -422,6 +422,9 @@ void CRowThresholdCalculator::SideLevels(int k) {
         light = g[widest].high;
         dark = g[widest].low;
     }
+    // A paper-side range that swallowed the whole level range would put the dark level above
+    // every gray level; it is lowered to the normal level rather than taking the normal level
+    // (and with it all the ink) up with it.
     s.dark = std::min(std::clamp(dark, 0, 63), s.normal);
     s.light = std::min(std::max(light, s.normal), 63);
 }
