@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <string>
 #include <typeinfo>
+#include <utility>
 #include <vector>
 
 #include "lumen/VidOvide/graphemes/GraphemeSet.h"
@@ -89,6 +90,9 @@ using CBracketPairs = std::vector<SBracketPair>;
 
 // Character sets created empty at start-up and filled by their owner on first use.
 using CCharacterSetArray = std::vector<Mrw::CUnicodeSet>;
+
+// Ordered pairs of characters (first, second), in table order.
+using CCharacterPairs = std::vector<std::pair<char16_t, char16_t>>;
 
 // The names of other constants, in order (a table of constants that some unit walks).
 using CConstantList = std::vector<std::string>;
