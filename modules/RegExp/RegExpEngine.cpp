@@ -60,21 +60,25 @@ void CNondeterministicMachineState::AddState(IMachineState* state) {
 
 void CNondeterministicMachineState::Normalize() const {
     if (m_sorted) return;
-    for (const auto& s : m_states) MRW_ASSERT(s->GetOwner() != nullptr);
-    std::stable_sort(m_states.begin(), m_states.end(), Before);
-    std::vector<Mrw::CPtr<IMachineState>> kept;
-    kept.reserve(m_states.size());
-    for (auto& s : m_states) {
-        if (!kept.empty()) {
-            IMachineState& last = *kept.back();
-            if (last.GetOwner() == s->GetOwner() &&
-                (&last == s.Get() || last.Compare(*s) == 0 || last.Merge(*s)))
-                continue;
-        }
-        kept.push_back(std::move(s));
-    }
-    m_states = std::move(kept);
     m_sorted = true;
+    if (m_states.size() <= 1) return;
+    for (const auto& s : m_states) MRW_ASSERT(s->GetOwner() != nullptr);
+    if (m_states.size() <= 16) {
+        // Insertion sort: stable, and without the buffer of the general sort.
+        for (size_t i = 1; i < m_states.size(); ++i)
+            for (size_t k = i; k > 0 && Before(m_states[k], m_states[k - 1]); --k) std::swap(m_states[k], m_states[k - 1]);
+    } else {
+        std::stable_sort(m_states.begin(), m_states.end(), Before);
+    }
+    size_t kept = 1;
+    for (size_t i = 1; i < m_states.size(); ++i) {
+        IMachineState& last = *m_states[kept - 1];
+        IMachineState& s = *m_states[i];
+        if (last.GetOwner() == s.GetOwner() && (&last == &s || last.Compare(s) == 0 || last.Merge(s))) continue;
+        if (kept != i) m_states[kept] = std::move(m_states[i]);
+        ++kept;
+    }
+    m_states.resize(kept);
 }
 
 const std::vector<Mrw::CPtr<IMachineState>>& CNondeterministicMachineState::States() const {
@@ -129,10 +133,16 @@ CRegExpMachine::CRegExpMachine(std::shared_ptr<const CNfa> nfa, const Mrw::CUnic
     : m_nfa(std::move(nfa)), m_hasSets(sets != nullptr) {
     if (sets)
         for (int s = 0; s < MS_Count; ++s) m_sets[s] = sets[s];
+    auto start = std::make_unique<SPositionSet>();
+    start->positions = m_nfa->Start();
+    start->accepting = m_nfa->IsAccepting(start->positions);
+    start->interned = true;
+    m_start = start.get();
+    m_interned.emplace(start->positions, std::move(start));
 }
 
 Mrw::CPtr<IMachineState> CRegExpMachine::CreateState(IMachineState* next) {
-    return Mrw::CPtr<IMachineState>(new CRegExpMachineState(*this, m_nfa->Start(), next));
+    return Mrw::CPtr<IMachineState>(new CRegExpMachineState(*this, m_start, nullptr, next));
 }
 
 void CRegExpMachine::GetCharacterSets(Mrw::CUnicodeSet sets[MS_Count]) const {
@@ -145,29 +155,57 @@ bool CRegExpMachine::Allowed(char16_t c, int script) const {
     return !m_hasSets || m_sets[script].Has(c);
 }
 
-CRegExpMachineState::CRegExpMachineState(CRegExpMachine& owner, std::vector<int32_t> positions,
-                                         IMachineState* next)
-    : m_owner(&owner), m_positions(std::move(positions)), m_next(next) {}
+const SPositionSet* CRegExpMachine::Successor(const SPositionSet& from, const char16_t* alternatives,
+                                              int script, std::shared_ptr<const SPositionSet>& hold) const {
+    MRW_ASSERT(script >= 0 && script < MS_Count);
+    const bool single = alternatives[0] != 0 && alternatives[1] == 0;
+    const uint32_t key = single ? alternatives[0] | static_cast<uint32_t>(script) << 16 : 0;
+    if (single && from.interned)
+        for (const auto& [k, to] : from.next)
+            if (k == key) return to;
+    thread_local std::vector<int32_t> reached;
+    m_nfa->Step(from.positions, alternatives, [&](char16_t c) { return Allowed(c, script); }, reached);
+    const SPositionSet* to = nullptr;
+    if (!reached.empty()) {
+        auto found = m_interned.find(reached);
+        if (found != m_interned.end()) {
+            to = found->second.get();
+        } else {
+            auto set = std::make_unique<SPositionSet>();
+            set->positions = reached;
+            set->accepting = m_nfa->IsAccepting(reached);
+            if (m_interned.size() < kMaxInternedSets) {
+                set->interned = true;
+                to = set.get();
+                m_interned.emplace(reached, std::move(set));
+            } else {
+                hold = std::shared_ptr<const SPositionSet>(std::move(set));
+                return hold.get();
+            }
+        }
+    }
+    if (single && from.interned && from.next.size() < kMaxCachedSuccessors) from.next.emplace_back(key, to);
+    return to;
+}
+
+CRegExpMachineState::CRegExpMachineState(CRegExpMachine& owner, const SPositionSet* set,
+                                         std::shared_ptr<const SPositionSet> hold, IMachineState* next)
+    : m_owner(&owner), m_set(set), m_hold(std::move(hold)), m_next(next) {}
 
 void CRegExpMachineState::Step(const char16_t* alternatives, int script,
                                INondeterministicMachineState& driver) {
     MRW_ASSERT(alternatives != nullptr);
-    MRW_ASSERT(script >= 0 && script < MS_Count);
-    std::vector<int32_t> reached;
-    const CRegExpMachine& owner = *m_owner;
-    owner.Nfa().Step(m_positions, alternatives,
-                     [&](char16_t c) { return owner.Allowed(c, script); }, reached);
-    if (!reached.empty())
-        driver.AddState(Mrw::CPtr<IMachineState>(
-                            new CRegExpMachineState(*m_owner, std::move(reached), m_next.Get()))
+    std::shared_ptr<const SPositionSet> hold;
+    if (const SPositionSet* to = m_owner->Successor(*m_set, alternatives, script, hold); to == m_set)
+        driver.AddState(this);  // a loop: the state is its own successor
+    else if (to)
+        driver.AddState(Mrw::CPtr<IMachineState>(new CRegExpMachineState(*m_owner, to, std::move(hold), m_next.Get()))
                             .Get());
     // The expression may end before this character: the continuation reads it.
-    if (m_next && owner.Nfa().IsAccepting(m_positions)) m_next->Step(alternatives, script, driver);
+    if (m_next && m_set->accepting) m_next->Step(alternatives, script, driver);
 }
 
-bool CRegExpMachineState::IsFinal() const {
-    return m_owner->Nfa().IsAccepting(m_positions) && (!m_next || m_next->IsFinal());
-}
+bool CRegExpMachineState::IsFinal() const { return m_set->accepting && (!m_next || m_next->IsFinal()); }
 
 bool CRegExpMachineState::Merge(IMachineState& other) { return Compare(other) == 0; }
 
@@ -175,13 +213,13 @@ int CRegExpMachineState::Compare(const IMachineState& other) const {
     const auto* o = dynamic_cast<const CRegExpMachineState*>(&other);
     MRW_ASSERT(o != nullptr && o->m_owner == m_owner);
     if (int c = Sign(NumberOf(m_next.Get()), NumberOf(o->m_next.Get()))) return c;
-    if (m_positions == o->m_positions) return 0;
-    return m_positions < o->m_positions ? -1 : 1;
+    if (m_set == o->m_set || m_set->positions == o->m_set->positions) return 0;
+    return m_set->positions < o->m_set->positions ? -1 : 1;
 }
 
 void CRegExpMachineState::Dump(Mrw::CUnicodeString& out) const {
     std::string text = "\tCRegExpMachine\r\n\t\tPositions:";
-    for (int32_t p : m_positions) text += " " + std::to_string(p);
+    for (int32_t p : m_set->positions) text += " " + std::to_string(p);
     text += "\r\n";
     out += Mrw::CUnicodeString::FromUtf8(text);
 }

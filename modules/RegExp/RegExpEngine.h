@@ -3,6 +3,7 @@
 // automaton.
 #pragma once
 
+#include <map>
 #include <memory>
 #include <vector>
 
@@ -38,6 +39,17 @@ private:
     mutable bool m_sorted = true;
 };
 
+// Positions of the automaton that a state stands at. Sets the machine interns carry the
+// successors of single characters met so far, so that words are read without recomputing them.
+struct SPositionSet {
+    std::vector<int32_t> positions;
+    bool accepting = false;
+    bool interned = false;
+    // By character | script << 16; a null successor: nothing moves.
+    mutable std::vector<std::pair<uint32_t, const SPositionSet*>> next;
+};
+
+// Not for two threads at once (the successor cache changes as words are read).
 class CRegExpMachine final : public IMachine {
 public:
     // sets: three sets or null (then every script position reads as normal).
@@ -49,27 +61,40 @@ public:
     const CNfa& Nfa() const { return *m_nfa; }
     // Whether c may be read at script (0..2; another value is an internal error).
     bool Allowed(char16_t c, int script) const;
+    // The set reached from from by one of alternatives at script; null when nothing moves.
+    // hold keeps a set that is not interned alive.
+    const SPositionSet* Successor(const SPositionSet& from, const char16_t* alternatives, int script,
+                                  std::shared_ptr<const SPositionSet>& hold) const;
+
+    // Bounds of the cache: interned sets of a machine, cached successors of a set.
+    static constexpr size_t kMaxInternedSets = 4096;
+    static constexpr size_t kMaxCachedSuccessors = 64;
 
 private:
     std::shared_ptr<const CNfa> m_nfa;
     bool m_hasSets = false;
     Mrw::CUnicodeSet m_sets[MS_Count];
+    mutable std::map<std::vector<int32_t>, std::unique_ptr<SPositionSet>> m_interned;
+    const SPositionSet* m_start = nullptr;
 };
 
+// Holds its machine counted, so that it never outlives the automaton it stands in.
 class CRegExpMachineState final : public IRegExpMachineState {
 public:
-    CRegExpMachineState(CRegExpMachine& owner, std::vector<int32_t> positions, IMachineState* next);
+    CRegExpMachineState(CRegExpMachine& owner, const SPositionSet* set,
+                        std::shared_ptr<const SPositionSet> hold, IMachineState* next);
     void Step(const char16_t* alternatives, int script, INondeterministicMachineState& driver) override;
     bool IsFinal() const override;
-    IMachine* GetOwner() const override { return m_owner; }
+    IMachine* GetOwner() const override { return m_owner.Get(); }
     bool Merge(IMachineState& other) override;
     int Compare(const IMachineState& other) const override;
     void Dump(Mrw::CUnicodeString& out) const override;
-    int GetPositionCount() const override { return static_cast<int>(m_positions.size()); }
+    int GetPositionCount() const override { return static_cast<int>(m_set->positions.size()); }
 
 private:
-    CRegExpMachine* m_owner;
-    std::vector<int32_t> m_positions;
+    Mrw::CPtr<CRegExpMachine> m_owner;
+    const SPositionSet* m_set;
+    std::shared_ptr<const SPositionSet> m_hold;  // the set when the machine did not intern it
     Mrw::CPtr<IMachineState> m_next;
 };
 

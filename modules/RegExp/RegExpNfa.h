@@ -79,7 +79,8 @@ void CNfa::Step(const std::vector<int32_t>& positions, const char16_t* alternati
     out.clear();
     uint32_t stamp = 0;
     std::vector<uint32_t>& marks = ClosureMarks(m_nodes.size(), stamp);
-    std::vector<int32_t> stack;
+    thread_local std::vector<int32_t> stack;
+    stack.clear();
     for (int32_t p : positions) {
         const SNode& n = m_nodes[p];
         if (n.kind != kChar) continue;
