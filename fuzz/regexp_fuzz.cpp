@@ -1,6 +1,7 @@
 // The expression compiler on any text, and its machines on words drawn from the rest of the
 // input, against PCRE2. The first line is the expression (one code unit a byte), each later
-// line a word (one position a byte). Where the expression compiles, every word is accepted
+// line a word (one position a byte; a word holding a zero byte is skipped, as alternative lists
+// end at a zero). Where the expression compiles, every word is accepted
 // exactly when PCRE2 matches it whole; each word is stepped a second time with the next byte
 // as a second alternative at every position, and is then accepted when one of the words the
 // alternatives spell is. A text that does not compile raises ERR_REGEXP_SYNTAX.
@@ -58,6 +59,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     pcre2_match_data_16* match = pcre2_match_data_create_from_pattern_16(code, nullptr);
     for (size_t w = 1; w < lines.size(); ++w) {
         const std::u16string word = lines[w].substr(0, 16);
+        // An alternative list ends at its first zero: a word with one spells nothing.
+        if (word.find(u'\0') != std::u16string::npos) continue;
         std::vector<std::u16string> single, pairs;
         for (size_t i = 0; i < word.size(); ++i) {
             single.emplace_back(1, word[i]);
