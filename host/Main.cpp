@@ -115,7 +115,7 @@ int Run(const SOptions& options, CProgressLine& progress) {
     }
     progress.End();
 
-    const std::string bytes = options.format == EOutputFormat::hocr ? WriteHocr(pages, "lumen " LUMEN_VERSION)
+    const std::string bytes = options.format == EOutputFormat::hocr ? WriteHocr(pages, "lumen " LUMEN_VERSION, options.characterBoxes)
                                                                     : WritePlainText(pages);
     if (output) {
         output->Commit(bytes);
