@@ -15,6 +15,7 @@
 #include "host/PageImage.h"
 #include "host/PageRecognition.h"
 #include "host/PageText.h"
+#include "host/StandardInput.h"
 #include "platform/Marrow/Exception.h"
 
 namespace {
@@ -93,7 +94,8 @@ SRecognitionResult RecognizePage(const SOptions& options, int index, int count, 
     return result;
 }
 
-int Run(const SOptions& options, CProgressLine& progress) {
+// The pages of options.image; imageName is the image as the user named it.
+int RunOn(const SOptions& options, const std::string& imageName, CProgressLine& progress) {
     // The output is opened first, so that one that cannot be written is reported before work.
     std::optional<COutputFile> output;
     if (!options.output.empty()) output.emplace(options.output, options.image);
@@ -106,6 +108,7 @@ int Run(const SOptions& options, CProgressLine& progress) {
     std::string cutPages;
     for (int i = 0; i < count; ++i) {
         SRecognitionResult result = RecognizePage(options, i, count, progress);
+        result.text.imageName = imageName;
         if (!result.completed) unfinished += (unfinished.empty() ? "" : ", ") + std::to_string(i + 1);
         if (result.cutShortLines > 0) {
             cutLines += result.cutShortLines;
@@ -126,18 +129,38 @@ int Run(const SOptions& options, CProgressLine& progress) {
     }
     // An empty output is said to be one, so that it is not taken for a failed run.
     if (!pages.empty() && !pages.front().linesOnly && !HasWords(pages))
-        std::cerr << "lumen: " << options.image << ": no words were recognized (--lines-only writes the lines it finds)\n";
+        std::cerr << "lumen: " << imageName << ": no words were recognized (--lines-only writes the lines it finds)\n";
     if (!unfinished.empty()) {
-        std::cerr << "lumen: " << options.image << ": the recognizer did not finish "
+        std::cerr << "lumen: " << imageName << ": the recognizer did not finish "
                   << (count > 1 ? "page " + unfinished : "the page") << "; the output holds what it found\n";
     }
     if (cutLines > 0) {
-        std::cerr << "lumen: " << options.image << ": the recognizer's work limit cut "
+        std::cerr << "lumen: " << imageName << ": the recognizer's work limit cut "
                   << (cutLines == 1 ? std::string("a line") : std::to_string(cutLines) + " lines") << " short"
                   << (count > 1 ? " on page " + cutPages : "") << "; the output holds what it read of "
                   << (cutLines == 1 ? "it" : "them") << "\n";
     }
     return unfinished.empty() && cutLines == 0 ? kExitDone : kExitIncomplete;
+}
+
+int Run(const SOptions& given, CProgressLine& progress) {
+    // An image from standard input is read from a copy in a temporary file; the messages and
+    // the hOCR name it "-" as the user did.
+    SOptions options = given;
+    std::optional<CStandardInputFile> input;
+    if (given.image == "-") {
+        input.emplace();
+        options.image = input->Path();
+    }
+    try {
+        return RunOn(options, given.image, progress);
+    } catch (const CHostError& e) {
+        if (!input) throw;
+        std::string text = e.what();
+        for (std::size_t at; (at = text.find(input->Path())) != std::string::npos;)
+            text.replace(at, input->Path().size(), given.image);
+        throw CHostError(text);
+    }
 }
 
 }  // namespace
