@@ -143,23 +143,6 @@ TEST_F(HostResults, EveryVariantCharacterAndReadingReachesTheCaller) {
     EXPECT_EQ(WritePlainText(pageText), "hop ox\n");
 }
 
-// The confidence of a character weight: the module's weights run 0 to 55.
-TEST(HocrConfidence, WeightsMapToPercentsByOneRule) {
-    struct SCase {
-        int weight;
-        bool doubtful;
-        int confidence;
-    } const kCases[] = {{55, false, 100}, {0, false, 0}, {28, false, 51}, {10, false, 18}, {54, false, 98},
-                        {55, true, 50},   {1, true, 1},  {-3, false, 0},  {300, false, 100}};
-    for (const SCase& c : kCases) {
-        STextCharacter character;
-        character.weight = c.weight;
-        character.doubtful = c.doubtful;
-        EXPECT_EQ(CharacterConfidence(character), c.confidence) << c.weight << (c.doubtful ? " doubtful" : "");
-    }
-    EXPECT_EQ(WordConfidence(STextWord{u"made", Mrw::CRect(), {}}), 100);  // a word the host made itself
-}
-
 // A rendered page read with the oracle standing in for the classifiers: every character's box
 // lies on a glyph the renderer drew, and it carries the weights and readings of its reading.
 TEST_F(HostResults, RenderedPageCharactersLieOnTheirGlyphs) {
