@@ -537,4 +537,17 @@ TEST_F(CommandTest, MultiPageTiffGivesEveryPageInOrder) {
     for (Pix* p : {bits, turned, colour, blank, wide}) pixDestroy(&p);
 }
 
+// A text type the module cannot read here says so in --help and, asked for, names the
+// companion module it needs as a Linux library, before any page is read.
+TEST_F(CommandTest, HandprintedNamesItsMissingCompanionModule) {
+    const SRun help = Run("--help");
+    EXPECT_NE(help.out.find("Handprinted needs a companion\n"), std::string::npos) << help.out;
+    EXPECT_NE(help.out.find("(LumenHP.so), which is not part of Lumen"), std::string::npos) << help.out;
+    const SRun run = Run("-q -t handprinted " + (kPages / "page.tif").string());
+    EXPECT_EQ(run.status, 1);
+    EXPECT_EQ(run.err, "lumen: text type Handprinted needs the companion module for handprint, LumenHP.so, which is not "
+                       "part of Lumen; no handprinted text can be read here\n");
+    EXPECT_TRUE(run.out.empty());
+}
+
 }  // namespace

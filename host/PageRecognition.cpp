@@ -214,6 +214,11 @@ SRecognitionResult RecognizePageImage(const CPageImage& page, const SPageLayout&
     const int16_t language = LangInfo::GetLanguageId(CanonicalLanguageName(settings.language).c_str());
     if (!LangInfo::IsValidLanguageId(language)) throw CHostError("unknown language '" + settings.language + "'");
 
+    // The module hands handprint to a companion of its own, which Lumen does not have; it is
+    // named here as a Linux library rather than by the module's own file name.
+    if (settings.textType == kHandprintedTextType)
+        throw CHostError("text type Handprinted needs the companion module for handprint, LumenHP.so, which is "
+                         "not part of Lumen; no handprinted text can be read here");
     CheckConfigurationFile();
     const CModeHold mode(settings.linesOnly);
     RegisterHostClasses();
