@@ -1,7 +1,10 @@
 // lumen: recognizes the printed text of a page image and writes it as plain text or hOCR.
+#include <leptonica/allheaders.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 #include <iostream>
 #include <optional>
 #include <string>
@@ -23,6 +26,9 @@ namespace {
 // Exit codes: 0 the page was read; 1 bad input, options or output; 2 the module did not
 // finish the page, or its work limit cut a line short (what it found is written all the same).
 enum { kExitDone = 0, kExitError = 1, kExitIncomplete = 2 };
+
+// The layout's letter height as a share of the em of ordinary print.
+constexpr double kLetterEm = 0.5;
 
 // Progress goes to standard error when that is a terminal, one line rewritten in place.
 class CProgressLine {
@@ -70,9 +76,31 @@ bool HasWords(const std::vector<SPageText>& pages) {
     return false;
 }
 
+// The resolution at which the page's letters are those of 11 point text: their height, the
+// median height of the page's 8-connected components that may be letters (4 pixels tall or
+// more, at most three times as wide as tall, under a tenth of the page's height), is about
+// half an em of ordinary print. Measured without the resolution, which the layout's own letter
+// height depends on. 0 for a page without such components.
+int MeasuredResolution(Pix* bits) {
+    Boxa* boxes = pixConnCompBB(bits, 8);
+    if (boxes == nullptr) return 0;
+    std::vector<int> heights;
+    const int n = boxaGetCount(boxes);
+    for (int i = 0; i < n; ++i) {
+        l_int32 x, y, w, h;
+        if (boxaGetBoxGeometry(boxes, i, &x, &y, &w, &h) == 0 && h >= 4 && w <= 3 * h && h * 10 < pixGetHeight(bits))
+            heights.push_back(h);
+    }
+    boxaDestroy(&boxes);
+    if (heights.size() < 20) return 0;  // too few to tell
+    std::nth_element(heights.begin(), heights.begin() + heights.size() / 2, heights.end());
+    return int(heights[heights.size() / 2] * 72.0 / (kLetterEm * 11.0) + 0.5);
+}
+
 // Page index of count pages of the image: read, levelled when skewed, recognized, and its
 // coordinates given on the page as read.
-SRecognitionResult RecognizePage(const SOptions& options, int index, int count, CProgressLine& progress) {
+SRecognitionResult RecognizePage(const SOptions& options, const std::string& imageName, int index, int count,
+                                 CProgressLine& progress) {
     const std::string page = count > 1 ? " of page " + std::to_string(index + 1) + " of " + std::to_string(count) : "";
     progress.Stage(("reading the image" + page).c_str());
     CPageImage image = CPageImage::LoadPage(options.image, index, options.resolution);
@@ -82,6 +110,13 @@ SRecognitionResult RecognizePage(const SOptions& options, int index, int count, 
         level = LevelPage(std::move(image));
     } catch (const CHostError& e) {
         throw CHostError(options.image + ": " + (index > 0 ? "page " + std::to_string(index + 1) + ": " : "") + e.what());
+    }
+    if (const int measured = MeasuredResolution(level.page.Bits()); measured > 0) {
+        const int given = level.page.Resolution();
+        if (given * 3 < measured || given > measured * 3)
+            std::cerr << "lumen: " << imageName << ": " << (index > 0 ? "page " + std::to_string(index + 1) + ": " : "")
+                      << "the resolution " << given << " dpi is far from the " << measured
+                      << " dpi that the height of its letters gives for text of 11 points; --resolution sets it\n";
     }
     SRecognitionSettings settings;
     settings.textType = options.textType;
@@ -107,7 +142,7 @@ int RunOn(const SOptions& options, const std::string& imageName, CProgressLine& 
     int cutLines = 0;
     std::string cutPages;
     for (int i = 0; i < count; ++i) {
-        SRecognitionResult result = RecognizePage(options, i, count, progress);
+        SRecognitionResult result = RecognizePage(options, imageName, i, count, progress);
         result.text.imageName = imageName;
         if (!result.completed) unfinished += (unfinished.empty() ? "" : ", ") + std::to_string(i + 1);
         if (result.cutShortLines > 0) {
@@ -183,6 +218,9 @@ int main(int argc, char** argv) {
     case ECommand::run:
         break;
     }
+    // A configuration file named but missing gives the defaults; the user hears of it.
+    if (const char* config = std::getenv("LUMEN_CONFIG"); config != nullptr && *config && access(config, F_OK) != 0)
+        std::cerr << "lumen: LUMEN_CONFIG names " << config << ", which does not exist; the defaults are used\n";
     CProgressLine progress(line.options.quiet);
     try {
         return Run(line.options, progress);
