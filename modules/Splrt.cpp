@@ -1,10 +1,2 @@
-// Companion module Splrt (run-time structural program assembly, loaded when Spl is missing): for now a shell that registers its factory names
-// when loaded and withdraws them when unloaded.
-#include "modules/CompanionShell.h"
-
-namespace {
-
-const char16_t* const kNames[] = {u"Spl.Assembly"};
-CCompanionShell g_shell(kNames);
-
-}  // namespace
+// Companion module Splrt, loaded when Spl is missing: the same program assembly.
+#include "modules/Spl.cpp"

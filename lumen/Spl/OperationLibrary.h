@@ -1,0 +1,340 @@
+// The operation libraries as one template over a library tag: typed dispatch, the child
+// evaluation of nodes with an offset header, and the handlers built so far. Each library's
+// handlers reach nested operands only through that library's own type records, so a program
+// runs wholly inside the library it was loaded with. Handlers that evaluate no operand of
+// their own (variable reads, literals, calls, declarations) do not depend on the tag and are
+// one function in every library.
+//
+// Handlers trust verified code: the opcode is not compared with the group's size at dispatch.
+// The reads that could leave the code (operands, offsets, literals) still stop at its end with
+// an internal error.
+//
+// A library tag provides kSignature and OnDispatch(type), called before each typed dispatch
+// (empty for the real libraries; tests count with it). Include only where a library is made.
+#pragma once
+
+#include <array>
+#include <cmath>
+#include <cstring>
+#include <limits>
+#include <string>
+#include <tuple>
+#include <utility>
+
+#include "lumen/Spl/InterpreterVariable.h"
+#include "lumen/Spl/OperationTable.h"
+#include "lumen/Spl/VariableTexts.h"
+#include "platform/Spl/ProgramState.h"
+
+namespace Spl {
+
+// The value class of each language type; entry 0 (statements) has none.
+using TLanguageTypes =
+    std::tuple<void, Mrw::CUnicodeString, int32_t, bool, CFixedNumber, CFixedNumber, int32_t, int32_t,
+               int32_t, int32_t, CImagePoint, CImageLine, CImageSegment, CImageVector, CImageRect,
+               CContourPixel, CStructFirstLevelDecision*, CStructFirstLevelDecision*, CRecVariant*,
+               Mrw::CPtr<CImageContourPart>, Mrw::CPtr<CSingleContourPart>,
+               Mrw::CPtr<CConnectedContour>, Mrw::CPtr<CMultipleContourParts>, CDiffFeaturesVector*,
+               CDiffFeaturesVector*, bool, CCalligraphAnalyzerContext*, Mrw::CPtr<CRecognizerImage>,
+               CImageArc, CImageStick, Mrw::CPtr<CStickExtractionParams>,
+               CStructPatternsProbableGraphemes*>;
+template <int T>
+using TValue = std::tuple_element_t<T, TLanguageTypes>;
+
+template <class V>
+using TExpression = V (*)(CProgramState&);
+using TStatement = void (*)(CProgramState&);
+
+// The record of one language type in one library: its handler group and the evaluation of a
+// call argument of the type.
+template <class V>
+class CInterpreter final : public CInterpreterBase {
+public:
+    using CInterpreterBase::CInterpreterBase;
+
+    // Dispatches the expression at the counter through this record's group.
+    V Evaluate(CProgramState& state) const {
+        const uint32_t k = state.ReadOperand();
+        return reinterpret_cast<TExpression<V>>(GetHandlers()[k])(state);
+    }
+    // Evaluates the expression at caller's counter and appends its value to callee as a
+    // defined, writable variable; the evaluation's temporary is dropped afterwards.
+    void EvaluateArgument(CProgramState& caller, CInterpreterStack& callee) const override {
+        callee.PushDefined<V>(Evaluate(caller));
+    }
+    void PushValue(CProgramState& caller, CInterpreterStack& callee) const {
+        EvaluateArgument(caller, callee);
+    }
+};
+
+template <class Lib>
+struct CLibrary {
+    static const THandler table[kOperationCount];
+    static const CStatementTable statements;
+};
+
+template <class Lib, int T>
+inline constexpr CInterpreter<TValue<T>> kTypeRecord{CLibrary<Lib>::table + kGroups.start[T],
+                                                     kGroups.count[T]};
+
+// An expression of type T at the counter, through library Lib.
+template <class Lib, int T>
+TValue<T> Evaluate(CProgramState& state) {
+    Lib::OnDispatch(T);
+    return kTypeRecord<Lib, T>.Evaluate(state);
+}
+
+template <class Lib>
+void ExecuteStatement(CProgramState& state) {
+    Lib::OnDispatch(0);
+    const uint32_t k = state.ReadOperand();
+    reinterpret_cast<TStatement>(CLibrary<Lib>::table[k])(state);
+}
+
+template <class Lib>
+bool EvaluateCondition(CProgramState& state) {
+    return Evaluate<Lib, 3>(state);
+}
+
+namespace Ops {
+
+// Little-endian signed offset n of the header at h; a header past the code is an internal error.
+inline int32_t HeaderOffset(const CProgramState& state, int32_t h, int n) {
+    const int32_t at = h + 4 * n;
+    if (h < 0 || at < h || state.GetCodeLength() - at < 4) Mrw::GenerateInternalError("SplInterpreter", __LINE__);
+    const uint8_t* p = state.GetCode() + at;
+    return int32_t(uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 | uint32_t(p[3]) << 24);
+}
+
+// Child n of the node whose header starts at h; the counter is back at h afterwards.
+template <class Lib, int T>
+TValue<T> EvaluateChild(CProgramState& state, int32_t h, int n) {
+    state.SetProgramCounter(h + HeaderOffset(state, h, n));
+    TValue<T> value = Evaluate<Lib, T>(state);
+    state.SetProgramCounter(h);
+    return value;
+}
+
+template <class V>
+V LoadVariable(CProgramState& state) {
+    const uint32_t slot = state.ReadOperand();
+    return VariableAs<V>(state.GetStack(), int(slot)).Get();
+}
+
+inline int32_t IntLiteral(CProgramState& state) { return int32_t(state.ReadOperand()); }
+
+// Code units up to the zero unit; one that does not end inside the code is an internal error.
+inline Mrw::CUnicodeString TextLiteral(CProgramState& state) {
+    const uint8_t* code = state.GetCode();
+    const int32_t length = state.GetCodeLength();
+    int32_t pc = state.GetProgramCounter();
+    std::u16string text;
+    for (;;) {
+        if (pc < 0 || length - pc < 2) Mrw::GenerateInternalError("SplInterpreter", __LINE__);
+        uint16_t unit;
+        std::memcpy(&unit, code + pc, 2);
+        pc += 2;
+        if (unit == 0) break;
+        text.push_back(char16_t(unit));
+    }
+    state.SetProgramCounter(pc);
+    return Mrw::CUnicodeString(std::u16string_view(text));
+}
+
+// The double times 1024, truncated toward zero; beyond the range the raw extremes (the texts
+// "+inf" and "-inf"), and 0 for a NaN.
+inline CFixedNumber FixedFromDouble(double d) {
+    const double scaled = std::trunc(d * 1024.0);
+    if (std::isnan(scaled)) return CFixedNumber(0);
+    if (scaled >= 2147483647.0) return CFixedNumber(std::numeric_limits<int32_t>::max());
+    if (scaled <= -2147483648.0) return CFixedNumber(std::numeric_limits<int32_t>::min());
+    return CFixedNumber(int32_t(scaled));
+}
+
+inline CFixedNumber NumberLiteral(CProgramState& state) {
+    const int32_t pc = state.GetProgramCounter();
+    if (pc < 0 || state.GetCodeLength() - pc < 8) Mrw::GenerateInternalError("SplInterpreter", __LINE__);
+    double d;
+    std::memcpy(&d, state.GetCode() + pc, 8);
+    state.SetProgramCounter(pc + 8);
+    return FixedFromDouble(d);
+}
+
+// Module m of the running module's assembly; null when there is none.
+inline Mrw::CPtr<IModule> CalledModule(CProgramState& state) {
+    IModule* current = state.GetModule();
+    if (current == nullptr) Mrw::GenerateInternalError("Object", 266);
+    const uint32_t m = state.ReadOperand();
+    IAssembly* assembly = current->GetAssembly();
+    if (assembly == nullptr || m > uint32_t(std::numeric_limits<int32_t>::max())) return nullptr;
+    return assembly->GetModule(int32_t(m));
+}
+
+// Runs the called function in a new state linked to caller (or to none); answers the count of
+// variables the binding left, the index of the result.
+inline int BindAndRun(CProgramState& caller, CProgramState& callee, IModule& module) {
+    module.PrepareCall(caller, callee);
+    const int n = callee.GetStack().GetCount();
+    module.Run(callee);
+    return n;
+}
+
+template <class V>
+V CallFunction(CProgramState& state) {
+    Mrw::CPtr<IModule> module = CalledModule(state);
+    if (module.IsNull()) Mrw::GenerateInternalError("SplInterpreter", 192);
+    const int32_t f = int32_t(state.ReadOperand());
+    CProgramState callee(state.GetDescriptor(), module, f,
+                         Mrw::CPtr<IDebuggerCallback>(state.GetTracer()));
+    callee.SetCallingState(&state);
+    const int n = BindAndRun(state, callee, *module);
+    if (callee.GetStack().GetCount() <= n) Mrw::GenerateInternalError("SplInterpreter", 197);
+    return VariableAs<V>(callee.GetStack(), n).Get();
+}
+
+inline void CallProcedure(CProgramState& state) {
+    Mrw::CPtr<IModule> module = CalledModule(state);
+    if (module.IsNull()) Mrw::GenerateInternalError("SplInterpreter", 205);
+    const int32_t f = int32_t(state.ReadOperand());
+    CProgramState callee(state.GetDescriptor(), module, f,
+                         Mrw::CPtr<IDebuggerCallback>(state.GetTracer()));
+    BindAndRun(state, callee, *module);
+}
+
+template <class V>
+void DeclareLocal(CProgramState& state) {
+    state.GetStack().PushUndefined<V>();
+}
+
+// The text of a value as a defined variable of its class shows it; a string is itself.
+template <class V>
+Mrw::CUnicodeString TraceText(const V& value) {
+    if constexpr (std::is_same_v<V, Mrw::CUnicodeString>)
+        return value;
+    else
+        return CInterpreterVariable<V>(value).ToString();
+}
+
+inline void WriteTrace(CProgramState& state, const Mrw::CUnicodeString& text) {
+    IDebuggerCallback* tracer = state.GetTracer();
+    if (tracer == nullptr) Mrw::GenerateInternalError("Object", 273);
+    tracer->OnOutput(state, text);
+}
+
+// The statement form of an expression of type T: evaluated always, its text traced when asked.
+template <class Lib, int T>
+void TraceValue(CProgramState& state) {
+    const TValue<T> value = Evaluate<Lib, T>(state);
+    if (state.GetTraceFlags() & kTraceTexts) WriteTrace(state, TraceText(value));
+}
+
+inline void TraceZero(CProgramState& state) {
+    if (state.GetTraceFlags() & kTraceTexts) WriteTrace(state, DoubleText(0.0));
+}
+
+template <class Lib, int T>
+void AssignVariable(CProgramState& state) {
+    const TValue<T> value = Evaluate<Lib, T>(state);
+    const uint32_t slot = state.ReadOperand();
+    VariableAs<TValue<T>>(state.GetStack(), int(slot)).Set(value);
+}
+
+template <class Lib, int T>
+void DiscardValue(CProgramState& state) {
+    (void)Evaluate<Lib, T>(state);
+}
+
+template <class Lib>
+void DiscardCondition(CProgramState& state) {
+    (void)EvaluateCondition<Lib>(state);
+}
+
+// Header (end, condition, then, else): the chosen part's value; the other is never evaluated.
+template <class Lib, int T>
+TValue<T> ConditionalValue(CProgramState& state) {
+    const int32_t h = state.GetProgramCounter();
+    const bool condition = EvaluateChild<Lib, 3>(state, h, 1);
+    TValue<T> value = EvaluateChild<Lib, T>(state, h, condition ? 2 : 3);
+    state.SetProgramCounter(h + HeaderOffset(state, h, 0));
+    return value;
+}
+
+// Header (end, statement, value): the statement runs first, then the value is evaluated.
+template <class Lib, int T>
+TValue<T> BlockValue(CProgramState& state) {
+    const int32_t h = state.GetProgramCounter();
+    state.SetProgramCounter(h + HeaderOffset(state, h, 1));
+    ExecuteStatement<Lib>(state);
+    TValue<T> value = EvaluateChild<Lib, T>(state, h, 2);
+    state.SetProgramCounter(h + HeaderOffset(state, h, 0));
+    return value;
+}
+
+// An entry whose operation is not written yet; verified code never reaches it.
+inline void Unbuilt(CProgramState&) { Mrw::GenerateInternalError("SplInterpreter", __LINE__); }
+
+// The operand type of statements 0 to 14 and the type each variable statement serves.
+inline constexpr int kTraceTypes[15] = {4, 3, 2, 6, 9, 5, 7, 8, 10, 11, 12, 13, 14, 15, 1};
+inline constexpr int kLaterDeclarations[10] = {90, 93, 102, 105, 112, 127, 130, 133, 145, 150};
+constexpr int VariableStatementType(int index) {
+    for (int t = 1; t <= kLanguageTypeCount; ++t) {
+        const int declare = t <= 21 ? 16 + 3 * t : kLaterDeclarations[t - 22];
+        if (index >= declare && index <= declare + 2) return t;
+    }
+    return 26;  // its further discard entries 110, 111 and 114
+}
+
+}  // namespace Ops
+
+// The handler of each row of Operations.def, by name; G is the row's group, S its slot.
+namespace Rows {
+template <class F>
+THandler H(F f) { return reinterpret_cast<THandler>(f); }
+
+template <class Lib, int G, int S> THandler Trace() { return H(&Ops::TraceValue<Lib, Ops::kTraceTypes[S]>); }
+template <class Lib, int G, int S> THandler TraceZero() { return H(&Ops::TraceZero); }
+template <class Lib, int G, int S> THandler CallProcedure() { return H(&Ops::CallProcedure); }
+template <class Lib, int G, int S> THandler Declare() {
+    return H(&Ops::DeclareLocal<TValue<Ops::VariableStatementType(S)>>);
+}
+template <class Lib, int G, int S> THandler Assign() { return H(&Ops::AssignVariable<Lib, Ops::VariableStatementType(S)>); }
+template <class Lib, int G, int S> THandler Discard() { return H(&Ops::DiscardValue<Lib, Ops::VariableStatementType(S)>); }
+template <class Lib, int G, int S> THandler Condition() { return H(&Ops::DiscardCondition<Lib>); }
+template <class Lib, int G, int S> THandler Conditional() { return H(&Ops::ConditionalValue<Lib, G>); }
+template <class Lib, int G, int S> THandler Block() { return H(&Ops::BlockValue<Lib, G>); }
+template <class Lib, int G, int S> THandler Load() { return H(&Ops::LoadVariable<TValue<G>>); }
+template <class Lib, int G, int S> THandler Call() { return H(&Ops::CallFunction<TValue<G>>); }
+template <class Lib, int G, int S> THandler IntLiteral() { return H(&Ops::IntLiteral); }
+template <class Lib, int G, int S> THandler TextLiteral() { return H(&Ops::TextLiteral); }
+template <class Lib, int G, int S> THandler NumberLiteral() { return H(&Ops::NumberLiteral); }
+template <class Lib, int G, int S> THandler Unbuilt() { return H(&Ops::Unbuilt); }
+}  // namespace Rows
+
+template <class Lib>
+const THandler CLibrary<Lib>::table[kOperationCount] = {
+#define LUMEN_SPL_OPERATION(index, group, slot, name, operands) Rows::name<Lib, group, slot>(),
+#define LUMEN_SPL_GAP(index) nullptr,
+#include "lumen/Spl/Operations.def"
+#undef LUMEN_SPL_OPERATION
+#undef LUMEN_SPL_GAP
+};
+
+template <class Lib, std::size_t... T>
+constexpr std::array<const CInterpreterBase*, sizeof...(T) + 1> MakeTypeTable(std::index_sequence<T...>) {
+    return {nullptr, &kTypeRecord<Lib, int(T) + 1>...};
+}
+
+template <class Lib>
+inline constexpr auto kTypeTable = MakeTypeTable<Lib>(std::make_index_sequence<kLanguageTypeCount>());
+
+template <class Lib>
+const CStatementTable CLibrary<Lib>::statements = {CLibrary<Lib>::table, kStatementCount};
+
+// The descriptor of library Lib, to be defined once per library.
+template <class Lib>
+constexpr CRuntimeDescriptor MakeDescriptor() {
+    return {Lib::kSignature, kLanguageTypeCount + 1, kTypeTable<Lib>.data(), &CLibrary<Lib>::statements,
+            &EvaluateCondition<Lib>};
+}
+
+}  // namespace Spl

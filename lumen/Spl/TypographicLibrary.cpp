@@ -1,0 +1,20 @@
+// The two operation libraries: one template, two tags.
+#include "lumen/Spl/TypographicLibrary.h"
+
+#include "lumen/Spl/OperationLibrary.h"
+
+namespace {
+
+struct CFirstLibraryTag {
+    static constexpr uint32_t kSignature = Spl::kFirstLibrarySignature;
+    static void OnDispatch(int) noexcept {}
+};
+struct CSecondLibraryTag {
+    static constexpr uint32_t kSignature = Spl::kSecondLibrarySignature;
+    static void OnDispatch(int) noexcept {}
+};
+
+}  // namespace
+
+const Spl::CTypographicLibrary FirstTypographicLibrary = Spl::MakeDescriptor<CFirstLibraryTag>();
+const Spl::CTypographicLibrary SecondTypographicLibrary = Spl::MakeDescriptor<CSecondLibraryTag>();
