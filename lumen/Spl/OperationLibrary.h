@@ -270,8 +270,12 @@ TValue<T> BlockValue(CProgramState& state) {
     return value;
 }
 
-// An entry whose operation is not written yet; verified code never reaches it.
-inline void Unbuilt(CProgramState&) { Mrw::GenerateInternalError("SplInterpreter", __LINE__); }
+// An entry whose operation is not written yet, of its group's form; verified code never
+// reaches it.
+template <class V>
+V Unbuilt(CProgramState&) {
+    Mrw::GenerateInternalError("SplInterpreter", __LINE__);
+}
 
 // The operand type of statements 0 to 14 and the type each variable statement serves.
 inline constexpr int kTraceTypes[15] = {4, 3, 2, 6, 9, 5, 7, 8, 10, 11, 12, 13, 14, 15, 1};
@@ -307,7 +311,7 @@ template <class Lib, int G, int S> THandler Call() { return H(&Ops::CallFunction
 template <class Lib, int G, int S> THandler IntLiteral() { return H(&Ops::IntLiteral); }
 template <class Lib, int G, int S> THandler TextLiteral() { return H(&Ops::TextLiteral); }
 template <class Lib, int G, int S> THandler NumberLiteral() { return H(&Ops::NumberLiteral); }
-template <class Lib, int G, int S> THandler Unbuilt() { return H(&Ops::Unbuilt); }
+template <class Lib, int G, int S> THandler Unbuilt() { return H(&Ops::Unbuilt<TValue<G>>); }
 }  // namespace Rows
 
 template <class Lib>
