@@ -106,10 +106,18 @@ inline int32_t HeaderOffset(const CProgramState& state, int32_t h, int n) {
     return int32_t(uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 | uint32_t(p[3]) << 24);
 }
 
+// Sets the counter to h plus offset n of the header at h; a place outside the code is an
+// internal error.
+inline void JumpTo(CProgramState& state, int32_t h, int n) {
+    const int64_t at = int64_t(h) + HeaderOffset(state, h, n);
+    if (at < 0 || at > state.GetCodeLength()) Mrw::GenerateInternalError("SplInterpreter", __LINE__);
+    state.SetProgramCounter(int32_t(at));
+}
+
 // Child n of the node whose header starts at h; the counter is back at h afterwards.
 template <class Lib, int T>
 TValue<T> EvaluateChild(CProgramState& state, int32_t h, int n) {
-    state.SetProgramCounter(h + HeaderOffset(state, h, n));
+    JumpTo(state, h, n);
     TValue<T> value = Evaluate<Lib, T>(state);
     state.SetProgramCounter(h);
     return value;
@@ -255,7 +263,7 @@ TValue<T> ConditionalValue(CProgramState& state) {
     const int32_t h = state.GetProgramCounter();
     const bool condition = EvaluateChild<Lib, 3>(state, h, 1);
     TValue<T> value = EvaluateChild<Lib, T>(state, h, condition ? 2 : 3);
-    state.SetProgramCounter(h + HeaderOffset(state, h, 0));
+    JumpTo(state, h, 0);
     return value;
 }
 
@@ -263,10 +271,10 @@ TValue<T> ConditionalValue(CProgramState& state) {
 template <class Lib, int T>
 TValue<T> BlockValue(CProgramState& state) {
     const int32_t h = state.GetProgramCounter();
-    state.SetProgramCounter(h + HeaderOffset(state, h, 1));
+    JumpTo(state, h, 1);
     ExecuteStatement<Lib>(state);
     TValue<T> value = EvaluateChild<Lib, T>(state, h, 2);
-    state.SetProgramCounter(h + HeaderOffset(state, h, 0));
+    JumpTo(state, h, 0);
     return value;
 }
 
