@@ -33,7 +33,8 @@
 // loaded the assembly has verified its code and called SetVerified on each of them; Run, and
 // GetNativeFunction, of an unverified module are internal errors.
 //
-// Not thread-safe while it is being filled or loaded; afterwards it may be run by any number
+// Always held through a CPtr: each module handed out is a new view that holds a reference to
+// the assembly. Not thread-safe while it is being filled or loaded; afterwards it may be run by any number
 // of program states at once.
 #pragma once
 
