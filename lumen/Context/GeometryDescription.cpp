@@ -219,15 +219,57 @@ void AdjustMeasurements(int verticalClass, const CTranslationGeometry& d, int gr
     shift(m.m[2]);
 }
 
-int32_t DescriptionPenalty(int verticalClass, const CTranslationGeometry& d, const SGeometryMeasures& m, int s)
+namespace {
+
+// The chain's result, through the caches or computed on the spot.
+CGlyphLevel ChainedValue(const CGlyphLevel* e, std::span<const CGeometryTransform* const> chain, bool cached)
+{
+    if (cached) return *Chained(e, chain);
+    CGlyphLevel v = *e;
+    for (const CGeometryTransform* t : chain) v = Transform(*t, v);
+    return v;
+}
+
+int32_t PenaltyOf(int verticalClass, const CTranslationGeometry& d, const SGeometryMeasures& m, int s, bool cached)
 {
     const auto chain = TransformChain(verticalClass);
-    int64_t top = RangePenalty(m.m[0], s, 50, *Chained(d.levels[0], chain));
-    if (Measured(m.m[2])) top += RangePenalty(m.m[2], s, 25, *Chained(d.levels[1], chain));
-    int64_t bottom = RangePenalty(m.m[1], s, 50, *Chained(d.levels[2], chain));
-    if (Measured(m.m[3])) bottom += RangePenalty(m.m[3], s, 25, *Chained(d.levels[3], chain));
+    int64_t top = RangePenalty(m.m[0], s, 50, ChainedValue(d.levels[0], chain, cached));
+    if (Measured(m.m[2])) top += RangePenalty(m.m[2], s, 25, ChainedValue(d.levels[1], chain, cached));
+    int64_t bottom = RangePenalty(m.m[1], s, 50, ChainedValue(d.levels[2], chain, cached));
+    if (Measured(m.m[3])) bottom += RangePenalty(m.m[3], s, 25, ChainedValue(d.levels[3], chain, cached));
     if (m.lowerFixed == 0) bottom = std::max<int64_t>(bottom / 2, std::min<int64_t>(bottom, s));
     return Clamp(top + bottom);
+}
+
+}  // namespace
+
+int32_t DescriptionPenalty(int verticalClass, const CTranslationGeometry& d, const SGeometryMeasures& m, int s)
+{
+    return PenaltyOf(verticalClass, d, m, s, true);
+}
+
+int GraphemeGeometryPenalty(int grapheme, const std::vector<int16_t>& reference)
+{
+    return GraphemeGeometryPenalty(grapheme, reference, GetGlobalTranslationTable());
+}
+
+int GraphemeGeometryPenalty(int grapheme, const std::vector<int16_t>& reference, const CTranslationTable& table)
+{
+    if (reference.size() < 3 || reference[0] < 1) MRW_INTERNAL_ERROR();
+    const bool cached = GeometryCachesReady();
+    const CTranslationTable::CEntry& entry = table.Get(grapheme);
+    int32_t best = INT32_MAX;
+    for (int i = 0; i < entry.count; ++i) {
+        const CTranslationGeometry& d = entry.translations[i]->Geometry();
+        SGeometryMeasures m;
+        m.m[0] = reference[1];
+        m.m[1] = reference[2];
+        if (reference.size() > 3) m.m[2] = reference[3];
+        if (reference.size() > 4) m.m[3] = reference[4];
+        AdjustMeasurements(0, d, grapheme, m);
+        best = std::min(best, PenaltyOf(0, d, m, reference[0], cached));
+    }
+    return best == INT32_MAX ? 0 : std::max(0, best);
 }
 
 int32_t PairPenalty(int classA, const CTranslationGeometry& dA, const SGeometryMeasures& a, int classB,

@@ -98,6 +98,16 @@ int32_t PairPenalty(int classA, const CTranslationGeometry& dA, const SGeometryM
 int32_t MinPairPenalty(int classA, const CGeometryList& listA, const SGeometryMeasures& a, int classB,
                        const CGeometryList& listB, const SGeometryMeasures& b, int s);
 
+// The geometric penalty of a grapheme against a reference of a rendered or measured line:
+// reference[0] the small-letter height in pixels (the scale), [1] the top above the base line,
+// [2] the bottom below it, and optionally [3] a second top and [4] a second bottom. The least
+// DescriptionPenalty of the grapheme's translations in the global table, for the normal
+// vertical class; 0 for a grapheme without translations. Works with or without the caches.
+// Fewer than three values or a scale below 1 is an internal error.
+int GraphemeGeometryPenalty(int grapheme, const std::vector<int16_t>& reference);
+// The same over the translations of table.
+int GraphemeGeometryPenalty(int grapheme, const std::vector<int16_t>& reference, const CTranslationTable& table);
+
 // Comparisons over a list, by element value ("some" is false and "all" true on an empty list).
 bool SomeTopIs(const CGeometryList& list, const CGlyphLevel& e);
 bool AllTopsAre(const CGeometryList& list, const CGlyphLevel& e);

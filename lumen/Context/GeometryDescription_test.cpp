@@ -4,6 +4,10 @@
 
 #include <gtest/gtest.h>
 
+#include "data/render/Renderer.h"
+#include "data/render/TextTypes.h"
+#include "lumen/VidOvide/charclasses/GridToNameConverter.h"
+#include "lumen/VidOvide/graphemes/Grapheme.h"
 #include "platform/Marrow/Exception.h"
 
 namespace {
@@ -147,6 +151,84 @@ TEST_F(GeometryDescription, ComparisonsByValue)
     EXPECT_FALSE(SomeTopIs(empty, e1));
     EXPECT_TRUE(AllTopsAre(empty, e1));
     EXPECT_TRUE(AllSecondBottomsAre(empty, e1));
+}
+
+// The measures of a rendered line: DejaVu Sans, 12 pt, 300 dpi.
+LumenRender::SLineTruth RenderedLine()
+{
+    LumenRender::SRenderRequest r;
+    LumenRender::ApplyTextType("Normal", r, 2);
+    r.font.sizePt = 12;
+    r.text = "xo";
+    r.layout = LumenRender::ELayout::line;
+    LumenRender::CRenderer renderer;
+    LumenRender::SRenderResult out;
+    renderer.Render(r, out);
+    return out.truth.blocks.at(0).lines.at(0);
+}
+
+// A small letter and a capital whose descriptions put their tops at the small-letter line and
+// at the capital line: the penalty tells them apart by the heights of a rendered line, with and
+// without the caches.
+TEST_F(GeometryDescription, GraphemePenaltyAtRenderedHeights)
+{
+    const LumenRender::SLineTruth line = RenderedLine();
+    ASSERT_GT(line.capHeight, line.xHeight + 5);
+    const std::vector<int16_t> atX{int16_t(line.xHeight), int16_t(line.xHeight), 0};
+    const std::vector<int16_t> atCap{int16_t(line.xHeight), int16_t(line.capHeight), 0};
+    CTranslationTable table;
+    const CTranslationGeometry small = D(1, 1, 9, 9), capital = D(4, 4, 9, 9);
+    const int o = 20001, O = 20002;
+    AddTranslation(o, u"o", TF_Small, table, *InternGeometry(small));
+    AddTranslation(O, u"O", TF_Small, table, *InternGeometry(capital));
+    for (bool cached : {true, false}) {
+        if (!cached) FreeGeometryCaches();
+        EXPECT_EQ(GraphemeGeometryPenalty(o, atX, table), 0);
+        EXPECT_GT(GraphemeGeometryPenalty(O, atX, table), 0);
+        EXPECT_EQ(GraphemeGeometryPenalty(O, atCap, table), 0);
+        EXPECT_GT(GraphemeGeometryPenalty(o, atCap, table), 0);
+    }
+    InitGeometryCaches();
+    EXPECT_EQ(GraphemeGeometryPenalty(20003, atX, table), 0);  // no translations
+    EXPECT_THROW(GraphemeGeometryPenalty(o, {10, 10}, table), Mrw::CInternalError);
+    EXPECT_THROW(GraphemeGeometryPenalty(o, {0, 10, 0}, table), Mrw::CInternalError);
+}
+
+// The display text follows the penalty that context analysis installs when the caller gives
+// none; without one, a reference is an internal error.
+TEST_F(GeometryDescription, DisplayTextRanksByTheInstalledPenalty)
+{
+    CreateGlobalTranslationTable();
+    struct SDrop {
+        ~SDrop() { DestroyGlobalTranslationTable(); }
+    } drop;
+    const LumenRender::SLineTruth line = RenderedLine();
+    const int a = GetGraphemeByName("a"), A = GetGraphemeByName("A");
+    Lumen::SetGridGeometryPenalty(GraphemeGeometryPenalty);
+    Lumen::SGridToNameSources sources = Lumen::GridToNameTableSources();
+    sources.isDefined = [](int) { return true; };
+    sources.translations = [](int) {
+        return std::vector<Lumen::SGridToNameSources::STranslation>{{Mrw::CUnicodeString(u"A"), 8},
+                                                                   {Mrw::CUnicodeString(u"a"), 8}};
+    };
+    sources.graphemesOf = [&](char16_t c) { return std::vector<int>{c == u'a' ? a : A}; };
+    Lumen::CGridToNameConverter converter;
+    Mrw::CUnicodeSet all;
+    all.AddRange(1, 0xFFFD);
+    converter.SetAllowedCharacters(all);
+    int decided = 0;
+    for (int height : {line.xHeight, line.capHeight}) {
+        const std::vector<int16_t> reference{int16_t(line.xHeight), int16_t(height), 0};
+        converter.SetReference(reference);
+        const int pa = GraphemeGeometryPenalty(a, reference), pA = GraphemeGeometryPenalty(A, reference);
+        if (pa == pA) continue;  // the next rules decide
+        ++decided;
+        EXPECT_EQ(Lumen::ConvertGridToName(a, converter, sources), Mrw::CUnicodeString(pa < pA ? u"a" : u"A"))
+            << height;
+    }
+    EXPECT_GT(decided, 0);
+    Lumen::SetGridGeometryPenalty(nullptr);
+    EXPECT_THROW(Lumen::ConvertGridToName(a, converter, sources), Mrw::CInternalError);
 }
 
 }  // namespace
