@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <climits>
 #include <cstring>
 #include <memory>
 #include <string>
@@ -265,7 +266,9 @@ CContextVariant* CContextVariant::Create(const SPathItem* path, int count, int s
         }
         const CRecVariant* rv = VariantAt(item.arc, item.variantIndex);
         const int w = rv != nullptr ? rv->weight : 0;
-        v->Weight1 -= RecognitionScoreDrop(w, item.arc->GetScoreMultiplier());
+        // Clamped: a long path of weak letters must not wrap the score around.
+        v->Weight1 = static_cast<int32_t>(std::clamp<int64_t>(
+            int64_t(v->Weight1) - RecognitionScoreDrop(w, item.arc->GetScoreMultiplier()), INT32_MIN, INT32_MAX));
         if (g0 == Constants().unknown) ++v->UnknownCount;
         if (IsVerticalStroke(g)) v->Flags |= CV_VerticalStroke;
         if (item.variantIndex > 0) v->Flags &= ~uint32_t(CV_FirstVariants);
