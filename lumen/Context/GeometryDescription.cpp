@@ -5,6 +5,7 @@
 #include <climits>
 #include <memory>
 
+#include "lumen/LineFrag/ImageRecognizer.h"
 #include "lumen/VidOvide/graphemes/Grapheme.h"
 #include "lumen/engine/EngineConstants.h"
 #include "platform/Marrow/Exception.h"
@@ -182,6 +183,17 @@ const CGlyphLevel* Chained(const CGlyphLevel* element, std::span<const CGeometry
 {
     for (const CGeometryTransform* t : chain) element = Transformed(element, t);
     return element;
+}
+
+SGeometryMeasures MeasuresOf(const CFragmentInfo& info) noexcept
+{
+    SGeometryMeasures m;
+    if ((info.flagsA & CFragmentInfo::FA_HasPicture) == 0) return m;
+    m.m[0] = std::min<int16_t>(info.ascent, kNotMeasured - 1);
+    m.m[1] = std::min<int16_t>(info.descent, kNotMeasured - 1);
+    m.upperEdge = std::min<int16_t>(info.top, kNotMeasured - 1);
+    m.lowerEdge = std::min<int16_t>(info.bottom, kNotMeasured - 1);
+    return m;
 }
 
 int32_t RangePenalty(int m, int s, int w, const CGlyphLevel& v)

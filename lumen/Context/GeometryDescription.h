@@ -20,6 +20,8 @@
 #include "lumen/VidOvide/graphemes/TranslationTable.h"
 #include "lumen/VidOvide/results/TranslationGeometries.h"
 
+struct CFragmentInfo;
+
 namespace Context {
 
 struct SInterval {
@@ -85,6 +87,12 @@ struct SGeometryMeasures {
     uint8_t lowerFixed = 0;
     int16_t upperEdge = kNotMeasured, lowerEdge = kNotMeasured;
 };
+
+// An arc's measurements as its finished description gives them: m0 the ascent, m1 the descent,
+// the edges its top and bottom rows in line coordinates. Nothing of ours measures a second top
+// or bottom (their fields read 0) nor fixes the bottom yet: those read as not measured and 0.
+// An arc without a picture has no measurement at all.
+SGeometryMeasures MeasuresOf(const CFragmentInfo& info) noexcept;
 
 // The penalty of measurement m (pixels) against component 1 of v at scale s with weight w.
 int32_t RangePenalty(int m, int s, int w, const CGlyphLevel& v);

@@ -6,6 +6,7 @@
 
 #include "data/render/Renderer.h"
 #include "data/render/TextTypes.h"
+#include "lumen/LineFrag/ImageRecognizer.h"
 #include "lumen/VidOvide/charclasses/GridToNameConverter.h"
 #include "lumen/VidOvide/graphemes/Grapheme.h"
 #include "platform/Marrow/Exception.h"
@@ -86,6 +87,26 @@ TEST_F(GeometryDescription, AdjustmentByTheBaseLine)
     EXPECT_EQ(second.m[2], 14);
     AdjustMeasurements(1, onBase, 0, second);
     EXPECT_EQ(second.m[0], 12);
+}
+
+TEST_F(GeometryDescription, MeasuresOfAnArcsDescription)
+{
+    CFragmentInfo info;
+    info.ascent = 21, info.descent = 4, info.top = 3, info.bottom = 28;
+    info.measures[0] = info.measures[1] = 0;
+    SGeometryMeasures none = MeasuresOf(info);  // no picture: nothing is measured
+    for (int16_t v : none.m) EXPECT_EQ(v, kNotMeasured);
+    EXPECT_EQ(none.upperEdge, kNotMeasured);
+
+    info.flagsA |= CFragmentInfo::FA_HasPicture;
+    const SGeometryMeasures m = MeasuresOf(info);
+    EXPECT_EQ(m.m[0], 21);
+    EXPECT_EQ(m.m[1], 4);
+    EXPECT_EQ(m.m[2], kNotMeasured);
+    EXPECT_EQ(m.m[3], kNotMeasured);
+    EXPECT_EQ(m.lowerFixed, 0);
+    EXPECT_EQ(m.upperEdge, 3);
+    EXPECT_EQ(m.lowerEdge, 28);
 }
 
 TEST_F(GeometryDescription, TheBottomIsHalvedDownToTheScale)
