@@ -115,6 +115,29 @@ TEST_F(ContextVariant, UnknownCountedAndCopiedAndStrokeKept)
     }
 }
 
+TEST_F(ContextVariant, StrokeTakesTheFirstMarkedVariantThatHasTranslations)
+{
+    CShortRecResult& r = arcs[1]->GetResult();
+    r.RemoveAll();
+    CRecVariant read, bare, spelled;
+    read.grapheme = stroke;
+    read.weight = 55;
+    bare.grapheme = kBare;  // marked, but without a record: passed over
+    bare.weight = 10;
+    bare.unused = 1;
+    spelled.grapheme = kA;
+    spelled.weight = 5;
+    spelled.unused = 1;
+    for (const CRecVariant& v : {read, bare, spelled}) r.Insert(v);
+    ASSERT_EQ(r.Count(), 3);
+    const SPathItem item{arcs[1], 0, stroke};
+    Variant v = Make({item});
+    ASSERT_NE(v, nullptr);
+    EXPECT_EQ(v->Letters[0].Grapheme, kA);
+    EXPECT_FALSE(v->Has(CContextVariant::CV_VerticalStroke));
+    EXPECT_EQ(Text(*v, 0), u"|");  // the characters stay those of the variant read
+}
+
 TEST_F(ContextVariant, CreateFailsWithoutTranslationsAndFreesTheVariant)
 {
     const uint32_t before = CContextVariant::SequenceCounter();
