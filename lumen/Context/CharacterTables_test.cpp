@@ -13,11 +13,9 @@ using namespace Lumen;
 
 class CharacterPairSets : public ::testing::Test {
 protected:
-    static void SetUpTestSuite() { BuildStartupConstants(); }
-    static void TearDownTestSuite() {
-        DestroyCharacterPairSets();
-        DestroyStartupConstants();
-    }
+    // The start-up constants come from the folder's test environment, built once for every
+    // suite of the program.
+    static void TearDownTestSuite() { DestroyCharacterPairSets(); }
     void SetUp() override { CreateCharacterPairSets(); }
 };
 

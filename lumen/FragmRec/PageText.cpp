@@ -936,10 +936,12 @@ SFragmentText DescribeFragment(const CNormalHypothesis& fragment) {
             v.rightToLeft = rightToLeft;
             v.languageName = languageName;
             v.scriptCode = scriptCode;
-            v.dictionaryLanguage = reading.model != nullptr && reading.model->ReportsDictionary();
-            for (const LineFrag::SContextCharacter& cc : reading.characters) {
-                if (cc.arc == nullptr) Mrw::GenerateInternalError(kText, __LINE__);
-                const CImageRecognizer& arc = *cc.arc;
+            v.dictionaryLanguage = reading.Model != nullptr && reading.Model->ReportsDictionary();
+            // One character for the letters of one arc variant (a ligature's letters are one).
+            for (int li = 0; li < reading.Length; li = reading.ArcGroupEnd(li)) {
+                const LineFrag::CContextVariant::SLetter& cc = reading.Letters[li];
+                if (cc.Arc == nullptr) Mrw::GenerateInternalError(kText, __LINE__);
+                const CImageRecognizer& arc = *cc.Arc;
                 if (!lineKnown) {
                     word.line = lineOf(arc.GetLine());
                     // The word image is the segment of the line fragment the character was
@@ -954,8 +956,8 @@ SFragmentText DescribeFragment(const CNormalHypothesis& fragment) {
                     if (piece->IsCutShort()) word.cutShort = true;
                 SCharacter c;
                 c.result = &arc.GetResult();
-                c.chosen = cc.variant;
-                if (cc.variant < 0 || cc.variant >= arc.GetResult().Count()) {
+                c.chosen = cc.VariantIndex;
+                if (cc.VariantIndex < 0 || cc.VariantIndex >= arc.GetResult().Count()) {
                     auto made = std::make_shared<CShortRecResult>();
                     CRecVariant u;
                     u.grapheme = unknown;

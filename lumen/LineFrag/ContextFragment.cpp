@@ -59,10 +59,10 @@ namespace {
 
 int Unknown() { return GetGraphemeByName("UNKNOWN"); }
 
-const CRecVariant* VariantOf(const LineFrag::SContextCharacter& c)
+const CRecVariant* VariantOf(const CContextVariant::SLetter& c)
 {
-    if (c.arc == nullptr || c.variant < 0 || c.variant >= c.arc->GetResult().Count()) return nullptr;
-    return &c.arc->GetResult()[c.variant];
+    if (c.Arc == nullptr || c.VariantIndex < 0 || c.VariantIndex >= c.Arc->GetResult().Count()) return nullptr;
+    return &c.Arc->GetResult()[c.VariantIndex];
 }
 
 }  // namespace
@@ -107,13 +107,13 @@ const CContextVariant* CContextFragment::BestVariant() const { return m_variants
 int CContextFragment::Width() const
 {
     const CContextVariant* v = BestVariant();
-    return v != nullptr ? v->CharacterCount() : 0;
+    return v != nullptr ? v->ArcGroupCount() : 0;
 }
 
 bool CContextFragment::IsPunctuationString() const
 {
     const CContextVariant* v = BestVariant();
-    return v != nullptr && v->model->Kind() == LineFrag::EModelKind::PunctString;
+    return v != nullptr && LineFrag::ModelOf(*v).Kind() == LineFrag::EModelKind::PunctString;
 }
 
 bool CContextFragment::EndsAtHyphenatedLineEnd() const
@@ -181,7 +181,7 @@ void CContextFragment::Analyze()
 
     // The characters of the fragments' best paths between the two cuts, in reading order. The
     // arcs across word spaces are no characters.
-    std::vector<LineFrag::SContextCharacter> characters;
+    std::vector<LineFrag::SPathItem> characters;
     const int space = GetGraphemeByName("SPACE");
     const CContextGraphemeSet* alphabet = LineFrag::CurrentAlphabet();
     for (int k = 0; k < h.FragmentCount(); ++k) {
@@ -196,7 +196,7 @@ void CContextFragment::Analyze()
                     break;
                 }
             if (chosen >= 0 && r[chosen].grapheme == space) continue;
-            characters.push_back({arc, chosen});
+            characters.push_back({arc, chosen, chosen >= 0 ? r[chosen].grapheme : Unknown()});
         }
     }
 
@@ -213,17 +213,17 @@ void CContextFragment::Analyze()
         // model made it.
         int32_t smallest = INT32_MAX;
         for (const CContextVariant& v : generated)
-            if (!v.Has(CContextVariant::VF_SetAside)) smallest = std::min(smallest, v.penalty);
+            if (!v.Has(CContextVariant::CV_SetAside)) smallest = std::min(smallest, v.Penalty());
         std::erase_if(generated, [&](const CContextVariant& v) {
-            return v.Has(CContextVariant::VF_SetAside) && v.penalty < smallest &&
-                   v.model->Kind() != LineFrag::EModelKind::Word;
+            return v.Has(CContextVariant::CV_SetAside) && v.Penalty() < smallest &&
+                   LineFrag::ModelOf(v).Kind() != LineFrag::EModelKind::Word;
         });
         modelScore = context.ScoreVariants(*this, generated);
     }
     for (CContextVariant& v : generated)
-        (v.Has(CContextVariant::VF_SetAside) ? m_setAside : m_variants).push_back(std::move(v));
+        (v.Has(CContextVariant::CV_SetAside) ? m_setAside : m_variants).push_back(std::move(v));
     std::stable_sort(m_variants.begin(), m_variants.end(),
-                     [](const CContextVariant& a, const CContextVariant& b) { return a.penalty < b.penalty; });
+                     [](const CContextVariant& a, const CContextVariant& b) { return a.Penalty() < b.Penalty(); });
     ComputeStatistics();
 }
 
@@ -234,20 +234,21 @@ void CContextFragment::ComputeStatistics()
     if (best == nullptr) return;
     const int unknown = Unknown();
     const CImageRecognizer* previous = nullptr;
-    for (int i = 0; i < best->CharacterCount(); ++i) {
-        const LineFrag::SContextCharacter& c = best->characters[static_cast<size_t>(i)];
+    // One character for the letters one arc variant gives (a ligature's letters are one).
+    for (int i = 0; i < best->Length; i = best->ArcGroupEnd(i)) {
+        const CContextVariant::SLetter& c = best->Letters[i];
         const CRecVariant* v = VariantOf(c);
-        const int grapheme = best->Grapheme(i);
+        const int grapheme = c.Grapheme;
         const int weight = v != nullptr ? v->weight : 0;
-        const int reserve = c.arc != nullptr ? c.arc->GetReserve().weight : 0;
+        const int reserve = c.Arc != nullptr ? c.Arc->GetReserve().weight : 0;
         const bool isUnknown = grapheme == unknown;
 
         SCharacter out;
         out.grapheme = grapheme;
         out.text = std::u16string(GetGraphemeText(grapheme).View());
         out.variantFlags = v != nullptr ? v->flags : 0;
-        if (c.arc != nullptr) {
-            out.box = c.arc->GetImage().GetRect();
+        if (c.Arc != nullptr) {
+            out.box = c.Arc->GetImage().GetRect();
             out.width = out.box.Width();
         }
         out.weight1 = weight;
@@ -258,8 +259,8 @@ void CContextFragment::ComputeStatistics()
         if (isUnknown) ++failedCharacters;
         if (weight < 45 || (weight < 51 && reserve < 45)) allGood = 0;
         minimumWeight = std::min(minimumWeight, weight);
-        if (c.arc == previous) continue;  // one arc counts once
-        previous = c.arc;
+        if (c.Arc == previous) continue;  // one arc counts once
+        previous = c.Arc;
         ++countedCharacters;
         weightSum += isUnknown ? 10 : std::max(weight, 20);
         if (reserve > 29) ++goodCount;
@@ -269,20 +270,20 @@ void CContextFragment::ComputeStatistics()
         }
     }
     counters[2] = countedCharacters;
-    counters[8] = best->CharacterCount();
+    counters[8] = best->ArcGroupCount();
     // Our rule for a good word: a reading without penalty whose characters are all good.
-    if (best->penalty == 0 && allGood != 0 && best->CharacterCount() > 0) wordFlags |= WF_Good;
+    if (best->Penalty() == 0 && allGood != 0 && best->Length > 0) wordFlags |= WF_Good;
 }
 
 bool CContextFragment::IsWeak() const
 {
     const CContextVariant* v = BestVariant();
     if (v == nullptr) return false;
-    if (v->penalty > 0 && v->CharacterCount() < 4) return true;
+    if (v->Penalty() > 0 && v->ArcGroupCount() < 4) return true;
     if ((wordFlags & WF_Unknown) != 0) return true;
-    if (!v->Has(CContextVariant::VF_Dictionary) && !v->model->AcceptsByItself(*v)) {
+    if (!v->Has(CContextVariant::CV_Spelled) && !LineFrag::ModelOf(*v).AcceptsByItself(*v)) {
         if (allGood == 0) return true;
-        if (v->Has(CContextVariant::VF_Doubtful) && (m_input->Head().textType & 0x10000u) == 0) return true;
+        if (v->Has(CContextVariant::CV_Doubtful) && (m_input->Head().textType & 0x10000u) == 0) return true;
     }
     return false;
 }
@@ -290,22 +291,22 @@ bool CContextFragment::IsWeak() const
 bool CContextFragment::IsRecognitionSure() const
 {
     const CContextVariant* v = BestVariant();
-    return v != nullptr && v->CharacterCount() > 0 && allGood != 0 && (wordFlags & WF_Unknown) == 0;
+    return v != nullptr && v->Length > 0 && allGood != 0 && (wordFlags & WF_Unknown) == 0;
 }
 
 bool CContextFragment::IsLanguageConfirmed() const
 {
     const CContextVariant* v = BestVariant();
-    return v != nullptr && v->Has(CContextVariant::VF_Dictionary);
+    return v != nullptr && v->Has(CContextVariant::CV_Spelled);
 }
 
 bool CContextFragment::IsModelConfirmed() const
 {
     const CContextVariant* v = BestVariant();
     if (v == nullptr) return false;
-    if (v->penalty > 0) return true;
-    if (v->model->ReportsDictionary() && !v->Has(CContextVariant::VF_Dictionary)) return true;
-    if (v->model->Kind() == LineFrag::EModelKind::Emergency || v->model->Kind() == LineFrag::EModelKind::Unmodel)
+    if (v->Penalty() > 0) return true;
+    if (LineFrag::ModelOf(*v).ReportsDictionary() && !v->Has(CContextVariant::CV_Spelled)) return true;
+    if (LineFrag::ModelOf(*v).Kind() == LineFrag::EModelKind::Emergency || LineFrag::ModelOf(*v).Kind() == LineFrag::EModelKind::Unmodel)
         return true;
     return (wordFlags & WF_ModelDoubt) == 0;
 }
@@ -321,14 +322,14 @@ int CContextFragment::GetQualityClass() const
     if (v == nullptr) return 2;
     // A reading that neither a dictionary nor its model stands for is judged no further unless
     // it is confirmed from its first position on.
-    if (!v->Has(CContextVariant::VF_Dictionary) && !v->model->AcceptsByItself(*v) &&
-        !(v->Has(CContextVariant::VF_Confirmed) && v->firstMeasure == 0))
+    if (!v->Has(CContextVariant::CV_Spelled) && !LineFrag::ModelOf(*v).AcceptsByItself(*v) &&
+        !(v->Has(CContextVariant::CV_HasCore) && v->ModelWords[1] == 0))
         return 0;
-    const int span = v->secondMeasure - v->firstMeasure;
-    if (v->penalty > 0) return span > 9 ? 2 : 1;
+    const int span = v->ModelWords[2] - v->ModelWords[1];
+    if (v->Penalty() > 0) return span > 9 ? 2 : 1;
     if (span > 4) {
-        if (v->model->Kind() != LineFrag::EModelKind::Word) return 2;
-        if (v->Has(CContextVariant::VF_Path))
+        if (LineFrag::ModelOf(*v).Kind() != LineFrag::EModelKind::Word) return 2;
+        if (v->Has(CContextVariant::CV_Path))
             for (const SCharacter& c : m_characters)
                 if (c.text.find(u'/') != std::u16string::npos) return 1;
     }

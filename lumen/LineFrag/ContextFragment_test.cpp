@@ -5,11 +5,14 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
+
 #include "lumen/LineFrag/ImageRecognizer.h"
 #include "lumen/LineFrag/LineFragment.h"
 #include "lumen/LineFrag/NormalHypothesis.h"
 #include "lumen/LineFrag/WordGraph_test.h"
 #include "lumen/LineFrag/WordSplitter.h"
+#include "lumen/VidOvide/graphemes/TranslationTable.h"
 #include "lumen/engine/InitializerSteps.h"
 #include "platform/Marrow/Exception.h"
 #include "platform/Marrow/StackManager.h"
@@ -68,7 +71,7 @@ TEST(ContextFragment, WordsAreNotCopiedAndNeedTheScratchManager)
 // readings set aside at 1 (by the emergency model and by the word model) and at 7.
 class CReadingsContext : public LineFrag::CWordContextStandIn {
 public:
-    void GenerateWordVariants(const CContextFragment&, const std::vector<LineFrag::SContextCharacter>& characters,
+    void GenerateWordVariants(const CContextFragment&, const std::vector<LineFrag::SPathItem>& path,
                               std::vector<CContextVariant>& variants) override
     {
         static const LineFrag::CModel word(LineFrag::EModelKind::Word);
@@ -81,12 +84,14 @@ public:
                               {2, false, &LineFrag::EmergencyModel()}};
         int key = 0;
         for (const auto& r : readings) {
-            CContextVariant v;
-            v.characters = characters;
-            v.penalty = r.penalty;
-            v.model = r.model;
-            v.orderKey = ++key;
-            if (r.setAside) v.flags |= CContextVariant::VF_SetAside;
+            std::unique_ptr<CContextVariant> made(CContextVariant::Create(
+                path.data(), int(path.size()), 0, GetGlobalTranslationTable()));
+            ASSERT_NE(made, nullptr);
+            CContextVariant& v = *made;
+            v.SetPenalty(r.penalty);
+            v.Model = r.model;
+            v.ProcessorValue = uint32_t(++key);
+            if (r.setAside) v.Flags |= CContextVariant::CV_SetAside;
             variants.push_back(v);
         }
     }
@@ -107,12 +112,12 @@ TEST(ContextFragment, SetAsideReadingsBetterThanTheKeptOnesGoUnlessTheWordModelM
     CContextFragment& word = WholeWord(h);
     word.Analyze();
     ASSERT_EQ(word.Variants().size(), 2u);
-    EXPECT_EQ(word.Variants()[0].penalty, 2);
-    EXPECT_EQ(word.Variants()[0].orderKey, 5);
-    EXPECT_EQ(word.Variants()[1].penalty, 5);
+    EXPECT_EQ(word.Variants()[0].Penalty(), 2);
+    EXPECT_EQ(word.Variants()[0].ProcessorValue, 5u);
+    EXPECT_EQ(word.Variants()[1].Penalty(), 5);
     ASSERT_EQ(word.SetAsideVariants().size(), 2u);
-    EXPECT_EQ(word.SetAsideVariants()[0].model->Kind(), LineFrag::EModelKind::Word);
-    EXPECT_EQ(word.SetAsideVariants()[1].penalty, 7);
+    EXPECT_EQ(word.SetAsideVariants()[0].Model->Kind(), LineFrag::EModelKind::Word);
+    EXPECT_EQ(word.SetAsideVariants()[1].Penalty(), 7);
     EXPECT_EQ(word.modelScore, 4);
     // A reading with a penalty and fewer than four characters is weak.
     EXPECT_TRUE(word.IsWeak());

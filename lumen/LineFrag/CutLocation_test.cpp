@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <climits>
+
 #include "lumen/LineFrag/RasterImageRecognizer.h"
 #include "lumen/LineFrag/RasterLineFragmentSplitter.h"
 #include "lumen/LineFrag/SplitterFixture_test.h"
@@ -71,6 +73,50 @@ TEST(CutLocation, ArcEndsReportTheirCodes)
     EXPECT_EQ(ab->GetRightCutKind(), 10);  // a cut at a gap has no traced rows
     EXPECT_EQ(bc->GetLeftCutKind(), 10);
     EXPECT_EQ(bc->GetRightCutKind(), 2);
+}
+
+// Each code from synthetic traces of a cut at x = 10, with the boundaries of the thirds.
+TEST(CutLocation, EveryCodeAndItsBoundaries)
+{
+    const LineFrag::SCutRow ink{10, 5, INT_MIN}, clear{10, INT_MAX, INT_MIN};
+    // rows 0..n-1, crossing in [first, end) pieces
+    auto trace = [&](int n, std::initializer_list<std::pair<int, int>> crossings) {
+        std::vector<LineFrag::SCutRow> rows(size_t(n), clear);
+        for (auto [a, b] : crossings)
+            for (int y = a; y < b; ++y) rows[size_t(y)] = ink;
+        return rows;
+    };
+    const struct {
+        std::vector<LineFrag::SCutRow> rows;
+        int top, bottom, reference, code;
+        const char* why;
+    } cases[] = {
+        {{}, 0, 30, 30, 10, "no traced rows"},
+        {trace(30, {}), 0, 30, 30, 7, "no ink"},
+        {trace(16, {{0, 16}}), 0, 16, 16, 3, "the whole height"},
+        {trace(16, {{0, 6}, {11, 16}}), 0, 16, 16, 4, "the whole height, broken by more than a quarter"},
+        {trace(16, {{0, 6}, {10, 16}}), 0, 16, 16, 3, "broken by a quarter"},
+        {trace(30, {{18, 22}}), 0, 30, 30, 0, "3 mid = t + 2r"},
+        {trace(30, {{17, 21}}), 0, 30, 30, 1, "just above the lowest third"},
+        {trace(30, {{8, 12}}), 0, 30, 30, 2, "3 mid = r + 2t"},
+        {trace(30, {{9, 13}}), 0, 30, 30, 1, "just below the upper third"},
+        {trace(30, {{5, 25}}), 0, 30, 30, 6, "unbroken but longer than 3/5"},
+        {trace(30, {{5, 9}, {12, 15}}), 0, 30, 30, 6, "broken by fewer rows than it crosses"},
+        {trace(30, {{5, 7}, {20, 22}}), 0, 30, 30, 5, "broken by more than a quarter and its crossing"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(LineFrag::GetCutLocationCode(c.rows, c.top, c.bottom, c.reference), c.code) << c.why;
+
+    // Ink that meets across the cut only at a corner: a run ending at the cut above a run
+    // starting at it. No row crosses, so the code is that of no ink.
+    std::vector<LineFrag::SCutRow> corner = trace(4, {});
+    corner[1] = {10, INT_MAX, 10};
+    corner[2] = {10, 10, INT_MIN};
+    const LineFrag::SCutCrossing crossing = LineFrag::AnalyseCutCrossing(corner);
+    EXPECT_EQ(crossing.count, 0);
+    EXPECT_EQ(crossing.first, 2);
+    EXPECT_EQ(crossing.end, 2);
+    EXPECT_EQ(LineFrag::GetCutLocationCode(corner, 0, 4, 4), 7);
 }
 
 }  // namespace

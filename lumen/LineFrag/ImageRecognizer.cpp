@@ -1,6 +1,7 @@
 #include "lumen/LineFrag/ImageRecognizer.h"
 
 #include <algorithm>
+#include <atomic>
 #include <climits>
 #include <string_view>
 
@@ -239,8 +240,10 @@ StructuralDecisionRunner GetStructuralDecisionRunner() noexcept { return g_struc
 
 namespace {
 
-// Plain process-wide counter: one graph is built on one thread.
-int g_recognizerSerial = 0;
+// Process-wide and atomic, as the sequence numbers of readings and models are: the orderings
+// of readings break ties by it, and a context may be built on another host thread than the
+// session's.
+std::atomic<int> g_recognizerSerial{0};
 
 bool SettingOn(CStaticObject<Mrw::CCacheSetup<bool>>& setting)
 {

@@ -194,6 +194,16 @@ public:
     const CRecVariant& GetReserve() const noexcept { return m_reserve; }
     bool IsReserveConfident() const { return LineFrag::IsReserveConfident(m_result, m_reserve); }
     int GetSerialNumber() const noexcept { return m_serial; }
+    // The flags the readings of context analysis read: CF_Marked for an arc the graph was
+    // forced through, CF_CutCodesValid for an arc whose cut codes were computed on its image.
+    enum : uint32_t { CF_Marked = 0x01, CF_CutCodesValid = 0x02 };
+    uint32_t GetContextFlags() const noexcept
+    {
+        return (HasState(RS_Forced) ? CF_Marked : 0u) | (HasPicture() ? CF_CutCodesValid : 0u);
+    }
+    // The signed multiplier (in 256ths) of a reading's recognition score on this arc. No stage
+    // scales an arc's weights yet: every arc counts them one for one.
+    int32_t GetScoreMultiplier() const noexcept { return 256; }
     const CFragmentInfo& GetInfo() const noexcept { return m_info; }
     CFragmentInfo& GetInfo() noexcept { return m_info; }
     const CLine& GetLine() const noexcept { return *m_line; }

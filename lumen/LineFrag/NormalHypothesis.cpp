@@ -411,10 +411,10 @@ void CNormalHypothesis::CheckWordGap(CContextFragment& word)
     const CContextFragment* next = word.TargetSplitter().ChosenWord();
     const LineFrag::CContextVariant* a = word.BestVariant();
     const LineFrag::CContextVariant* b = next != nullptr ? next->BestVariant() : nullptr;
-    if (a == nullptr || b == nullptr || a->characters.empty() || b->characters.empty()) return;
-    const LineFrag::SContextCharacter& l = a->characters.back();
-    const LineFrag::SContextCharacter& r = b->characters.front();
-    if (l.arc == nullptr || r.arc == nullptr) return;
+    if (a == nullptr || b == nullptr || a->Length == 0 || b->Length == 0) return;
+    const LineFrag::CContextVariant::SLetter& l = a->Letters[a->Length - 1];
+    const LineFrag::CContextVariant::SLetter& r = b->Letters[0];
+    if (l.Arc == nullptr || r.Arc == nullptr) return;
     const CImageSplitter& cut = Cut(word.EndCut());
     const CLineFragment& fragment = CutFragment(word.EndCut());
     auto side = [](const CImageRecognizer& arc, int variant) {
@@ -428,7 +428,7 @@ void CNormalHypothesis::CheckWordGap(CContextFragment& word)
         s.grapheme = variant >= 0 && variant < arc.GetResult().Count() ? arc.GetResult()[variant].grapheme : 0;
         return s;
     };
-    const int g = LineFrag::CorrectedGap(side(*l.arc, l.variant), side(*r.arc, r.variant), fragment.SpaceSettings());
+    const int g = LineFrag::CorrectedGap(side(*l.Arc, l.VariantIndex), side(*r.Arc, r.VariantIndex), fragment.SpaceSettings());
     if (g < CutExtent(cut) && g <= fragment.GetSpaceThreshold()) {
         word.wordFlags |= CContextFragment::WF_SureEnd;
         word.wordFlags &= static_cast<uint16_t>(~CContextFragment::WF_Joinable);
@@ -514,12 +514,12 @@ void CNormalHypothesis::Evaluate()
         if (w.IsModelConfirmed()) s0 |= 0x10;
         if (w.IsSpacingSure()) s0 |= 0x20;
         if (v != nullptr) {
-            if (!v->Has(LineFrag::CContextVariant::VF_Dictionary)) s0 &= static_cast<uint8_t>(~0x40);
-            if (!v->model->AcceptsByItself(*v)) s0 &= static_cast<uint8_t>(~0x80);
-            const LineFrag::EModelKind kind = v->model->Kind();
+            if (!v->Has(LineFrag::CContextVariant::CV_Spelled)) s0 &= static_cast<uint8_t>(~0x40);
+            if (!LineFrag::ModelOf(*v).AcceptsByItself(*v)) s0 &= static_cast<uint8_t>(~0x80);
+            const LineFrag::EModelKind kind = LineFrag::ModelOf(*v).Kind();
             if (kind == LineFrag::EModelKind::Emergency) s1 |= 0x02;
             if (kind == LineFrag::EModelKind::Unmodel ||
-                (kind == LineFrag::EModelKind::PunctString && !v->Has(LineFrag::CContextVariant::VF_Dictionary)))
+                (kind == LineFrag::EModelKind::PunctString && !v->Has(LineFrag::CContextVariant::CV_Spelled)))
                 s1 |= 0x04;
         }
         if ((w.wordFlags & CContextFragment::WF_StateMarkA) != 0) s1 |= 0x08;
@@ -583,12 +583,12 @@ void CNormalHypothesis::CheckSuperThin()
     for (const CContextFragment* w : ChosenWords()) {
         const LineFrag::CContextVariant* v = w->BestVariant();
         if (v == nullptr) continue;
-        for (int i = 0; i < v->CharacterCount(); ++i) {
-            const LineFrag::SContextCharacter& c = v->characters[static_cast<size_t>(i)];
-            const int grapheme = v->Grapheme(i);
+        for (int i = 0; i < v->Length; i = v->ArcGroupEnd(i)) {
+            const LineFrag::CContextVariant::SLetter& c = v->Letters[i];
+            const int grapheme = c.Grapheme;
             if (a.Has(grapheme) || b.Has(grapheme)) continue;
             ++counted;
-            if (c.arc != nullptr && c.variant >= 0 && (c.arc->GetResult()[c.variant].flags & (1u << 4)) != 0) ++thin;
+            if (c.Arc != nullptr && c.VariantIndex >= 0 && (c.Arc->GetResult()[c.VariantIndex].flags & (1u << 4)) != 0) ++thin;
         }
     }
     if (counted == 0 || 2 * thin < counted) s0 &= static_cast<uint8_t>(~0x08);
@@ -622,9 +622,10 @@ bool CNormalHypothesis::HasMarkedWord() const
     for (const CContextFragment* w : ChosenWords()) {
         const LineFrag::CContextVariant* v = w->BestVariant();
         if (v == nullptr) continue;
-        for (const LineFrag::SContextCharacter& c : v->characters) {
-            if (c.arc == nullptr || c.variant < 0) continue;
-            const CRecVariant& r = c.arc->GetResult()[c.variant];
+        for (int i = 0; i < v->Length; ++i) {
+            const LineFrag::CContextVariant::SLetter& c = v->Letters[i];
+            if (c.Arc == nullptr || c.VariantIndex < 0) continue;
+            const CRecVariant& r = c.Arc->GetResult()[c.VariantIndex];
             if ((r.flags & 0x81u) != 0 && (r.packed & 0x4u) != 0) return true;
         }
     }

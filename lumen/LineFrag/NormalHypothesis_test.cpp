@@ -56,6 +56,14 @@ std::vector<SWord> TruthWords(const SRenderedLine& s)
     return words;
 }
 
+// The first letter of character i of a reading (a ligature's letters are one character).
+int LetterOfCharacter(const LineFrag::CContextVariant& v, int i)
+{
+    int letter = 0;
+    while (i-- > 0) letter = v.ArcGroupEnd(letter);
+    return letter;
+}
+
 // A chosen word, one part for each line its characters lie on.
 std::vector<SWord> PartsOf(const CContextFragment& w)
 {
@@ -64,7 +72,7 @@ std::vector<SWord> PartsOf(const CContextFragment& w)
     if (v == nullptr) return parts;
     for (int i = 0; i < w.CharacterCount(); ++i) {
         const ILeftContextFragment::SCharacter& c = w.Character(i);
-        const CLine* line = &v->characters[size_t(i)].arc->GetLine();
+        const CLine* line = &v->Letters[LetterOfCharacter(*v, i)].Arc->GetLine();
         if (parts.empty() || parts.back().line != line) parts.push_back({"", c.box, line});
         parts.back().text += GetGraphemeText(c.grapheme).ToUtf8();
         parts.back().box.UnionRect(parts.back().box, c.box);
@@ -333,7 +341,7 @@ TEST(NormalHypothesis, EstimateSpacesLeavesOutWidthsBeyondItsHistogram)
 // Readings that context analysis refuses every word.
 class CNoReadingsContext : public LineFrag::CWordContextStandIn {
 public:
-    void GenerateWordVariants(const CContextFragment&, const std::vector<LineFrag::SContextCharacter>&,
+    void GenerateWordVariants(const CContextFragment&, const std::vector<LineFrag::SPathItem>&,
                               std::vector<LineFrag::CContextVariant>&) override
     {
     }

@@ -1,5 +1,8 @@
 #include "lumen/LineFrag/WordContext.h"
 
+#include <atomic>
+#include <memory>
+
 #include "lumen/LineFrag/ContextFragment.h"
 #include "lumen/LineFrag/ImageRecognizer.h"
 #include "lumen/LineFrag/ImageSplitter.h"
@@ -42,6 +45,12 @@ private:
 
 }  // namespace
 
+namespace {
+std::atomic<uint32_t> g_modelSequence{0};
+}
+
+CModel::CModel(EModelKind kind) noexcept : m_kind(kind), m_sequence(g_modelSequence.fetch_add(1)) {}
+
 bool CModel::AcceptsByItself(const CContextVariant&) const { return false; }
 bool CModel::ReportsDictionary() const { return false; }
 
@@ -49,13 +58,6 @@ const CModel& EmergencyModel()
 {
     static const CModel model(EModelKind::Emergency);
     return model;
-}
-
-int CContextVariant::Grapheme(int i) const
-{
-    const SContextCharacter& c = characters.at(static_cast<size_t>(i));
-    if (c.arc == nullptr || c.variant < 0 || c.variant >= c.arc->GetResult().Count()) return GetGraphemeByName("UNKNOWN");
-    return c.arc->GetResult()[c.variant].grapheme;
 }
 
 Mrw::CUnicodeString StandInReading(int grapheme, const CImageRecognizer& arc, const Mrw::CUnicodeSet& alphabet)
@@ -87,14 +89,15 @@ IWordContext* SetWordContext(IWordContext* context) noexcept
     return old;
 }
 
-void CWordContextStandIn::GenerateWordVariants(const CContextFragment& word,
-                                               const std::vector<SContextCharacter>& characters,
+void CWordContextStandIn::GenerateWordVariants(const CContextFragment& word, const std::vector<SPathItem>& path,
                                                std::vector<CContextVariant>& variants)
 {
     if (IsMarkedLanguage() && word.EndsAtHyphenatedLineEnd()) return;
-    CContextVariant v;
-    v.characters = characters;
-    variants.push_back(std::move(v));
+    std::unique_ptr<CContextVariant> v(
+        CContextVariant::Create(path.data(), static_cast<int>(path.size()), 0, GetGlobalTranslationTable()));
+    if (v == nullptr) return;
+    v->Model = &EmergencyModel();
+    variants.push_back(std::move(*v));
 }
 
 int32_t CWordContextStandIn::ScoreVariants(const CContextFragment&, std::vector<CContextVariant>&) { return 0; }

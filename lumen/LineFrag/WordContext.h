@@ -12,6 +12,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "lumen/LineFrag/ContextVariant.h"
 #include "platform/Marrow/UnicodeSet.h"
 #include "platform/Marrow/UnicodeString.h"
 
@@ -25,57 +26,27 @@ namespace LineFrag {
 // The model kinds the hypotheses tell apart.
 enum class EModelKind : uint8_t { Emergency, Unmodel, PunctString, Word, Number };
 
-class CContextVariant;
-
-// A language model as the words read it.
+// A language model as the words read it. Each takes a sequence number from a process-wide
+// atomic counter when made; orderings of readings use it only to break ties.
 class CModel {
 public:
-    explicit CModel(EModelKind kind) noexcept : m_kind(kind) {}
+    explicit CModel(EModelKind kind) noexcept;
     virtual ~CModel() = default;
     EModelKind Kind() const noexcept { return m_kind; }
+    uint32_t SequenceNumber() const noexcept { return m_sequence; }
     // Whether the model takes the reading without a dictionary.
     virtual bool AcceptsByItself(const CContextVariant& variant) const;
     virtual bool ReportsDictionary() const;
 
 private:
     EModelKind m_kind;
+    uint32_t m_sequence;
 };
 
 // The model of readings that no language model explains. Process-wide, never destroyed.
 const CModel& EmergencyModel();
-
-// One character of a reading: an arc of a line fragment's best path and the index of its
-// chosen variant (-1: the arc has none; it reads as the unknown character).
-struct SContextCharacter {
-    CImageRecognizer* arc = nullptr;
-    int variant = -1;
-};
-
-// A reading of a word.
-class CContextVariant {
-public:
-    enum : uint8_t {
-        VF_Dictionary = 1u << 0,
-        VF_Confirmed = 1u << 1,
-        VF_Excluded = 1u << 2,
-        VF_Doubtful = 1u << 3,  // a reading that stands only while its characters are all good
-        VF_Path = 1u << 4,
-        VF_SetAside = 1u << 5,
-        VF_High = 1u << 6,
-    };
-
-    std::vector<SContextCharacter> characters;
-    int32_t penalty = 0;
-    int16_t firstMeasure = 0, secondMeasure = 0;  // the span between them judges the reading
-    uint8_t flags = 0;
-    const CModel* model = &EmergencyModel();
-    int32_t orderKey = 0;
-
-    int CharacterCount() const noexcept { return static_cast<int>(characters.size()); }
-    bool Has(uint8_t bit) const noexcept { return (flags & bit) != 0; }
-    // The grapheme of character i: its chosen variant's, or "UNKNOWN".
-    int Grapheme(int i) const;
-};
+// A reading's model; one that no model has taken yet reads as the emergency model's.
+inline const CModel& ModelOf(const CContextVariant& v) { return v.Model != nullptr ? *v.Model : EmergencyModel(); }
 
 // What the line-height histogram of a left context reports.
 struct SHeightStatistics {
@@ -97,9 +68,9 @@ struct SSpaceEstimate {
 class IWordContext {
 public:
     virtual ~IWordContext() = default;
-    // Readings of word, whose characters are given in reading order. Readings set aside carry
-    // VF_SetAside. Runs with the context fragments' scratch manager current.
-    virtual void GenerateWordVariants(const CContextFragment& word, const std::vector<SContextCharacter>& characters,
+    // Readings of word, whose best path is given in reading order. Readings set aside carry
+    // CV_SetAside. Runs with the context fragments' scratch manager current.
+    virtual void GenerateWordVariants(const CContextFragment& word, const std::vector<SPathItem>& path,
                                       std::vector<CContextVariant>& variants) = 0;
     // The language processor's score of the word over its readings.
     virtual int32_t ScoreVariants(const CContextFragment& word, std::vector<CContextVariant>& variants) = 0;
@@ -130,7 +101,9 @@ class CWordContextStandIn : public IWordContext {
 public:
     // A word that ends at the start of the next line after a line-end hyphen gets no reading
     // of its own while words may be hyphenated: it is read joined with the next line.
-    void GenerateWordVariants(const CContextFragment& word, const std::vector<SContextCharacter>& characters,
+    // Its one reading is built over the path with the global translation table and selector 0,
+    // under the emergency model.
+    void GenerateWordVariants(const CContextFragment& word, const std::vector<SPathItem>& path,
                               std::vector<CContextVariant>& variants) override;
     int32_t ScoreVariants(const CContextFragment& word, std::vector<CContextVariant>& variants) override;
     bool IsMarkedLanguage() const override { return false; }

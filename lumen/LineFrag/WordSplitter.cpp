@@ -189,13 +189,13 @@ void CWordSplitter::OnArcAccepted(CGLDArc& arc)
     // Our rule for a space inside the word: its spacing is doubtful, the reading stays.
     const LineFrag::CContextVariant* best = word.BestVariant();
     if (best != nullptr && !t.HasFinalState() && !t.IsFinal()) {
-        for (int i = 0; i + 1 < best->CharacterCount(); ++i) {
-            const LineFrag::SContextCharacter& a = best->characters[static_cast<size_t>(i)];
-            const LineFrag::SContextCharacter& b = best->characters[static_cast<size_t>(i) + 1];
-            if (a.arc == nullptr || b.arc == nullptr || a.arc == b.arc || a.arc->Target != b.arc->Source) continue;
-            auto* fragment = dynamic_cast<const CLineFragment*>(&a.arc->GetFragment());
-            if (fragment == nullptr || &b.arc->GetFragment() != &a.arc->GetFragment()) continue;
-            if (fragment->IsSpaceBetween(*a.arc, std::max(0, a.variant), *b.arc, std::max(0, b.variant)))
+        for (int i = 0; i + 1 < best->Length; ++i) {
+            const LineFrag::CContextVariant::SLetter& a = best->Letters[i];
+            const LineFrag::CContextVariant::SLetter& b = best->Letters[i + 1];
+            if (a.Arc == nullptr || b.Arc == nullptr || a.Arc == b.Arc || a.Arc->Target != b.Arc->Source) continue;
+            auto* fragment = dynamic_cast<const CLineFragment*>(&a.Arc->GetFragment());
+            if (fragment == nullptr || &b.Arc->GetFragment() != &a.Arc->GetFragment()) continue;
+            if (fragment->IsSpaceBetween(*a.Arc, std::max(0, a.VariantIndex), *b.Arc, std::max(0, b.VariantIndex)))
                 word.wordFlags |= CContextFragment::WF_DoubtfulSpace;
         }
     }

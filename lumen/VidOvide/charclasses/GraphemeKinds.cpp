@@ -3,6 +3,7 @@
 #include "lumen/VidOvide/charclasses/ConstantRegistry.h"
 
 #include <charconv>
+#include <cstdint>
 
 #include "lumen/VidOvide/charclasses/GraphemeClasses.h"
 #include "lumen/VidOvide/charclasses/WordTables.h"
@@ -129,6 +130,28 @@ SValue BuildGraphemePairs(CConstantRegistry&, const SNameListRecord& record) {
         pairs.push_back({grapheme, GraphemeSet(entry.fields[0]), value});
     }
     return CConstantRegistry::Make(std::move(pairs));
+}
+
+// Cut rules in table order: left grapheme (empty for any), left code, right grapheme, right
+// code, value. Codes are 0..8; a rule names at least one grapheme.
+SValue BuildCutRules(CConstantRegistry&, const SNameListRecord& record) {
+    CheckTable(record, 5, 5);
+    auto number = [&](const std::string& v, int32_t low, int32_t high, const char* what) {
+        int32_t value = 0;
+        auto r = std::from_chars(v.data(), v.data() + v.size(), value);
+        if (r.ec != std::errc() || r.ptr != v.data() + v.size() || v.empty() || value < low || value > high)
+            BadRecord(record, what);
+        return value;
+    };
+    CCutRules rules;
+    for (const SNameListLine& entry : record.entries) {
+        const std::vector<std::string>& f = entry.fields;
+        if (f[0].empty() && f[2].empty()) BadRecord(record, "a cut rule must name a grapheme");
+        rules.push_back({f[0].empty() ? 0 : Grapheme(f[0]), number(f[1], 0, 8, "a cut code must be 0..8"),
+                         f[2].empty() ? 0 : Grapheme(f[2]), number(f[3], 0, 8, "a cut code must be 0..8"),
+                         number(f[4], INT32_MIN, INT32_MAX, "a rule's value must be a 32-bit number")});
+    }
+    return CConstantRegistry::Make(std::move(rules));
 }
 
 SValue BuildReadings(CConstantRegistry&, const SNameListRecord& record) {
@@ -296,6 +319,7 @@ void AddGraphemeKinds(TConstantBuilders& b) {
     b["readings"] = BuildReadings;
     b["oneletterwords"] = BuildOneLetterWords;
     b["graphemepairs"] = BuildGraphemePairs;
+    b["cutrules"] = BuildCutRules;
     b["definedgraphemes"] = BuildDefinedGraphemes;
     b["cjkgraphemes"] = [](CConstantRegistry& c, const SNameListRecord& r) {
         return BuildCharacterGraphemes(c, r, false);
@@ -310,7 +334,7 @@ void AddGraphemeKinds(TConstantBuilders& b) {
 
 bool IsGraphemeKind(std::string_view kind) {
     for (std::string_view k :
-         {"grapheme", "graphemes", "graphemeunion", "classes", "readings", "graphemepairs",
+         {"grapheme", "graphemes", "graphemeunion", "classes", "readings", "graphemepairs", "cutrules",
           "cjkgraphemes", "cjkgroup", "definedgraphemes", "nameprefixes", "accentextension", "heightextension"})
         if (kind == k) return true;
     return false;

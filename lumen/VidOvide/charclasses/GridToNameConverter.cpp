@@ -1,6 +1,7 @@
 // The display text of a grapheme for the training dialogs.
 #include "lumen/VidOvide/charclasses/GridToNameConverter.h"
 
+#include <atomic>
 #include <algorithm>
 
 #include "lumen/VidOvide/charclasses/StartupConstants.h"
@@ -49,6 +50,13 @@ bool AllAllowed(const Mrw::CUnicodeString& text, const Mrw::CUnicodeSet& allowed
 
 }  // namespace
 
+namespace {
+std::atomic<TGridGeometryPenalty> g_geometryPenalty{nullptr};
+}
+
+void SetGridGeometryPenalty(TGridGeometryPenalty penalty) noexcept { g_geometryPenalty.store(penalty); }
+TGridGeometryPenalty GetGridGeometryPenalty() noexcept { return g_geometryPenalty.load(); }
+
 SGridToNameSources GridToNameTableSources(
     std::function<int(int, const std::vector<int16_t>&)> penalty) {
     SGridToNameSources sources;
@@ -73,7 +81,9 @@ SGridToNameSources GridToNameTableSources(
     if (penalty)
         sources.penalty = std::move(penalty);
     else
-        sources.penalty = [](int, const std::vector<int16_t>&) -> int {
+        sources.penalty = [](int grid, const std::vector<int16_t>& reference) -> int {
+            // The one installed when the penalty is asked, so a later installation counts.
+            if (TGridGeometryPenalty installed = GetGridGeometryPenalty()) return installed(grid, reference);
             Mrw::GenerateInternalError(0, u"a geometric reference without a geometry description",
                                        u"", __FILE__, __LINE__);
         };

@@ -28,9 +28,16 @@ struct SGridToNameSources {
     std::function<int(int grid, const std::vector<int16_t>& reference)> penalty;
 };
 
+// The geometric penalty of a grapheme that context analysis installs at start-up (null until
+// then, and after it is taken away). Process-wide; installing is atomic.
+using TGridGeometryPenalty = int (*)(int grid, const std::vector<int16_t>& reference);
+void SetGridGeometryPenalty(TGridGeometryPenalty penalty) noexcept;
+TGridGeometryPenalty GetGridGeometryPenalty() noexcept;
+
 // The sources read from the module's grapheme catalog and global translation table (which must
-// exist whenever the converter runs). penalty is the context stage's geometry description; it
-// may be null, and a reference list is then an internal error when a penalty is needed.
+// exist whenever the converter runs). penalty is the context stage's geometry description; when
+// it is null the installed one is used, and with none installed a reference list is an internal
+// error when a penalty is needed.
 SGridToNameSources GridToNameTableSources(
     std::function<int(int grid, const std::vector<int16_t>& reference)> penalty = nullptr);
 

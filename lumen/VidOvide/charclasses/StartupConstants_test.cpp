@@ -82,6 +82,11 @@ std::vector<std::string> GraphemeNamesOf(const SNameListRecord& r) {
             add(e.fields.at(0));
             add(e.fields.at(1));
         }
+    if (r.kind == "cutrules")
+        for (const SNameListLine& e : r.entries) {
+            add(e.fields.at(0));
+            add(e.fields.at(2));
+        }
     return names;
 }
 

@@ -181,4 +181,15 @@ struct SGraphemePair {
 };
 using CGraphemePairs = std::vector<SGraphemePair>;
 
+// A rule of how badly a cut splits two graphemes: grapheme 0 for any grapheme, code 8 for any
+// code below 8. At least one grapheme is named.
+struct SCutRule {
+    int32_t left;
+    int32_t leftCode;
+    int32_t right;
+    int32_t rightCode;
+    int32_t value;
+};
+using CCutRules = std::vector<SCutRule>;
+
 }  // namespace Lumen

@@ -9,6 +9,7 @@
 #include "lumen/VidOvide/graphemes/AccentTables.h"
 #include "lumen/VidOvide/graphemes/Grapheme.h"
 #include "lumen/VidOvide/graphemes/GraphemeData.h"
+#include "lumen/engine/EngineConstants.h"
 #include "platform/LangInfo/UnicodeLangInfo.h"
 #include "platform/Marrow/CodePage.h"
 #include "platform/Marrow/Diagnostics.h"
@@ -19,19 +20,9 @@ using namespace Lumen::GraphemeData;
 
 namespace {
 
-const int32_t kLevels[GL_Count][6] = {
-    {100, 100, -300, 300, 0, 0},    // A1 any top
-    {100, 100, 100, 100, 0, 0},     // A2
-    {100, 100, 100, 100, 0, 0},     // A3
-    {100, 100, 125, 15, 0, 100},    // A4
-    {100, 100, 0, 0, 100, 100},     // A5
-    {100, 100, 10, 50, 100, 100},   // A6
-    {100, 100, 100, 15, 0, 100},    // A7
-    {100, 100, 0, 300, 100, 0},     // A8
-    {-100, -100, -300, 300, 0, 0},  // B1 any bottom
-    {-100, -100, 0, 0, 0, 0},       // B2
-    {-100, -100, 20, 300, 0, 0},    // B3
-    {-100, -100, 0, 300, 0, 0},     // B4
+// The levels past the twelve that context analysis shares (A1..A8, B1..B4, kept once in the
+// engine's records).
+const int32_t kOtherLevels[GL_Count - GL_H1][6] = {
     {100, 100, 60, 110, 0, 0},      // H1 Hebrew top
     {-100, -100, -10, 30, 0, 0},    // H2 Hebrew bottom
     {100, 100, 50, 0, 0, 100},      // P1
@@ -40,6 +31,7 @@ const int32_t kLevels[GL_Count][6] = {
     {-100, -100, -50, 300, 0, 0},   // P4
     {-100, -100, -60, 300, 0, 0},   // P5
 };
+static_assert(GL_H1 == kContextGeometryRecords.size());
 const char* const kLevelNames[GL_Count] = {"A1", "A2", "A3", "A4", "A5", "A6", "A7", "A8", "B1", "B2",
                                            "B3", "B4", "H1", "H2", "P1", "P2", "P3", "P4", "P5"};
 
@@ -182,7 +174,7 @@ Mrw::CUnicodeString Describe(const COldTranslationRow& r) {
 
 const int32_t* GlyphLevelValues(TGlyphLevelName level) {
     MRW_ASSERT(level < GL_Count);
-    return kLevels[level];
+    return level < GL_H1 ? kContextGeometryRecords[level].data() : kOtherLevels[level - GL_H1];
 }
 
 COldGeometry DigitGeometry(int digit) {
