@@ -305,7 +305,8 @@ void KindDispatch(SFragmentRun& run, uint32_t m, const CNormalHypothesis* base) 
 }
 
 // The italic readings of the run: every slanted candidate the estimator puts before the first
-// upright one. True when one of them became the best.
+// upright one. Our acceptance test: true when one of them became the best and the estimate
+// had a decisive winner; otherwise the normal reading is made as well and competes with them.
 bool ItalicReadings(SFragmentRun& run) {
     if (AnyItalicLine(run)) return false;
     const CQueuedPiece& first = Entry(run, 0);
@@ -318,7 +319,7 @@ bool ItalicReadings(SFragmentRun& run) {
         OfferIf(run, MakeComplex<CItalicHypothesis>(run, run.entryCount, c.slant));
         if (run.best.hypothesis && run.best.hypothesis->Kind() == EHypothesisKind::Italic) found = true;
     }
-    return found;
+    return found && estimator.IsDecisive();
 }
 
 void PlainPath(SFragmentRun& run, uint32_t m) {
