@@ -3,10 +3,22 @@
 
 #include <algorithm>
 
+#include "lumen/FragmRec/BinarHypothesis.h"
+#include "lumen/FragmRec/GothicHypothesis.h"
+#include "lumen/FragmRec/ItalicHypothesis.h"
+#include "lumen/FragmRec/MatrixHypothesis.h"
+#include "lumen/FragmRec/MultiFragmentHypothesis.h"
+#include "lumen/FragmRec/OcrAHypothesis.h"
+#include "lumen/FragmRec/SlantEstimator.h"
+#include "lumen/FragmRec/StretchHypothesis.h"
+#include "lumen/FragmRec/SuperBoldHypothesis.h"
+#include "lumen/FragmRec/SuperThinHypothesis.h"
 #include "lumen/FragmRec/TextRecognizer.h"
+#include "lumen/LineFrag/ContextFragment.h"
 #include "lumen/LineFrag/NormalHypothesis.h"
 #include "lumen/engine/ConfigValues.h"
 #include "lumen/page/Line.h"
+#include "platform/LangInfo/UnicodeLangInfo.h"
 #include "platform/Marrow/Exception.h"
 
 namespace FragmRec {
@@ -119,12 +131,195 @@ void SecondNormalAttempt(SFragmentRun& run) {
     run.improved = run.improved || bit;
 }
 
-// The kinds of the mask over the best reading. No complex kind exists yet, so the dispatch makes none of
-// them; the fax retry and the second normal attempt are normal readings and run.
-void KindDispatch(SFragmentRun& run, uint32_t m) {
+// A complex hypothesis of the run, recognized with the run's enclosing context.
+template <class T, class... A>
+std::unique_ptr<T> MakeComplex(SFragmentRun& run, int count, A&&... args) {
+    auto h = std::make_unique<T>(*run.leftContext, run.entries->data(), count, run.recognizerFlags,
+                                 std::forward<A>(args)...);
+    h->SetEnclosing(run.enclosing);
+    h->Recognize();
+    return h;
+}
+
+SRunHypothesis AsRun(const SFragmentRun& run, std::unique_ptr<CFragmentHypothesis> h) {
+    SRunHypothesis r;
+    r.pieces = run.entries;
+    r.hypothesis = std::move(h);
+    return r;
+}
+
+void OfferIf(SFragmentRun& run, std::unique_ptr<CFragmentHypothesis> h) {
+    if (h) Offer(run, AsRun(run, std::move(h)));
+}
+
+bool AnyItalicLine(const SFragmentRun& run) {
+    for (int i = 0; i < run.entryCount; ++i) {
+        const CLine& line = *Entry(run, i).line;
+        if ((line.GetTextType() & 1) || line.GetSlant().numerator() != 0) return true;
+    }
+    return false;
+}
+
+}  // namespace
+
+bool StretchRatios(const CNormalHypothesis& best, Mrw::rational& horizontal, Mrw::rational& vertical) {
+    int64_t advance = 0, pairHeights = 0, heights = 0, count = 0;
+    for (const CContextFragment* w : best.ChosenWords()) {
+        bool havePrevious = false;
+        int64_t previousCentre = 0, previousHeight = 0;
+        for (int i = 0; i < w->CharacterCount(); ++i) {
+            const ILeftContextFragment::SCharacter& c = w->Character(i);
+            if (c.text.size() != 1 || (c.variantFlags & 0xC000) != 0 || c.box.right <= c.box.left ||
+                c.box.bottom <= c.box.top) {
+                havePrevious = false;
+                continue;
+            }
+            const char16_t ch = c.text[0];
+            const bool digit = ch >= u'2' && ch <= u'9';
+            if (!digit && UnicodeLangInfo::GetCharacterCase(ch) == UnicodeLangInfo::CC_Undefined) {
+                havePrevious = false;
+                continue;
+            }
+            // Digits 2 to 9 are set on a fixed advance of 11/20 of their height, letters on 3/5:
+            // a digit's height counts 12/11 so that both speak of the same advance.
+            const int64_t height = digit ? (int64_t(c.box.bottom - c.box.top) * 12 + 5) / 11 : c.box.bottom - c.box.top;
+            const int64_t centre = (int64_t(c.box.left) + c.box.right) / 2;
+            if (havePrevious && centre > previousCentre) {
+                advance += centre - previousCentre;
+                pairHeights += (height + previousHeight + 1) / 2;
+            }
+            heights += height;
+            ++count;
+            havePrevious = true;
+            previousCentre = centre;
+            previousHeight = height;
+        }
+    }
+    horizontal = vertical = Mrw::rational(1, 1);
+    if (count < 3 || pairHeights <= 0) return false;
+    const int h = best.Pieces()[0].line->GetLetterHeight();
+    if (h <= 0) return false;
+    // Our rule: the horizontal ratio is the mean advance over 3/5 of the mean height; the
+    // vertical one is the mean character height over the line's letter height. Each is kept
+    // within 1/2 .. 2 and reduced to twentieths.
+    auto twentieths = [](int64_t num, int64_t den) {
+        int64_t t = (20 * num + den / 2) / den;
+        t = std::clamp<int64_t>(t, 10, 40);
+        return Mrw::rational(t, 20);
+    };
+    horizontal = twentieths(5 * advance, 3 * pairHeights);
+    vertical = twentieths(heights, count * h);
+    return true;
+}
+
+namespace {
+
+// Whether a stretch ratio differs enough from 1 to be worth a reading: by a tenth or more.
+bool WorthStretching(const Mrw::rational& r) {
+    const Mrw::rational d = r - Mrw::rational(1, 1);
+    return 10 * int64_t(d.numerator() < 0 ? -d.numerator() : d.numerator()) >= d.denominator();
+}
+
+// The complex kinds of the mask over the run, the normal reading being the base; each created
+// one recognizes itself and is offered in the order the comparison expects.
+void ComplexKinds(SFragmentRun& run, uint32_t m, const CNormalHypothesis* base) {
+    const CQueuedPiece& first = Entry(run, 0);
+    const int n = run.entryCount;
+    const CFragmentHypothesis* best0 = run.best.hypothesis.get();
+    const int32_t bestState = best0 ? best0->resultState : 0;
+    const bool bestNormal = BestNormal(run) != nullptr;
+    std::unique_ptr<CFragmentHypothesis> ocrA, gothic, multi, bold, binar1, binar2, binar3, thin, stretchH, stretchV;
+    if (m & 0x100) ocrA = MakeComplex<COcrAHypothesis>(run, n);
+    if ((m & 0x20000) && (bestState & 0x20)) {
+        gothic = MakeComplex<CGothicHypothesis>(run, n);
+        run.resultFlags |= 0x100;
+    }
+    if ((m & 0x20) && base != nullptr) multi = MakeComplex<CMultiFragmentHypothesis>(run, n, *base);
+    if ((m & 2) || bestNormal) {
+        if ((m & 0x200) && CBinarHypothesis::CanUseOtherBinarization(first, BINAR_LIGHTER)) {
+            binar1 = MakeComplex<CBinarHypothesis>(run, n, BINAR_LIGHTER);
+            run.resultFlags |= 0x200;
+        }
+        if ((m & 0x400) && CBinarHypothesis::CanUseOtherBinarization(first, BINAR_DARKER)) {
+            binar2 = MakeComplex<CBinarHypothesis>(run, n, BINAR_DARKER);
+            run.resultFlags |= 0x400;
+        }
+        if ((m & 0x8) && !binar1) {
+            bold = MakeComplex<CSuperBoldHypothesis>(run, n);
+            run.resultFlags |= 0x8;
+        }
+        if ((m & 0x10) && !binar2) {
+            thin = MakeComplex<CSuperThinHypothesis>(run, n);
+            run.resultFlags |= 0x10;
+        }
+        // Our third reading: the darker version where the gray data shows contrast, though the
+        // piece's blackness did not call for it.
+        if ((m & 0x400) && !binar1 && !binar2 && (first.line->GetLineFlags() & 0x1000) == 0 &&
+            CBinarHypothesis::HasEnoughContrast(first)) {
+            binar3 = MakeComplex<CBinarHypothesis>(run, n, BINAR_DARKER);
+            run.resultFlags |= 0x400;
+        }
+    }
+    if ((m & 0x3000) && bestNormal) {
+        Mrw::rational h, v;
+        if (StretchRatios(*BestNormal(run), h, v)) {
+            if ((m & 0x1000) && WorthStretching(h)) {
+                stretchH = MakeComplex<CStretchHypothesis>(run, n, h);
+                run.resultFlags |= 0x1000;
+            }
+            if ((m & 0x2000) && WorthStretching(v)) {
+                stretchV = MakeComplex<CStretchHypothesis>(run, n, v);
+                run.resultFlags |= 0x2000;
+            }
+            if (stretchH && stretchV) stretchH.reset(), stretchV.reset();
+        }
+    }
+    if (ocrA && (bestState & (1 << 17)) == 0) OfferIf(run, std::move(ocrA));
+    OfferIf(run, std::move(multi));
+    OfferIf(run, std::move(bold));
+    OfferIf(run, std::move(binar1));
+    OfferIf(run, std::move(binar2));
+    OfferIf(run, std::move(thin));
+    OfferIf(run, std::move(stretchH));
+    OfferIf(run, std::move(stretchV));
+    OfferIf(run, std::move(binar3));
+    if (gothic && run.best.hypothesis && (run.best.hypothesis->resultState & 0x20)) OfferIf(run, std::move(gothic));
+}
+
+// The kinds of the mask over the best reading, then the fax retry, the second normal attempt
+// and the matrix readings.
+void KindDispatch(SFragmentRun& run, uint32_t m, const CNormalHypothesis* base) {
+    ComplexKinds(run, m, base);
     if ((m & 0x10000) && setupUseFaxHypothesis->Get()) FaxRetry(run);
     const uint32_t p = uint32_t(run.recognizerFlags);
     if ((m & 2) && ((p & 2) == 0 || (RunTextType(run) & kUnusualKinds))) SecondNormalAttempt(run);
+    if ((m & 0x40) && (p & 1) && (Entry(run, 0).line->GetLineFlags() & 0x8)) {
+        const uint8_t variant = (RunTextType(run) & 0x20) ? 1 : 0;
+        auto h = std::make_unique<CMatrixHypothesis>(*run.leftContext, run.entries->data(), run.entryCount,
+                                                     int32_t(p & ~(1u | (1u << 9))), variant);
+        h->SetEnclosing(run.enclosing);
+        h->Recognize();
+        run.resultFlags |= 0x40;
+        Offer(run, AsRun(run, std::move(h)));
+    }
+}
+
+// The italic readings of the run: every slanted candidate the estimator puts before the first
+// upright one. Our acceptance test: true when one of them became the best and the estimate
+// had a decisive winner; otherwise the normal reading is made as well and competes with them.
+bool ItalicReadings(SFragmentRun& run) {
+    if (AnyItalicLine(run)) return false;
+    const CQueuedPiece& first = Entry(run, 0);
+    if (first.image.IsEmpty()) return false;
+    CSlantEstimator estimator(first.image, *run.leftContext, first.line->GetLetterHeight());
+    estimator.EstimateSlants();
+    bool found = false;
+    for (const SSlantCandidate& c : estimator.Candidates()) {
+        if (c.slant.numerator() == 0) break;
+        OfferIf(run, MakeComplex<CItalicHypothesis>(run, run.entryCount, c.slant));
+        if (run.best.hypothesis && run.best.hypothesis->Kind() == EHypothesisKind::Italic) found = true;
+    }
+    return found && estimator.IsDecisive();
 }
 
 void PlainPath(SFragmentRun& run, uint32_t m) {
@@ -157,15 +352,23 @@ void PlainPath(SFragmentRun& run, uint32_t m) {
     run.keep = false;
     // The line offers no cut variants to refine with. The normal reading is offered before the
     // other kinds so that they are weighed against it.
+    const CNormalHypothesis* base = static_cast<const CNormalHypothesis*>(normal.hypothesis.get());
     Offer(run, std::move(normal));
-    KindDispatch(run, m);
+    // The base stays alive while the kinds are made only if it became the best.
+    if (BestNormal(run) != base) base = nullptr;
+    KindDispatch(run, m, base);
 }
 
 void Pass(SFragmentRun& run, uint32_t m) {
     run.resultFlags = 0;
     run.keep = true;
-    // Underline and extended-contrast readings (0x800, 0x8000) and the variant path's italic
-    // readings (bit 2) are complex kinds: none succeeds, and the plain path follows.
+    // Underline and extended-contrast readings (0x800, 0x8000) are not made: the plain path
+    // follows. The lines offer no cut variants, so the variant path is the run's italic
+    // readings.
+    if ((m & 4) && (run.recognizerFlags & (1 << 8)) == 0) {
+        const bool found = ItalicReadings(run);
+        if (found && run.leftContext->variantPathValue <= 15) return;
+    }
     if (m & 1) PlainPath(run, m);
 }
 
@@ -346,7 +549,10 @@ int CompareHypotheses(const CFragmentHypothesis& a, const CFragmentHypothesis& b
     if (a.coveredPieces <= 2 && b.coveredPieces <= 2) sum += 2 * (ShortRunMark(b) - ShortRunMark(a));
     sum += CompareSizeClass(a, b);
     sum += Proportion(a) - Proportion(b);
-    // No stretch reading exists yet, so the stretch rule gives 0.
+    if (a.stats.characterCount == 0 && b.stats.characterCount == 0) {
+        if (dynamic_cast<const CStretchHypothesis*>(&a) != nullptr) sum += -3;
+        else if (dynamic_cast<const CStretchHypothesis*>(&b) != nullptr) sum += 3;
+    }
     if (setupUseStructHypothesesCompare2->Get() && a.GetSlant() == b.GetSlant()) {
         const SComparisonFields fa = ComparisonFieldsOf(a), fb = ComparisonFieldsOf(b);
         const int qa = fa.structural[2] - fa.structural[0] - fa.structural[1];

@@ -87,6 +87,11 @@ int CompareSizeClass(const CFragmentHypothesis& a, const CFragmentHypothesis& b)
 int SizeClass(const CFragmentHypothesis& h, int n);
 int Proportion(const CFragmentHypothesis& h);
 
+// The two stretch ratios n/d (a stretched piece is W d / n wide) of a normal reading, from the
+// box centres and heights of its letters and digits; false (both 1/1) with fewer than three or
+// without two in a row.
+bool StretchRatios(const CNormalHypothesis& best, Mrw::rational& horizontal, Mrw::rational& vertical);
+
 // The mode flags of a normal hypothesis made with mask argument m, recognizer flags p and the
 // run's text-type word t.
 uint32_t NormalModeFlags(uint32_t m, uint32_t p, uint32_t t);

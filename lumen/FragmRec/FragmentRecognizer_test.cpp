@@ -5,6 +5,8 @@
 #include <gtest/gtest.h>
 
 #include "lumen/FragmRec/FragmRecFixture_test.h"
+#include "lumen/FragmRec/GothicHypothesis.h"
+#include "lumen/FragmRec/StretchHypothesis.h"
 #include "lumen/LineFrag/NormalHypothesis.h"
 
 namespace {
@@ -164,6 +166,26 @@ TEST(FragmentRecognizer, ReadingOfARunCoversItsFirstPiece)
     EXPECT_GT(h.hypothesis->stats.characterCount, 0);
     EXPECT_EQ(h.pieces, run.entries);
     EXPECT_EQ(run.passes, 1);
+}
+
+}  // namespace
+
+namespace {
+
+TEST(FragmentRecognizer, EmptyStretchReadingLosesThreePoints)
+{
+    CReadText text("one two");
+    const Mrw::CPtr<CTypesetLine> line = text.Line(1);
+    const std::vector<CQueuedPiece> q = Queue(line, 1);
+    CLeftContext context;
+    // A stretch and a gothic reading alike in everything but their kind, neither with a
+    // character, against a normal reading without characters.
+    FragmRec::CStretchHypothesis stretch(context, q.data(), 1, 0, Mrw::rational(5, 4));
+    FragmRec::CGothicHypothesis gothic(context, q.data(), 1, 0);
+    CNormalHypothesis normal(context, q.data(), 1, 0, nullptr);
+    stretch.coveredPieces = gothic.coveredPieces = normal.coveredPieces = 1;
+    EXPECT_EQ(CompareHypotheses(stretch, normal, nullptr), CompareHypotheses(gothic, normal, nullptr) - 3);
+    EXPECT_EQ(CompareHypotheses(normal, stretch, nullptr), CompareHypotheses(normal, gothic, nullptr) + 3);
 }
 
 }  // namespace

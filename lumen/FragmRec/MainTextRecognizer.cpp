@@ -2,6 +2,7 @@
 // and the text tips.
 #include "lumen/FragmRec/MainTextRecognizer.h"
 
+#include "lumen/FragmRec/ComplexHypothesis.h"
 #include <cstdlib>
 
 #include "lumen/LineFrag/ContextFragment.h"
@@ -50,12 +51,20 @@ void CMainTextRecognizer::Flush() {
 }
 
 bool CMainTextRecognizer::AcceptHypothesis(SRunHypothesis hypothesis) {
-    // Only normal hypotheses are made yet; a complex one would give its normal ones here.
+    // A complex reading gives up its normal hypotheses, which go on as if read directly.
+    if (auto* complex = dynamic_cast<CComplexHypothesis*>(hypothesis.hypothesis.get())) {
+        for (SRunHypothesis& n : complex->TakeCollected()) AcceptNormal(std::move(n));
+        return true;
+    }
+    AcceptNormal(std::move(hypothesis));
+    return true;
+}
+
+void CMainTextRecognizer::AcceptNormal(SRunHypothesis hypothesis) {
     if (dynamic_cast<CNormalHypothesis*>(hypothesis.hypothesis.get()) == nullptr) MRW_INTERNAL_ERROR();
     const int32_t line = LineNumberOf(*hypothesis.hypothesis);
     while (m_currentLine < line) CompleteLine();
     m_pending.push_back(std::move(hypothesis));
-    return true;
 }
 
 void CMainTextRecognizer::CompleteLine() {

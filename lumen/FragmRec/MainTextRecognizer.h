@@ -79,6 +79,8 @@ public:
 
     // Finishes the current line: context analysis, the page text, the second-stage offers.
     void CompleteLine();
+    // Takes one normal hypothesis; another kind is an internal error.
+    void AcceptNormal(SRunHypothesis hypothesis);
     // Writes a finished hypothesis's words into the page text; answers where they went.
     virtual CTextCoords WriteHypothesis(const CNormalHypothesis& hypothesis);
     int CurrentLine() const noexcept { return m_currentLine; }

@@ -1,6 +1,7 @@
 // The text recognizer's queue: immediate and deferred modes, draining, runs and flushing.
 #include "lumen/FragmRec/TextRecognizer.h"
 
+#include "lumen/FragmRec/ComplexHypothesis.h"
 #include "lumen/FragmRec/FragmentRecognizer.h"
 #include "lumen/LineFrag/WordContext.h"
 #include "lumen/engine/ConfigValues.h"
@@ -148,15 +149,7 @@ bool CTextRecognizer::ProcessQueue() {
     // The run's reading carries the context on: the context after its words, with the counters
     // its CountCharacter added to the context it started from.
     CLeftContext after = h.outputContext;
-    const CLeftContext& counted = h.inputContext;
-    after.countedCharacters = counted.countedCharacters;
-    after.plainStrokeCharacters = counted.plainStrokeCharacters;
-    after.thinCount = counted.thinCount, after.plainCount = counted.plainCount;
-    after.contrastCount = counted.contrastCount, after.plainContrastCount = counted.plainContrastCount;
-    after.faxCount1 = counted.faxCount1, after.faxCount2 = counted.faxCount2;
-    after.slantRunCount = counted.slantRunCount, after.slantRunPartner = counted.slantRunPartner;
-    after.slanted = counted.slanted, after.uprightCount = counted.uprightCount, after.slant = counted.slant;
-    after.flags = uint8_t((after.flags & ~0x18) | (counted.flags & 0x18));
+    CopyCountedFields(after, h.inputContext);
     // Our work count for progress: one for every run read.
     after.workCount = m_leftContext.workCount + 1;
     after.passCounter = m_leftContext.passCounter + (run.passes > 0 ? run.passes - 1 : -1);

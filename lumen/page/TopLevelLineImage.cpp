@@ -110,6 +110,12 @@ CTopLevelLineImage::CTopLevelLineImage(const CGrayImage& band, const CLineGeomet
     m_versions[0] = images.normal;
     m_versions[1] = images.light;
     m_versions[2] = images.dark;
+    const CThresholds* thresholds[3] = {&images.normalThresholds, &images.lightThresholds, &images.darkThresholds};
+    for (int k = 0; k < 3; ++k)
+        if (*thresholds[k]) {
+            const CThresholdsBody& t = **thresholds[k];
+            m_profiles[k].assign(t.Data(), t.Data() + t.Size());
+        }
     m_raster = m_versions[0];
     Finish(band->height, 0);
     TestRowPeaks(gray, grayFlag);
@@ -202,6 +208,11 @@ CTopLevelLineImage::~CTopLevelLineImage() = default;
 
 Mrw::CPoint CTopLevelLineImage::GetPageOrigin() const noexcept {
     return Mrw::CPoint{m_description.originX + m_description.offsetX, m_description.originY + m_description.offsetY};
+}
+
+const std::vector<uint8_t>& CTopLevelLineImage::GetColumnProfile(int k) const {
+    if (k < 0 || k > 2) Mrw::GenerateInternalError(kSource, __LINE__);
+    return m_profiles[k];
 }
 
 const CRLEImage& CTopLevelLineImage::GetRasterVersion(int k) const {

@@ -50,6 +50,11 @@ public:
     bool IsRescaled() const noexcept { return m_rescaled; }
     // Raster version k in 0..2 (internal error outside).
     const CRLEImage& GetRasterVersion(int k) const;
+    // The column profiles of a gray band, one byte per column of the raster: our reading is the
+    // binarizer's threshold arrays of the three versions (0 normal, 1 light, 2 dark), so that
+    // the difference of the first and the third measures how much contrast the gray data
+    // holds. Empty for a line made from a bilevel band; k outside 0..2 is an internal error.
+    const std::vector<uint8_t>& GetColumnProfile(int k) const;
     // Filtered version k in 0..2 (the empty image when the line has no raster) and the flag
     // byte of its filtering.
     const CRLEImage& GetFilteredVersion(int k);
@@ -101,6 +106,7 @@ private:
     CRLEImage m_sourceRaster;
     CRLEImage m_versions[3];
     CRLEImage m_filtered[3];
+    std::vector<uint8_t> m_profiles[3];
     bool m_hasFiltered[3] = {};
     uint8_t m_filterFlags[3] = {};
     int m_rasterHeight = 0;

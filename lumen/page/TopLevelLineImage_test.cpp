@@ -183,3 +183,16 @@ TEST(TopLevelLineImage, StrokeThicknessOfFilteredVersionZero) {
         EXPECT_DOUBLE_EQ(line.GetStrokeThickness(), c.thickness) << c.resolution << " " << c.flags;
     }
 }
+
+namespace {
+
+TEST(TopLevelLineImage, GrayBandKeepsItsThreeColumnProfiles) {
+    CLineGeometry g = Band(40, 10, 30);
+    CTopLevelLineImage gray(DashedRows(200, 40, 300, {12, 20, 28}), g, false);
+    for (int k = 0; k < 3; ++k) EXPECT_EQ(int(gray.GetColumnProfile(k).size()), gray.GetRaster().GetWidth()) << k;
+    EXPECT_THROW(gray.GetColumnProfile(3), Mrw::CInternalError);
+    CTopLevelLineImage bilevel(gray.GetRaster(), g, 0, 300);
+    EXPECT_TRUE(bilevel.GetColumnProfile(0).empty());
+}
+
+}  // namespace

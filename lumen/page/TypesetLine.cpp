@@ -44,25 +44,31 @@ bool CTypesetLine::ClassifyGaps() {
     const int n = EstimateMeanIntervalLength(*this, a);
     ClassifyGapsByWidth(a, n);
     DemoteNarrowSpaces(a);
-    if (!(GetTextType() & LT_NO_SPACING)) {
-        std::vector<CSpacingCell> cells(static_cast<size_t>(count));
-        for (int i = 0; i < count; ++i) {
-            const CGap& g = m_gaps[size_t(i)];
-            cells[size_t(i)] = {g.left, g.right, g.flags, g.kind};
-        }
-        CSpacingParameters p;
-        const CRLEBound* bound = m_bound ? &m_bound->Bound() : nullptr;
-        InitSpacingParameters(p, h, h, m_image.GetWidth(), &cells, 0, bound, GetTextType(),
-                              rn, rd);
-        AnalyseSpacing(p);
-        for (int i = 0; i < count; ++i) {
-            m_gaps[size_t(i)].kind = cells[size_t(i)].SpaceKind;
-            m_gaps[size_t(i)].flags = cells[size_t(i)].SpaceFlags;
-        }
-        m_spacingApplied = true;
-    }
+    if (!(GetTextType() & LT_NO_SPACING)) ApplySpacing();
     ComputeMeanSpaceWidth();
     return true;
+}
+
+void CTypesetLine::ApplySpacing() {
+    const int h = GetLetterHeight(), count = int(m_gaps.size());
+    const bool ratio = m_desc.unit.numerator() > 0 && m_desc.unit.denominator() > 0;
+    const int rn = ratio ? m_desc.unit.numerator() : 1;
+    const int rd = ratio ? m_desc.unit.denominator() : 1;
+    std::vector<CSpacingCell> cells(static_cast<size_t>(count));
+    for (int i = 0; i < count; ++i) {
+        const CGap& g = m_gaps[size_t(i)];
+        cells[size_t(i)] = {g.left, g.right, g.flags, g.kind};
+    }
+    CSpacingParameters p;
+    const CRLEBound* bound = m_bound ? &m_bound->Bound() : nullptr;
+    InitSpacingParameters(p, h, h, m_image.GetWidth(), &cells, 0, bound, GetTextType(),
+                          rn, rd);
+    AnalyseSpacing(p);
+    for (int i = 0; i < count; ++i) {
+        m_gaps[size_t(i)].kind = cells[size_t(i)].SpaceKind;
+        m_gaps[size_t(i)].flags = cells[size_t(i)].SpaceFlags;
+    }
+    m_spacingApplied = true;
 }
 
 void CTypesetLine::DemoteNarrowSpaces(int a) {

@@ -19,6 +19,10 @@ public:
     // Whether the spacing of letter-spaced runs was analysed (not with text-type bit 0x800).
     bool SpacingApplied() const { return m_spacingApplied; }
 
+protected:
+    // Computes the spacing of letter-spaced runs over the gaps and applies it to their kinds.
+    void ApplySpacing();
+
 private:
     int TextStyle() const;
     int m_textStyle = -1;

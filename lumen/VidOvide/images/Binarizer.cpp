@@ -346,5 +346,8 @@ CBandImages BinarizeBand(bool independentStrips, CGrayImage& image, const CBinar
     out.normal = BinarizeGrayImage(image, binarizer.GetNormalThresholds(), 0);
     out.light = BinarizeGrayImage(image, binarizer.GetLightThresholds(), side);
     out.dark = BinarizeGrayImage(image, binarizer.GetDarkThresholds(), -side);
+    out.normalThresholds = binarizer.GetNormalThresholds();
+    out.lightThresholds = binarizer.GetLightThresholds();
+    out.darkThresholds = binarizer.GetDarkThresholds();
     return out;
 }

@@ -63,6 +63,8 @@ private:
 // The three bilevel images of a gray band.
 struct CBandImages {
     CRLEImage normal, light, dark;
+    // The column threshold arrays the three images were made with.
+    CThresholds normalThresholds, lightThresholds, darkThresholds;
 };
 
 // A whole binarization of a band: runs a binarizer on the image (which may end up holding a

@@ -1,0 +1,83 @@
+// The slant estimate of a rendered word beside Leptonica's projection sweep on the transposed
+// word over plus and minus 22 degrees: both find the angle of the strokes from sheared column
+// (or, transposed, row) projections.
+#include <benchmark/benchmark.h>
+#include <leptonica/allheaders.h>
+
+#include <stdexcept>
+
+#include "data/render/ModuleBridge.h"
+#include "data/render/Renderer.h"
+#include "data/render/TextTypes.h"
+#include "lumen/FragmRec/SlantEstimator.h"
+
+namespace {
+
+struct SWord {
+    CRLEImage image;
+    int letterHeight = 0;
+    PIX* transposed = nullptr;
+};
+
+// "Handling" in a 12-point italic face at 300 dpi.
+const SWord& Word() {
+    static const SWord word = [] {
+        using namespace LumenRender;
+        SRenderRequest r;
+        ApplyTextType("Italic", r, 1);
+        r.font.sizePt = 12;
+        r.font.xDpi = r.font.yDpi = 300;
+        r.text = "Handling";
+        r.layout = ELayout::line;
+        SRenderResult out;
+        CRenderer renderer;
+        renderer.Render(r, out);
+        const SLineTruth& t = out.truth.blocks.at(0).lines.at(0);
+        SBitImage band;
+        band.width = out.bits.width;
+        band.height = t.bandBottom - t.bandTop;
+        band.bits.assign(out.bits.bits.begin() + std::ptrdiff_t(size_t(t.bandTop) * size_t(band.width)),
+                         out.bits.bits.begin() + std::ptrdiff_t(size_t(t.bandBottom) * size_t(band.width)));
+        SWord w;
+        w.image = ToRLEImage(band);
+        int top = 0, left = 0;
+        w.image.TrimToBlackBounds(top, left);
+        w.letterHeight = t.baseline - t.top;
+        // The same word for Leptonica, transposed so that its row sweep measures the slant of
+        // the vertical strokes.
+        const int W = w.image.GetWidth(), H = w.image.GetHeight();
+        PIX* pix = pixCreate(W, H, 1);
+        const uint32_t* p = w.image.GetRunData();
+        for (int y = 0; y < H; ++y, ++p)
+            for (; *p != RLE_LINE_END; ++p)
+                for (int x = RLEStart(*p); x < RLEEnd(*p); ++x) pixSetPixel(pix, x, y, 1);
+        w.transposed = pixRotate90(pix, 1);
+        pixDestroy(&pix);
+        if (w.transposed == nullptr) throw std::runtime_error("pixRotate90 failed");
+        return w;
+    }();
+    return word;
+}
+
+void BM_SlantEstimate_Lumen(benchmark::State& state) {
+    const SWord& w = Word();
+    CLeftContext lc;
+    for (auto _ : state) {
+        FragmRec::CSlantEstimator e(w.image, lc, w.letterHeight);
+        e.EstimateSlants();
+        benchmark::DoNotOptimize(e.Candidates().data());
+    }
+}
+BENCHMARK(BM_SlantEstimate_Lumen);
+
+void BM_SlantSweep_Leptonica(benchmark::State& state) {
+    const SWord& w = Word();
+    for (auto _ : state) {
+        l_float32 angle = 0;
+        pixFindSkewSweep(w.transposed, &angle, 1, 22.0f, 1.0f);
+        benchmark::DoNotOptimize(angle);
+    }
+}
+BENCHMARK(BM_SlantSweep_Leptonica);
+
+}  // namespace
