@@ -866,6 +866,11 @@ Mrw::CUnicodeString UnknownText() {
 
 }  // namespace
 
+int32_t GetFirstLanguage(const IRecognizerParams& params) {
+    const Mrw::CArray<uint16_t> languages = params.GetLanguages();
+    return languages.GetSize() == 0 ? 0 : int32_t(int16_t(languages[0]));
+}
+
 SFragmentText DescribeFragment(const CNormalHypothesis& fragment) {
     SFragmentText text;
     if (CRecognizerSession* session = CRecognizerSession::Current())
@@ -892,8 +897,10 @@ SFragmentText DescribeFragment(const CNormalHypothesis& fragment) {
         if (CRecognizerSession* session = CRecognizerSession::Current())
             if (IRecognizerParams* params = session->GetCurrentParams()) {
                 const Mrw::CArray<uint16_t> languages = params->GetLanguages();
-                if (languages.GetSize() > 0)
-                    scriptCode = ScriptCode(languages[0], languages.GetSize() > 1 ? languages[1] : languages[0]);
+                if (languages.GetSize() > 0) {
+                    const uint16_t first = uint16_t(GetFirstLanguage(*params));
+                    scriptCode = ScriptCode(first, languages.GetSize() > 1 ? languages[1] : first);
+                }
             }
     std::map<const CLine*, int> lineIndex;
     std::map<std::pair<const CLine*, int>, int> imageIndex;

@@ -46,6 +46,8 @@ struct CPageTextCursor {
     bool previousEndTrusted = false;
 };
 
+class IRecognizerParams;
+
 namespace PageWords {
 
 // A text line as its words are written.
@@ -199,6 +201,10 @@ enum : uint32_t {
 // each the script that languages are written in, walked in order and compared with both
 // identifiers; the first match gives its code, 15 when none matches.
 int ScriptCode(uint16_t a, uint16_t b);
+
+// The first identifier of params' language list widened with sign (an identifier above 32767
+// comes back negative; its low 16 bits are the identifier), 0 for an empty list.
+int32_t GetFirstLanguage(const IRecognizerParams& params);
 
 // The description of a normal hypothesis's chosen words.
 SFragmentText DescribeFragment(const CNormalHypothesis& fragment);

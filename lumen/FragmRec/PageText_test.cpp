@@ -416,6 +416,24 @@ TEST(PageTextScripts, ScriptCodesFollowTheLanguagesScript) {
     for (const auto& c : cases) EXPECT_EQ(ScriptCode(c.a, c.b), c.code) << c.a << " " << c.b;
 }
 
+// The first language of the parameters keeps its sign: its low 16 bits still match the line's
+// 16-bit language.
+TEST(PageTextScripts, FirstLanguageWidenedWithSign) {
+    Mrw::CPtr<testhost::CParams> params(new testhost::CParams);
+    EXPECT_EQ(GetFirstLanguage(*params), 0);
+    const struct {
+        std::vector<uint16_t> list;
+        int32_t first;
+    } kCases[] = {{{9}, 9}, {{7, 9}, 7}, {{32767}, 32767}, {{40000, 9}, 40000 - 65536}, {{65535}, -1}};
+    for (const auto& c : kCases) {
+        params->languages.SetSize(0);
+        for (uint16_t id : c.list) params->languages.Add(id);
+        const int32_t first = GetFirstLanguage(*params);
+        EXPECT_EQ(first, c.first) << c.list[0];
+        EXPECT_EQ(uint16_t(first), c.list[0]);
+    }
+}
+
 // A reading that is not the classifiers' first makes an unmodelled word's letter doubtful
 // (level 1 outside a dictionary language), unless the text substitutions may read its
 // grapheme as another one.

@@ -115,4 +115,23 @@ TEST(WordSplitter, LanguageOptionBitFourKeepsOnlyFragmentEnds)
     EXPECT_TRUE(h.FirstSplitter()->IsWordBoundary(h.CutCount() - 1, sure));
 }
 
+// A new splitter stands unreached and unlinked, with no words and an empty recheck list; only
+// the one at the line's first cut carries the good-end flag.
+TEST(StartupHelpers, NewWordSplittersAtPositionsZeroAndThree)
+{
+    for (int position : {0, 3}) {
+        CWordSplitter s(position);
+        EXPECT_EQ(s.CutIndex(), position);
+        EXPECT_EQ(s.Flags(), position == 0 ? uint32_t(CWordSplitter::WS_GoodEnd) : 0u) << position;
+        EXPECT_EQ(s.Reach(), -1);
+        EXPECT_EQ(s.ChainWidth(), 0);
+        EXPECT_EQ(s.CheckedCount(), 0);
+        EXPECT_EQ(s.ArcCount(), 0);
+        EXPECT_EQ(s.Graph(), nullptr);
+        EXPECT_EQ(s.ChosenWord(), nullptr);
+        EXPECT_TRUE(s.Recheck().empty());
+        EXPECT_FALSE(s.HasFinalState());
+    }
+}
+
 }  // namespace

@@ -10,11 +10,11 @@ namespace {
 
 std::atomic<int32_t> g_nextPriority{1048576};
 
-void RunStep(CInitializerListEntry::Function function) {
+}  // namespace
+
+void InvokeInitializerFunction(CInitializerListEntry::Function function) {
     if (function) RunWithSehTranslation([function] { function(); });
 }
-
-}  // namespace
 
 int32_t NextInitializerPriority() { return g_nextPriority.fetch_sub(1, std::memory_order_relaxed); }
 
@@ -50,7 +50,7 @@ void CInitializerList::DoInitialization() {
     try {
         while (m_pending) {
             CInitializerListEntry* entry = m_pending;
-            RunStep(entry->initialize);
+            InvokeInitializerFunction(entry->initialize);
             m_pending = entry->next;
             entry->next = m_done;
             m_done = entry;
@@ -73,7 +73,7 @@ void CInitializerList::DoDeinitialization() {
         entry->next = m_pending;
         m_pending = entry;
         try {
-            RunStep(entry->deinitialize);
+            InvokeInitializerFunction(entry->deinitialize);
         } catch (...) {
             try {
                 DoDeinitialization();

@@ -18,6 +18,12 @@ struct CInitializerListEntry {
     Function deinitialize = nullptr;
 };
 
+// Runs one step function of a list under the fault guard (lumen/engine/SehException.h): a null
+// function is skipped; what the function throws passes unchanged; a hardware fault inside it is
+// thrown as CSehException; a breakpoint and signals sent by a process are not taken and go to
+// whatever handles them outside.
+void InvokeInitializerFunction(CInitializerListEntry::Function function);
+
 // The next value of the process-wide priority counter shared by every list: 1048576 first,
 // then one less for each call. Steps numbered from it run after every explicit priority, the
 // one numbered last first. Thread-safe.

@@ -11,7 +11,9 @@
 #include <stdexcept>
 #include <string>
 
+#include "lumen/engine/InitializerList.h"
 #include "lumen/engine/StartupTable.h"
+#include "platform/Marrow/Exception.h"
 
 // The sanitizer's own fault handlers would report the faults these tests make on purpose
 // before the guard sees them.
@@ -237,6 +239,59 @@ TEST(SehGuard, UnloadRestoresTheEarlierHandlers) {
     });
     EXPECT_TRUE(r.exited);
     EXPECT_EQ(r.output, "Access violation.");
+}
+
+// ---- the guarded call of one initializer step ----
+
+int g_stepCalls = 0;
+void CountingStep() { ++g_stepCalls; }
+__attribute__((noipa, no_sanitize("address", "undefined"))) void ReadingThroughNull() { (void)ReadNull(); }
+void ThrowingStep() { Mrw::GenerateInternalError("step source", 17); }
+__attribute__((noipa)) void BreakpointStep() {
+#if defined(__x86_64__) || defined(__i386__)
+    __asm__ volatile("int3");
+#else
+    raise(SIGTRAP);
+#endif
+}
+
+TEST(StartupHelpers, InitializerFunctionGuardedCall) {
+    g_stepCalls = 0;
+    EXPECT_NO_THROW(InvokeInitializerFunction(nullptr));
+    InvokeInitializerFunction(CountingStep);
+    EXPECT_EQ(g_stepCalls, 1);
+    // An error of ours passes unchanged, with its source and line.
+    try {
+        InvokeInitializerFunction(ThrowingStep);
+        ADD_FAILURE() << "no exception";
+    } catch (const Mrw::CInternalError& e) {
+        EXPECT_EQ(e.File(), "step source");
+        EXPECT_EQ(e.Line(), 17);
+    }
+    // A read through a null pointer comes back as the access violation's text.
+    auto fault = InChild([] {
+        try {
+            InvokeInitializerFunction(ReadingThroughNull);
+            return std::string("no fault");
+        } catch (const CSehException& e) {
+            return e.GetMessageText().ToUtf8();
+        }
+    });
+    ASSERT_TRUE(fault.exited) << "child ended by signal " << fault.status;
+    EXPECT_EQ(fault.output.rfind("Access violation.", 0), 0u) << fault.output;
+    EXPECT_NE(fault.output.find("could not be read."), std::string::npos) << fault.output;
+}
+
+// A breakpoint is not taken: it goes on to the handlers outside (here the default action ends
+// the child with the trap signal).
+TEST(StartupHelpers, BreakpointPassesOn) {
+    auto r = InChild([] {
+        InvokeInitializerFunction(BreakpointStep);
+        return std::string("survived");
+    });
+    EXPECT_FALSE(r.exited);
+    EXPECT_EQ(r.status, SIGTRAP);
+    EXPECT_EQ(r.output, "");
 }
 
 }  // namespace

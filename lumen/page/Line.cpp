@@ -5,6 +5,7 @@
 
 #include "lumen/page/BaseLineAdjustment.h"
 #include "lumen/page/BoldEstimate.h"
+#include "lumen/page/LineRasterPreparation.h"
 #include "lumen/page/LineRuns.h"
 #include "lumen/page/TopLevelLineImage.h"
 #include "lumen/page/TypesetLine.h"
@@ -326,6 +327,10 @@ Mrw::CPtr<CLine> CreateLineByKind(const CLineRequest& request, const CRLEImage& 
     Mrw::CPtr<CLine> line = create(0, r, raster, context);
     if (!line || !line->Prepare()) MRW_INTERNAL_ERROR();
     return line;
+}
+
+int CLineFactory::PrepareRaster(CLineRequest& request, CRLEImage& raster) {
+    return PrepareImageByFlags(request, raster);
 }
 
 Mrw::CPtr<CLine> CLineFactory::CreateLine(const CLineRequest& request, const CRLEImage& raster,

@@ -187,6 +187,8 @@ protected:
 // back. Kinds without a class of their own yet are built as typeset lines.
 class CLineFactory : public ILineFactory {
 public:
+    // PrepareImageByFlags (lumen/page/LineRasterPreparation.h).
+    int PrepareRaster(CLineRequest& request, CRLEImage& raster) override;
     Mrw::CPtr<CLine> CreateLine(const CLineRequest& request, const CRLEImage& raster,
                                 CTopLevelLineImage* context) override;
 };

@@ -2,6 +2,8 @@
 // bold and stroke width, and leaders.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <climits>
 #include <cstdlib>
 #include <fstream>
 #include <sstream>
@@ -35,9 +37,10 @@ struct SRendered {
 };
 
 SRendered RenderLine(const std::string& type, int font, double size, int dpi, const std::string& text,
-                     bool degraded = false, uint32_t extraStyle = 0) {
+                     bool degraded = false, uint32_t extraStyle = 0, const char* fontPath = nullptr) {
     SRenderRequest r;
     ApplyTextType(type, r, font);
+    if (fontPath != nullptr) r.fontPath = fontPath;
     r.font.sizePt = size;
     r.font.xDpi = r.font.yDpi = dpi;
     r.text = text;
@@ -162,9 +165,10 @@ TEST(RenderedLines, BoldBitAndStrokeWidth) {
 
 TEST(RenderedLines, DotLeaderOfAContentsLine) {
     for (int dpi : {200, 300}) {
-        SRendered s = RenderLine("Normal", 2, 12, dpi, "Chapter 1 ........ 23");
+        SRendered s = RenderLine("Normal", 2, 12, dpi, "Chapter 1 .............. 23");
         ASSERT_EQ(s.line->GetLeaders().size(), 1u) << dpi;
-        EXPECT_EQ(s.line->GetLeaders()[0].kind, LEADER_DOTS);
+        EXPECT_EQ(s.line->GetLeaders()[0].kind, LK_ON_BASE);
+        EXPECT_EQ(s.line->GetLeaders()[0].character, u'.');
         int known = 0;
         for (const SLineSegment& seg : s.line->GetSegments())
             if (seg.flags & SEG_KNOWN) {
@@ -173,10 +177,65 @@ TEST(RenderedLines, DotLeaderOfAContentsLine) {
             }
         EXPECT_EQ(known, 1);
     }
-    SRendered four = RenderLine("Normal", 2, 12, 300, "Chapter 1 .... 23");
-    EXPECT_TRUE(four.line->GetLeaders().empty());
+    // Dots apart make a leader only from 5h/2 long: five dots are too short.
     SRendered five = RenderLine("Normal", 2, 12, 300, "Chapter 1 ..... 23");
-    EXPECT_EQ(five.line->GetLeaders().size(), 1u);
+    EXPECT_TRUE(five.line->GetLeaders().empty());
+}
+
+// Contents lines of two faces at three sizes: dot, hyphen and underscore leaders are found with
+// their kind and character, spanning the ink of the leader's characters; the words beside them
+// stay segments of their own to be read; lines without leaders get none.
+TEST(RenderedLines, ContentsLinesLeadersOfEachKind) {
+    const char* kFaces[] = {"/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf",
+                            "/usr/share/fonts/truetype/liberation2/LiberationSerif-Regular.ttf"};
+    const struct {
+        const char* text;
+        char16_t character;  // 0: no leader
+        int kind;
+    } kLines[] = {
+        {"Chapter 1 .............. 23", u'.', LK_ON_BASE},
+        {"Chapter 1 -------------- 23", u'-', LK_FLOATING},
+        {"Chapter 1 ______________ 23", u'_', LK_ON_BASE},
+        {"Chapter 1 and the rest 23", 0, 0},
+        {"Prices, fees - and a dash: 23.", 0, 0},
+    };
+    for (const char* face : kFaces)
+        for (double size : {10.0, 12.0, 14.0})
+            for (const auto& c : kLines) {
+                SRendered s = RenderLine("Normal", 2, size, 300, c.text, false, 0, face);
+                const std::string where = std::string(face) + " " + std::to_string(size) + " " + c.text;
+                if (c.character == 0) {
+                    EXPECT_TRUE(s.line->GetLeaders().empty()) << where;
+                    continue;
+                }
+                ASSERT_EQ(s.line->GetLeaders().size(), 1u) << where;
+                const SLeader& l = s.line->GetLeaders()[0];
+                EXPECT_EQ(l.kind, c.kind) << where;
+                EXPECT_EQ(l.character, c.character) << where;
+                // The span is the ink of the leader's characters; every other cluster's ink lies
+                // in a segment that is not the leader's.
+                int left = INT32_MAX, right = 0;
+                const SLineTruth& t = s.out.truth.blocks.at(0).lines.at(0);
+                for (const SClusterTruth& k : t.clusters)
+                    if (k.text.size() == 1 && k.text[0] == c.character && !IsSpace(k))
+                        left = std::min(left, k.ink.left), right = std::max(right, k.ink.right);
+                EXPECT_LE(std::abs(l.left - left), 1) << where;
+                EXPECT_LE(std::abs(l.right - right), 1) << where;
+                for (const SClusterTruth& k : t.clusters) {
+                    if (IsSpace(k) || (k.text.size() == 1 && k.text[0] == c.character)) continue;
+                    bool inWordSegment = false;
+                    for (const SLineSegment& seg : s.line->GetSegments())
+                        inWordSegment |= !(seg.flags & SEG_KNOWN) && seg.left <= k.ink.left && k.ink.right <= seg.right;
+                    EXPECT_TRUE(inWordSegment) << where << " cluster at " << k.ink.left;
+                }
+                int known = 0;
+                for (const SLineSegment& seg : s.line->GetSegments())
+                    if (seg.flags & SEG_KNOWN) {
+                        ++known;
+                        EXPECT_EQ(int(seg.known), int(c.character)) << where;
+                    }
+                EXPECT_EQ(known, 1) << where;
+            }
 }
 
 // In a recognition, leaders are searched unless its parameters switch them off (flag 0x100),
@@ -189,10 +248,10 @@ TEST(LeaderFinder, LiveSessionSwitchesLeadersAndChecksTheirCharacter) {
         size_t leaders;
         int known;
     } kCases[] = {{0, u"Chapter123.", 1, 1}, {0x100, u"Chapter123.", 0, 0}, {0, u"Chapter123", 1, 0}, {0, u"", 1, 1}};
-    SRendered outside = RenderLine("Normal", 2, 12, 300, "Chapter 1 ........ 23");
+    SRendered outside = RenderLine("Normal", 2, 12, 300, "Chapter 1 .............. 23");
     for (const auto& c : kCases) {
         linetest::CLiveSession session(c.flags, 0, c.alphabet);
-        SRendered s = RenderLine("Normal", 2, 12, 300, "Chapter 1 ........ 23");
+        SRendered s = RenderLine("Normal", 2, 12, 300, "Chapter 1 .............. 23");
         ASSERT_EQ(s.line->GetLeaders().size(), c.leaders) << c.flags;
         int known = 0;
         for (const SLineSegment& seg : s.line->GetSegments()) known += (seg.flags & SEG_KNOWN) != 0;

@@ -51,10 +51,10 @@ class IMemoryManager;
 class ILineFactory {
 public:
     virtual ~ILineFactory() = default;
-    // Adjusts the line raster to the request before CreateLine (the plain factory keeps it).
-    virtual void PrepareRaster(const CLineRequest& request, CRLEImage& raster) {
-        (void)request, (void)raster;
-    }
+    // Prepares the line raster and the request for CreateLine (lumen/page/LineRasterPreparation.h
+    // for the page's factory); the driver calls it for every line request. 1 when the raster
+    // was flooded on the strict pass.
+    virtual int PrepareRaster(CLineRequest& request, CRLEImage& raster) = 0;
     // The prepared line of the class that the request's text-type flags choose; context is the
     // page-level line the raster comes from (null for a line that has none).
     virtual Mrw::CPtr<CLine> CreateLine(const CLineRequest& request, const CRLEImage& raster,

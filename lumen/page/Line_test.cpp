@@ -424,8 +424,9 @@ TEST(BoldDetection, DensityLimitAndThinPrint) {
     EXPECT_EQ(empty.GetDensity(), Mrw::rational(0, 1));
 }
 
-TEST(LeaderFinder, FiveDotsMakeALeaderFourDoNot) {
-    for (int dots : {4, 5, 9}) {
+// Dots 12 columns apart with h = 24: a run of dots apart is a leader from 5h/2 = 60 columns.
+TEST(LeaderFinder, DotsApartMakeALeaderFromFiveHalvesOfTheHeight) {
+    for (int dots : {4, 5, 6, 9}) {
         std::vector<SBox> boxes = Letters(5, 30, 24, 12, {3, 3});
         for (int i = 0; i < dots; ++i) boxes.push_back({70 + 12 * i, 26, 74 + 12 * i, 30});
         const CRLEImage image = Draw(70 + 12 * dots + 20, 36, boxes);
@@ -434,15 +435,21 @@ TEST(LeaderFinder, FiveDotsMakeALeaderFourDoNot) {
         CLeaderFinder finder(30, image.GetWidth(), image.GetHeight(), 24, line->GetColumnCounts(), line->GetColumnTops(),
                              line->GetColumnBottoms());
         finder.FindLeaders();
-        ASSERT_EQ(finder.GetLeaders().size(), dots >= 5 ? 1u : 0u) << dots;
-        if (dots >= 5) {
-            EXPECT_EQ(finder.GetLeaders()[0].kind, LEADER_DOTS);
-            EXPECT_EQ(finder.GetLeaders()[0].left, 70);
+        ASSERT_EQ(finder.GetLeaders().size(), dots >= 6 ? 1u : 0u) << dots;
+        if (dots >= 6) {
+            const SLeader& l = finder.GetLeaders()[0];
+            EXPECT_EQ(l.kind, LK_ON_BASE);
+            EXPECT_EQ(l.character, u'.');
+            EXPECT_EQ(l.pieces, dots);
+            EXPECT_EQ(l.left, 70);
+            EXPECT_EQ(l.right, 74 + 12 * (dots - 1));
         }
     }
-    EXPECT_EQ(CLeaderFinder::KindCharacter(LEADER_HYPHENS), u'-');
-    EXPECT_EQ(CLeaderFinder::KindCharacter(LEADER_OTHER), 0);
-    EXPECT_THROW(CLeaderFinder::KindCharacter(5), Mrw::CInternalError);
+    EXPECT_EQ(CLeaderFinder::KindCharacter(LK_FLOATING, 0, 24), u'-');
+    EXPECT_EQ(CLeaderFinder::KindCharacter(LK_ON_BASE, 8, 24), u'_');
+    EXPECT_EQ(CLeaderFinder::KindCharacter(LK_ON_BASE, 9, 24), u'.');
+    EXPECT_EQ(CLeaderFinder::KindCharacter(LK_HIGH, 0, 24), 0);
+    EXPECT_THROW(CLeaderFinder::KindCharacter(5, 0, 24), Mrw::CInternalError);
 }
 
 TEST(LeaderFinder, HyphensStandClearOfTheBaseLine) {
@@ -455,7 +462,8 @@ TEST(LeaderFinder, HyphensStandClearOfTheBaseLine) {
                          line->GetColumnBottoms());
     finder.FindLeaders();
     ASSERT_EQ(finder.GetLeaders().size(), 1u);
-    EXPECT_EQ(finder.GetLeaders()[0].kind, LEADER_HYPHENS);
+    EXPECT_EQ(finder.GetLeaders()[0].kind, LK_FLOATING);
+    EXPECT_EQ(finder.GetLeaders()[0].character, u'-');
 }
 
 TEST(GraphBound, MovesAndExtraction) {

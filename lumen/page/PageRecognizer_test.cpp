@@ -1,12 +1,14 @@
 // The page driver over fake host objects: block and line order, progress, cancellation, the
 // lines-only output, and the layout's scales and flows.
-#include "lumen/page/Line.h"
 #include "lumen/page/PageRecognizer.h"
 
 #include <gtest/gtest.h>
 
+#include <string>
+
 #include "lumen/engine/ConfigValues.h"
 #include "lumen/page/ImageReader.h"
+#include "lumen/page/Line.h"
 #include "lumen/page/TestHost.h"
 #include "lumen/page/TextStyle.h"
 #include "platform/LangInfo/LangInfo.h"
@@ -141,6 +143,30 @@ TEST_F(PageRecognizerTest, ThaiLinesByTheThaiLanguageGroup) {
         ASSERT_EQ(lines.requests.size(), 3u) << c.name;
         for (const CLineRequest& r : lines.requests) EXPECT_EQ((r.style & Lumen::LS_THAI) != 0, c.thai) << c.name;
     }
+}
+
+// The page's factory that notes the order of its calls.
+class CJournalFactory : public CLineFactory {
+public:
+    int PrepareRaster(CLineRequest& request, CRLEImage& raster) override {
+        journal += 'p';
+        return CLineFactory::PrepareRaster(request, raster);
+    }
+    Mrw::CPtr<::CLine> CreateLine(const CLineRequest& request, const CRLEImage& raster,
+                                CTopLevelLineImage* context) override {
+        journal += 'c';
+        return CLineFactory::CreateLine(request, raster, context);
+    }
+    std::string journal;
+};
+
+// Every line request's raster is prepared before its line is made.
+TEST_F(PageRecognizerTest, EveryLineRasterIsPreparedBeforeItsLineIsMade) {
+    CJournalFactory factory;
+    CPageRecognizer driver(params, blocks, nullptr, nullptr, &recognizer, &factory);
+    EXPECT_TRUE(driver.Run());
+    EXPECT_EQ(recognizer.requests.size(), 3u);
+    EXPECT_EQ(factory.journal, "pcpcpc");
 }
 
 TEST_F(PageRecognizerTest, CallbackAnsweringFalseStopsThePage) {

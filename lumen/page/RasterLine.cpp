@@ -72,7 +72,7 @@ void CRasterLine::ForcedBreaksToSpaces() {
 bool CRasterLine::EstimateBaseLines(int& first, int& second) {
     int limit = INT32_MAX;
     for (const SLeader& l : m_leaders)
-        if (l.kind == LEADER_DOTS || l.kind == LEADER_UNDERSCORES) {
+        if (l.kind == LK_ON_BASE) {
             limit = l.left;
             break;
         }
@@ -130,7 +130,7 @@ void CRasterLine::BuildCells() {
             if (l.right <= left || l.left >= right) continue;
             addPiece(left, std::max(left, l.left), gapBefore, gapAfter, 0, false);
             addPiece(std::max(left, l.left), std::min(right, l.right), gapBefore, gapAfter,
-                     CLeaderFinder::KindCharacter(l.kind), true);
+                     l.character, true);
             left = std::min(right, l.right);
         }
         addPiece(left, right, gapBefore, gapAfter, 0, false);

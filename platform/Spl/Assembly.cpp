@@ -2,13 +2,27 @@
 // record.
 #include "platform/Spl/Assembly.h"
 
+#include <string>
+
 #include "platform/Spl/NativeCode.h"
+#include "platform/Spl/ProgramState.h"
 
 namespace Spl {
 
 IAssembly::~IAssembly() = default;
 IModule::~IModule() = default;
 IDebuggerCallback::~IDebuggerCallback() = default;
+
+Mrw::CUnicodeString IModule::GetVariableName(const CProgramState& state, int32_t index) {
+    if (index < 0 || index >= state.GetStack().GetCount()) MRW_INTERNAL_ERROR();
+    const std::string digits = std::to_string(index);
+    return Mrw::CUnicodeString(std::u16string(digits.begin(), digits.end()));
+}
+
+Mrw::CUnicodeString IModule::GetVariableText(const CProgramState& state, int32_t index) {
+    if (index < 0 || index >= state.GetStack().GetCount()) MRW_INTERNAL_ERROR();
+    return state.GetStack()[index].ToString();
+}
 
 namespace {
 

@@ -82,6 +82,13 @@ public:
     virtual int32_t GetParameterType(int32_t function, int32_t parameter) = 0;
     // Whether the function's bytecode passed the module's verification when it was loaded.
     virtual bool IsVerified(int32_t function) = 0;
+    // Ours. The name of variable index (0 the first pushed) of the state's stack, for the
+    // interpretation log: the local's name where the module keeps one; by default its slot
+    // number in decimal digits. An index outside the stack is an internal error.
+    virtual Mrw::CUnicodeString GetVariableName(const CProgramState& state, int32_t index);
+    // Ours. The value text of that variable: by default the variable's own text (the one that
+    // traces show, "???" while undefined). An index outside the stack is an internal error.
+    virtual Mrw::CUnicodeString GetVariableText(const CProgramState& state, int32_t index);
 };
 
 // Trace flag bit that makes the operation handlers write trace texts.

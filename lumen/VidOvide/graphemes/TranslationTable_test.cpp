@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -20,6 +21,35 @@ const CTranslationGeometry& Any() { return *DefaultTranslationGeometry(); }
 std::vector<const CTranslation*> Translations(const CTranslationTable& table, int grapheme) {
     const CTranslationTable::CEntry& e = table.Get(grapheme);
     return {e.translations, e.translations + e.count};
+}
+
+// A new pool holds nothing: each first lookup of a value makes its pooled copy (and a second
+// lookup finds it); a second pool beside it is refused. Run in a child process, as the other
+// tests keep pooled values of the process's pool.
+// Exits 0 when a pool made anew holds nothing and a second one beside it is refused.
+void CheckNewPoolAndExit() {
+    DestroyTranslationPool();
+    CreateTranslationPool();
+    bool ok = TranslationPoolExists();
+    try {
+        CreateTranslationPool();
+        ok = false;
+    } catch (const Mrw::CInternalError&) {
+    }
+    int made = 0;
+    for (int i = 0; i < 40; ++i) {
+        const CGlyphLevel level{{i, i + 1, 2, 3, 4, 5}};
+        const CGlyphLevel* pooled = InternGlyphLevel(level);
+        made += pooled != &level && *pooled == level && InternGlyphLevel(level) == pooled;
+    }
+    const CTranslation* t = InternTranslation(u"ab", Any(), 0, OrdinaryTranslationMask, nullptr);
+    ok = ok && made == 40 && t->Length() == 2 &&
+         InternTranslation(u"ab", Any(), 0, OrdinaryTranslationMask, nullptr) == t;
+    std::exit(ok ? 0 : 1);
+}
+
+TEST(StartupHelpers, NewTranslationPoolHoldsNothing) {
+    EXPECT_EXIT(CheckNewPoolAndExit(), testing::ExitedWithCode(0), "");
 }
 
 TEST(TranslationPool, EqualValuesArePooledOnce) {

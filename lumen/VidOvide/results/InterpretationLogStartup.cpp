@@ -1,5 +1,7 @@
 // The interpretation log's place in the module's start-up: step 6 of the module initializer
-// list creates the log when the module is initialised and releases it at termination.
+// list creates the log when the module is initialised and releases it at termination; the step
+// also installs the collector that gives statement entries their variables.
+#include "lumen/VidOvide/results/ExecutionLogVariables.h"
 #include "lumen/VidOvide/results/RelationsLog.h"
 #include "lumen/engine/InitializerSteps.h"
 #include "lumen/engine/StartupTable.h"
@@ -13,9 +15,13 @@ constexpr int kInterpretationLogStep = 6;
 void FillInterpretationLogStep() {
     FillModuleInitializerStep(kInterpretationLogStep, CreateInterpretationLog,
                               ReleaseInterpretationLog);
+    SetExecutionLogVariablesCollector(CollectEntryVariables);
 }
 
-void ClearInterpretationLogStep() { ClearModuleInitializerStep(kInterpretationLogStep); }
+void ClearInterpretationLogStep() {
+    SetExecutionLogVariablesCollector(nullptr);
+    ClearModuleInitializerStep(kInterpretationLogStep);
+}
 
 namespace {
 

@@ -88,8 +88,9 @@ private:
     Mrw::CArray<Spl::IDebuggerCallback*> m_observers;
 };
 
-// Fills an entry's variables from the state of the program (installed by context analysis at
-// start-up; without one, entries keep no variables).
+// Fills an entry's variables from the state of the program (installed by the log's start-up
+// step: CollectEntryVariables of lumen/VidOvide/results/ExecutionLogVariables.h; without one,
+// entries keep no variables).
 using TExecutionLogVariablesCollector = void (*)(CProgramProcessingLogEntry& entry,
                                                  const Spl::CProgramState& state);
 void SetExecutionLogVariablesCollector(TExecutionLogVariablesCollector collector) noexcept;
