@@ -21,10 +21,19 @@
 #include "lumen/public/UserPatternCache.h"
 #include "lumen/VidOvide/graphemes/GraphemeSet.h"
 #include "lumen/VidOvide/results/RecVariant.h"
+#include "platform/Marrow/Exception.h"
 #include "platform/Marrow/List.h"
 
 class CMetricImage;
 struct CCacheCompareCode;
+
+// The question of the patterns file was answered Cancel or No: the load ends, keeping the
+// patterns read so far, and the file is not to be written back.
+class __attribute__((visibility("default"))) CUserCancelException : public Mrw::CException {
+public:
+    ~CUserCancelException() override;
+    Mrw::CUnicodeString GetMessageText() const override;
+};
 
 // A change the cache can undo.
 struct CCacheUndoRecord : public Mrw::CListNode<CCacheUndoRecord> {
@@ -73,6 +82,8 @@ public:
     void ClearModified() override { SetAttributes(1, 0); }
     bool HasPatterns() const override { return m_count > 0; }
     bool HasUsedPatternOfTextType(int textType) const override;
+    // Loads or stores the user patterns file (UserPatternsFile.cpp documents it).
+    void Serialize(Mrw::CArchive& archive) override;
 
     // Bit 0: modified since the last load or save.
     int32_t GetAttributes() const { return m_currentStep != m_cleanStep ? 1 : 0; }

@@ -1,0 +1,301 @@
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "lumen/LineFrag/Cache.h"
+#include "lumen/LineFrag/CachePatternFixture_test.h"
+#include "platform/Marrow/Archive.h"
+#include "platform/Marrow/Diagnostics.h"
+#include "lumen/VidOvide/graphemes/TranslationTable.h"
+#include "platform/Marrow/MemoryFile.h"
+
+namespace {
+
+using Bytes = std::vector<uint8_t>;
+using CachePatternTest::Candidate;
+
+// Counts the questions and answers them as told.
+class CAnswers : public Mrw::IDiagnosticSink {
+public:
+    explicit CAnswers(int answer) : m_answer(answer) { m_previous = Mrw::SetDiagnosticSink(this); }
+    ~CAnswers() override { Mrw::SetDiagnosticSink(m_previous); }
+    void OnWarning(const Mrw::CUnicodeString&) override { ++warnings; }
+    void OnTrace(const Mrw::CUnicodeString&) override {}
+    int OnQuestion(const Mrw::CUnicodeString&, const Mrw::CUnicodeString&, int, int answer) override {
+        ++questions;
+        return m_answer ? m_answer : answer;
+    }
+    int questions = 0;
+    int warnings = 0;
+
+private:
+    int m_answer;
+    Mrw::IDiagnosticSink* m_previous = nullptr;
+};
+
+std::vector<std::string> Glyph(unsigned seed, int width, int height) {
+    std::mt19937 rng(seed);
+    std::vector<std::string> rows(size_t(height), std::string(size_t(width), '.'));
+    for (auto& row : rows)
+        for (auto& ch : row) ch = rng() % 2 ? '#' : '.';
+    return rows;
+}
+
+CCachePatternKey Key(int grapheme) {
+    CCachePatternKey key;
+    key.grapheme = grapheme;
+    key.name = std::u16string(1, char16_t(grapheme));
+    key.styleFlags = 2;
+    return key;
+}
+
+Bytes Store(CCache& cache) {
+    Bytes bytes;
+    Mrw::CMemoryFile file(bytes);
+    Mrw::CArchive archive(file, Mrw::CArchive::store, 4096);
+    cache.Serialize(archive);
+    archive.Close();
+    return bytes;
+}
+
+void Load(CCache& cache, const Bytes& bytes) {
+    Mrw::CMemoryFile file(bytes.data(), bytes.size());
+    Mrw::CArchive archive(file, Mrw::CArchive::load, 4096);
+    cache.Serialize(archive);
+}
+
+// A cache of three stored patterns (one learned twice, one with gray statistics) and one not.
+Mrw::CPtr<CCache> Sample() {
+    auto cache = CCache::CreateCache();
+    cache->Learn(Key('a'), Candidate(Glyph(1, 9, 14), 11), nullptr, 2, 255);
+    cache->Learn(Key('b'), Candidate(Glyph(2, 7, 12), 10), nullptr, 0, 255);
+    cache->Learn(Key('c'), Candidate(Glyph(3, 12, 20), 16), nullptr, 2, 90);
+    cache->Learn(Key('a'), Candidate(Glyph(1, 9, 14), 11), nullptr, 2, 255);
+    cache->Learn(Key('d'), Candidate(Glyph(4, 30, 40), 30), nullptr, 2, 255);
+    cache->AddScale(300);
+    cache->AddScale(600);
+    return cache;
+}
+
+size_t RecordStart(const Bytes& bytes) {
+    // Header, then the banner's count byte and text.
+    return 32 + 1 + bytes[32];
+}
+
+void Put32(Bytes& b, size_t at, int32_t v) { std::memcpy(b.data() + at, &v, 4); }
+
+// The loader resolves names through the global translation table.
+class UserPatternsFile : public testing::Test {
+protected:
+    void SetUp() override { CreateGlobalTranslationTable(); }
+    void TearDown() override { DestroyGlobalTranslationTable(); }
+};
+
+}  // namespace
+
+TEST_F(UserPatternsFile, WriteReadWriteIsByteIdenticalAndKeepsOnlyStored) {
+    auto cache = Sample();
+    const Bytes first = Store(*cache);
+    ASSERT_GE(first.size(), 36u);
+    EXPECT_EQ(std::string(first.begin(), first.begin() + 4), "HCAC");
+    int32_t header[8];
+    std::memcpy(header, first.data(), sizeof header);
+    EXPECT_EQ(header[1], 7);
+    EXPECT_EQ(header[3], 3);
+    EXPECT_EQ(header[4], 6);
+    const std::string banner(first.begin() + 33, first.begin() + 33 + first[32]);
+    EXPECT_EQ(banner, "\r\n\r\nUser patterns file. Do not edit!\r\nQuillon Scrivora build version: 0.1.0.0 \r\n\r\n");
+
+    auto back = CCache::CreateCache();
+    Load(*back, first);
+    EXPECT_EQ(back->GetAttributes(), 0);
+    ASSERT_EQ(back->PatternCount(), 3);
+    EXPECT_EQ(back->Scales(), (std::vector<int32_t>{300, 600}));
+    std::vector<const CCachePattern*> stored;
+    for (const CCachePattern* p : cache->Patterns())
+        if (p->stored) stored.push_back(p);
+    size_t i = 0;
+    for (const CCachePattern* p : back->Patterns()) {
+        const CCachePattern* q = stored[i++];
+        EXPECT_TRUE(p->stored);
+        EXPECT_EQ(p->key, q->key);
+        EXPECT_EQ(p->weight, q->weight);
+        EXPECT_EQ(p->map, q->map);
+        EXPECT_EQ(p->graySum, q->graySum);
+        EXPECT_EQ(p->grayCount, q->grayCount);
+        EXPECT_EQ(p->normFactor, q->normFactor);
+        EXPECT_EQ(p->rightProfile, q->rightProfile);
+    }
+    EXPECT_EQ(Store(*back), first);
+}
+
+TEST_F(UserPatternsFile, HeaderErrors) {
+    const Bytes good = Store(*Sample());
+    const struct {
+        size_t at;
+        int32_t value;
+        const char* id;
+    } cases[] = {{0, 0x43414349, "ERR_BAD_ARCHIVE"}, {4, 6, "ERR_BAD_ARCHIVE_VERSION"},
+                 {12, -1, "ERR_BAD_ARCHIVE"}, {16, 7, "ERR_BAD_ARCHIVE_VERSION"}};
+    for (const auto& c : cases) {
+        Bytes bad = good;
+        Put32(bad, c.at, c.value);
+        auto cache = CCache::CreateCache();
+        try {
+            Load(*cache, bad);
+            ADD_FAILURE() << c.at;
+        } catch (const Mrw::CErrorException& e) {
+            EXPECT_EQ(e.Id().ToUtf8(), std::string(c.id)) << c.at;
+        }
+        EXPECT_EQ(cache->PatternCount(), 0);
+    }
+}
+
+TEST_F(UserPatternsFile, VersionFourHasNoScaleListAndLoadsClean) {
+    // One record of version 4: int16 grapheme, name, four int32, the geometry, the map.
+    auto source = CCache::CreateCache();
+    source->Learn(Key('e'), Candidate(Glyph(7, 6, 8), 7), nullptr, 2, 255);
+    const CCachePattern& p = *source->Patterns().GetHead();
+    Bytes bytes;
+    {
+        Mrw::CMemoryFile file(bytes);
+        Mrw::CArchive ar(file, Mrw::CArchive::store, 4096);
+        for (int32_t v : {0x43414348, 7, 0, 1, 4, 0, 0, 0}) ar.WriteInt<int32_t>(v);
+        ar.WriteString("banner");
+        ar.WriteInt<int16_t>(int16_t('e'));
+        ar.WriteUnicodeString(u"e");
+        for (int32_t v : {0, 0, 2, 1, p.sourceWidth, p.sourceHeight, p.sourceBaseLine, p.mapWidth,
+                          p.mapHeight, p.mapBaseLine, p.xMargin, p.yMargin, p.sampleWeight, p.weight}) {
+            ar.WriteInt<int32_t>(v);
+        }
+        for (int16_t v : p.map) ar.WriteInt<int16_t>(v);
+        ar.Close();
+    }
+    auto cache = CCache::CreateCache();
+    Load(*cache, bytes);
+    EXPECT_EQ(cache->GetAttributes(), 0);
+    ASSERT_EQ(cache->PatternCount(), 1);
+    EXPECT_EQ(cache->Patterns().GetHead()->map, p.map);
+    EXPECT_EQ(cache->Patterns().GetHead()->letterCase, 1);
+    EXPECT_EQ(cache->Scales(), (std::vector<int32_t>{-1}));
+}
+
+TEST_F(UserPatternsFile, OldNormalizationIsUpgradedAfterOneQuestion) {
+    // Two patterns of source height 60 stored at full size, as before the height cap.
+    auto source = CCache::CreateCache();
+    for (int g : {'f', 'g'}) {
+        CCachePattern* p = source->AddNewPattern(Key(g), Candidate(Glyph(unsigned(g), 10, 30), 25), nullptr, 255);
+        p->stored = true;
+        p->sourceHeight = 60;
+        p->sourceBaseLine = 50;
+    }
+    const Bytes bytes = Store(*source);
+    {
+        CAnswers answers(0);
+        auto cache = CCache::CreateCache();
+        Load(*cache, bytes);
+        EXPECT_EQ(answers.questions, 1);
+        ASSERT_EQ(cache->PatternCount(), 2);
+        const CCachePattern* p = cache->Patterns().GetHead();
+        EXPECT_EQ(p->mapHeight, 40);
+        EXPECT_EQ(p->mapBaseLine, 33);
+        EXPECT_EQ(p->MapRows() * p->Stride(), int(p->map.size()));
+        EXPECT_EQ(cache->GetAttributes(), 1);
+    }
+    {
+        CAnswers cancel(Mrw::IDCANCEL);
+        auto cache = CCache::CreateCache();
+        EXPECT_THROW(Load(*cache, bytes), CUserCancelException);
+    }
+}
+
+TEST_F(UserPatternsFile, DamagedFilesGiveErrorsOrDroppedRecords) {
+    const Bytes good = Store(*Sample());
+    const size_t record = RecordStart(good);
+    // Fields of the first record (grapheme 'd' at the head, name of one unit).
+    const size_t fields = record + 4 + 1 + 2;
+    auto field = [&](int n) { return fields + size_t(n) * 4; };  // 0 position .. 15 gray count
+    const struct {
+        const char* what;
+        size_t at;
+        int32_t value;
+        bool error;  // else the record is dropped
+    } cases[] = {{"letter case 4", field(3), 4, false},
+                 {"map width 0", field(7), 0, true},
+                 {"map height 100000", field(8), 100000, true},
+                 {"negative margin", field(10), -1, true},
+                 {"sample weight 0", field(12), 0, false},
+                 {"step above the sample weight", field(16) + 2, 0x7FFF, false}};
+    for (const auto& c : cases) {
+        Bytes bad = good;
+        if (c.at == field(16) + 2) {
+            const int16_t big = 30000;
+            std::memcpy(bad.data() + c.at, &big, 2);
+        } else {
+            Put32(bad, c.at, c.value);
+        }
+        CAnswers answers(0);
+        auto cache = CCache::CreateCache();
+        if (c.error) {
+            // The first record's error is the file's.
+            EXPECT_THROW(Load(*cache, bad), Mrw::CErrorException) << c.what;
+        } else {
+            Load(*cache, bad);
+            EXPECT_EQ(cache->PatternCount(), 2) << c.what;
+            EXPECT_EQ(cache->GetAttributes(), 1) << c.what;
+            EXPECT_EQ(cache->Scales(), (std::vector<int32_t>{-1})) << c.what;
+        }
+    }
+    // Every truncation ends in an error, a recovery or the cancel, never a crash.
+    for (size_t n = 0; n < good.size(); ++n) {
+        CAnswers answers(0);
+        auto cache = CCache::CreateCache();
+        const Bytes cut(good.begin(), good.begin() + std::ptrdiff_t(n));
+        try {
+            Load(*cache, cut);
+            EXPECT_EQ(cache->GetAttributes(), 1) << n;
+        } catch (const Mrw::CErrorException&) {
+        }
+    }
+    // A huge count in a short file is read only as far as the bytes go.
+    Bytes huge = good;
+    Put32(huge, 12, 0x7FFFFFFF);
+    CAnswers no(Mrw::IDNO);
+    auto cache = CCache::CreateCache();
+    EXPECT_THROW(Load(*cache, huge), CUserCancelException);
+    EXPECT_EQ(cache->PatternCount(), 3);
+}
+
+TEST_F(UserPatternsFile, UserGraphemeIsWrittenByNameAndFoundOrMadeOnLoad) {
+    const int ffi = AddUserGrapheme(Mrw::CUnicodeString(u"ffi"));
+    ASSERT_NE(ffi, 0);
+    auto source = CCache::CreateCache();
+    CCachePatternKey key;
+    key.grapheme = ffi;
+    key.name = u"ffi";
+    source->Learn(key, Candidate(Glyph(9, 14, 12), 10), nullptr, 2, 255);
+    const Bytes bytes = Store(*source);
+    const size_t record = RecordStart(bytes);
+    int32_t written;
+    std::memcpy(&written, bytes.data() + record, 4);
+    EXPECT_EQ(written, 0);
+    // The same table: the defined grapheme is found.
+    auto same = CCache::CreateCache();
+    Load(*same, bytes);
+    ASSERT_EQ(same->PatternCount(), 1);
+    EXPECT_EQ(same->Patterns().GetHead()->key.grapheme, ffi);
+    EXPECT_EQ(same->GetAttributes(), 0);
+    // A fresh table: the grapheme is made for the name.
+    DestroyGlobalTranslationTable();
+    CreateGlobalTranslationTable();
+    auto fresh = CCache::CreateCache();
+    Load(*fresh, bytes);
+    ASSERT_EQ(fresh->PatternCount(), 1);
+    const int made = fresh->Patterns().GetHead()->key.grapheme;
+    EXPECT_GE(made, 0x4000);
+    EXPECT_EQ(fresh->Patterns().GetHead()->key.name, u"ffi");
+    EXPECT_TRUE(GetGlobalTranslationTable().Has(made));
+}
