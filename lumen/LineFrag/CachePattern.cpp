@@ -260,6 +260,7 @@ void CCachePattern::ComputeRightProfile() {
 
 CGreyBitmap CCachePattern::RenderGray() const {
     const int columns = MapColumns(), rows = MapRows();
+    if (sampleWeight > 32766) MRW_INTERNAL_ERROR();
     CGreyBitmap gray = CGreyBitmap::Create(columns, rows);
     gray->SetMaximum(sampleWeight);
     for (int r = 0; r < rows; ++r) {
@@ -304,7 +305,11 @@ bool CCachePattern::RebuildFromGray(const CGreyBitmap& source) {
     if (levels < 1) return false;
     int64_t total = 0;
     const size_t count = size_t(columns) * size_t(rows);
-    for (size_t i = 0; i < count; ++i) total += std::abs(2 * int64_t(gray->Values()[i]) - levels);
+    for (size_t i = 0; i < count; ++i) {
+        const int v = gray->Values()[i];
+        if (v < 0 || v > levels) return false;
+        total += std::abs(2 * int64_t(v) - levels);
+    }
     if (total > 32766) {
         levels = int(int64_t(levels) * 32766 / total);
         if (levels == 0) return false;

@@ -77,14 +77,14 @@ public:
     CCachePatternKey GetKey() const;
 
     // The samples as a grey bitmap of (W + 2 MX) x (H + 2 MY), maximum = sample weight. A
-    // vote outside +- sample weight is an internal error.
+    // vote outside +- sample weight, or a sample weight above 32766, is an internal error.
     CGreyBitmap RenderGray() const;
     // A bitmap of width x height with the rendered image stretched into it, aspect ratio kept,
     // centered on white. Internal error when no bitmap can be made.
     Mrw::CPtr<CDibBitmap> RenderBitmap(int width, int height) const;
     // Replaces the map by the votes of a grey bitmap of exactly the map's pixel size (internal
     // error otherwise, or for a null one). False, pattern unchanged, when the bitmap's levels
-    // cannot be reduced to fit the map's 16-bit sums.
+    // cannot be reduced to fit the map's 16-bit sums, or a value lies outside 0..maximum.
     bool RebuildFromGray(const CGreyBitmap& gray);
 
     // Adds one bilevel sample (votes +-4) or gray sample (levels 0..255, votes -8..+8) at map

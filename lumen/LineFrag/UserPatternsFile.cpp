@@ -55,6 +55,7 @@ constexpr int32_t kFormatCode = 7;
 constexpr int32_t kVersion = 6;
 constexpr int kUserFirst = 0x4000;
 constexpr int kUserLast = 0x43FF;
+constexpr int kGraphemeLimit = 256 * 16 * 32;  // the codes a grapheme set holds
 // Larger maps cannot be addressed by the 16-bit run words of a candidate.
 constexpr int64_t kMaxMapSide = 32766;
 constexpr const char* kProductName = "Quillon Scrivora";
@@ -151,7 +152,7 @@ public:
         m_ar.Check(p->mapWidth > 0 && p->mapHeight > 0 && p->xMargin >= 0 && p->yMargin >= 0 &&
                    columns <= kMaxMapSide && rows <= kMaxMapSide);
         if (p->sourceWidth < p->mapWidth || p->sourceHeight < p->mapHeight || p->xMargin < 1 ||
-            p->yMargin < 1 || p->sampleWeight < 1 || p->weight < 0 || p->weight > 32767 ||
+            p->yMargin < 1 || p->sampleWeight < 1 || p->sampleWeight > 32766 || p->weight < 0 || p->weight > 32767 ||
             p->grayCount < 0) {
             if (accept) Report(kCorrupted, MSG_LU_USER_PATTERN_CONTAINS_CORRUPTED_ITEMS);
             accept = false;
@@ -182,7 +183,8 @@ private:
         if (m_version == 0 && (grapheme == 'l' || grapheme == 'I')) {
             grapheme = letterCase == 1 ? 'l' : letterCase == 2 ? 'I' : '|';
         }
-        if (grapheme > 0 && !IsUserGrapheme(grapheme)) {
+        // A code outside the grapheme sets' range is no grapheme: its name decides.
+        if (grapheme > 0 && grapheme < kGraphemeLimit && !IsUserGrapheme(grapheme)) {
             key.grapheme = grapheme;
             return true;
         }
