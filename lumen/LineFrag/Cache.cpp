@@ -6,7 +6,11 @@
 
 #include "lumen/LineFrag/CacheCompareCode.h"
 #include "lumen/VidOvide/contours/MetricImage.h"
+#include "lumen/VidOvide/graphemes/Grapheme.h"
+#include "lumen/VidOvide/graphemes/TranslationTable.h"
 #include "lumen/engine/ConfigValues.h"
+#include "lumen/public/TrainingImage.h"
+#include "lumen/public/UserPattern.h"
 #include "platform/Marrow/Exception.h"
 
 namespace {
@@ -453,4 +457,32 @@ void CCache::ReplaceContent(std::vector<std::unique_ptr<CCachePattern>> patterns
     m_scales = std::move(scales);
     ++m_currentStep;
     m_cleanStep = m_currentStep;
+}
+
+void CCache::AddPatterns(ITrainingImages* images, const Mrw::CUnicodeString& name, uint32_t options) {
+    if ((options & USER_PATTERN_SUBSCRIPT) && (options & USER_PATTERN_SUPERSCRIPT)) MRW_INTERNAL_ERROR();
+    if (images == nullptr) return;
+    CCachePatternKey key;
+    key.name.assign(name.Ptr(), size_t(name.Length()));
+    if (!ResolvePatternGrapheme(name, key.grapheme)) key.grapheme = GetGraphemeByName("UNKNOWN");
+    key.position = (options & USER_PATTERN_SUBSCRIPT) ? 1 : (options & USER_PATTERN_SUPERSCRIPT) ? 2 : 0;
+    key.imageClass = 0;
+    key.styleFlags = ((options & USER_PATTERN_BOLD) ? 1 : 2) | ((options & USER_PATTERN_ITALIC) ? 4 : 0);
+    for (int i = 0; i < images->GetCount(); ++i) {
+        const Mrw::CPtr<ITrainingImage> item = images->GetAt(i);
+        if (!item) continue;
+        int h = item->GetHeight();
+        int e = 1;
+        if (h >= 15) {
+            e = 0;
+            for (; h >= 60; h /= 2) --e;
+        }
+        const auto scaled = [e](int v) { return e >= 0 ? v * (1 << e) : v / (1 << -e); };
+        const CRLEImage picture = item->Render(e);
+        if (picture.IsEmpty()) continue;
+        const int left = scaled(item->GetLeft());
+        const Mrw::CRect rect(left, 0, left + picture.GetWidth(), picture.GetHeight());
+        const CMetricImage candidate(rect, picture, scaled(item->GetAscent()), scaled(item->GetHeight()));
+        Learn(key, candidate, nullptr, 2, 255);
+    }
 }

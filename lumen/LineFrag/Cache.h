@@ -25,6 +25,7 @@
 #include "platform/Marrow/List.h"
 
 class CMetricImage;
+class ITrainingImages;
 struct CCacheCompareCode;
 
 // The question of the patterns file was answered Cancel or No: the load ends, keeping the
@@ -103,6 +104,14 @@ public:
     // unknown. Internal error for a kind outside 0..2.
     void Learn(const CCachePatternKey& key, const CMetricImage& candidate, const CRecVariant* top,
                int kind, int grayLevel, const CCandidateGray* gray = nullptr);
+
+    // Learns every image of the collection as a stored pattern of name. options: the style and
+    // position bits of USER_PATTERN_* (UserPattern.h); subscript with superscript is an internal
+    // error. A name the training tools refuse is kept as the name of an "UNKNOWN" pattern. An
+    // image of height 60 or more is learned at the power-of-two scale that brings it below 60,
+    // one below 15 at twice its size. The cleaning bit is accepted and the image kept as
+    // rendered: no image cleaning is available to the cache.
+    void AddPatterns(ITrainingImages* images, const Mrw::CUnicodeString& name, uint32_t options);
 
     // Scales the stored patterns were trained at; -1 allows any. value >= 1 (internal error
     // otherwise); an empty list allows nothing.

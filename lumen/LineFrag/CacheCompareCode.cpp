@@ -6,6 +6,7 @@
 #include "lumen/LineFrag/CachePattern.h"
 #include "lumen/VidOvide/contours/MetricImage.h"
 #include "lumen/VidOvide/images/RLELines.h"
+#include "lumen/engine/ConfigValues.h"
 #include "platform/Marrow/Exception.h"
 
 namespace {
@@ -28,6 +29,8 @@ int32_t CCacheCompareCode::Compare(const int16_t* p, int stride) const {
 CCacheCompareCode BuildCompareCode(const CMetricImage& candidate) {
     const CRLEImage& source = candidate.GetImage();
     if (source.IsEmpty()) MRW_INTERNAL_ERROR();
+    // The setting chose generated compare code; the plain loop runs whatever it says.
+    if (setupCacheUseCompiledCode.IsBuilt()) static_cast<void>(setupCacheUseCompiledCode->Get());
     CCacheCompareCode code;
     code.sourceWidth = source.GetWidth();
     code.sourceHeight = source.GetHeight();

@@ -6,8 +6,8 @@
 // of it: the size precheck, the size distance and the match search for the best offset of the
 // candidate inside the pattern's margins.
 //
-// The sum is computed by a plain loop over the run words; "CacheUseCompiledCode" is read by
-// the configuration but chooses nothing here, since no code is generated at run time. Compare
+// The sum is computed by a plain loop over the run words; "CacheUseCompiledCode" is read when
+// a compare code is built but chooses nothing, since no code is generated at run time. Compare
 // codes are independent values: any number may be alive at once, on any thread.
 #pragma once
 

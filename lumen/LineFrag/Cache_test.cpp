@@ -7,7 +7,12 @@
 #include <tuple>
 #include <vector>
 
+#include "data/render/ModuleBridge.h"
+#include "data/render/Renderer.h"
 #include "lumen/LineFrag/CachePatternFixture_test.h"
+#include "lumen/VidOvide/graphemes/Grapheme.h"
+#include "lumen/public/TrainingImage.h"
+#include "lumen/public/UserPattern.h"
 #include "platform/Marrow/Exception.h"
 
 namespace {
@@ -232,4 +237,118 @@ TEST(UserPatternCache, IdsAreUniqueAmongLiveCaches) {
     const int a = first->AddNewPattern(Key('a'), glyph, nullptr, 255)->id;
     const int b = second->AddNewPattern(Key('a'), glyph, nullptr, 255)->id;
     EXPECT_NE(a, b);
+}
+
+namespace {
+
+// A rendered glyph as the training tools hand it over.
+class CRenderedTrainingImage : public ITrainingImage {
+public:
+    CRenderedTrainingImage(CRLEImage image, int ascent) : m_image(std::move(image)), m_ascent(ascent) {}
+    CRLEImage Render(int exponent) const override {
+        ++renders;
+        lastExponent = exponent;
+        return exponent == 0 ? m_image : m_image.ScaleByPowerOfTwo(exponent);
+    }
+    int GetLeft() const override { return 0; }
+    int GetWidth() const override { return m_image.GetWidth(); }
+    int GetHeight() const override { return m_image.GetHeight(); }
+    int GetAscent() const override { return m_ascent; }
+    mutable int renders = 0;
+    mutable int lastExponent = 99;
+
+private:
+    CRLEImage m_image;
+    int m_ascent;
+};
+
+class CTrainingImages : public ITrainingImages {
+public:
+    int GetCount() const override { return int(items.size()); }
+    Mrw::CPtr<ITrainingImage> GetAt(int i) const override { return Mrw::CPtr<ITrainingImage>(items[size_t(i)].Get()); }
+    std::vector<Mrw::CPtr<CRenderedTrainingImage>> items;
+};
+
+// One glyph rendered alone, cropped to its ink, with the base line counted from its top.
+CMetricImage RenderGlyph(LumenRender::CRenderer& renderer, const char* font, double size, char c, double noise,
+                         uint64_t seed) {
+    LumenRender::SRenderRequest r;
+    r.text = std::string(1, c);
+    r.fontPath = font;
+    r.font.sizePt = size;
+    r.degradation.noiseSigma = noise;
+    r.seed = seed;
+    LumenRender::SRenderResult out;
+    renderer.Render(r, out);
+    const LumenRender::SLineTruth& line = out.truth.blocks.at(0).lines.at(0);
+    const Mrw::CRect ink = line.clusters.at(0).ink;
+    const CRLEImage page = LumenRender::ToRLEImage(out.bits);
+    return CMetricImage(ink, page.CropToRect(ink), line.baseline - ink.top, line.capHeight);
+}
+
+}  // namespace
+
+TEST(UserPatternCache, AddPatternsKeysAndScales) {
+    auto cache = CCache::CreateCache();
+    CTrainingImages images;
+    for (int h : {10, 30, 70, 130})
+        images.items.emplace_back(new CRenderedTrainingImage(BlockImage(h / 2 + 1, h), h - 2));
+    cache->AddPatterns(&images, Mrw::CUnicodeString(u"a"), USER_PATTERN_BOLD | USER_PATTERN_SUPERSCRIPT);
+    // Below 15 rows twice the size, from 60 rows halved until below 60.
+    const int exponents[] = {1, 0, -1, -2};
+    for (size_t i = 0; i < 4; ++i) EXPECT_EQ(images.items[i]->lastExponent, exponents[i]) << i;
+    ASSERT_GE(cache->PatternCount(), 1);
+    for (const CCachePattern* p : cache->Patterns()) {
+        EXPECT_EQ(p->key.grapheme, GetGraphemeByName("a"));
+        EXPECT_EQ(p->key.position, 2);
+        EXPECT_EQ(p->key.styleFlags, 1);
+        EXPECT_TRUE(p->stored);
+    }
+    // A name no grapheme nor user grapheme can take is kept under "UNKNOWN".
+    auto other = CCache::CreateCache();
+    other->AddPatterns(&images, Mrw::CUnicodeString(u"a\x01"), USER_PATTERN_ITALIC);
+    ASSERT_GE(other->PatternCount(), 1);
+    EXPECT_EQ(other->Patterns().GetHead()->key.grapheme, GetGraphemeByName("UNKNOWN"));
+    EXPECT_EQ(other->Patterns().GetHead()->key.name, u"a\x01");
+    EXPECT_EQ(other->Patterns().GetHead()->key.styleFlags, 2 | 4);
+    EXPECT_THROW(other->AddPatterns(&images, Mrw::CUnicodeString(u"a"), USER_PATTERN_SUBSCRIPT | USER_PATTERN_SUPERSCRIPT),
+                 Mrw::CInternalError);
+}
+
+// Patterns taught from renderings at 12 pt name noisy renderings of the same glyphs at 11 and
+// 13 pt.
+TEST(UserPatternCache, TaughtFontsNameRenderingsAtOtherSizes) {
+    const std::string glyphs = "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
+    const char* fonts[] = {"/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf",
+                           "/usr/share/fonts/truetype/liberation2/LiberationSerif-Regular.ttf"};
+    LumenRender::CRenderer renderer;
+    auto cache = CCache::CreateCache();
+    for (const char* font : fonts)
+        for (char c : glyphs) {
+            const CMetricImage g = RenderGlyph(renderer, font, 12, c, 0, 0);
+            CTrainingImages images;
+            images.items.emplace_back(new CRenderedTrainingImage(g.GetImage(), g.GetBaseLine()));
+            cache->AddPatterns(&images, Mrw::CUnicodeString(std::u16string(1, char16_t(c)).c_str()), 0);
+        }
+    CGraphemeSet all;
+    for (char c : glyphs) all.Add(GetGraphemeByName(std::string(1, c).c_str()));
+    int right = 0, total = 0;
+    std::string wrong;
+    uint64_t seed = 1;
+    for (const char* font : fonts)
+        for (double size : {11.0, 13.0})
+            for (char c : glyphs) {
+                const CMetricImage g = RenderGlyph(renderer, font, size, c, 30, seed++);
+                std::vector<CRecVariant> variants;
+                const int best = cache->RecognizeWithCache(variants, g, all, 0);
+                const int expected = GetGraphemeByName(std::string(1, c).c_str());
+                ++total;
+                if (best >= 0 && variants[size_t(best)].grapheme == expected) {
+                    ++right;
+                } else {
+                    wrong += c;
+                }
+            }
+    std::printf("the cache names %d of %d renderings at 11 and 13 pt (wrong: %s)\n", right, total, wrong.c_str());
+    EXPECT_GE(right * 100, total * 95) << wrong;
 }

@@ -81,16 +81,9 @@ std::string Banner() {
 
 // The first user grapheme whose text is name, else a new one; 0 when none is free.
 int UserGraphemeFor(const std::u16string& name) {
-    const CTranslationTable& table = GetGlobalTranslationTable();
-    for (int g = kUserFirst; g <= kUserLast; ++g) {
-        if (!table.Has(g)) continue;
-        const CTranslationTable::CEntry& e = table.Get(g);
-        for (int i = 0; i < e.count; ++i) {
-            const CTranslation* t = e.translations[i];
-            if (std::u16string_view(t->Text(), size_t(t->Length())) == name) return g;
-        }
-    }
-    return AddUserGrapheme(Mrw::CUnicodeString(name.c_str(), int(name.size())));
+    const Mrw::CUnicodeString text(name.c_str(), int(name.size()));
+    const int found = FindUserGrapheme(text);
+    return found != 0 ? found : AddUserGrapheme(text);
 }
 
 class CPatternsReader {

@@ -1,6 +1,11 @@
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
+#include <cstdio>
 #include <cstring>
+#include <filesystem>
+#include <fstream>
 #include <random>
 #include <string>
 #include <vector>
@@ -298,4 +303,90 @@ TEST_F(UserPatternsFile, UserGraphemeIsWrittenByNameAndFoundOrMadeOnLoad) {
     EXPECT_GE(made, 0x4000);
     EXPECT_EQ(fresh->Patterns().GetHead()->key.name, u"ffi");
     EXPECT_TRUE(GetGlobalTranslationTable().Has(made));
+}
+
+namespace {
+
+// An independent reader of the file with Python's struct module: per record the grapheme, the
+// map's size and its votes (the differences of the prefix sums), then the scale list.
+const char* const kPythonReader = R"PY(
+import struct, sys
+d = open(sys.argv[1], 'rb').read()
+o = 0
+def take(fmt):
+    global o
+    v = struct.unpack_from('<' + fmt, d, o)
+    o += struct.calcsize('<' + fmt)
+    return v
+def count():
+    (n,) = take('B')
+    if n == 0xFF:
+        (n,) = take('i')
+    return n
+magic, code, _, n, version, _, _, _ = take('4siiiiiii')
+banner = count()
+o += banner
+out = [magic.decode(), str(code), str(n), str(version)]
+for _ in range(n):
+    (g,) = take('i')
+    units = count()
+    o += 2 * units
+    f = take('16i')
+    w, h, mx, my, sw = f[7], f[8], f[10], f[11], f[12]
+    cols, rows = w + 2 * mx, h + 2 * my
+    votes = []
+    for r in range(rows):
+        row = take('%dh' % (cols + 1))
+        votes += [row[c + 1] - row[c] for c in range(cols)]
+    out.append('%d %dx%d %d %s' % (g, cols, rows, sw, ','.join(map(str, votes))))
+(k,) = take('i')
+out.append(' '.join(map(str, take('%di' % k))))
+out.append(str(len(d) - o))
+print('\n'.join(out))
+)PY";
+
+std::string RunPython(const std::string& script, const std::string& file) {
+    const std::string scriptPath = file + ".py";
+    {
+        std::ofstream s(scriptPath);
+        s << script;
+    }
+    FILE* pipe = ::popen(("python3 '" + scriptPath + "' '" + file + "'").c_str(), "r");
+    EXPECT_NE(pipe, nullptr);
+    std::string out;
+    if (pipe) {
+        char buffer[4096];
+        size_t n;
+        while ((n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0) out.append(buffer, n);
+        ::pclose(pipe);
+    }
+    return out;
+}
+
+}  // namespace
+
+TEST_F(UserPatternsFile, PythonStructReaderReadsTheVotes) {
+    auto cache = Sample();
+    const Bytes bytes = Store(*cache);
+    const std::string path = (std::filesystem::temp_directory_path() / ("user_patterns_" + std::to_string(::getpid()))).string();
+    {
+        std::ofstream f(path, std::ios::binary);
+        f.write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
+    }
+    std::string expected = "HCAC\n7\n3\n6\n";
+    for (const CCachePattern* p : cache->Patterns()) {
+        if (!p->stored) continue;
+        expected += std::to_string(p->key.grapheme) + " " + std::to_string(p->MapColumns()) + "x" +
+                    std::to_string(p->MapRows()) + " " + std::to_string(p->sampleWeight) + " ";
+        for (int r = 0; r < p->MapRows(); ++r)
+            for (int c = 0; c < p->MapColumns(); ++c)
+                expected += std::to_string(p->Vote(r, c)) + (r + 1 == p->MapRows() && c + 1 == p->MapColumns() ? "" : ",");
+        expected += "\n";
+    }
+    expected += "300 600\n0\n";
+    const std::string read = RunPython(kPythonReader, path);
+    EXPECT_EQ(read.size(), expected.size());
+    EXPECT_TRUE(read == expected) << read.substr(0, 200);
+    std::filesystem::remove(path);
+    std::filesystem::remove(path + ".py");
 }
