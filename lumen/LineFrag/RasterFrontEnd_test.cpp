@@ -500,9 +500,17 @@ TEST(UserPatternCache, TrainedLineIsReadByTheCachePasses)
     for (CRasterImageRecognizer* arc : BestPath(taught.graph)) {
         const int letter = LetterUnder(first, *arc);
         if (letter < 0) continue;
-        CRecVariant v;
-        v.grapheme = letter;
-        arc->SetTrainedResult(v);
+        // Confirmed by the user, or taught in the training mode: both store the pattern.
+        if (trained % 2 == 0) {
+            CRecVariant v;
+            v.grapheme = letter;
+            arc->SetTrainedResult(v);
+        } else {
+            const int before = session.cache->CurrentStep();
+            arc->Teach(letter, 2, 255);
+            EXPECT_GT(session.cache->CurrentStep(), before);
+            EXPECT_FALSE(arc->IsTeachable());
+        }
         ++trained;
     }
     ASSERT_GT(trained, 10);

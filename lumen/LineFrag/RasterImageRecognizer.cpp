@@ -667,6 +667,22 @@ CCachePatternKey TeachKey(int grapheme)
     return key;
 }
 
+// Teaches the image, and when the line's runs were thinned (a negative stroke correction,
+// in pixels) a copy thickened back by as much, as the page's own ink looks.
+void TeachImage(CCache& cache, const CCachePatternKey& key, const CMetricImage& image, const CRecVariant* top, int kind,
+                int grayLevel, int strokeCorrection)
+{
+    cache.Learn(key, image, top, kind, grayLevel);
+    if (strokeCorrection >= 0) return;
+    const int k = -strokeCorrection;
+    CRLEImage thick = image.GetImage().DilateDown(k);
+    thick.DilateRight(k);
+    const Mrw::CRect& r = image.GetRect();
+    const CMetricImage copy(Mrw::CRect(r.left, r.top, r.left + thick.GetWidth(), r.top + thick.GetHeight()), thick,
+                            image.GetBaseLine(), image.GetLetterHeight());
+    cache.Learn(key, copy, top, kind, grayLevel);
+}
+
 }  // namespace
 
 CCache* CRasterImageRecognizer::TeachCache() const
@@ -685,8 +701,8 @@ void CRasterImageRecognizer::Teach(int grapheme, int mode, int grayLevel)
         m_teachable = false;
         // The high flag has no use in learning: the kind alone sets the weight step.
         if (cache != nullptr && !GetWorkingImage().GetImage().IsEmpty())
-            cache->Learn(TeachKey(grapheme), GetWorkingImage(), reserve.grapheme != 0 ? &reserve : nullptr, mode,
-                         grayLevel);
+            TeachImage(*cache, TeachKey(grapheme), GetWorkingImage(), reserve.grapheme != 0 ? &reserve : nullptr, mode,
+                       grayLevel, GetLine().GetRequest().reserved1);
     } else if (cache != nullptr && reserve.grapheme != 0 && reserve.grapheme != grapheme &&
                !GetWorkingImage().GetImage().IsEmpty()) {
         // Only weakens the pattern the reserve reading came from.
