@@ -6,12 +6,14 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <random>
 #include <string>
 #include <vector>
 
 #include "lumen/LineFrag/Cache.h"
 #include "lumen/LineFrag/CachePatternFixture_test.h"
+#include "lumen/public/ParamsPool.h"
 #include "platform/Marrow/Archive.h"
 #include "platform/Marrow/Diagnostics.h"
 #include "lumen/VidOvide/graphemes/TranslationTable.h"
@@ -389,4 +391,86 @@ TEST_F(UserPatternsFile, PythonStructReaderReadsTheVotes) {
     EXPECT_TRUE(read == expected) << read.substr(0, 200);
     std::filesystem::remove(path);
     std::filesystem::remove(path + ".py");
+}
+
+namespace {
+
+class CFileContextParams : public IRecognizerContextParams {
+public:
+    int GetLanguageCount() const override { return 0; }
+    void Serialize(Mrw::CArchive&) override {}
+};
+
+// Parameters naming a user patterns file.
+class CFileParams : public IRecognizerParams {
+public:
+    explicit CFileParams(const std::string& file) : m_file(Mrw::CUnicodeString::FromUtf8(file)) {}
+    uint32_t GetFlags() const override { return 0; }
+    uint32_t GetStyleFlags() const override { return 0; }
+    int GetTextTypeCode() const override { return 0; }
+    Mrw::CUnicodeString GetName() const override { return Mrw::CUnicodeString(u"file"); }
+    bool HasOption(uint32_t) const override { return false; }
+    Mrw::CPtr<IRecognizerContextParams> GetContextParams() const override {
+        return Mrw::CPtr<IRecognizerContextParams>(new CFileContextParams);
+    }
+    Mrw::CUnicodeString GetUserPatternsFileName() const override { return m_file; }
+    void Prepare() override {}
+    void Serialize(Mrw::CArchive& a) override {
+        if (a.IsStoring()) a << m_file; else a >> m_file;
+    }
+
+private:
+    Mrw::CUnicodeString m_file;
+};
+
+struct CWritingOwner : IParamsPoolOwner {
+    int GetTrainingState() const override { return 0; }
+    bool AllowsCacheWriteBack() const override { return true; }
+};
+
+Mrw::CPtr<IUserPatternCache> CreatePatternCache() { return Mrw::CPtr<IUserPatternCache>(CCache::CreateCache().Get()); }
+
+}  // namespace
+
+// A session over damaged files: the load fails or recovers, and the file is never written.
+TEST_F(UserPatternsFile, DamagedOrCancelledFilesStayAsTheyWereAfterTheSession) {
+    SetCreateUserPatternCacheFunction(&CreatePatternCache);
+    const Bytes good = Store(*Sample());
+    Bytes badHeader = good;
+    badHeader[0] = 'X';
+    Bytes oldNormalization = good;
+    Put32(oldNormalization, RecordStart(good) + 4 + 1 + 2 + 4 * 4, 60);  // source width 60
+    const struct {
+        const char* what;
+        Bytes bytes;
+        int answer;
+    } cases[] = {
+        {"truncated", Bytes(good.begin(), good.end() - 40), 0},
+        {"bad header", badHeader, 0},
+        {"cancelled upgrade", oldNormalization, Mrw::IDCANCEL},
+        {"cancelled recovery", Bytes(good.begin(), good.end() - 40), Mrw::IDNO},
+    };
+    const std::string path =
+        (std::filesystem::temp_directory_path() / ("user_patterns_pool_" + std::to_string(::getpid()))).string();
+    for (const auto& c : cases) {
+        {
+            std::ofstream f(path, std::ios::binary);
+            f.write(reinterpret_cast<const char*>(c.bytes.data()), std::streamsize(c.bytes.size()));
+        }
+        CAnswers answers(c.answer);
+        CWritingOwner owner;
+        {
+            CRecognizerParamsPool pool(owner);
+            try {
+                const uint32_t h = pool.Attach(Mrw::CPtr<IRecognizerParams>(new CFileParams(path)));
+                pool.ReleaseParams(h, false);
+            } catch (const Mrw::CException&) {
+            }
+        }
+        std::ifstream f(path, std::ios::binary);
+        const Bytes after((std::istreambuf_iterator<char>(f)), std::istreambuf_iterator<char>());
+        EXPECT_TRUE(after == c.bytes) << c.what;
+    }
+    std::filesystem::remove(path);
+    SetCreateUserPatternCacheFunction(nullptr);
 }
