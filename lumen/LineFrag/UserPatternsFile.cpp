@@ -42,6 +42,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "lumen/VidOvide/graphemes/Grapheme.h"
 #include "lumen/VidOvide/graphemes/TranslationTable.h"
 #include "lumen/engine/MessageIds.h"
 #include "platform/Marrow/Archive.h"
@@ -77,6 +78,27 @@ bool HasForbiddenCharacter(const std::u16string& name) {
 std::string Banner() {
     return "\r\n\r\nUser patterns file. Do not edit!\r\n" + std::string(kProductName) +
            " build version: " + kBuildVersion + " \r\n\r\n";
+}
+
+int NewLineGrapheme() {
+    static const int newLine = [] {
+        int id = 0;
+        return FindGraphemeByName("NewLine", id) ? id : -1;
+    }();
+    return newLine;
+}
+
+// Whether text is the grapheme's own: its text or one of its translations.
+bool IsTextOf(int grapheme, const std::u16string& text) {
+    if (std::u16string_view(GetGraphemeText(grapheme).View()) == text) return true;
+    const CTranslationTable& table = GetGlobalTranslationTable();
+    if (!table.Has(grapheme)) return false;
+    const CTranslationTable::CEntry& e = table.Get(grapheme);
+    for (int i = 0; i < e.count; ++i) {
+        const CTranslation* t = e.translations[i];
+        if (std::u16string_view(t->Text(), size_t(t->Length())) == text) return true;
+    }
+    return false;
 }
 
 // The first user grapheme whose text is name, else a new one; 0 when none is free.
@@ -176,8 +198,12 @@ private:
         if (m_version == 0 && (grapheme == 'l' || grapheme == 'I')) {
             grapheme = letterCase == 1 ? 'l' : letterCase == 2 ? 'I' : '|';
         }
-        // A code outside the grapheme sets' range is no grapheme: its name decides.
-        if (grapheme > 0 && grapheme < kGraphemeLimit && !IsUserGrapheme(grapheme)) {
+        // A defined grapheme keeps its code when the record names it by one of its own texts,
+        // or not at all; anything else (a code outside the grapheme sets, a user grapheme, the
+        // unknown and line-end graphemes, a name of other letters) is found by its name.
+        if (grapheme > 0 && grapheme < kGraphemeLimit && !IsUserGrapheme(grapheme) && IsDefinedGrapheme(grapheme) &&
+            grapheme != UnknownGrapheme && grapheme != NewLineGrapheme() &&
+            (key.name.empty() || IsTextOf(grapheme, key.name))) {
             key.grapheme = grapheme;
             return true;
         }

@@ -16,6 +16,7 @@
 #include "lumen/public/ParamsPool.h"
 #include "platform/Marrow/Archive.h"
 #include "platform/Marrow/Diagnostics.h"
+#include "lumen/VidOvide/graphemes/Grapheme.h"
 #include "lumen/VidOvide/graphemes/TranslationTable.h"
 #include "platform/Marrow/MemoryFile.h"
 
@@ -51,10 +52,11 @@ std::vector<std::string> Glyph(unsigned seed, int width, int height) {
     return rows;
 }
 
-CCachePatternKey Key(int grapheme) {
+// The key of a letter, named by its text as the file names graphemes.
+CCachePatternKey Key(char letter) {
     CCachePatternKey key;
-    key.grapheme = grapheme;
-    key.name = std::u16string(1, char16_t(grapheme));
+    key.grapheme = GetGraphemeByName(std::string(1, letter).c_str());
+    key.name = std::u16string(1, char16_t(letter));
     key.styleFlags = 2;
     return key;
 }
@@ -473,4 +475,32 @@ TEST_F(UserPatternsFile, DamagedOrCancelledFilesStayAsTheyWereAfterTheSession) {
     }
     std::filesystem::remove(path);
     SetCreateUserPatternCacheFunction(nullptr);
+}
+
+// A record keeps its grapheme when it is named by the grapheme's own text or not at all;
+// otherwise its name finds or makes a user grapheme.
+TEST_F(UserPatternsFile, GraphemeKeptOnlyUnderItsOwnName) {
+    const int a = GetGraphemeByName("a");
+    const struct {
+        int grapheme;
+        std::u16string name;
+        bool kept;
+    } cases[] = {{a, u"a", true}, {a, u"", true}, {a, u"xy", false}, {UnknownGrapheme, u"qq", false}};
+    for (const auto& c : cases) {
+        auto cache = CCache::CreateCache();
+        CCachePatternKey key = Key('a');
+        key.grapheme = c.grapheme;
+        key.name = c.name;
+        cache->Learn(key, Candidate(Glyph(1, 9, 14), 11), nullptr, 2, 255);
+        auto back = CCache::CreateCache();
+        Load(*back, Store(*cache));
+        ASSERT_EQ(back->PatternCount(), 1);
+        const CCachePatternKey& read = back->Patterns().GetHead()->key;
+        if (c.kept) {
+            EXPECT_EQ(read.grapheme, c.grapheme);
+        } else {
+            EXPECT_EQ(read.grapheme, FindUserGrapheme(Mrw::CUnicodeString(c.name.c_str(), int(c.name.size()))));
+            EXPECT_GE(read.grapheme, FirstUserGrapheme);
+        }
+    }
 }
