@@ -516,6 +516,7 @@ TEST(UserPatternCache, TrainedLineIsReadByTheCachePasses)
     ASSERT_GT(trained, 10);
     EXPECT_GT(session.cache->PatternCount(), 10);
     EXPECT_TRUE(session.cache->HasUsedPatternOfTextType(0));
+    EXPECT_EQ(session.cache->Scales(), (std::vector<int32_t>{300}));
 
     // The same words in another order: the cache-only pass and the shortcut name the letters.
     const RasterFixture::SRendered second = RasterFixture::RenderLine("quartz black of sphinx", "Normal", 2, 12, false);

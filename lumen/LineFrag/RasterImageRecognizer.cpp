@@ -718,8 +718,13 @@ void CRasterImageRecognizer::SetTrainedResult(const CRecVariant& variant)
         v.flags = RVF_MarkU55 | (variant.flags & RVF_Marks);
         GetResult().RemoveAll();
         GetResult().Insert(v);
-        if (CCache* cache = TeachCache(); cache != nullptr && !GetWorkingImage().GetImage().IsEmpty())
-            cache->Learn(TeachKey(variant.grapheme), GetWorkingImage(), nullptr, 2, 255);
+        if (CCache* cache = TeachCache(); cache != nullptr) {
+            if (!GetWorkingImage().GetImage().IsEmpty()) cache->Learn(TeachKey(variant.grapheme), GetWorkingImage(), nullptr, 2, 255);
+            // The scale the patterns were trained at: the line's resolution in its own unit.
+            const CLineRequest& q = GetLine().GetRequest();
+            if (q.resolution.numerator() > 0 && q.unit.numerator() > 0)
+                cache->AddScale(std::max(1, (q.resolution * q.unit).round_half_away()));
+        }
     }
     m_teachable = false;
     GetReserve().grapheme = 0;

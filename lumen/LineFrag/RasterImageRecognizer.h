@@ -159,7 +159,8 @@ public:
     // came from. Without a cache only the check runs.
     void Teach(int grapheme, int mode, int grayLevel) override;
     // The result becomes the taught variant at weight 55, which the session's cache learns as
-    // confirmed.
+    // confirmed; the line's resolution (in its unit, rounded, at least 1) joins the cache's
+    // scales.
     void SetTrainedResult(const CRecVariant& variant);
 
     // Whether teaching this image as grapheme is allowed in mode (0, 1, 2; -1 never), and the
