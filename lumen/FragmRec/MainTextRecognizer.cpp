@@ -78,6 +78,7 @@ void CMainTextRecognizer::CompleteLine() {
         SRunHypothesis& h = m_pending[i];
         if (LineNumberOf(*h.hypothesis) != m_currentLine) MRW_INTERNAL_ERROR();
         const auto& normal = static_cast<const CNormalHypothesis&>(*h.hypothesis);
+        normal.TeachCache();
         CTextCoords coords = WriteHypothesis(normal);
         m_characterTotal += normal.stats.characterCount;
         m_pageTotal += normal.stats.characterCount;

@@ -309,6 +309,17 @@ private:
         m_shared.clear();
         AddToCoords(line.lineNumber, host);
         g_writtenCharacters += firstCount;
+        CountCacheCharacters(line, word.variants.front(), first, end);
+    }
+
+    // The page driver counts, per block, the characters whose reading came from the cache.
+    static void CountCacheCharacters(const SLine& line, const SVariant& chosen, int first, int end) {
+        CPageRecognizer* driver = CPageRecognizer::Current();
+        if (driver == nullptr || line.blockIndex < 0) return;
+        int count = 0;
+        for (int i = first; i < end; ++i)
+            if ((ChosenOf(chosen.characters[size_t(i)]).flags & RVF_CEstimate) != 0) ++count;
+        if (count > 0) driver->CountCacheCharacters(line.blockIndex, count);
     }
 
     // The same word in the other readings of the context fragment: from the character of the
@@ -923,6 +934,7 @@ SFragmentText DescribeFragment(const CNormalHypothesis& fragment) {
             l.strokeCorrection = request.reserved1;
             l.baseLine = line.GetBaseLineRow();
             l.pageImage = &PageDriver().GetBlockImage(request.blockIndex);
+            l.blockIndex = request.blockIndex;
             text.lines.push_back(l);
         }
         return it->second;

@@ -63,6 +63,9 @@ struct SLine {
     // The page image of the line's block, to which character boxes are clipped and within
     // which an empty box grows until it holds ink; null: boxes are kept as they are.
     const CBlockPageImage* pageImage = nullptr;
+    // The kept block of the line, whose count of characters read from the user pattern cache
+    // the page driver keeps; -1: none.
+    int blockIndex = -1;
 };
 
 // Character flags of a reading.

@@ -158,6 +158,20 @@ std::vector<CContextFragment*> CNormalHypothesis::ChosenWords() const
     return words;
 }
 
+void CNormalHypothesis::TeachCache() const
+{
+    if (setupUseCache.IsBuilt() && !setupUseCache->Get()) return;
+    for (const CContextFragment* word : ChosenWords()) {
+        const LineFrag::CContextVariant* reading = word->BestVariant();
+        if (reading == nullptr) continue;
+        for (const LineFrag::SContextCharacter& c : reading->characters) {
+            if (c.arc == nullptr || c.variant < 0 || c.variant >= c.arc->GetResult().Count()) continue;
+            const int grapheme = c.arc->GetResult()[c.variant].grapheme;
+            if (grapheme != 0) c.arc->Teach(grapheme, 0, 255);
+        }
+    }
+}
+
 int CNormalHypothesis::FindFragmentIndex(const CLineFragment& fragment) const
 {
     for (int i = 0; i < FragmentCount(); ++i)

@@ -88,6 +88,10 @@ public:
     CWordSplitter* FirstSplitter() const;
     // The chosen words from the first splitter on.
     std::vector<CContextFragment*> ChosenWords() const;
+    // With "UseCache" on, every character of the chosen words' best readings is taught to the
+    // session's user pattern cache as read (automatic learning, unknown gray level); the arcs'
+    // own teach check decides. Nothing happens without a cache.
+    void TeachCache() const;
 
     uint8_t wordFlags = 0;
     int32_t gapLimit = 0;

@@ -17,6 +17,8 @@
 
 #include "lumen/LineFrag/PassSplitter.h"
 #include "lumen/LineFrag/RasterImageSplitterFixture_test.h"
+#include "lumen/LineFrag/Cache.h"
+#include "lumen/LineFrag/CacheSession.h"
 #include "lumen/LineFrag/SessionRecognitionParameters.h"
 #include "lumen/LineFrag/UserPatternCacheEntry.h"
 #include "lumen/VidOvide/classifiers/AccentRecognizerSetup.h"
@@ -460,6 +462,87 @@ TEST(RasterFrontEnd, CachePassesReadTheSessionsEntry)
     SSessionOverride session(p);
     arc.RecognizeByCache();
     EXPECT_EQ(arc.GetResult().FindIndex(k), -1);
+}
+
+
+// The session's entry over a real pattern cache, installed for one scope.
+struct SCacheSession : LineFrag::IUserPatternCacheLookup {
+    SCacheSession() : cache(CCache::CreateCache()), entry(cache.Get()) { LineFrag::SetUserPatternCacheLookup(this); }
+    ~SCacheSession() override { LineFrag::SetUserPatternCacheLookup(nullptr); }
+    LineFrag::IUserPatternCacheEntry* GetCacheEntry(bool) override { return &entry; }
+    Mrw::CPtr<CCache> cache;
+    LineFrag::CCacheEntry entry;
+};
+
+// The rendered letter whose ink centre lies in the arc's image, or -1.
+int LetterUnder(const RasterFixture::SRendered& s, const CRasterImageRecognizer& arc)
+{
+    const Mrw::CRect& r = arc.GetImage().GetRect();
+    int expected = -1;
+    for (const auto& c : s.truth.clusters)
+        if (c.hasGrapheme && !c.ink.IsRectEmpty()) {
+            const int x = (c.ink.left + c.ink.right) / 2;
+            if (r.left <= x && x < r.right) expected = c.grapheme;
+        }
+    return expected;
+}
+
+TEST(UserPatternCache, TrainedLineIsReadByTheCachePasses)
+{
+    CScratchFolder folder("cache_trained_line");
+    WriteTwoFontBase(folder, kLetters);
+    CScopedFrontEnd frontEnd(U(folder / ""));
+    SCacheSession session;
+    const std::string text = "sphinx of black quartz";
+    const RasterFixture::SRendered first = RasterFixture::RenderLine(text, "Normal", 2, 12, false);
+    SGrownLine taught(first);
+    int trained = 0;
+    for (CRasterImageRecognizer* arc : BestPath(taught.graph)) {
+        const int letter = LetterUnder(first, *arc);
+        if (letter < 0) continue;
+        // Confirmed by the user, or taught in the training mode: both store the pattern.
+        if (trained % 2 == 0) {
+            CRecVariant v;
+            v.grapheme = letter;
+            arc->SetTrainedResult(v);
+        } else {
+            const int before = session.cache->CurrentStep();
+            arc->Teach(letter, 2, 255);
+            EXPECT_GT(session.cache->CurrentStep(), before);
+            EXPECT_FALSE(arc->IsTeachable());
+        }
+        ++trained;
+    }
+    ASSERT_GT(trained, 10);
+    EXPECT_GT(session.cache->PatternCount(), 10);
+    EXPECT_TRUE(session.cache->HasUsedPatternOfTextType(0));
+    EXPECT_EQ(session.cache->Scales(), (std::vector<int32_t>{300}));
+
+    // The same words in another order: the cache-only pass and the shortcut name the letters.
+    const RasterFixture::SRendered second = RasterFixture::RenderLine("quartz black of sphinx", "Normal", 2, 12, false);
+    SGrownLine read(second);
+    int letters = 0, byCache = 0, byShortcut = 0;
+    for (CRasterImageRecognizer* arc : BestPath(read.graph)) {
+        const int letter = LetterUnder(second, *arc);
+        if (letter < 0) continue;
+        ++letters;
+        LineFrag::SFrontEndRequest shortcut = arc->QuickRequest();
+        shortcut.options = LineFrag::CacheShortcutMask;
+        shortcut.stick = nullptr;
+        const LineFrag::SFrontEndAnswer quickest = LineFrag::ModuleRasterFrontEnd().CacheShortcut(shortcut);
+        byShortcut += !quickest.variants.empty() && quickest.variants[0].grapheme == letter &&
+                      (quickest.variants[0].flags & RVF_CEstimate) != 0;
+        arc->RecognizeByCache();
+        const CShortRecResult& r = arc->GetResult();
+        byCache += !r.IsEmpty() && r[0].grapheme == letter && (r[0].flags & RVF_CEstimate) != 0;
+    }
+    std::printf("cache names %d of %d letters (shortcut %d), %d patterns\n", byCache, letters, byShortcut,
+                session.cache->PatternCount());
+    ASSERT_GT(letters, 10);
+    // The arcs of the best path are not always cut as in the first rendering (a letter's arc
+    // may take a neighbour's edge), and such an image has no pattern of its own.
+    EXPECT_GE(byCache * 100, letters * 80);
+    EXPECT_GE(byShortcut * 100, letters * 80);
 }
 
 }  // namespace

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cstring>
 
+#include "lumen/LineFrag/Cache.h"
+#include "lumen/LineFrag/CacheSession.h"
 #include "lumen/LineFrag/CutLocation.h"
 #include "lumen/LineFrag/ImageSplitter.h"
 #include "lumen/LineFrag/PassSplitter.h"
@@ -650,13 +652,62 @@ bool CRasterImageRecognizer::TeachCheck(int grapheme, int mode, bool predicateB,
     }
 }
 
+namespace {
+
+// The key a recognizer teaches: the grapheme upright, of image class 0 and no style; a user
+// grapheme carries its text, by which the patterns file names it.
+CCachePatternKey TeachKey(int grapheme)
+{
+    CCachePatternKey key;
+    key.grapheme = grapheme;
+    if (grapheme >= FirstUserGrapheme && grapheme <= LastUserGrapheme) {
+        const Mrw::CUnicodeString text = GetGraphemeText(grapheme);
+        key.name.assign(text.Ptr(), size_t(text.Length()));
+    }
+    return key;
+}
+
+// Teaches the image, and when the line's runs were thinned (a negative stroke correction,
+// in pixels) a copy thickened back by as much, as the page's own ink looks.
+void TeachImage(CCache& cache, const CCachePatternKey& key, const CMetricImage& image, const CRecVariant* top, int kind,
+                int grayLevel, int strokeCorrection)
+{
+    cache.Learn(key, image, top, kind, grayLevel);
+    if (strokeCorrection >= 0) return;
+    const int k = -strokeCorrection;
+    CRLEImage thick = image.GetImage().DilateDown(k);
+    thick.DilateRight(k);
+    const Mrw::CRect& r = image.GetRect();
+    const CMetricImage copy(Mrw::CRect(r.left, r.top, r.left + thick.GetWidth(), r.top + thick.GetHeight()), thick,
+                            image.GetBaseLine(), image.GetLetterHeight());
+    cache.Learn(key, copy, top, kind, grayLevel);
+}
+
+}  // namespace
+
+CCache* CRasterImageRecognizer::TeachCache() const
+{
+    return CurrentCache((GetFragment().GetSettings().modeWord & 1u) != 0);
+}
+
 void CRasterImageRecognizer::Teach(int grapheme, int mode, int grayLevel)
 {
-    (void)grayLevel;
     if (!m_teachable) return;
     bool high = false;
-    // The user-pattern cache that would learn the image is not kept yet.
-    if (TeachCheck(grapheme, mode, false, high)) m_teachable = false;
+    const bool allowed = TeachCheck(grapheme, mode, false, high);
+    CCache* cache = TeachCache();
+    const CRecVariant& reserve = GetReserve();
+    if (allowed) {
+        m_teachable = false;
+        // The high flag has no use in learning: the kind alone sets the weight step.
+        if (cache != nullptr && !GetWorkingImage().GetImage().IsEmpty())
+            TeachImage(*cache, TeachKey(grapheme), GetWorkingImage(), reserve.grapheme != 0 ? &reserve : nullptr, mode,
+                       grayLevel, GetLine().GetRequest().reserved1);
+    } else if (cache != nullptr && reserve.grapheme != 0 && reserve.grapheme != grapheme &&
+               !GetWorkingImage().GetImage().IsEmpty()) {
+        // Only weakens the pattern the reserve reading came from.
+        cache->Learn(CCachePatternKey{}, GetWorkingImage(), &reserve, mode < 0 ? 0 : mode, 255);
+    }
 }
 
 void CRasterImageRecognizer::SetTrainedResult(const CRecVariant& variant)
@@ -667,6 +718,13 @@ void CRasterImageRecognizer::SetTrainedResult(const CRecVariant& variant)
         v.flags = RVF_MarkU55 | (variant.flags & RVF_Marks);
         GetResult().RemoveAll();
         GetResult().Insert(v);
+        if (CCache* cache = TeachCache(); cache != nullptr) {
+            if (!GetWorkingImage().GetImage().IsEmpty()) cache->Learn(TeachKey(variant.grapheme), GetWorkingImage(), nullptr, 2, 255);
+            // The scale the patterns were trained at: the line's resolution in its own unit.
+            const CLineRequest& q = GetLine().GetRequest();
+            if (q.resolution.numerator() > 0 && q.unit.numerator() > 0)
+                cache->AddScale(std::max(1, (q.resolution * q.unit).round_half_away()));
+        }
     }
     m_teachable = false;
     GetReserve().grapheme = 0;

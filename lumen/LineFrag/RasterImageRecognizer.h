@@ -15,6 +15,7 @@
 #include "lumen/page/GraphBound.h"
 #include "lumen/public/PatternsManager.h"
 
+class CCache;
 class CContextGraphemeSet;
 
 namespace LineFrag {
@@ -152,10 +153,14 @@ public:
     void RecognizeByCache() override;
     void FinishRecognition() override;
     void FillFragmentInfo() override;
-    // The cache entry cannot learn yet: nothing is taught, but the check runs and a taught
-    // image is no longer teachable.
+    // While teachable: when the teach check allows, the session's cache learns the working
+    // image as grapheme (kind mode, the reserve variant as its top variant) and the image is no
+    // longer teachable; otherwise a reserve reading of another grapheme weakens the pattern it
+    // came from. Without a cache only the check runs.
     void Teach(int grapheme, int mode, int grayLevel) override;
-    // The result becomes the taught variant at weight 55 (nothing is kept in a cache yet).
+    // The result becomes the taught variant at weight 55, which the session's cache learns as
+    // confirmed; the line's resolution (in its unit, rounded, at least 1) joins the cache's
+    // scales.
     void SetTrainedResult(const CRecVariant& variant);
 
     // Whether teaching this image as grapheme is allowed in mode (0, 1, 2; -1 never), and the
@@ -193,6 +198,8 @@ private:
     const CRLEImage* Stick();
     LineFrag::SFrontEndRequest MakeRequest(uint32_t options);
     int CutKindCode(const CImageSplitter* vertex) const;
+    // The session's cache of the fragment's mode bit 0, or null.
+    CCache* TeachCache() const;
 
     std::optional<CGraphBound> m_sourceCut;
     CRLEImage m_stick;

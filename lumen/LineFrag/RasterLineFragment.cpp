@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <vector>
 
+#include "lumen/LineFrag/Cache.h"
+#include "lumen/LineFrag/CacheSession.h"
 #include "lumen/LineFrag/RasterImageRecognizer.h"
 #include "lumen/LineFrag/RasterImageSplitter.h"
 #include "lumen/LineFrag/RasterImageSplitterTable.h"
@@ -104,10 +106,18 @@ CImageSplitter* CRasterLineFragment::CreateSplitterAt(const CGraphBound& cut, in
 
 void CRasterLineFragment::Build()
 {
-    // The user-pattern cache is not kept by this module yet, so its training flag has nothing
-    // to act on.
-    GrowInStretches();
-    FinishGraph();
+    // While training, the cache records what the fragment's recognition teaches it, so that
+    // the teaching can be rolled back; the records go when the graph is finished.
+    CCache* cache = LineFrag::CurrentCache((GetSettings().textType & 0x1u) != 0);
+    if (cache != nullptr) cache->SetUndoRecording((GetModeFlags() & 0x1u) != 0);
+    try {
+        GrowInStretches();
+        FinishGraph();
+    } catch (...) {
+        if (cache != nullptr) cache->SetUndoRecording(false);
+        throw;
+    }
+    if (cache != nullptr) cache->SetUndoRecording(false);
     InsertDropCapitalArc();
     InsertSpaceArcs();
 }

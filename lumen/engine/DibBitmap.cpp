@@ -1,6 +1,7 @@
 // Device-independent bitmaps made from raw pixel rows, held in memory.
 #include "lumen/engine/DibBitmap.h"
 
+#include <algorithm>
 #include <cstring>
 
 #include "lumen/engine/EngineConstants.h"
@@ -88,4 +89,22 @@ Mrw::CPtr<CDibBitmap> CreateDibSection(int width, int height, int bitsPerPixel, 
     bitmap->m_bits.assign(bitsSize, 0);
     if (rows) std::memcpy(bitmap->m_bits.data(), rows, bytesPerRow * static_cast<std::size_t>(height));
     return bitmap;
+}
+
+Mrw::CPtr<CDibBitmap> CreateGreyBitmapDib(int width, int height, int maximum,
+                                          const int16_t* values) {
+    if (width < 1 || height < 1 || maximum < 1 || values == nullptr) MRW_INTERNAL_ERROR();
+    const std::size_t stride = (std::size_t(width) + 3) & ~std::size_t(3);
+    std::vector<uint8_t> rows(stride * std::size_t(height), 0);
+    for (int y = 0; y < height; ++y) {
+        uint8_t* out = rows.data() + stride * std::size_t(height - 1 - y);
+        const int16_t* in = values + std::size_t(y) * std::size_t(width);
+        for (int x = 0; x < width; ++x) {
+            const int64_t product = int64_t(in[x]) * 255;
+            const int64_t index =
+                (product > 0 ? product + maximum / 2 : product - maximum / 2) / maximum;
+            out[x] = uint8_t(std::clamp<int64_t>(index, 0, 255));
+        }
+    }
+    return CreateDibSection(width, height, 8, 0, 0, rows.data(), stride, true);
 }

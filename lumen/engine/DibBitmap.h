@@ -68,3 +68,12 @@ int32_t DotsPerInchToPixelsPerMetre(int dpi);
 // internal errors; a null rows pointer leaves the bits zero.
 Mrw::CPtr<CDibBitmap> CreateDibSection(int width, int height, int bitsPerPixel, int xDpi, int yDpi,
                                        const void* rows, std::size_t bytesPerRow, bool bottomUp);
+
+// An 8-bit bottom-up bitmap of width x height ink values (row-major, row 0 first, 0 no ink,
+// maximum full ink): index = (value * 255 +- maximum / 2) / maximum, the half added for a
+// positive product and subtracted otherwise, truncating; the palette runs from white (0) to
+// black (255). Row 0 of the values becomes the last stored row. A width or height below 1, a
+// maximum below 1 or a null values pointer is an internal error. An index outside 0..255 (a
+// value outside 0..maximum) is clamped.
+Mrw::CPtr<CDibBitmap> CreateGreyBitmapDib(int width, int height, int maximum,
+                                          const int16_t* values);

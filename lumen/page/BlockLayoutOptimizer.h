@@ -8,6 +8,7 @@
 #include "lumen/page/HostPageObjects.h"
 #include "lumen/page/HostTextResults.h"
 #include "lumen/public/RecognizerInterfaces.h"
+#include "lumen/public/UserPatternCache.h"
 #include "platform/Marrow/Array.h"
 #include "platform/Marrow/MemoryManager.h"
 
@@ -21,6 +22,8 @@ public:
     virtual bool SamePatterns(uint32_t a, uint32_t b) const = 0;
     // Makes the handle's parameters and patterns current for the next block.
     virtual void SelectBlock(uint32_t handle) const { (void)handle; }
+    // The user pattern cache of the handle's named patterns file, or null (the default).
+    virtual IUserPatternCache* GetNamedCache(uint32_t handle) const { (void)handle; return nullptr; }
 
 protected:
     ~IPageParams() = default;

@@ -29,6 +29,7 @@ public:
         if (count == 0) count = 1;
         m_session.SelectParams(handle, count);
     }
+    IUserPatternCache* GetNamedCache(uint32_t handle) const override { return m_session.Pool().GetCache(handle, false); }
 
 private:
     CRecognizerSession& m_session;

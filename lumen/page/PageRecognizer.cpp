@@ -109,6 +109,11 @@ bool CPageRecognizer::Run() {
     m_recognizer->Flush();
     if (m_blockIndex < count) return false;
     m_recognizer->Flush();
+    {
+        // Whether the cache read many characters is known once the blocks are written.
+        const Mrw::CArray<CTipBlock> written = TipBlocks();
+        CTipSender(m_callback, m_hostManager, written).CheckFlaggedObjects();
+    }
     const int64_t pages = m_recognizer->GetPageCount();
     const int64_t average = pages == 0 ? 0 : m_recognizer->GetPageTotal() / pages;
     m_recognizer->SetPageTotal(average);
@@ -119,13 +124,12 @@ bool CPageRecognizer::Run() {
     return true;
 }
 
-// The page warnings: the resolution, flagged objects and user pattern tips of the host's
-// blocks, in the host's order.
+// The page warnings before the first block: the resolution and user pattern tips of the
+// host's blocks, in the host's order.
 void CPageRecognizer::CheckPageWarnings() {
     const Mrw::CArray<CTipBlock> tips = TipBlocks();
     CTipSender sender(m_callback, m_hostManager, tips);
     sender.CheckResolutions();
-    sender.CheckFlaggedObjects();
     sender.CheckUserPatterns();
 }
 
@@ -140,9 +144,19 @@ Mrw::CArray<CTipBlock> CPageRecognizer::TipBlocks() const {
         tip.textType = params.GetTextTypeCode();
         tip.xDpi = block.GetXResolution();
         tip.yDpi = block.GetYResolution();
+        tip.flaggedObjects = size_t(i) < m_cacheCharacters.size() ? m_cacheCharacters[size_t(i)] : 0;
+        tip.userPatterns = Mrw::CPtr<IUserPatternCache>(m_params.GetNamedCache(block.GetParamsHandle()));
         tips.Add(tip);
     }
     return tips;
+}
+
+void CPageRecognizer::CountCacheCharacters(int i, int count) {
+    if (i < 0 || i >= m_layout.GetBlockCount()) return;
+    const int host = m_layout.GetHostIndex(i);
+    if (host < 0 || host >= m_hostBlocks.GetSize()) return;
+    if (m_cacheCharacters.size() < size_t(m_hostBlocks.GetSize())) m_cacheCharacters.resize(size_t(m_hostBlocks.GetSize()), 0);
+    m_cacheCharacters[size_t(host)] += count;
 }
 
 void CPageRecognizer::RecognizeBlock(int i) {

@@ -58,6 +58,9 @@ public:
     const CBlockPageImage& GetBlockImage(int i) const;
     CBlockPageImage& GetBlockImage(int i);
     ITextRecognizer& TextRecognizer() noexcept { return *m_recognizer; }
+    // Counts characters written into kept block i whose reading came from the user pattern
+    // cache; an index outside the kept blocks is ignored.
+    void CountCacheCharacters(int i, int count);
 
     // The option word of the text recognizer for a block's parameters.
     static uint32_t TextRecognizerOptions(uint32_t current, const IRecognizerParams& params, bool gray);
@@ -74,6 +77,8 @@ private:
     IRecognizerProgressCallback* m_callback;
     const IPageParams& m_params;
     const CRecognizerBlocks& m_hostBlocks;
+    // Per host block: written characters read from the user pattern cache.
+    std::vector<int> m_cacheCharacters;
     CBlockLayoutOptimizer m_layout;
     std::unique_ptr<ITextRecognizer> m_ownRecognizer;
     ITextRecognizer* m_recognizer;

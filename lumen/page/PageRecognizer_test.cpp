@@ -437,3 +437,77 @@ TEST_F(LayoutTest, InsertWordCreatesTheResultLinesAndKeepsOrder) {
 }
 
 }  // namespace
+
+namespace {
+
+// Counts characters read from the user pattern cache into every line's block, as the page
+// text writer does: the given count for each line in turn.
+class CCacheReadingRecognizer : public CPlainTextRecognizer {
+public:
+    explicit CCacheReadingRecognizer(std::vector<int> perLine) : m_perLine(std::move(perLine)) {}
+    int AddLine(::CLine& line, bool flowEnd, int a, int b) override {
+        const int count = m_next < m_perLine.size() ? m_perLine[m_next++] : 0;
+        CPageRecognizer::Current()->CountCacheCharacters(line.GetRequest().blockIndex, count);
+        return CPlainTextRecognizer::AddLine(line, flowEnd, a, b);
+    }
+
+private:
+    std::vector<int> m_perLine;
+    size_t m_next = 0;
+};
+
+// Parameters whose named patterns file has a cache.
+class CCacheParams : public CPageParams {
+public:
+    IUserPatternCache* GetNamedCache(uint32_t) const override { return cache.Get(); }
+    Mrw::CPtr<IUserPatternCache> cache;
+};
+
+// A cache holding patterns, none of them in use for any text type.
+Mrw::CPtr<IUserPatternCache> UnusedPatterns() {
+    Mrw::CPtr<CUserPatternCacheStandIn> cache(new CUserPatternCacheStandIn);
+    cache->SetBytes({1, 2, 3});
+    return Mrw::CPtr<IUserPatternCache>(cache.Get());
+}
+
+}  // namespace
+
+TEST(PageTips, UnusedUserPatternsAndCacheReadCharacters) {
+    RegisterClasses();
+    CPrivateConfigStore configStore;
+    Mrw::CPtr<CImageSource> source(new CImageSource(Bars({{10, 30}, {40, 60}, {110, 130}}), 300, 3));
+    // Block 0 has two lines, block 1 one.
+    Mrw::CPtr<CBlock> a(new CBlock(source, Mrw::CRect(0, 0, 300, 100)));
+    a->AddLine(new testhost::CLine(10, 30, 5, 35));
+    a->AddLine(new testhost::CLine(40, 60, 35, 65));
+    Mrw::CPtr<CBlock> c(new CBlock(source, Mrw::CRect(0, 100, 300, 200)));
+    c->AddLine(new testhost::CLine(110, 130, 105, 135));
+    CRecognizerBlocks blocks;
+    blocks.Add(a);
+    blocks.Add(c);
+    struct SCase {
+        bool unusedCache;
+        std::vector<int> perLine;  // characters read from the cache, line by line
+        std::vector<int> tips;
+    };
+    // Code 12 for each block, before the page is read; code 10 for a block with more than
+    // five characters from the cache, its lines summed, after the blocks.
+    const SCase cases[] = {
+        {false, {0, 0, 0}, {}},
+        {true, {0, 0, 0}, {12, 12}},
+        {false, {6, 0, 0}, {10}},
+        {false, {5, 0, 0}, {}},
+        {false, {3, 3, 5}, {10}},
+        {false, {0, 0, 6}, {10}},
+        {true, {3, 3, 0}, {12, 12, 10}},
+    };
+    for (const SCase& k : cases) {
+        CCacheParams params;
+        if (k.unusedCache) params.cache = UnusedPatterns();
+        CCallback callback;
+        CCacheReadingRecognizer recognizer(k.perLine);
+        CPageRecognizer driver(params, blocks, &callback, nullptr, &recognizer);
+        EXPECT_TRUE(driver.Run());
+        EXPECT_EQ(callback.tips, k.tips) << k.unusedCache << " " << k.perLine[0] << k.perLine[1] << k.perLine[2];
+    }
+}

@@ -7,10 +7,15 @@
 #include "lumen/engine/StaticObject.h"
 #include "lumen/public/RecognizerInfo.h"
 #include "lumen/public/SessionGuard.h"
+#include "lumen/public/UserPatternCache.h"
 #include "lumen/public/VersionGuard.h"
 #include "platform/Marrow/ObjectFactory.h"
 
 namespace {
+
+Mrw::CPtr<Mrw::IObject> CreateUserPatternObject() {
+    return Mrw::CPtr<Mrw::IObject>(CreateUserPatternCache().Get());
+}
 
 template <class T>
 Mrw::CPtr<Mrw::IObject> Create() {
@@ -33,7 +38,8 @@ const CClassEntry kClasses[] = {
     {u"TrainingImage", nullptr, nullptr},        // training
     {u"VersionGuard", &Create<CVersionGuard>, &typeid(CVersionGuard)},
     {u"VersionGuardControl", &Create<CVersionGuardControl>, &typeid(CVersionGuardControl)},
-    {u"UserPattern", nullptr, nullptr},  // the user pattern cache, with line fragmentation
+    // The cache's creator is installed by line fragmentation's start-up.
+    {u"UserPattern", &CreateUserPatternObject, &typeid(IUserPatternCache)},
 };
 constexpr size_t kClassCount = sizeof kClasses / sizeof kClasses[0];
 

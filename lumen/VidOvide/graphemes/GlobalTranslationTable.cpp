@@ -3,6 +3,7 @@
 #include "lumen/VidOvide/graphemes/TranslationTable.h"
 
 #include <algorithm>
+#include <string_view>
 
 #include "lumen/VidOvide/graphemes/Grapheme.h"
 #include "lumen/VidOvide/graphemes/OldTranslationTable.h"
@@ -190,6 +191,36 @@ int AskAndAddUserGrapheme(const Mrw::CUnicodeString& text) {
         Mrw::MessageBoxW(MSG_LU_USER_PATTERN_GRAPHEMES_LIMIT_EXCEEDED_WHEN_TRAINING.UnicodeStr(), u"Lumen",
                          MB_OK | MB_ICONEXCLAMATION, Mrw::IDOK);
     return code;
+}
+
+int FindUserGrapheme(const Mrw::CUnicodeString& text) {
+    const CTranslationTable& table = Global().table;
+    const std::u16string_view wanted(text.Ptr(), size_t(text.Length()));
+    for (int code = FirstUserGrapheme; code <= LastUserGrapheme; ++code) {
+        if (!table.Has(code)) continue;
+        const CTranslationTable::CEntry& e = table.Get(code);
+        for (int i = 0; i < e.count; ++i) {
+            const CTranslation* t = e.translations[i];
+            if (std::u16string_view(t->Text(), size_t(t->Length())) == wanted) return code;
+        }
+    }
+    return 0;
+}
+
+bool ResolvePatternGrapheme(const Mrw::CUnicodeString& name, int& grapheme) {
+    if (name.IsEmpty()) return false;
+    for (int i = 0; i < name.Length(); ++i)
+        if (name.Ptr()[i] < 0x20 || name.Ptr()[i] == 0x7F) return false;
+    int code = 0;
+    if (FindGraphemeByText(name.Ptr(), code) && code != 0) {
+        grapheme = code;
+        return true;
+    }
+    code = FindUserGrapheme(name);
+    if (code == 0) code = AskAndAddUserGrapheme(name);
+    if (code == 0) return false;
+    grapheme = code;
+    return true;
 }
 
 void PurgeUserGraphemes() {

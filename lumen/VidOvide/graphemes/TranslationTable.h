@@ -173,6 +173,13 @@ int AddUserGrapheme(const Mrw::CUnicodeString& text);
 // The training entry: refuses texts longer than 16 characters and, for 2 to 16, asks the host
 // first (through Mrw::MessageBoxW; without a host the answer is Yes). 0 when refused.
 int AskAndAddUserGrapheme(const Mrw::CUnicodeString& text);
+// The user grapheme whose text is text, or 0.
+int FindUserGrapheme(const Mrw::CUnicodeString& text);
+// The grapheme a trained pattern of the given name stands for: refused (false) for a name
+// that is empty or holds a control character; the grapheme of a name that is exactly one
+// grapheme's text; else the user grapheme of that text, found or made through
+// AskAndAddUserGrapheme (which may refuse). grapheme is set only on success.
+bool ResolvePatternGrapheme(const Mrw::CUnicodeString& name, int& grapheme);
 void PurgeUserGraphemes();
 void LockUserGraphemeNotifications();
 void UnlockUserGraphemeNotifications();

@@ -360,4 +360,32 @@ TEST_F(GlobalTranslationTable, TrainingEntryAsksForLigaturesAndRefusesLongOnes) 
               std::u16string::npos);
 }
 
+
+TEST_F(GlobalTranslationTable, PatternNamesResolveToGraphemesOrUserGraphemes) {
+    CSink sink;
+    Mrw::SetDiagnosticSink(&sink);
+    int g = -1;
+    // A name that is one grapheme's text is that grapheme; nothing is asked or added.
+    ASSERT_TRUE(ResolvePatternGrapheme(u"a", g));
+    EXPECT_EQ(g, GetGraphemeByText(u"a"));
+    // A ligature the table does not know becomes a user grapheme once, after the question,
+    // and is found again without one.
+    ASSERT_TRUE(ResolvePatternGrapheme(u"qzx", g));
+    EXPECT_GE(g, FirstUserGrapheme);
+    EXPECT_EQ(sink.asked.size(), 1u);
+    int again = -1;
+    ASSERT_TRUE(ResolvePatternGrapheme(u"qzx", again));
+    EXPECT_EQ(again, g);
+    EXPECT_EQ(sink.asked.size(), 1u);
+    EXPECT_EQ(FindUserGrapheme(u"qzx"), g);
+    // Refused: control characters, an empty name, a declined ligature; g is left alone.
+    sink.answer = Mrw::IDNO;
+    for (const char16_t* name : {u"a\tb", u"", u"wvu"}) {
+        int untouched = -7;
+        EXPECT_FALSE(ResolvePatternGrapheme(name, untouched)) << Mrw::CUnicodeString(name).ToUtf8();
+        EXPECT_EQ(untouched, -7);
+    }
+    Mrw::SetDiagnosticSink(nullptr);
+}
+
 }  // namespace

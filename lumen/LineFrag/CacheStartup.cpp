@@ -1,0 +1,26 @@
+// Installs the user pattern cache as the session pool's cache for the module, and the session's
+// lookup through which the recognizers reach it; test programs install them themselves.
+#include "lumen/LineFrag/Cache.h"
+#include "lumen/LineFrag/CacheSession.h"
+#include "lumen/engine/StartupTable.h"
+
+namespace {
+
+Mrw::CPtr<IUserPatternCache> CreateCacheForPool() { return Mrw::CPtr<IUserPatternCache>(CCache::CreateCache().Get()); }
+
+void InstallUserPatternCache()
+{
+    SetCreateUserPatternCacheFunction(&CreateCacheForPool);
+    LineFrag::SetUserPatternCacheLookup(&LineFrag::SessionCacheLookup());
+}
+
+void RemoveUserPatternCache()
+{
+    LineFrag::SetUserPatternCacheLookup(nullptr);
+    SetCreateUserPatternCacheFunction(nullptr);
+}
+
+LUMEN_STARTUP_STEP(kUserPatternCacheStep, EStartupRank::CreatableClasses, 5, "user pattern cache",
+                   InstallUserPatternCache, RemoveUserPatternCache);
+
+}  // namespace
