@@ -1,0 +1,24 @@
+#include "lumen/page/E13bLine.h"
+
+#include "lumen/page/CMC7Line.h"
+#include "platform/Marrow/Exception.h"
+
+bool MagneticInkCutAllowed(const CLine& line, int top, int n, const int* crossings, int baseLine) {
+    if (9 * n < 2 * line.GetLetterHeight()) return true;
+    if (const auto* e = dynamic_cast<const CE13bLine*>(&line)) return e->CutAllowedByRowCosts(top, n, crossings, baseLine);
+    if (const auto* c = dynamic_cast<const CCMC7Line*>(&line)) return c->CutAllowedByRowCosts(top, n, crossings, baseLine);
+    MRW_INTERNAL_ERROR();
+}
+
+CE13bLine::CE13bLine(const CRLEImage& image, const CLineRequest& description, CTopLevelLineImage* context)
+    : CRasterLine(image, description, context) {
+    if (!(GetTextType() & LT_E13B)) MRW_INTERNAL_ERROR();
+}
+
+bool CE13bLine::ClassifyGaps() {
+    const int h = GetLetterHeight();
+    SetSpaceStatistics(h, h, h);
+    ClassifyGapsByWidth(h, 3 * h / 9);
+    return true;
+}
+
