@@ -1,7 +1,9 @@
 #include "lumen/LineFrag/RasterImageSplitterTable.h"
 
 #include "lumen/LineFrag/GothicSplitter.h"
+#include "lumen/LineFrag/IndexSplitter.h"
 #include "lumen/LineFrag/ItalicSplitter.h"
+#include "lumen/page/IndexLine.h"
 #include "platform/Marrow/Exception.h"
 
 namespace LineFrag {
@@ -11,8 +13,13 @@ CImageSplitter* CreateRasterSplitter(ESplitterKind kind, const CGraphBound& cut,
     switch (kind) {
     case ESplitterKind::FirstPass:
     case ESplitterKind::Monospace: return new CFirstPassSplitter(cut, baseLine, fragment);
-    case ESplitterKind::SecondPass:
-    case ESplitterKind::Index: return new CSecondPassSplitter(cut, baseLine, fragment);
+    case ESplitterKind::Index:
+        // An index line's own measures; a line of another class with the index flag (none the
+        // factory makes) is split as typeset text.
+        if (dynamic_cast<const CIndexLine*>(&fragment.GetLine()) != nullptr)
+            return new CIndexSplitter(cut, baseLine, fragment);
+        return new CSecondPassSplitter(cut, baseLine, fragment);
+    case ESplitterKind::SecondPass: return new CSecondPassSplitter(cut, baseLine, fragment);
     case ESplitterKind::Italic: return new CItalicSplitter(cut, baseLine, fragment);
     case ESplitterKind::Gothic: return new CGothicImageSplitter(cut, baseLine, fragment);
     case ESplitterKind::Teach: break;
