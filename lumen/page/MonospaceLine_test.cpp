@@ -319,6 +319,23 @@ TEST(DraftPrinterLine, RangesAndRefusals) {
     const CRLEImage image = Draw(40, 40, {{5, 5, 15, 30}});
     EXPECT_EQ(CDraftPrinterLine(image, Request(30, 20, LT_DRAFT_PRINTER | LT_MONOSPACE), nullptr, nullptr).GetMaxPitch(), 30);
     EXPECT_THROW(CDraftPrinterLine(image, Request(30, 20, LT_MONOSPACE), nullptr, nullptr), Mrw::CInternalError);
+
+    // With the wide search switched off only the hint window is searched: a pitch found there
+    // outside the three ranges (21 pixels, 0.07 inch) is refused, one inside (25, 1/12) taken.
+    struct SWindow {
+        int pitch;
+        bool taken;
+    };
+    for (const SWindow w : {SWindow{21, false}, SWindow{25, true}}) {
+        SMonospacePageState state;
+        state.failedLines = 3;
+        CLineRequest r = Request(32, 24, LT_DRAFT_PRINTER | LT_MONOSPACE);
+        r.hostValue = w.pitch;
+        CDraftPrinterLine line(Draw(30 * w.pitch, 40, Cells(4, 32, 24, w.pitch - 7, w.pitch, 28, {9})), r, nullptr,
+                               &state);
+        EXPECT_EQ(line.Prepare(), w.taken) << w.pitch;
+        if (w.taken) EXPECT_EQ(CDraftPrinterLine::RangeOf(line.GetGrid()->GetPitchInInches()), 1);
+    }
 }
 
 TEST(OcrALine, SmoothingAndBodyHeight) {
@@ -333,6 +350,25 @@ TEST(OcrALine, SmoothingAndBodyHeight) {
     EXPECT_EQ(COcrALine::BodyHeight(rows), 10);
     const CRLEImage image = Draw(40, 40, {{5, 5, 15, 30}});
     EXPECT_THROW(COcrALine(image, Request(30, 20, LT_MONOSPACE), nullptr, nullptr), Mrw::CInternalError);
+}
+
+// Bodies 24 rows high in 28-pixel cells: the first candidate, 7/6 of the body, is searched
+// first and holds the grid; the second (29/30 of the body) would not.
+TEST(OcrALine, FirstCandidateFoundFirst) {
+    const CRLEImage image = Draw(20 * 28 + 20, 40, Cells(6, 32, 24, 14, 28, 20, {7}));
+    COcrALine line(image, Request(32, 24, LT_OCR_A | LT_MONOSPACE), nullptr, nullptr);
+    EXPECT_EQ(line.GetBodyHeight(), 24);
+    EXPECT_EQ(line.GetCandidates(), (std::vector<rational>{rational(28), rational(116, 5)}));
+    EXPECT_EQ(line.GetMaxPitch(), 28);
+    ASSERT_TRUE(line.Prepare());
+    const rational p = line.GetGrid()->GetPitch();
+    EXPECT_GE(p, rational(28) * rational(93, 100));
+    EXPECT_LE(p, rational(28) * rational(107, 100));
+    // After three failed lines of the page no search is made.
+    SMonospacePageState state;
+    state.failedLines = 3;
+    COcrALine refused(image, Request(32, 24, LT_OCR_A | LT_MONOSPACE), nullptr, &state);
+    EXPECT_FALSE(refused.Prepare());
 }
 
 // ---- rendered monospace text ----
