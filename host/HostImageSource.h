@@ -14,9 +14,10 @@ public:
 
     // No gray is offered, even of a gray page: the module then reads the host's bilevel image,
     // levelled and thresholded over the whole page. Cut band by band out of gray, the module's
-    // own thresholds lose strokes on plain gray input (a two-level page of dark ink on white
-    // paper, a blur of half a pixel, a tilt of a tenth of a degree), where the same page
-    // thresholded first reads as its bilevel twin. Read still answers gray when asked.
+    // own thresholds read tinted paper and coloured or light ink as well, but lose strokes on a
+    // blur of a pixel, on a tilted page and under uneven light, where the levelled page reads
+    // as its bilevel twin. Read still answers gray when asked; offering it again is
+    // `m_page.IsGray() ? 1u : 0u`.
     uint32_t GetCapabilities() const override { return 0; }
     int GetWidth() const override { return m_page.Width(); }
     int GetHeight() const override { return m_page.Height(); }

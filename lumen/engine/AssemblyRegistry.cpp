@@ -5,28 +5,29 @@
 
 namespace {
 
-constinit CAssemblyNativeCode* g_first = nullptr;
+constinit Spl::CAssemblyNativeCode* g_first = nullptr;
 
 }  // namespace
 
-void RegisterAssemblyNativeCode(CAssemblyNativeCode& record) {
+void RegisterAssemblyNativeCode(Spl::CAssemblyNativeCode& record) {
+    if (!Spl::IsWellFormed(record)) Mrw::GenerateInternalError("SplAssemblyNativeCode", __LINE__);
     record.next = g_first;
     g_first = &record;
 }
 
-void UnregisterAssemblyNativeCode(CAssemblyNativeCode& record) {
-    for (CAssemblyNativeCode** link = &g_first; *link; link = &(*link)->next) {
+void UnregisterAssemblyNativeCode(Spl::CAssemblyNativeCode& record) {
+    for (Spl::CAssemblyNativeCode** link = &g_first; *link; link = &(*link)->next) {
         if (*link == &record) {
             *link = record.next;
             record.next = nullptr;
             return;
         }
     }
-    MRW_INTERNAL_ERROR();
+    Mrw::GenerateInternalError("SplAssemblyNativeCode", 82);
 }
 
-const CAssemblyNativeCode* FindAssemblyNativeCode(uint32_t hash) noexcept {
-    for (const CAssemblyNativeCode* r = g_first; r; r = r->next)
+const Spl::CAssemblyNativeCode* FindAssemblyNativeCode(uint32_t hash) noexcept {
+    for (const Spl::CAssemblyNativeCode* r = g_first; r; r = r->next)
         if (r->hash == hash) return r;
     return nullptr;
 }

@@ -3,7 +3,6 @@
 
 #include "lumen/engine/StaticObject.h"
 #include "platform/Marrow/BlockManager.h"
-#include "platform/Marrow/CriticalSection.h"
 #include "platform/Marrow/HeapManager.h"
 #include "platform/Marrow/StackManager.h"
 
@@ -14,15 +13,10 @@ extern CStaticObject<Mrw::CStackManager> rasterRecognizerStack;
 // of the module initializer list).
 extern CStaticObject<Mrw::CHeapManager> userPatternCacheHeap;
 extern CStaticObject<Mrw::CHeapManager> patternsManagerHeap;
-// Pools of the structural-language variables, each used only under its own lock.
-extern CStaticObject<Mrw::CBlockManager> splPool12, splPool16, splPool20, splPool72, splPool152,
-    splPool8;
 // Pools of contour extraction and of the line image filter.
 extern CStaticObject<Mrw::CBlockManager> contourPool4, contourPool40, lineFilterPool68;
 
-// Start-up steps: the managers and the unlocked pools; the locked structural-language pools,
-// which the table builds last. Each exit step destroys what its step built.
+// The start-up step of the managers and pools, and its exit. (The pools of the
+// structural-language variables are lumen/Spl's, built by a later step.)
 void BuildEnginePools();
 void DestroyEnginePools() noexcept;
-void BuildSplVariablePools();
-void DestroySplVariablePools() noexcept;

@@ -35,8 +35,8 @@ TEST(StartupTable, StepsRunInTheirKindsOrder) {
     EXPECT_LT(at("inches per metre"), at("derived numbers"));
     EXPECT_LT(at("message identifiers"), at("configuration values"));
     EXPECT_LT(at("configuration values"), at("initializer list steps"));
-    // The structural-language pools are built last.
-    EXPECT_EQ(names.back(), "structural-language pools");
+    // The memory managers and pools close the engine's own steps.
+    EXPECT_EQ(names.back(), "memory managers and pools");
 }
 
 std::vector<std::string> g_log;
@@ -63,10 +63,12 @@ TEST(StartupTable, FailingStepUndoesTheEarlierStepsLastFirst) {
     EXPECT_EQ(g_log, (std::vector<std::string>{"+1", "+2", "-2", "-1"}));
 }
 
-CAssemblyNativeCode MakeRecord(uint32_t hash) { return {hash, nullptr, 0, nullptr, nullptr}; }
+Spl::CAssemblyNativeCode MakeRecord(uint32_t hash) {
+    return {hash, nullptr, 0, nullptr, nullptr, nullptr, nullptr};
+}
 
 TEST(AssemblyRegistry, FindsTheNewestOfAHashAndUnlinks) {
-    CAssemblyNativeCode a = MakeRecord(0x1234), b = MakeRecord(0x1234), c = MakeRecord(7);
+    Spl::CAssemblyNativeCode a = MakeRecord(0x1234), b = MakeRecord(0x1234), c = MakeRecord(7);
     EXPECT_EQ(FindAssemblyNativeCode(0x1234), nullptr);
     RegisterAssemblyNativeCode(a);
     RegisterAssemblyNativeCode(b);
@@ -82,6 +84,41 @@ TEST(AssemblyRegistry, FindsTheNewestOfAHashAndUnlinks) {
     EXPECT_THROW(UnregisterAssemblyNativeCode(b), Mrw::CInternalError);
     UnregisterAssemblyNativeCode(a);
     EXPECT_EQ(FindAssemblyNativeCode(0x1234), nullptr);
+}
+
+void NoProgram() {}
+
+TEST(AssemblyRegistry, RecordsCarryCheckedProgramIdsAndSignatures) {
+    static const Spl::TNativeFunction kFunctions[] = {&NoProgram, &NoProgram, &NoProgram};
+    static const int32_t kIds[] = {0, 2, 97};
+    static const Spl::CNativeSignature kSignatures[] = {
+        {3, 3, {26, 16, 17}}, {4, 1, {26, 0, 0}}, {4, 3, {27, 27, 26}}};
+    Spl::CAssemblyNativeCode record{0x9b5b9fce, kFunctions, 3, nullptr, nullptr, kIds, kSignatures};
+    RegisterAssemblyNativeCode(record);
+    const Spl::CAssemblyNativeCode* found = FindAssemblyNativeCode(0x9b5b9fce);
+    ASSERT_EQ(found, &record);
+    // An id without an entry is interpreted; the others bind only to their own signature.
+    EXPECT_EQ(Spl::FindNativeProgram(*found, 97), 2);
+    EXPECT_EQ(Spl::FindNativeProgram(*found, 0), 0);
+    EXPECT_EQ(Spl::FindNativeProgram(*found, 5), -1);
+    EXPECT_EQ(Spl::FindNativeProgram(*found, 98), -1);
+    const int32_t merge[] = {27, 27, 26};
+    EXPECT_TRUE(Spl::SignatureMatches(*found, 2, 4, merge, 3));
+    EXPECT_FALSE(Spl::SignatureMatches(*found, 2, 3, merge, 3));
+    EXPECT_FALSE(Spl::SignatureMatches(*found, 1, 4, merge, 3));
+    EXPECT_FALSE(Spl::SignatureMatches(*found, 3, 4, merge, 3));
+    UnregisterAssemblyNativeCode(record);
+
+    // Records whose tables are not sound are refused and stay unlinked.
+    static const int32_t kUnordered[] = {0, 2, 2};
+    static const Spl::CNativeSignature kBadType[] = {{3, 3, {26, 16, 17}}, {4, 1, {32, 0, 0}}, {4, 0, {}}};
+    Spl::CAssemblyNativeCode unordered{1, kFunctions, 3, nullptr, nullptr, kUnordered, kSignatures};
+    Spl::CAssemblyNativeCode badType{2, kFunctions, 3, nullptr, nullptr, kIds, kBadType};
+    Spl::CAssemblyNativeCode noIds{3, kFunctions, 3, nullptr, nullptr, nullptr, kSignatures};
+    for (Spl::CAssemblyNativeCode* r : {&unordered, &badType, &noIds}) {
+        EXPECT_THROW(RegisterAssemblyNativeCode(*r), Mrw::CInternalError);
+        EXPECT_EQ(FindAssemblyNativeCode(r->hash), nullptr);
+    }
 }
 
 TEST(EngineConstants, DerivedNumbers) {

@@ -31,6 +31,8 @@ int StepAngle(CShortPair from, CShortPair to) {
 
 IContourDrawing::~IContourDrawing() = default;
 
+void IContourDrawing::FillBlackPixels(const SContourDrawArgs&, const CRecognizerImage&) {}
+
 IContourDrawing& NoContourDrawing() {
     static CNoDrawing none;
     return none;

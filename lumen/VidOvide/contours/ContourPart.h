@@ -15,6 +15,7 @@
 #include "platform/Marrow/Object.h"
 
 class IContourDrawing;
+class CRecognizerImage;
 
 // The five arguments of debug drawing: where to draw, the pen, a scale and an offset.
 struct SContourDrawArgs {
@@ -31,6 +32,8 @@ public:
     virtual ~IContourDrawing();
     // Draws each of count point arrays as one polyline with args' pen.
     virtual void DrawPolylines(const SContourDrawArgs& args, const Mrw::CArray<CShortPair>* const* arrays, int count) = 0;
+    // Fills the black pixels of image with args' pen; the default draws nothing.
+    virtual void FillBlackPixels(const SContourDrawArgs& args, const CRecognizerImage& image);
 };
 
 // A canvas that ignores what it is given: the default target of debug drawing.

@@ -11,12 +11,6 @@
 #include "lumen/VidOvide/contours/ContourPart.h"
 #include "lumen/VidOvide/contours/ImageTypes.h"
 
-// A line value of structural programs: a point on the line and its direction in degrees.
-struct CImageLine {
-    CImagePoint point;
-    int32_t angle = 0;
-};
-
 // The least-squares direction of the pixels, pointing from start to end; -32768 when all
 // pixels coincide. Cached in the part.
 int GetMainDirection(const CSingleContourPart& part);

@@ -1,5 +1,6 @@
 // Value types that image objects hand to structural programs: points, rectangles, segments,
-// vectors and fixed-point numbers, with the small operations called on them from many places.
+// lines, vectors and fixed-point numbers, with the small operations called on them from many
+// places.
 #pragma once
 
 #include <compare>
@@ -49,6 +50,27 @@ struct CImageRect {
 struct CImageSegment {
     CImagePoint first;
     CImagePoint second;
+};
+
+// A line of structural programs: a point on the line and its direction in whole degrees.
+struct CImageLine {
+    CImagePoint point;
+    int32_t angle = 0;
+
+    constexpr CImageLine() = default;
+    constexpr CImageLine(CImagePoint p, int32_t a) : point(p), angle(a) {}
+    // The line through p towards q; equal points fail the interpreter check (VecTools.cpp).
+    CImageLine(CImagePoint p, CImagePoint q);
+};
+
+// A vector of structural programs: two signed 32-bit components.
+struct CImageVector {
+    int32_t dx = 0;
+    int32_t dy = 0;
+
+    constexpr CImageVector() = default;
+    constexpr CImageVector(int32_t x, int32_t y) : dx(x), dy(y) {}
+    friend constexpr bool operator==(CImageVector, CImageVector) = default;
 };
 
 // A 32-bit signed number with 10 fractional bits (1.0 = 1024). -1.0 (-1024) is what image

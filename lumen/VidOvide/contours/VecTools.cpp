@@ -31,3 +31,8 @@ __attribute__((init_priority(101))) const CTableBuilder g_tableBuilder;
 }  // namespace
 
 void RaiseZeroVectorAngle() { Mrw::GenerateInternalError("VidOvide/VecTools", 141); }
+
+CImageLine::CImageLine(CImagePoint p, CImagePoint q) : point(p) {
+    InterpreterCheck(!(p == q));
+    angle = GetVectorAngle(p, q);
+}

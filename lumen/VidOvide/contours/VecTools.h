@@ -86,20 +86,6 @@ inline int GetSignedDistanceFromLine(CShortPair a, CShortPair b, CShortPair c) {
     return (product > 0 ? product + 512 : product - 512) / 1024;
 }
 
-// A point and the direction of a second point from it. Equal points fail the interpreter
-// check.
-struct CImageVector {
-    CImagePoint point;
-    int32_t angle = INT16_MIN;
-
-    CImageVector() = default;
-    CImageVector(CImagePoint p, int32_t a) : point(p), angle(a) {}
-    CImageVector(CImagePoint p, CImagePoint q) : point(p) {
-        InterpreterCheck(!(p == q));
-        angle = GetVectorAngle(p, q);
-    }
-};
-
 // The index in [i, j) of the largest of values (the first of equal maxima); i when i >= j.
 // A null array fails the interpreter check.
 inline int FindMaxIndex(const int32_t* values, int i, int j) {

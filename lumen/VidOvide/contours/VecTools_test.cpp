@@ -87,9 +87,10 @@ TEST(ContourTables, ValueTypes) {
     EXPECT_TRUE(CImageRect(3, 0, 2, 5).IsEmpty());
     EXPECT_FALSE(CImageRect(2, 2, 2, 2).IsEmpty());
 
-    CImageVector v(CImagePoint(1, 1), CImagePoint(1, 9));
-    EXPECT_EQ(v.angle, 90);
-    EXPECT_THROW(CImageVector(CImagePoint(1, 1), CImagePoint(1, 1)), Mrw::CInternalError);
+    CImageLine line(CImagePoint(1, 1), CImagePoint(1, 9));
+    EXPECT_EQ(line.angle, 90);
+    EXPECT_THROW(CImageLine(CImagePoint(1, 1), CImagePoint(1, 1)), Mrw::CInternalError);
+    EXPECT_EQ(CImageVector(), CImageVector(0, 0));
 
     EXPECT_EQ(DoubleToFixed(1.5).value, 1536);
     EXPECT_EQ(DoubleToFixed(-0.0009).value, 0);

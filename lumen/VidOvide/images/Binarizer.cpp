@@ -301,9 +301,11 @@ void CBinarizer::Run(bool secondPass) {
         }
         const int64_t Tm = GetBackgroundBound(*m_light, width);
         const int64_t S1 = Sum(*m_normal, width);
+        bool backToUnfiltered = false;
         if (((22 * int64_t(T0) > 20 * int64_t(T1) || 3 * int64_t(T1) <= 4 * Tm) &&
              S1 * T0 + S0 * T1 >= 2 * S1 * T1) ||
             (T1 > 110 && S1 * T0 + S0 * T1 >= 5 * S1 * T1)) {
+            backToUnfiltered = true;
             m_image = unfiltered;
             m_normal = P0;
             m_light = Q0;
@@ -311,7 +313,11 @@ void CBinarizer::Run(bool secondPass) {
             m_ends = ends0;
         }
         unfiltered = nullptr;
-        Pass(secondPass, Wt, A, B);
+        // The shift to the light side belongs to the filtered image. Back on the unfiltered body
+        // the pass would otherwise give the first pass's levels moved onto the lower edge of
+        // the ink, which on an ordinary clean gray band (where every column counts as weak, so
+        // the decision is always taken) thins every stroke to its darkest core.
+        Pass(!backToUnfiltered, Wt, A, B);
     }
     CleanSpots();
 }

@@ -213,7 +213,9 @@ CLeptonica LeptonicaInk(const CGrayImage& img) {
     CLeptonica r;
     PIX* otsu = nullptr;
     PIX* sauvola = nullptr;
-    pixOtsuAdaptiveThreshold(pix, 300, 300, 0, 0, 0.1f, nullptr, &otsu);
+    // Plain Otsu on tiles of 300 x 300 (score fraction 0: the threshold of the largest
+    // between-class variance, not a thinner one near it).
+    pixOtsuAdaptiveThreshold(pix, 300, 300, 0, 0, 0.0f, nullptr, &otsu);
     pixSauvolaBinarize(pix, 15, 0.35f, 1, nullptr, nullptr, nullptr, &sauvola);
     for (auto [src, dst] : {std::pair{otsu, &r.otsu}, std::pair{sauvola, &r.sauvola}}) {
         dst->resize(size_t(w) * h);
@@ -273,16 +275,107 @@ TEST(Binarizer, TextBandsAgreeWithLeptonica) {
             bothOtsu += mine[i] && lept.otsu[i];
             bothSauvola += mine[i] && lept.sauvola[i];
         }
-        // Agreement, stated as shares of pixels: at least 95% of our ink is ink to both
-        // Leptonica methods, and we find at least 25% of their ink near the glyphs (our
-        // thresholds sit on the dark side, so strokes come out thinner). No ink appears
-        // away from the glyphs.
+        // Agreement, stated as shares of pixels: at least 85% of our ink is ink to both
+        // Leptonica methods, and we find at least 90% of their ink near the glyphs: the
+        // threshold lies in the gap between paper and ink, as theirs does, not on the edge of
+        // either. Next to no ink appears away from the glyphs (a noise speck of the noisiest
+        // band may).
         ASSERT_GT(ink, 0) << c.text;
-        EXPECT_GE(100 * bothOtsu, 95 * ink) << c.text << " ours " << ink << " both " << bothOtsu;
-        EXPECT_GE(100 * bothSauvola, 95 * ink) << c.text << " ours " << ink << " both " << bothSauvola;
-        EXPECT_GE(100 * bothOtsu, 25 * inkOtsu) << c.text << " otsu " << inkOtsu << " both " << bothOtsu;
-        EXPECT_GE(100 * bothSauvola, 25 * inkSauvola) << c.text << " sauvola " << inkSauvola << " both " << bothSauvola;
-        EXPECT_EQ(outside, 0) << c.text;
+        EXPECT_GE(100 * bothOtsu, 85 * ink) << c.text << " ours " << ink << " both " << bothOtsu;
+        EXPECT_GE(100 * bothSauvola, 85 * ink) << c.text << " ours " << ink << " both " << bothSauvola;
+        EXPECT_GE(100 * bothOtsu, 90 * inkOtsu) << c.text << " otsu " << inkOtsu << " both " << bothOtsu;
+        EXPECT_GE(100 * bothSauvola, 90 * inkSauvola) << c.text << " sauvola " << inkSauvola << " both " << bothSauvola;
+        EXPECT_LE(1000 * outside, ink) << c.text;
+    }
+}
+
+// The ink pixels of a run-length image, one byte a pixel.
+std::vector<uint8_t> InkMask(const CRLEImage& im, int w, int h) {
+    std::vector<uint8_t> mask(size_t(w) * h, 0);
+    const uint32_t* line = im.GetRunData();
+    for (int y = 0; y < h; ++y, ++line)
+        for (; *line != RLE_LINE_END; ++line)
+            std::fill(mask.begin() + y * w + RLEStart(*line), mask.begin() + y * w + RLEEnd(*line), 1);
+    return mask;
+}
+
+// Leptonica's plain Otsu threshold of the whole band (one tile, score fraction 0), as ink.
+std::vector<uint8_t> LeptonicaOtsuInk(const CGrayImage& img) {
+    const int w = img->width, h = img->height;
+    PIX* pix = pixCreate(w, h, 8);
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x) pixSetPixel(pix, x, y, 255 - img->Row(y)[x]);
+    PIX* otsu = nullptr;
+    pixOtsuAdaptiveThreshold(pix, w, h, 0, 0, 0.0f, nullptr, &otsu);
+    std::vector<uint8_t> ink(size_t(w) * h);
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x) {
+            l_uint32 v = 0;
+            pixGetPixel(otsu, x, y, &v);
+            ink[size_t(y) * w + x] = uint8_t(v);
+        }
+    pixDestroy(&otsu);
+    pixDestroy(&pix);
+    return ink;
+}
+
+// What scanners and phones hand over: tinted paper, light ink, blur and plain antialiased text.
+// The normal image of each holds Otsu's ink: at least 90% of Otsu's ink pixels are ours (80%
+// when blurred, where a stroke's width follows the threshold closely), and ours are at most
+// 115% as many. The light image keeps at least half of it, and light, normal
+// and dark nest pixel for pixel. (A threshold on the edge of the ink or paper cluster, instead
+// of in the gap between them, leaves an empty or thinned image here.)
+TEST(Binarizer, GrayBandsHoldOtsusInk) {
+    struct Case {
+        const char* name;
+        int ink, paper;  // in ink darkness: 0 paper white, 255 black
+        double noise;
+        int blurPasses;  // 3 x 3 box passes over the rendered band
+        int share;       // the least share of Otsu's ink that is ours, in percent
+    } cases[] = {
+        {"clean antialiased", 255, 0, 0, 0, 90},
+        {"tinted: black printed at 10%", 230, 0, 2, 0, 90},
+        {"light ink 160 on white", 95, 0, 2, 0, 90},
+        {"ink 130 on paper 224", 125, 31, 2, 0, 90},
+        {"blurred about 0x0.8", 255, 0, 1, 1, 80},
+        {"blurred about 0x1.2", 255, 0, 1, 2, 80},
+    };
+    const int w = 900, h = 160;
+    for (const Case& c : cases) {
+        CTextBand band = RenderTextBand("The quick brown fox jumps over the lazy", w, h, 300, 42,
+                                        c.ink, c.paper, c.paper, c.noise, 3);
+        for (int pass = 0; pass < c.blurPasses; ++pass) {
+            const CGrayImage src = CGrayImage::Clone(*band.image);
+            for (int y = 1; y + 1 < h; ++y)
+                for (int x = 1; x + 1 < w; ++x) {
+                    int sum = 0;
+                    for (int dy = -1; dy <= 1; ++dy)
+                        for (int dx = -1; dx <= 1; ++dx) sum += src->Row(y + dy)[x + dx];
+                    const int v = (sum + 4) / 9;
+                    band.image->Row(y)[x] = uint8_t(v == 1 ? 0 : v);
+                }
+        }
+        const CGrayImage original = CGrayImage::Clone(*band.image);
+        const std::vector<uint8_t> otsu = LeptonicaOtsuInk(original);
+        const CBandImages images = BinarizeBand(false, band.image, band.params);
+        const std::vector<uint8_t> normal = InkMask(images.normal, w, h);
+        const std::vector<uint8_t> light = InkMask(images.light, w, h);
+        const std::vector<uint8_t> dark = InkMask(images.dark, w, h);
+        int64_t inkOtsu = 0, inkNormal = 0, inkLight = 0, both = 0, lightOutside = 0, normalOutside = 0;
+        for (size_t i = 0; i < otsu.size(); ++i) {
+            inkOtsu += otsu[i];
+            inkNormal += normal[i];
+            inkLight += light[i];
+            both += normal[i] && otsu[i];
+            lightOutside += light[i] && !normal[i];
+            normalOutside += normal[i] && !dark[i];
+        }
+        ASSERT_GT(inkOtsu, 1000) << c.name;
+        EXPECT_GE(100 * both, c.share * inkOtsu) << c.name << ": otsu " << inkOtsu << " both " << both;
+        EXPECT_LE(100 * inkNormal, 115 * inkOtsu) << c.name << ": otsu " << inkOtsu << " ours " << inkNormal;
+        EXPECT_GE(2 * inkLight, inkOtsu) << c.name << ": otsu " << inkOtsu << " light " << inkLight;
+        EXPECT_EQ(lightOutside, 0) << c.name;
+        EXPECT_EQ(normalOutside, 0) << c.name;
     }
 }
 

@@ -196,6 +196,20 @@ bool CRowThresholdCalculator::RefineLevel(int k, bool firstMode) {
             break;
         }
     if (!r) {
+        // Above every level range and with no cluster of ink: blurred strokes, whose edges make
+        // one wide range between paper and ink. The separation score peaks near the top there
+        // (few crossings), which keeps only the strokes' cores; the middle of the range of the
+        // crossings, above the paper's core, parts them as the edges do.
+        const CLevelRange* top = s.levelRanges.empty() ? nullptr : &s.levelRanges.back();
+        const CCluster* paper = nullptr;
+        for (const CCluster& c : s.clusters)
+            if (c.high < level) paper = &c;
+        bool inkCluster = false;
+        for (const CCluster& c : s.clusters) inkCluster |= c.high >= level;
+        if (top && paper && !inkCluster && top->high <= level && top->low > paper->high) {
+            s.normal = (top->low + top->high) / 2;
+            return false;
+        }
         s.normal = level;
         return false;
     }
@@ -204,7 +218,19 @@ bool CRowThresholdCalculator::RefineLevel(int k, bool firstMode) {
             if (c.low > v) return &c;
         return nullptr;
     };
+    // A level above the core of a cluster parts paper from ink: in the gap below the next
+    // cluster it goes to the middle of their means, above the last cluster it stays. Moving it
+    // on to the far side of the upper cluster or to the top of the level range, where the
+    // range walk below would take it whenever the level range spans paper and ink (as it does
+    // on any gray page whose edges cross every level between them), leaves no ink at all.
+    const CCluster* below = nullptr;
+    for (const CCluster& c : s.clusters)
+        if (c.high < level) below = &c;
     const CCluster* c = firstAbove(level);
+    if (below) {
+        s.normal = c ? (below->mean + c->mean) / 2 : level;
+        return false;
+    }
     while (c && c->high < r->high) c = firstAbove(c->high);
     if (!c) {
         s.normal = std::min(r->high, 63);
@@ -396,8 +422,10 @@ void CRowThresholdCalculator::SideLevels(int k) {
         light = g[widest].high;
         dark = g[widest].low;
     }
-    s.dark = std::clamp(dark, 0, 63);
-    s.normal = std::max(s.normal, s.dark);
+    // A paper-side range that swallowed the whole level range would put the dark level above
+    // every gray level; it is lowered to the normal level rather than taking the normal level
+    // (and with it all the ink) up with it.
+    s.dark = std::min(std::clamp(dark, 0, 63), s.normal);
     s.light = std::min(std::max(light, s.normal), 63);
 }
 

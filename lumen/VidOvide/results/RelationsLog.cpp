@@ -69,9 +69,9 @@ void CInterpretationLog::SetProcessingLog(CProgramProcessingLog* log) {
 
 bool CInterpretationLog::UpdateSourceText(const Spl::CProgramState& state) {
     MRW_ASSERT(m_recording);
-    const Spl::IAssembly* assembly = state.GetAssembly();
-    MRW_ASSERT(assembly != nullptr);
-    Mrw::CUnicodeString text = assembly->GetSourceText();
+    Spl::IModule* module = state.GetModule();
+    MRW_ASSERT(module != nullptr);
+    Mrw::CUnicodeString text = module->GetSourceText();
     if (text.IsEmpty()) return false;
     if (text == m_source) return true;
     m_source.Empty();
@@ -151,8 +151,8 @@ int32_t CInterpretationLog::LineAt(int32_t position) const {
 }
 
 int32_t CInterpretationLog::StartLine(const Spl::CProgramState& state) const {
-    int32_t p = state.GetAssembly()->GetInstructionStart(state.GetFunction(),
-                                                         state.GetInstructionOffset());
+    int32_t p = state.GetModule()->GetInstructionStart(state.GetFunction(),
+                                                         state.GetProgramCounter());
     MRW_ASSERT(p >= 0);
     const Mrw::CUnicodeString& space = WhiteSpace();
     while (p < m_source.Length() && IsIn(space, m_source[p])) ++p;
@@ -160,8 +160,8 @@ int32_t CInterpretationLog::StartLine(const Spl::CProgramState& state) const {
 }
 
 int32_t CInterpretationLog::EndLine(const Spl::CProgramState& state) const {
-    const int32_t end = state.GetAssembly()->GetInstructionEnd(state.GetFunction(),
-                                                               state.GetInstructionOffset());
+    const int32_t end = state.GetModule()->GetInstructionEnd(state.GetFunction(),
+                                                               state.GetProgramCounter());
     return LineAt(FindLastCodePosition(m_source, end));
 }
 
@@ -231,8 +231,8 @@ void CInterpretationLog::OnLeaveCall(const Spl::CProgramState& state) {
     if (!m_recording) return;
     if (UpdateSourceText(state)) {
         RecordLastStatement(state);
-        const int32_t start = state.GetAssembly()->GetInstructionStart(
-            state.GetFunction(), state.GetInstructionOffset());
+        const int32_t start = state.GetModule()->GetInstructionStart(
+            state.GetFunction(), state.GetProgramCounter());
         const int32_t last = LineAt(FindLastCodePosition(m_source, start));
         if (m_lastLine < last) AddSourceLines(m_lastLine + 1, last, PPLK_PassedLines);
     }
@@ -253,11 +253,12 @@ void CInterpretationLog::OnOutput(const Spl::CProgramState& state, const Mrw::CU
 void CInterpretationLog::OnError(const Spl::CProgramState& state, const Mrw::CException& error) {
     Mrw::CMemoryManagerSwitcher defaultManager;
     TellObservers([&](Spl::IDebuggerCallback& o) { o.OnError(state, error); });
-    const Spl::IAssembly* assembly = state.GetAssembly();
-    MRW_ASSERT(assembly != nullptr);
-    const int32_t start = assembly->GetInstructionStart(state.GetFunction(),
-                                                        state.GetInstructionOffset());
-    throw CInterpreterError(error.GetMessageText(), state.GetAssemblyReference(), start);
+    Spl::IModule* module = state.GetModule();
+    if (module == nullptr) Mrw::GenerateInternalError("Object", 266);
+    std::exception_ptr reported = CInterpreterError::Own(error);
+    const int32_t position = module->GetSourcePosition(state.GetFunction(), state.GetProgramCounter());
+    throw CInterpreterError(std::move(reported), state.GetModuleReference(), position,
+                            module->GetLocationText(state));
 }
 
 void CInterpretationLog::OnOtherEvent(int32_t argument) {

@@ -13,9 +13,9 @@
 #include <utility>
 
 #include "lumen/VidOvide/results/ProgramProcessingLog.h"
-#include "lumen/VidOvide/results/ProgramState.h"
 #include "platform/Marrow/Array.h"
 #include "platform/Marrow/UnicodeString.h"
+#include "platform/Spl/ProgramState.h"
 
 class CInterpretationLog : public Spl::IDebuggerCallback {
 public:
@@ -30,9 +30,10 @@ public:
     void OnLeaveCall(const Spl::CProgramState& state) override;
     void OnStep(const Spl::CProgramState& state) override;
     void OnOutput(const Spl::CProgramState& state, const Mrw::CUnicodeString& text) override;
-    // Raises CInterpreterError with the error's text, the state's assembly and where its
-    // current instruction starts, recording or not. A state without an assembly is an
-    // internal error.
+    // Raises CInterpreterError around the error (held itself when it is the exception being
+    // handled, else its text), with the state's module and the module's source position and
+    // locating text for the state, recording or not. A state without a module is an internal
+    // error.
     [[noreturn]] void OnError(const Spl::CProgramState& state, const Mrw::CException& error) override;
     void OnOtherEvent(int32_t argument) override;
 

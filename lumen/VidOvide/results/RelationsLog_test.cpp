@@ -13,16 +13,17 @@
 #include "lumen/engine/InitializerSteps.h"
 #include "lumen/engine/InterpreterError.h"
 #include "platform/Marrow/Exception.h"
+#include "platform/Spl/TestModule_test.h"
 
 namespace {
 
 using Mrw::CUnicodeString;
 
-// An assembly with a source text and, for each instruction offset of function 0, the start
+// A module with a source text and, for each instruction offset of function 0, the start
 // and end of its source.
-class CTestAssembly : public Spl::IAssembly {
+class CTestModule : public SplTest::CModuleBase {
 public:
-    explicit CTestAssembly(std::u16string source) : m_source(std::move(source)) {}
+    explicit CTestModule(std::u16string source) : m_source(std::move(source)) {}
     // The instruction at offset covers text (its first occurrence at or after from).
     void Instruction(int32_t offset, std::u16string_view text, size_t from = 0) {
         const size_t start = m_source.find(text, from);
@@ -31,12 +32,15 @@ public:
     }
     void Positions(int32_t offset, int32_t start, int32_t end) { m_positions[offset] = {start, end}; }
 
-    CUnicodeString GetSourceText() const override { return CUnicodeString(m_source); }
-    int32_t GetInstructionStart(int32_t, int32_t offset) const override {
+    CUnicodeString GetSourceText() override { return CUnicodeString(m_source); }
+    int32_t GetInstructionStart(int32_t, int32_t offset) override {
         return m_positions.at(offset).first;
     }
-    int32_t GetInstructionEnd(int32_t, int32_t offset) const override {
+    int32_t GetInstructionEnd(int32_t, int32_t offset) override {
         return m_positions.at(offset).second;
+    }
+    int32_t GetSourcePosition(int32_t function, int32_t offset) override {
+        return GetInstructionStart(function, offset);
     }
 
 private:
@@ -94,27 +98,27 @@ protected:
     void SetUp() override { ASSERT_NO_THROW(ResultsTest::BuildModuleTables()); }
 
     // A recording log with a state over assembly, bound to m_entries.
-    Spl::CProgramState Start(CTestAssembly* assembly) {
+    Spl::CProgramState Start(CTestModule* assembly) {
         m_assembly = assembly;
         m_log.SetRecording(true);
         m_log.SetProcessingLog(&m_entries);
-        return Spl::CProgramState(Mrw::CPtr<Spl::IAssembly>(assembly), 0);
+        return Spl::CProgramState(nullptr, Mrw::CPtr<Spl::IModule>(assembly), 0, nullptr);
     }
     static Spl::CProgramState& At(Spl::CProgramState& state, int32_t offset) {
-        state.SetInstructionOffset(offset);
+        state.SetProgramCounter(offset);
         return state;
     }
 
     Mrw::CPtr<CInterpretationLog> m_holder{new CInterpretationLog};
     CInterpretationLog& m_log = *m_holder;
-    Mrw::CPtr<CTestAssembly> m_assembly;
+    Mrw::CPtr<CTestModule> m_assembly;
     CProgramProcessingLog m_entries;
 };
 
 TEST_F(InterpretationLog, WithoutRecordingOnlyErrorsAct) {
-    auto* assembly = new CTestAssembly(u"a = 1 / 0;\r\n");
+    auto* assembly = new CTestModule(u"a = 1 / 0;\r\n");
     assembly->Instruction(0, u"1 / 0");
-    Spl::CProgramState state(Mrw::CPtr<Spl::IAssembly>(assembly), 0);
+    Spl::CProgramState state(nullptr, Mrw::CPtr<Spl::IModule>(assembly), 0, nullptr);
     EXPECT_EQ(m_log.GetEventMask(), 0u);
     m_log.OnEnterCall(state);
     m_log.OnStep(state);
@@ -129,13 +133,13 @@ TEST_F(InterpretationLog, WithoutRecordingOnlyErrorsAct) {
         ADD_FAILURE() << "OnError returned";
     } catch (const CInterpreterError& e) {
         EXPECT_EQ(e.GetMessageText(), CUnicodeString(u"Division by zero."));
-        EXPECT_EQ(e.GetAssembly().Get(), static_cast<Mrw::IObject*>(assembly));
+        EXPECT_EQ(e.GetModule().Get(), static_cast<Mrw::IObject*>(assembly));
         EXPECT_EQ(e.GetSourcePosition(), 4);
     }
-    // Recording makes no difference to errors; a state without an assembly is the code's fault.
+    // Recording makes no difference to errors; a state without a module is the code's fault.
     m_log.SetRecording(true);
     EXPECT_THROW(m_log.OnError(state, error), CInterpreterError);
-    EXPECT_THROW(m_log.OnError(Spl::CProgramState(nullptr, 0), error), Mrw::CInternalError);
+    EXPECT_THROW(m_log.OnError(Spl::CProgramState(nullptr, nullptr, 0, nullptr), error), Mrw::CInternalError);
     EXPECT_THROW(m_log.SetProcessingLog(nullptr), Mrw::CInternalError);
 }
 
@@ -149,9 +153,9 @@ TEST_F(InterpretationLog, ObserversAreToldInOrderBeforeTheLogActs) {
     EXPECT_EQ(m_log.GetEventMask(), 0x117u);
     m_log.SetRecording(false);
 
-    auto* assembly = new CTestAssembly(u"x\r\n");
+    auto* assembly = new CTestModule(u"x\r\n");
     assembly->Instruction(0, u"x");
-    Spl::CProgramState state(Mrw::CPtr<Spl::IAssembly>(assembly), 0);
+    Spl::CProgramState state(nullptr, Mrw::CPtr<Spl::IModule>(assembly), 0, nullptr);
     journal.clear();
     m_log.OnEnterCall(state);
     m_log.OnStep(state);
@@ -187,7 +191,7 @@ TEST_F(InterpretationLog, SourceLinesAndTheLineMap) {
         {u"\n\r\n", {{0, 0}, {1, 1}, {3, 3}}, {0, 1, 2, 2}},
     };
     for (const Case& c : cases) {
-        auto* assembly = new CTestAssembly(c.source);
+        auto* assembly = new CTestModule(c.source);
         assembly->Positions(0, 0, 0);
         Spl::CProgramState state = Start(assembly);
         m_log.OnEnterCall(state);
@@ -235,7 +239,7 @@ TEST_F(InterpretationLog, LastCodePositionPassesBackOverCommentsAndSpace) {
 // Statements with the output between them, the blank and comment lines passed over, and the
 // end of the call; each entry holds whole lines ending in "\r\n".
 TEST_F(InterpretationLog, RecordsStatementsOutputAndPassedLines) {
-    auto* assembly = new CTestAssembly(u"x = 1;\r\nprint(x);\r\n\r\n// note\r\ny = 2;\r\n}");
+    auto* assembly = new CTestModule(u"x = 1;\r\nprint(x);\r\n\r\n// note\r\ny = 2;\r\n}");
     assembly->Instruction(0, u"x = 1;");
     assembly->Instruction(1, u"print(x);");
     assembly->Instruction(2, u"y = 2;");
@@ -262,7 +266,7 @@ TEST_F(InterpretationLog, RecordsStatementsOutputAndPassedLines) {
 // earlier line writes the statement left and no passed lines; a statement over two lines is
 // written whole.
 TEST_F(InterpretationLog, NestedCallsLoopsAndLongStatements) {
-    auto* assembly = new CTestAssembly(u"a(\r\n  1);\r\nb;\r\n}\r\nf: c;\r\n}");
+    auto* assembly = new CTestModule(u"a(\r\n  1);\r\nb;\r\n}\r\nf: c;\r\n}");
     assembly->Instruction(0, u"a(\r\n  1);");
     assembly->Instruction(1, u"b;");
     assembly->Instruction(2, u"c;");
@@ -274,7 +278,7 @@ TEST_F(InterpretationLog, NestedCallsLoopsAndLongStatements) {
     m_log.OnStep(At(state, 1));
     m_log.OnStep(At(state, 0));  // back to the loop's first line
     m_log.OnStep(At(state, 1));
-    Spl::CProgramState callee(Mrw::CPtr<Spl::IAssembly>(assembly), 0);
+    Spl::CProgramState callee(nullptr, Mrw::CPtr<Spl::IModule>(assembly), 0, nullptr);
     m_log.OnEnterCall(At(callee, 2));
     m_log.OnStep(callee);
     m_log.OnLeaveCall(At(callee, 4));
@@ -293,7 +297,7 @@ TEST_F(InterpretationLog, NestedCallsLoopsAndLongStatements) {
 // The end of a statement reported after a block comment holding a lone '*' still ends on the
 // statement's own line; the comment is a line passed over.
 TEST_F(InterpretationLog, BlockCommentWithAStarKeepsTheStatementsLines) {
-    auto* assembly = new CTestAssembly(u"x = 1;\r\n/* a*b */\r\ny = 2;\r\n}");
+    auto* assembly = new CTestModule(u"x = 1;\r\n/* a*b */\r\ny = 2;\r\n}");
     const int32_t y = 19;
     assembly->Positions(0, 0, y);  // x's end reported at the next statement
     assembly->Instruction(1, u"y = 2;");
@@ -318,12 +322,12 @@ struct CVariableRecord : Mrw::IObject {
 };
 
 void CollectOffset(CProgramProcessingLogEntry& entry, const Spl::CProgramState& state) {
-    entry.variables.Add(Mrw::CPtr<Mrw::IObject>(new CVariableRecord(state.GetInstructionOffset())));
+    entry.variables.Add(Mrw::CPtr<Mrw::IObject>(new CVariableRecord(state.GetProgramCounter())));
 }
 
 // Only statements get the variables, taken from the state when the statement is written.
 TEST_F(InterpretationLog, StatementsCarryTheVariablesOfTheState) {
-    auto* assembly = new CTestAssembly(u"a;\r\nb;\r\n}");
+    auto* assembly = new CTestModule(u"a;\r\nb;\r\n}");
     assembly->Instruction(0, u"a;");
     assembly->Instruction(1, u"b;");
     assembly->Instruction(2, u"}");
@@ -349,7 +353,7 @@ TEST_F(InterpretationLog, StatementsCarryTheVariablesOfTheState) {
 }
 
 TEST_F(InterpretationLog, ProgramWithoutSourceRecordsNothing) {
-    auto* assembly = new CTestAssembly(u"");
+    auto* assembly = new CTestModule(u"");
     Spl::CProgramState state = Start(assembly);
     m_log.OnEnterCall(state);
     m_log.OnStep(state);
