@@ -20,6 +20,11 @@ int CDraftPrinterLine::RangeOf(rational pitch) {
     return -1;
 }
 
+bool CDraftPrinterLine::GapsAreSparse(const std::vector<CGridSegment>& e, rational resolution) {
+    const int64_t mean = e.empty() ? 0 : (int64_t(e.back().start) - e.front().end) / int64_t(e.size());
+    return rational(2) * kRanges[0].high * resolution < rational(int(std::min<int64_t>(mean, INT32_MAX)));
+}
+
 bool CDraftPrinterLine::SearchRanges(CGapsPeriodFinder& finder, rational hint) const {
     const bool hinted = hint != rational(0);
     if (hinted) {
@@ -36,11 +41,7 @@ bool CDraftPrinterLine::SearchRanges(CGapsPeriodFinder& finder, rational hint) c
         finder.SetSearchWindow(hint);
         if (finder.Find(3) && RangeOf(finder.GetPitchInInches()) >= 0) return true;
     }
-    // Sparse gaps (farther apart on average than two of the widest cells): the mode that counts
-    // the gaps, not the cells.
-    const std::vector<CGridSegment>& e = finder.GetEntries();
-    const int64_t mean = e.empty() ? 0 : (int64_t(e.back().start) - e.front().end) / int64_t(e.size());
-    if (rational(2) * kRanges[0].high * m_desc.resolution < rational(int(std::min<int64_t>(mean, INT32_MAX)))) {
+    if (GapsAreSparse(finder.GetEntries(), m_desc.resolution)) {
         for (const SRange& r : kRanges) {
             finder.SetSearchRangeInches(r.low, r.high);
             if (finder.Find(3)) return true;

@@ -19,6 +19,10 @@ public:
     static constexpr SRange kRanges[3] = {{{95, 1000}, {105, 1000}}, {{95, 1200}, {105, 1200}}, {{2, 35}, {1, 16}}};
     // The index of the range holding a pitch in inches, -1 for none.
     static int RangeOf(Mrw::rational pitch);
+    // Whether the gap entries lie farther apart on average (from the first entry's end to the
+    // last one's start, per entry) than two of the widest cells of range 0 at the resolution:
+    // only then is the mode that counts the gaps, not the cells, tried last.
+    static bool GapsAreSparse(const std::vector<CGridSegment>& entries, Mrw::rational resolution);
     // The range search over one finder.
     bool SearchRanges(CGapsPeriodFinder& finder, Mrw::rational hint) const;
 };

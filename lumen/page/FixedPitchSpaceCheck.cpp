@@ -91,7 +91,11 @@ bool CFixedPitchSpaceCheck::InCell(int left, int right) const {
     return left >= g - half - tolerance && right <= g + (m_pitch - half) + tolerance;
 }
 
-bool CFixedPitchSpaceCheck::Check() {
+bool CFixedPitchSpaceCheck::Check() { return FindPitch() && SpacesFitPitch(); }
+
+bool CFixedPitchSpaceCheck::FindPitch() {
+    m_grid.reset();
+    m_pitch = 0;
     m_line.SetPitch(rational(-1));
     if (!ComputeAdvanceStatistics()) return false;
     BuildIntervals();
@@ -102,11 +106,18 @@ bool CFixedPitchSpaceCheck::Check() {
     const rational reach = std::max(rational(3) * m_deviation, m_mean / rational(20));
     m_grid->MinPeriod = m_mean - reach;
     m_grid->MaxPeriod = m_mean + reach;
-    if (!m_grid->FindPeriod(1)) return false;
+    if (!m_grid->FindPeriod(1)) {
+        m_grid.reset();
+        return false;
+    }
     m_line.SetPitch(m_grid->GetBestPeriod());
     m_pitch = Round(m_grid->GetBestPeriod());
+    return m_pitch > 0;
+}
+
+bool CFixedPitchSpaceCheck::SpacesFitPitch() {
+    if (!m_grid || m_pitch <= 0) return false;
     const int P = m_pitch;
-    if (P <= 0) return false;
 
     const int n = m_line.GetFragmentCount();
     int widest = 0;
@@ -132,7 +143,9 @@ bool CFixedPitchSpaceCheck::Check() {
         }
         if (m_line.HasStyleMarks(i) && !anyNarrow && (w > Round(rational(P, 5)) || w > widest)) return false;
         if (!InCell(l.left, l.right)) return false;
-        if (i > 0 && !InCell(m_line.GetFragment(i - 1).left, m_line.GetFragment(i - 1).right)) return false;
+        // Its neighbours too, but for the line's first and last fragments, which the grid's
+        // intervals leave out.
+        if (i > 1 && !InCell(m_line.GetFragment(i - 1).left, m_line.GetFragment(i - 1).right)) return false;
         if (i + 2 < n && !InCell(r.left, r.right)) return false;
         m_line.ConfirmSpace(i);
         widest = std::max(widest, w);

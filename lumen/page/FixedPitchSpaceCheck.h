@@ -60,8 +60,15 @@ public:
     // outlive the check.
     CFixedPitchSpaceCheck(IFixedPitchLine& line, int size);
 
-    // Whether the line is on a regular grid whose cells agree with every marked space.
+    // Whether the line is on a regular grid whose cells agree with every marked space:
+    // FindPitch, then SpacesFitPitch.
     bool Check();
+    // Whether the characters stand on a regular grid; hands the line the pitch found (-1/1 when
+    // none) and keeps the grid.
+    bool FindPitch();
+    // Whether every marked space agrees with the grid FindPitch found (false without one);
+    // confirms each space it passes.
+    bool SpacesFitPitch();
 
     // Step by step, for the tests.
     bool ComputeAdvanceStatistics();

@@ -44,10 +44,10 @@ void CIndexLine::DemoteSpacesByNarrowPieces() {
         // gap, or has a wide piece before it
         bool narrow = piece(i - 1) <= p / 3 &&
                       (i == 1 || m_gaps[size_t(i) - 1].kind != 2 || piece(i - 2) >= 4 * p / 5);
-        if (!narrow && i + 2 < n)
-            narrow = piece(i) <= p / 3 && (m_gaps[size_t(i) + 1].kind != 2 || i + 3 > n - 1 || piece(i + 1) >= 4 * p / 5);
-        else if (!narrow)
-            narrow = piece(i) <= p / 3;
+        // right: the piece after gap i, alike with the gap and the piece after it
+        if (!narrow)
+            narrow = piece(i) <= p / 3 &&
+                     (i + 2 == n || m_gaps[size_t(i) + 1].kind != 2 || piece(i + 1) >= 4 * p / 5);
         if (narrow) demote.push_back(i);
     }
     for (int i : demote) MarkGap(m_gaps[size_t(i)], 1);

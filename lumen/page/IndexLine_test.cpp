@@ -78,6 +78,12 @@ TEST(IndexLine, PitchFromTheCharacterWidths) {
     EXPECT_EQ(line.GetEstimatedPitch(), 14);
     EXPECT_EQ(Kinds(line), (std::vector<int>{0, 1, 1, 0, 1, 1, 1, 0}));
     for (const CGap& g : line.GetGaps()) EXPECT_EQ(g.flags & 0x0F, 0x03);
+    // A narrow piece that a no-cut gap joins to the rest of its letter is no full stop: the
+    // space before it stays, also next to the last inner gap.
+    SetGaps(line, {{0, 5}, {19, 22}, {36, 39}, {53, 65}, {68, 69}, {79, 100}});
+    ASSERT_TRUE(line.ClassifyGaps());
+    EXPECT_EQ(line.GetEstimatedPitch(), 14);
+    EXPECT_EQ(Kinds(line), (std::vector<int>{0, 1, 1, 0, 2, 0}));
     EXPECT_THROW(CIndexLine(kBars, Request(32, h, 0), nullptr), Mrw::CInternalError);
 }
 

@@ -65,9 +65,10 @@ bool CMonospaceLine::BuildPitchGrid() {
     if (m_grid) MRW_INTERNAL_ERROR();
     const int h = GetLetterHeight();
     rational hint = m_state->lastPitch;
-    // A description without a resolution gives no hint; the pitch is not worth an error.
-    if (m_desc.hostValue != -1 && m_desc.resolution.numerator() != 0)
-        hint = rational(m_desc.hostValue) / m_desc.resolution;
+    // A pitch given in pixels without a resolution gives no hint: not worth an error, and the
+    // wide search still decides.
+    if (m_desc.hostValue != -1)
+        hint = m_desc.resolution.numerator() != 0 ? rational(m_desc.hostValue) / m_desc.resolution : rational(0);
     m_grid = FindPitchGrid(hint);
     const int64_t total = GetTotalGapLength();
     if (!m_grid) {

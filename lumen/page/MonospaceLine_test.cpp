@@ -294,18 +294,25 @@ TEST(TypewriterLine, PitchRangeAndHints) {
     EXPECT_EQ(CTypewriterLine(image, Request(30, 20, LT_TYPEWRITER | LT_MONOSPACE), nullptr, nullptr).GetMaxPitch(), 33);
     EXPECT_THROW(CTypewriterLine(image, Request(30, 20, LT_MONOSPACE), nullptr, nullptr), Mrw::CInternalError);
     EXPECT_THROW(CTypewriterLine(image, Request(30, 20, LT_TYPEWRITER), nullptr, nullptr), Mrw::CInternalError);
-    // A zero resolution numerator gives no hint; the line goes on without one.
+    // A zero resolution numerator gives no hint (not the page's last pitch either); the line
+    // goes on without one. Without a pitch in the description the page's last pitch is the hint.
+    SMonospacePageState state;
+    state.lastPitch = rational(1, 12);
     CLineRequest r = Request(32, 24, LT_TYPEWRITER | LT_MONOSPACE);
     r.hostValue = 30;
     r.resolution = rational(0, 1);
-    CProbeLine probe(Draw(400, 40, Cells(4, 32, 24, 24, 30, 12)), r, 40, false, nullptr);
+    CProbeLine probe(Draw(400, 40, Cells(4, 32, 24, 24, 30, 12)), r, 40, false, &state);
     EXPECT_FALSE(probe.Prepare());
     ASSERT_EQ(probe.hints.size(), 1u);
     EXPECT_EQ(probe.hints[0], rational(0));
     r.resolution = rational(300, 1);
-    CProbeLine hinted(Draw(400, 40, Cells(4, 32, 24, 24, 30, 12)), r, 40, false, nullptr);
+    CProbeLine hinted(Draw(400, 40, Cells(4, 32, 24, 24, 30, 12)), r, 40, false, &state);
     EXPECT_FALSE(hinted.Prepare());
     EXPECT_EQ(hinted.hints.at(0), rational(1, 10));
+    r.hostValue = -1;
+    CProbeLine learnt(Draw(400, 40, Cells(4, 32, 24, 24, 30, 12)), r, 40, false, &state);
+    EXPECT_FALSE(learnt.Prepare());
+    EXPECT_EQ(learnt.hints.at(0), rational(1, 12));
 }
 
 TEST(DraftPrinterLine, RangesAndRefusals) {
@@ -336,6 +343,25 @@ TEST(DraftPrinterLine, RangesAndRefusals) {
         EXPECT_EQ(line.Prepare(), w.taken) << w.pitch;
         if (w.taken) EXPECT_EQ(CDraftPrinterLine::RangeOf(line.GetGrid()->GetPitchInInches()), 1);
     }
+}
+
+// The last try, over the gaps rather than the cells, is made only when the gaps lie farther
+// apart than 0.21 inch on average: 63 pixels at 300 dpi is not sparse, 64 is.
+TEST(DraftPrinterLine, LastStepOnlyOnSparseGaps) {
+    struct SCase {
+        std::vector<CGridSegment> entries;
+        int dpi;
+        bool sparse;
+    };
+    const SCase kCases[] = {
+        {{}, 300, false},
+        {{{0, 5, 0}, {131, 140, 0}}, 300, false},            // (131 - 5) / 2 = 63
+        {{{0, 5, 0}, {133, 140, 0}}, 300, true},             // 64
+        {{{0, 5, 0}, {60, 62, 0}, {197, 200, 0}}, 300, true},  // 192 / 3 = 64
+        {{{0, 5, 0}, {133, 140, 0}}, 600, false},            // 0.21 inch is 126 pixels there
+    };
+    for (const SCase& c : kCases)
+        EXPECT_EQ(CDraftPrinterLine::GapsAreSparse(c.entries, rational(c.dpi)), c.sparse) << c.entries.size();
 }
 
 TEST(OcrALine, SmoothingAndBodyHeight) {
