@@ -4,7 +4,7 @@
 #include "platform/Marrow/Exception.h"
 
 bool MagneticInkCutAllowed(const CLine& line, int top, int n, const int* crossings, int baseLine) {
-    if (9 * n < 2 * line.GetLetterHeight()) return true;
+    if (n < 2 * line.GetLetterHeight() / 9) return true;
     if (const auto* e = dynamic_cast<const CE13bLine*>(&line)) return e->CutAllowedByRowCosts(top, n, crossings, baseLine);
     if (const auto* c = dynamic_cast<const CCMC7Line*>(&line)) return c->CutAllowedByRowCosts(top, n, crossings, baseLine);
     MRW_INTERNAL_ERROR();

@@ -112,9 +112,9 @@ TEST(MagneticInkLines, GapClassesAndThinCuts) {
         EXPECT_TRUE(line->IsCutAllowed(10, 5, heavy.data(), 32));
         EXPECT_FALSE(line->IsCutAllowed(10, 6, heavy.data(), 32));
     }
-    // E-13B at h = 20: under 2h/9 = 4 rows.
-    EXPECT_TRUE(static_cast<const CLine&>(e13b).IsCutAllowed(10, 4, heavy.data(), 32));
-    EXPECT_FALSE(static_cast<const CLine&>(e13b).IsCutAllowed(10, 5, heavy.data(), 32));
+    // E-13B at h = 20: under 2h/9 = 4 rows (the quotient, so 4 rows are weighed).
+    EXPECT_TRUE(static_cast<const CLine&>(e13b).IsCutAllowed(10, 3, heavy.data(), 32));
+    EXPECT_FALSE(static_cast<const CLine&>(e13b).IsCutAllowed(10, 4, heavy.data(), 32));
     EXPECT_THROW(CCMC7Line(kBars, Request(32, 27, LT_E13B), nullptr), Mrw::CInternalError);
     EXPECT_THROW(CE13bLine(kBars, Request(32, 27, LT_CMC7), nullptr), Mrw::CInternalError);
 }
