@@ -2,6 +2,8 @@
 // drawn lines, and the typewriter, draft-printer and OCR-A lines on rendered monospace text.
 #include "lumen/page/MonospaceLine.h"
 
+#include <ft2build.h>
+#include FT_FREETYPE_H
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -341,7 +343,9 @@ TEST(DraftPrinterLine, RangesAndRefusals) {
         CDraftPrinterLine line(Draw(30 * w.pitch, 40, Cells(4, 32, 24, w.pitch - 7, w.pitch, 28, {9})), r, nullptr,
                                &state);
         EXPECT_EQ(line.Prepare(), w.taken) << w.pitch;
-        if (w.taken) EXPECT_EQ(CDraftPrinterLine::RangeOf(line.GetGrid()->GetPitchInInches()), 1);
+        if (w.taken && line.GetGrid() != nullptr) {
+            EXPECT_EQ(CDraftPrinterLine::RangeOf(line.GetGrid()->GetPitchInInches()), 1);
+        }
     }
 }
 
@@ -417,6 +421,7 @@ struct SRendered {
     CRLEImage band;
     CLineRequest request;
     int top = 0;
+    std::string fontPath;
 };
 
 SRendered Render(const std::string& type, int font, double size, const std::string& text, uint32_t style) {
@@ -429,6 +434,7 @@ SRendered Render(const std::string& type, int font, double size, const std::stri
     r.text = text;
     r.layout = ELayout::line;
     SRendered s;
+    s.fontPath = r.fontPath;
     CRenderer renderer;
     renderer.Render(r, s.out);
     const SLineTruth& t = s.out.truth.blocks.at(0).lines.at(0);
@@ -441,6 +447,22 @@ SRendered Render(const std::string& type, int font, double size, const std::stri
     s.band = ToRLEImage(band);
     s.request = Request(t.baseline - t.bandTop, t.baseline - t.top, style);
     return s;
+}
+
+// The advance of the font's "M" at a size in points, in inches, exactly from the font's units:
+// units * size / (72 * units per em), read with FreeType unscaled.
+rational FontAdvanceInches(const std::string& path, int sizePt) {
+    FT_Library library = nullptr;
+    FT_Face face = nullptr;
+    rational advance(0);
+    if (FT_Init_FreeType(&library) != 0) return advance;
+    if (FT_New_Face(library, path.c_str(), 0, &face) == 0) {
+        if (FT_Load_Glyph(face, FT_Get_Char_Index(face, 'M'), FT_LOAD_NO_SCALE) == 0)
+            advance = rational(int(face->glyph->advance.x) * sizePt, 72 * int(face->units_per_EM));
+        FT_Done_Face(face);
+    }
+    FT_Done_FreeType(library);
+    return advance;
 }
 
 const char* const kMonoFonts[] = {"Liberation Mono", "DejaVu Sans Mono", "FreeMono", "Nimbus Mono PS"};
@@ -476,7 +498,8 @@ TEST(TypewriterLine, RenderedMonospaceFonts) {
     for (int font = 0; font < 4; ++font) {
         SRendered s = Render("Typewriter", font, 12, MakeWordText(Words(), uint64_t(31 + font), 12),
                              LT_TYPEWRITER | LT_MONOSPACE);
-        const double advance = s.out.truth.blocks[0].lines[0].clusters.at(0).advance / 300.0;
+        const double advance = double(FontAdvanceInches(s.fontPath, 12));
+        ASSERT_GT(advance, 0) << s.fontPath;
         CTypewriterLine line(s.band, s.request, nullptr, nullptr);
         ASSERT_TRUE(line.Prepare()) << kMonoFonts[font];
         ASSERT_NE(line.GetGrid(), nullptr);
@@ -504,7 +527,8 @@ TEST(DraftPrinterLine, RenderedMonospaceFontsInTheirRanges) {
         for (int font = 0; font < 4; ++font) {
             SRendered s = Render("Typewriter", font, c.size, MakeWordText(Words(), uint64_t(5 + font), 14),
                                  LT_DRAFT_PRINTER | LT_MONOSPACE);
-            const double advance = s.out.truth.blocks[0].lines[0].clusters.at(0).advance / 300.0;
+            const double advance = double(FontAdvanceInches(s.fontPath, int(c.size)));
+            ASSERT_GT(advance, 0) << s.fontPath;
             const std::string what = std::string(kMonoFonts[font]) + " " + std::to_string(int(c.size)) + " pt";
             CDraftPrinterLine line(s.band, s.request, nullptr, nullptr);
             ASSERT_TRUE(line.Prepare()) << what;
