@@ -2,9 +2,15 @@
 
 #include "platform/Marrow/Exception.h"
 
+namespace {
+
+constexpr const char* kSource = "Lumen/CMC7Line";
+
+}  // namespace
+
 CCMC7Line::CCMC7Line(const CRLEImage& image, const CLineRequest& description, CTopLevelLineImage* context)
     : CRasterLine(image, description, context) {
-    if (!(GetTextType() & LT_CMC7)) MRW_INTERNAL_ERROR();
+    if (!(GetTextType() & LT_CMC7)) Mrw::GenerateInternalError(kSource, 21);
 }
 
 bool CCMC7Line::ClassifyGaps() {

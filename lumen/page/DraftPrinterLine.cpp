@@ -4,12 +4,18 @@
 
 #include "platform/Marrow/Exception.h"
 
+namespace {
+
+constexpr const char* kSource = "Lumen/Draftprn";
+
+}  // namespace
+
 using Mrw::rational;
 
 CDraftPrinterLine::CDraftPrinterLine(const CRLEImage& image, const CLineRequest& description,
                                      CTopLevelLineImage* context, SMonospacePageState* state)
     : CMonospaceLine(image, description, context, state) {
-    if (!(GetTextType() & LT_DRAFT_PRINTER)) MRW_INTERNAL_ERROR();
+    if (!(GetTextType() & LT_DRAFT_PRINTER)) Mrw::GenerateInternalError(kSource, 42);
 }
 
 int CDraftPrinterLine::GetMaxPitch() const { return (m_desc.resolution * rational(1, 10)).ceil(); }

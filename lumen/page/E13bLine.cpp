@@ -3,6 +3,12 @@
 #include "lumen/page/CMC7Line.h"
 #include "platform/Marrow/Exception.h"
 
+namespace {
+
+constexpr const char* kSource = "Lumen/E13bLine";
+
+}  // namespace
+
 bool MagneticInkCutAllowed(const CLine& line, int top, int n, const int* crossings, int baseLine) {
     if (n < 2 * line.GetLetterHeight() / 9) return true;
     if (const auto* e = dynamic_cast<const CE13bLine*>(&line)) return e->CutAllowedByRowCosts(top, n, crossings, baseLine);
@@ -12,7 +18,7 @@ bool MagneticInkCutAllowed(const CLine& line, int top, int n, const int* crossin
 
 CE13bLine::CE13bLine(const CRLEImage& image, const CLineRequest& description, CTopLevelLineImage* context)
     : CRasterLine(image, description, context) {
-    if (!(GetTextType() & LT_E13B)) MRW_INTERNAL_ERROR();
+    if (!(GetTextType() & LT_E13B)) Mrw::GenerateInternalError(kSource, 19);
 }
 
 bool CE13bLine::ClassifyGaps() {

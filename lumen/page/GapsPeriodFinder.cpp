@@ -8,6 +8,8 @@ using Mrw::rational;
 
 namespace {
 
+constexpr const char* kSource = "Lumen/Typewrit";
+
 rational Resolution(int num, int den) { return rational(num, den > 0 ? den : 1); }
 
 int RoundNearest(rational r) { return r.round_half_away(); }
@@ -20,7 +22,7 @@ CGapsPeriodFinder::CGapsPeriodFinder(const std::vector<CGap>& gaps, int minGap, 
                         std::max(1, (Resolution(resolutionNum, resolutionDen) / rational(2000)).numerator()),
                         (Resolution(resolutionNum, resolutionDen) / rational(2000)).denominator()),
       m_resolution(Resolution(resolutionNum, resolutionDen)) {
-    if (minGap < 0) MRW_INTERNAL_ERROR();
+    if (minGap < 0) Mrw::GenerateInternalError(kSource, 39);
     const int n = int(gaps.size());
     if (n <= 2) return;
     for (int k = 0; k < n; ++k) {

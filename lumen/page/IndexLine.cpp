@@ -4,9 +4,15 @@
 
 #include "platform/Marrow/Exception.h"
 
+namespace {
+
+constexpr const char* kSource = "Lumen/indxline";
+
+}  // namespace
+
 CIndexLine::CIndexLine(const CRLEImage& image, const CLineRequest& description, CTopLevelLineImage* context)
     : CRasterLine(image, description, context) {
-    if (!(GetTextType() & LT_INDEX)) MRW_INTERNAL_ERROR();
+    if (!(GetTextType() & LT_INDEX)) Mrw::GenerateInternalError(kSource, 27);
     const int h = GetLetterHeight();
     m_minPitch = h * 10 / 22;
     m_maxPitch = (h * 10 + 11) / 12;

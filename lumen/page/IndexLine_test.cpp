@@ -115,8 +115,27 @@ TEST(MagneticInkLines, GapClassesAndThinCuts) {
     // E-13B at h = 20: under 2h/9 = 4 rows (the quotient, so 4 rows are weighed).
     EXPECT_TRUE(static_cast<const CLine&>(e13b).IsCutAllowed(10, 3, heavy.data(), 32));
     EXPECT_FALSE(static_cast<const CLine&>(e13b).IsCutAllowed(10, 4, heavy.data(), 32));
-    EXPECT_THROW(CCMC7Line(kBars, Request(32, 27, LT_E13B), nullptr), Mrw::CInternalError);
-    EXPECT_THROW(CE13bLine(kBars, Request(32, 27, LT_CMC7), nullptr), Mrw::CInternalError);
+    // A request of another type is refused, with the file and line of the error logs.
+    struct SRefusal {
+        void (*make)(const CLineRequest&);
+        uint32_t style;
+        const char* file;
+        int line;
+    };
+    const SRefusal kRefusals[] = {
+        {[](const CLineRequest& q) { CCMC7Line(kBars, q, nullptr); }, LT_E13B, "Lumen/CMC7Line", 21},
+        {[](const CLineRequest& q) { CE13bLine(kBars, q, nullptr); }, LT_CMC7, "Lumen/E13bLine", 19},
+        {[](const CLineRequest& q) { CIndexLine(kBars, q, nullptr); }, LT_E13B, "Lumen/indxline", 27},
+    };
+    for (const SRefusal& r : kRefusals) {
+        try {
+            r.make(Request(32, 27, r.style));
+            ADD_FAILURE() << r.file << ": no error";
+        } catch (const Mrw::CInternalError& e) {
+            EXPECT_EQ(e.File(), r.file);
+            EXPECT_EQ(e.Line(), r.line);
+        }
+    }
 }
 
 TEST(MagneticInkLines, FactoryBuildsEachKind) {

@@ -5,12 +5,18 @@
 
 #include "platform/Marrow/Exception.h"
 
+namespace {
+
+constexpr const char* kSource = "Lumen/Monoline";
+
+}  // namespace
+
 using Mrw::rational;
 
 CMonospaceLine::CMonospaceLine(const CRLEImage& image, const CLineRequest& description, CTopLevelLineImage* context,
                                SMonospacePageState* state)
     : CRasterLine(image, description, context), m_state(state != nullptr ? state : &m_ownState) {
-    if (!(GetTextType() & LT_MONOSPACE)) MRW_INTERNAL_ERROR();
+    if (!(GetTextType() & LT_MONOSPACE)) Mrw::GenerateInternalError(kSource, 49);
     m_tolerance = std::max(3, GetLetterHeight() / 10);
 }
 
@@ -22,7 +28,7 @@ std::unique_ptr<CGapsPeriodFinder> CMonospaceLine::MakeFinder(int minGap) const 
 }
 
 bool CMonospaceLine::IsPitchSearchAllowed() const {
-    if (m_state->failedLines < 0) MRW_INTERNAL_ERROR();
+    if (m_state->failedLines < 0) Mrw::GenerateInternalError(kSource, 444);
     return m_state->failedLines < 3 || (GetTextType() & LT_GRID_MARKUP) != 0;
 }
 
@@ -62,7 +68,7 @@ bool CMonospaceLine::ClassifyGaps() {
 }
 
 bool CMonospaceLine::BuildPitchGrid() {
-    if (m_grid) MRW_INTERNAL_ERROR();
+    if (m_grid) Mrw::GenerateInternalError(kSource, 147);
     const int h = GetLetterHeight();
     rational hint = m_state->lastPitch;
     // A pitch given in pixels without a resolution gives no hint: not worth an error, and the

@@ -11,6 +11,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
+#include <functional>
 #include <random>
 #include <sstream>
 
@@ -282,6 +283,39 @@ TEST(MonospaceLine, FailedLinesOnOnePageLeaveTheNextPageSearching) {
     EXPECT_EQ(next.GetMonospaceState().failedLines, 0);
     CTypewriterLine probe(image, Request(30, 20, LT_TYPEWRITER | LT_MONOSPACE), nullptr, nullptr);
     EXPECT_TRUE(probe.IsPitchSearchAllowed());
+}
+
+// Each refusal names the file and line it is known by in the error logs.
+TEST(MonospaceLine, RefusalsNameTheirSource) {
+    const CRLEImage image = Draw(40, 40, {{5, 5, 15, 30}});
+    const CLineRequest mono = Request(30, 20, LT_MONOSPACE);
+    struct SCase {
+        std::function<void()> make;
+        const char* file;
+        int line;
+    };
+    const SCase kCases[] = {
+        {[&] { CTypewriterLine(image, Request(30, 20, LT_TYPEWRITER), nullptr, nullptr); }, "Lumen/Monoline", 49},
+        {[&] { CTypewriterLine(image, mono, nullptr, nullptr); }, "Lumen/twline", 29},
+        {[&] { CDraftPrinterLine(image, mono, nullptr, nullptr); }, "Lumen/Draftprn", 42},
+        {[&] { COcrALine(image, mono, nullptr, nullptr); }, "Lumen/OcrALine", 32},
+        {[&] { CGapsPeriodFinder(GapList({{0, 1}, {5, 6}, {9, 10}}), -1, 300, 1); }, "Lumen/Typewrit", 39},
+        {[&] {
+             SMonospacePageState state;
+             state.failedLines = -1;
+             CTypewriterLine(image, Request(30, 20, LT_TYPEWRITER | LT_MONOSPACE), nullptr, &state).IsPitchSearchAllowed();
+         },
+         "Lumen/Monoline", 444},
+    };
+    for (const SCase& c : kCases) {
+        try {
+            c.make();
+            ADD_FAILURE() << c.file << " " << c.line << ": no error";
+        } catch (const Mrw::CInternalError& e) {
+            EXPECT_EQ(e.File(), c.file);
+            EXPECT_EQ(e.Line(), c.line) << c.file;
+        }
+    }
 }
 
 TEST(TypewriterLine, PitchRangeAndHints) {

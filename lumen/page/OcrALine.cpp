@@ -5,12 +5,18 @@
 #include "lumen/VidOvide/images/RLELines.h"
 #include "platform/Marrow/Exception.h"
 
+namespace {
+
+constexpr const char* kSource = "Lumen/OcrALine";
+
+}  // namespace
+
 using Mrw::rational;
 
 COcrALine::COcrALine(const CRLEImage& image, const CLineRequest& description, CTopLevelLineImage* context,
                      SMonospacePageState* state)
     : CMonospaceLine(image, description, context, state) {
-    if (!(GetTextType() & LT_OCR_A)) MRW_INTERNAL_ERROR();
+    if (!(GetTextType() & LT_OCR_A)) Mrw::GenerateInternalError(kSource, 32);
     const int height = m_image.GetHeight(), width = m_image.GetWidth();
     m_rows.assign(size_t(height), 0);
     const uint32_t* p = m_image.GetRunData();
@@ -53,9 +59,9 @@ int COcrALine::BodyHeight(const std::vector<int>& rows) {
 }
 
 int COcrALine::GetMaxPitch() const {
-    if (m_candidates.empty()) MRW_INTERNAL_ERROR();
+    if (m_candidates.empty()) Mrw::GenerateInternalError(kSource, 51);
     const rational best = *std::max_element(m_candidates.begin(), m_candidates.end());
-    if (best <= rational(0)) MRW_INTERNAL_ERROR();
+    if (best <= rational(0)) Mrw::GenerateInternalError(kSource, 51);
     return std::max(1, best.round_half_away());
 }
 

@@ -2,12 +2,18 @@
 
 #include "platform/Marrow/Exception.h"
 
+namespace {
+
+constexpr const char* kSource = "Lumen/twline";
+
+}  // namespace
+
 using Mrw::rational;
 
 CTypewriterLine::CTypewriterLine(const CRLEImage& image, const CLineRequest& description,
                                  CTopLevelLineImage* context, SMonospacePageState* state)
     : CMonospaceLine(image, description, context, state) {
-    if (!(GetTextType() & LT_TYPEWRITER)) MRW_INTERNAL_ERROR();
+    if (!(GetTextType() & LT_TYPEWRITER)) Mrw::GenerateInternalError(kSource, 29);
 }
 
 int CTypewriterLine::GetMaxPitch() const { return (m_desc.resolution * kMaxPitch).ceil(); }
