@@ -7,9 +7,10 @@ class CImageSplitter;
 
 namespace LineFrag {
 
-// Over cut with the base line handed in. Monospace and index lines have no splitter of their
-// own yet and are split as typeset text (first pass and second pass); training has its
-// splitter with the teaching dialogs and is an internal error here.
+// Over cut with the base line handed in. Index lines take the index splitter and lines on a
+// pitch grid the monospace splitter (a line of another class with those flags is split as
+// typeset text); training has its splitter with the teaching dialogs and is an internal error
+// here.
 CImageSplitter* CreateRasterSplitter(ESplitterKind kind, const CGraphBound& cut, int baseLine, IGraphFragment& fragment);
 
 }  // namespace LineFrag

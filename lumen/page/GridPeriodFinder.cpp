@@ -285,6 +285,7 @@ void CGridPeriodFinder::BuildPositions() {
                 phase += R;
         }
         m_pieceStarts.push_back(count);
+        m_origin = phase;
         const int until = m_segments[size_t(j)].start;
         int x;
         do {

@@ -42,6 +42,9 @@ public:
     // The grid positions, all pieces in order, and where each piece's begin in that list.
     const Mrw::CArray<int32_t>& GetPositions() const { return m_positions; }
     int GetPiecePositionStart(int piece) const { return m_pieceStarts.at(size_t(piece)); }
+    // The origin of the regular grid that goes on after the positions: position k of the last
+    // piece, and every k beyond, is round(origin + k * period).
+    int GetGridOrigin() const { return m_origin; }
     // The end segments of a piece.
     void GetPiece(int piece, int& first, int& last) const;
 
@@ -70,6 +73,7 @@ private:
     Mrw::CFastArray<int32_t, 16> m_piecePhases;
     Mrw::CFastArray<int32_t, 128> m_positions;
     int m_bestPhase = kNoPhase;
+    int m_origin = 0;
     int m_found = 0;
     Mrw::rational m_bestPeriod{-1};
     Mrw::CFastArray<int32_t, 16> m_bestPiecePhases;

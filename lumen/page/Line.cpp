@@ -5,10 +5,17 @@
 
 #include "lumen/page/BaseLineAdjustment.h"
 #include "lumen/page/BoldEstimate.h"
+#include "lumen/page/CMC7Line.h"
+#include "lumen/page/DraftPrinterLine.h"
+#include "lumen/page/E13bLine.h"
+#include "lumen/page/IndexLine.h"
 #include "lumen/page/LineRasterPreparation.h"
 #include "lumen/page/LineRuns.h"
+#include "lumen/page/MonospaceLine.h"
+#include "lumen/page/OcrALine.h"
 #include "lumen/page/TopLevelLineImage.h"
 #include "lumen/page/TypesetLine.h"
+#include "lumen/page/TypewriterLine.h"
 #include "lumen/public/RecognizerContext.h"
 #include "lumen/public/RecognizerInterfaces.h"
 #include "lumen/public/Session.h"
@@ -333,12 +340,25 @@ int CLineFactory::PrepareRaster(CLineRequest& request, CRLEImage& raster) {
     return PrepareImageByFlags(request, raster);
 }
 
+Mrw::CPtr<CLine> CreateLineOfKind(uint32_t kind, const CLineRequest& r, const CRLEImage& image,
+                                  CTopLevelLineImage* c, SMonospacePageState* state) {
+    switch (kind) {
+    case 0: return Mrw::CPtr<CLine>(new CTypesetLine(image, r, c));
+    case LT_GRID_MARKUP: return Mrw::CPtr<CLine>(new CMonospaceMarkupLine(image, r, c, state));
+    case LT_INDEX: return Mrw::CPtr<CLine>(new CIndexLine(image, r, c));
+    case LT_DRAFT_PRINTER: return Mrw::CPtr<CLine>(new CDraftPrinterLine(image, r, c, state));
+    case LT_TYPEWRITER: return Mrw::CPtr<CLine>(new CTypewriterLine(image, r, c, state));
+    case LT_OCR_A: return Mrw::CPtr<CLine>(new COcrALine(image, r, c, state));
+    case LT_E13B: return Mrw::CPtr<CLine>(new CE13bLine(image, r, c));
+    case LT_CMC7: return Mrw::CPtr<CLine>(new CCMC7Line(image, r, c));
+    default: return nullptr;
+    }
+}
+
 Mrw::CPtr<CLine> CLineFactory::CreateLine(const CLineRequest& request, const CRLEImage& raster,
                                           CTopLevelLineImage* context) {
+    SMonospacePageState* state = &m_monospace;
     return CreateLineByKind(request, raster, context,
-                            [](uint32_t kind, const CLineRequest& r, const CRLEImage& image,
-                               CTopLevelLineImage* c) -> Mrw::CPtr<CLine> {
-                                if (kind != 0) return nullptr;
-                                return Mrw::CPtr<CLine>(new CTypesetLine(image, r, c));
-                            });
+                            [state](uint32_t kind, const CLineRequest& r, const CRLEImage& image,
+                                    CTopLevelLineImage* c) { return CreateLineOfKind(kind, r, image, c, state); });
 }

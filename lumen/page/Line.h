@@ -115,7 +115,7 @@ public:
 
     // Whether a cut crossing the rows top .. top + n - 1 of a caller whose base line is at row
     // baseLine may be made: the crossings weighted by the row costs sum to at most 1000.
-    bool IsCutAllowed(int top, int n, const int* crossings, int baseLine) const;
+    virtual bool IsCutAllowed(int top, int n, const int* crossings, int baseLine) const;
 
     // The start and end of a gap record as a span ([left, right) of its straight part).
     static int GapStart(const CGap& g) { return g.left; }
@@ -129,7 +129,8 @@ public:
     // cost of the rows about the base line (Prepare asks the current alphabet).
     void BuildRowCosts(bool alphabetHasPunctuation);
     void FindCutCandidates();
-    void FilterCutCandidates(CCutFinder& finder) const;
+    // Removes the candidates in or too close to a gap; a line kind may add its own first.
+    virtual void FilterCutCandidates(CCutFinder& finder) const;
     void SetSpaceStatistics(int minSpace, int maxCharGap, int meanSpace);
     // Spans above a are word spaces (kind 0), below n no-cut gaps (kind 2), the rest character
     // gaps (kind 1); margins stay word spaces.
@@ -182,16 +183,34 @@ protected:
     std::vector<int16_t> m_colCount, m_colTop, m_colBottom;
 };
 
-// The factory of the page's lines: the first matching kind of the text-type flags is tried,
-// and the typeset line stands in for every kind whose preparation fails, so a line always comes
-// back. Kinds without a class of their own yet are built as typeset lines.
+// What the fixed-pitch lines of one page learn from each other: the pitch of the last long line
+// on its grid (0/1 before the first, in inches), and the count of long lines without one. A
+// page starts afresh, so that a few bad lines once do not switch off the wide search for later
+// pages.
+struct SMonospacePageState {
+    Mrw::rational lastPitch{0, 1};
+    int failedLines = 0;
+};
+
+// The factory of the page's lines (one a page): the first matching kind of the text-type flags
+// is tried, and the typeset line stands in for every kind whose preparation fails (but index and
+// E-13B lines, which always prepare), so a line always comes back.
 class CLineFactory : public ILineFactory {
 public:
     // PrepareImageByFlags (lumen/page/LineRasterPreparation.h).
     int PrepareRaster(CLineRequest& request, CRLEImage& raster) override;
     Mrw::CPtr<CLine> CreateLine(const CLineRequest& request, const CRLEImage& raster,
                                 CTopLevelLineImage* context) override;
+    const SMonospacePageState& GetMonospaceState() const { return m_monospace; }
+
+private:
+    SMonospacePageState m_monospace;
 };
+
+// The line class of a kind flag (0: the typeset line); null for a flag that names no kind.
+// state: the page's fixed-pitch state, which must outlive the line.
+Mrw::CPtr<CLine> CreateLineOfKind(uint32_t kind, const CLineRequest& request, const CRLEImage& raster,
+                                  CTopLevelLineImage* context, SMonospacePageState* state);
 
 // Makes a line of the given kind flag (0: the typeset line) from a request whose monospace bit
 // is already set as the kind needs; null when the kind has no class of its own.
