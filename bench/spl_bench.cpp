@@ -12,6 +12,7 @@
 
 #include <lua.hpp>
 
+#include <algorithm>
 #include <array>
 #include <future>
 #include <string>
@@ -171,7 +172,9 @@ public:
             lua += "end\n";
             m_code.Mark(h, 0);
         } else if (r <= 6) {  // block: a local assigned, then a value that may read it
-            const int local = m_locals++;
+            // Locals are slots of a stack: a block's slot is free again once its value ran.
+            const int local = int(m_visible.size());
+            m_locals = std::max(m_locals, local + 1);
             m_code.Op(2, "Block");
             const int h = m_code.Header(3);
             m_code.Mark(h, 1).Assign(2);

@@ -57,7 +57,7 @@ public:
     using CInterpreterBase::CInterpreterBase;
 
     // Dispatches the expression at the counter through this record's group.
-    V Evaluate(CProgramState& state) const {
+    [[gnu::always_inline]] V Evaluate(CProgramState& state) const {
         const uint32_t k = state.ReadOperand();
         return reinterpret_cast<TExpression<V>>(GetHandlers()[k])(state);
     }
@@ -83,13 +83,13 @@ inline constexpr CInterpreter<TValue<T>> kTypeRecord{CLibrary<Lib>::table + kGro
 
 // An expression of type T at the counter, through library Lib.
 template <class Lib, int T>
-TValue<T> Evaluate(CProgramState& state) {
+[[gnu::always_inline]] inline TValue<T> Evaluate(CProgramState& state) {
     Lib::OnDispatch(T);
     return kTypeRecord<Lib, T>.Evaluate(state);
 }
 
 template <class Lib>
-void ExecuteStatement(CProgramState& state) {
+[[gnu::always_inline]] inline void ExecuteStatement(CProgramState& state) {
     Lib::OnDispatch(0);
     const uint32_t k = state.ReadOperand();
     reinterpret_cast<TStatement>(CLibrary<Lib>::table[k])(state);
@@ -103,7 +103,7 @@ bool EvaluateCondition(CProgramState& state) {
 namespace Ops {
 
 // Little-endian signed offset n of the header at h; a header past the code is an internal error.
-inline int32_t HeaderOffset(const CProgramState& state, int32_t h, int n) {
+[[gnu::always_inline]] inline int32_t HeaderOffset(const CProgramState& state, int32_t h, int n) {
     const int32_t at = h + 4 * n;
     if (h < 0 || at < h || state.GetCodeLength() - at < 4) Mrw::GenerateInternalError("SplInterpreter", __LINE__);
     const uint8_t* p = state.GetCode() + at;
@@ -112,7 +112,7 @@ inline int32_t HeaderOffset(const CProgramState& state, int32_t h, int n) {
 
 // Sets the counter to h plus offset n of the header at h; a place outside the code is an
 // internal error.
-inline void JumpTo(CProgramState& state, int32_t h, int n) {
+[[gnu::always_inline]] inline void JumpTo(CProgramState& state, int32_t h, int n) {
     const int64_t at = int64_t(h) + HeaderOffset(state, h, n);
     if (at < 0 || at > state.GetCodeLength()) Mrw::GenerateInternalError("SplInterpreter", __LINE__);
     state.SetProgramCounter(int32_t(at));
@@ -120,7 +120,7 @@ inline void JumpTo(CProgramState& state, int32_t h, int n) {
 
 // Child n of the node whose header starts at h; the counter is back at h afterwards.
 template <class Lib, int T>
-TValue<T> EvaluateChild(CProgramState& state, int32_t h, int n) {
+[[gnu::always_inline]] inline TValue<T> EvaluateChild(CProgramState& state, int32_t h, int n) {
     JumpTo(state, h, n);
     TValue<T> value = Evaluate<Lib, T>(state);
     state.SetProgramCounter(h);
