@@ -4,13 +4,28 @@
 // from differs: the class's pool under its spin lock, or global new and delete. The pools are
 // built by the start-up table, which an executable runs at its start. The last benchmark
 // keeps a second thread alive, so that the pools take their locks.
+//
+// Then one decision tree of about 200 nodes over four integer arguments (comparisons,
+// connectives, conditionals, blocks and two calls of a helper), built once as our bytecode and
+// once as a Lua function, each called through its own interface with the same arguments.
 #include <benchmark/benchmark.h>
 
-#include <future>
-#include <thread>
+#include <lua.hpp>
 
+#include <algorithm>
+#include <array>
+#include <future>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "lumen/Spl/CallInterface.h"
+#include "lumen/Spl/CodeBuilder.h"
 #include "lumen/Spl/InterpreterVariable.h"
+#include "lumen/Spl/TypographicLibrary.h"
+#include "lumen/Spl/Verifier.h"
 #include "lumen/Spl/VariablePools.h"
+#include "platform/Spl/ProgramAssembly.h"
 #include "platform/Spl/ProgramState.h"
 
 namespace {
@@ -129,5 +144,226 @@ void BM_SplVariables_PoolLocked(benchmark::State& bench) {
 BENCHMARK(BM_SplVariables_Pool);
 BENCHMARK(BM_SplVariables_Heap);
 BENCHMARK(BM_SplVariables_PoolLocked);
+
+// The tree, written as our bytecode and as Lua statements in one pass. Integer nodes write
+// their value to a Lua target; boolean nodes are Lua expressions with the same short-circuit.
+class CTreeWriter {
+public:
+    static constexpr int kParameters = 4;
+    static constexpr int kResultSlot = kParameters;  // then the block locals
+
+    explicit CTreeWriter(int budget) : m_budget(budget) {}
+
+    void Integer(std::string& lua, const std::string& target, int depth) {
+        --m_budget;
+        const uint32_t r = Next() % 8;
+        if (m_budget <= 0 || depth > 9 || r == 0) return Leaf(lua, target);
+        if (r <= 3) {  // conditional
+            m_code.Op(2, "Conditional");
+            const int h = m_code.Header(4);
+            m_code.Mark(h, 1);
+            std::string condition = Boolean(depth + 1);
+            lua += "if " + condition + " then\n";
+            m_code.Mark(h, 2);
+            Integer(lua, target, depth + 1);
+            lua += "else\n";
+            m_code.Mark(h, 3);
+            Integer(lua, target, depth + 1);
+            lua += "end\n";
+            m_code.Mark(h, 0);
+        } else if (r <= 6) {  // block: a local assigned, then a value that may read it
+            // Locals are slots of a stack: a block's slot is free again once its value ran.
+            const int local = int(m_visible.size());
+            m_locals = std::max(m_locals, local + 1);
+            m_code.Op(2, "Block");
+            const int h = m_code.Header(3);
+            m_code.Mark(h, 1).Assign(2);
+            Integer(lua, "t" + std::to_string(local), depth + 1);
+            m_code.Operand(uint32_t(kResultSlot + 1 + local));
+            m_visible.push_back(local);
+            m_code.Mark(h, 2);
+            Integer(lua, target, depth + 1);
+            m_visible.pop_back();
+            m_code.Mark(h, 0);
+        } else if (m_calls < 2) {  // min(leaf, leaf) through the helper
+            ++m_calls;
+            m_code.Call(2, 0, 1);
+            const std::string a = LeafText(), b = LeafText();
+            lua += target + " = minimum(" + a + ", " + b + ")\n";
+        } else {
+            Leaf(lua, target);
+        }
+    }
+
+    std::string Boolean(int depth) {
+        --m_budget;
+        const uint32_t r = Next() % 6;
+        if (m_budget > 0 && depth < 9 && r <= 1) {
+            const bool isAnd = r == 0;
+            m_code.Op(3, isAnd ? "And" : "Or");
+            const int h = m_code.Header(3);
+            m_code.Mark(h, 1);
+            const std::string left = Boolean(depth + 1);
+            m_code.Mark(h, 2);
+            const std::string right = Boolean(depth + 1);
+            m_code.Mark(h, 0);
+            return "(" + left + (isAnd ? " and " : " or ") + right + ")";
+        }
+        if (m_budget > 0 && r == 2) {
+            m_code.Op(3, "Not");
+            return "(not " + Boolean(depth + 1) + ")";
+        }
+        static const char* const names[] = {"Less", "Greater", "LessOrEqual", "GreaterOrEqual", "Equal", "NotEqual"};
+        static const char* const signs[] = {"<", ">", "<=", ">=", "==", "~="};
+        const uint32_t k = Next() % 6;
+        m_code.Op(3, names[k], "E2 E2");
+        const std::string a = LeafText(), b = LeafText();
+        return "(" + a + " " + signs[k] + " " + b + ")";
+    }
+
+    // The function tree(x0, x1, x2, x3) in both forms.
+    std::vector<uint8_t> Code() const {
+        Spl::CCodeBuilder b;
+        b.Declare(2);
+        for (int i = 0; i < m_locals; ++i) b.Declare(2);
+        b.Assign(2).Bytes({});
+        std::vector<uint8_t> code = b.Code();
+        code.insert(code.end(), m_code.Code().begin(), m_code.Code().end());
+        Spl::CCodeBuilder end;
+        end.Operand(kResultSlot);
+        code.insert(code.end(), end.Code().begin(), end.Code().end());
+        return code;
+    }
+    std::string Lua(const std::string& body) const {
+        std::string s = "local function minimum(a, b) if a < b then return a else return b end end\n"
+                        "return function(x0, x1, x2, x3)\nlocal r\n";
+        for (int i = 0; i < m_locals; ++i) s += "local t" + std::to_string(i) + "\n";
+        return s + body + "return r\nend\n";
+    }
+
+private:
+    uint32_t Next() {
+        m_seed = m_seed * 1103515245u + 12345u;
+        return m_seed >> 16;
+    }
+    // A parameter, a visible local or a small literal.
+    std::string LeafText() {
+        const uint32_t r = Next() % 10;
+        if (r < 5) {
+            m_code.Load(2, r % kParameters);
+            return "x" + std::to_string(r % kParameters);
+        }
+        if (r < 8 && !m_visible.empty()) {
+            const int local = m_visible[Next() % m_visible.size()];
+            m_code.Load(2, uint32_t(kResultSlot + 1 + local));
+            return "t" + std::to_string(local);
+        }
+        const int32_t value = int32_t(Next() % 41) - 20;
+        m_code.Int(value);
+        return std::to_string(value);
+    }
+    void Leaf(std::string& lua, const std::string& target) { lua += target + " = " + LeafText() + "\n"; }
+
+    Spl::CCodeBuilder m_code;
+    uint32_t m_seed = 20261231;
+    int m_budget;
+    int m_locals = 0;
+    int m_calls = 0;
+    std::vector<int> m_visible;
+};
+
+struct CDecisionTree {
+    Mrw::CPtr<CProgramAssembly> assembly{new CProgramAssembly};
+    std::string lua;
+    lua_State* state = luaL_newstate();
+    int function = LUA_NOREF;
+
+    CDecisionTree() {
+        CTreeWriter writer(200);
+        std::string body;
+        writer.Integer(body, "r", 0);
+        lua = writer.Lua(body);
+        const int32_t m = assembly->AddModule(Mrw::CUnicodeString(u"tree"), true, {});
+        CProgramAssembly::CFunction tree;
+        tree.name = Mrw::CUnicodeString(u"tree");
+        tree.resultType = 2;
+        tree.parameterTypes = {2, 2, 2, 2};
+        tree.code = writer.Code();
+        assembly->AddFunction(m, std::move(tree));
+        Spl::CCodeBuilder minimum;
+        minimum.Declare(2).Assign(2).Op(2, "Conditional");
+        const int h = minimum.Header(4);
+        minimum.Mark(h, 1).Op(3, "Less", "E2 E2").Load(2, 0).Load(2, 1);
+        minimum.Mark(h, 2).Load(2, 0);
+        minimum.Mark(h, 3).Load(2, 1);
+        minimum.Mark(h, 0).Operand(2);
+        CProgramAssembly::CFunction helper;
+        helper.name = Mrw::CUnicodeString(u"minimum");
+        helper.resultType = 2;
+        helper.parameterTypes = {2, 2};
+        helper.code = minimum.Code();
+        assembly->AddFunction(m, std::move(helper));
+        VerifyAssembly(*assembly, Mrw::CUnicodeString(u"tree.lsp"));
+        luaL_openlibs(state);
+        if (luaL_loadstring(state, lua.c_str()) != LUA_OK || lua_pcall(state, 0, 1, 0) != LUA_OK) return;
+        function = luaL_ref(state, LUA_REGISTRYINDEX);
+    }
+    ~CDecisionTree() { lua_close(state); }
+
+    int32_t Ours(const std::array<int32_t, 4>& x) const {
+        return CallFunction<int32_t>(nullptr, &FirstTypographicLibrary, assembly->GetModule(0).Get(), 0, x[0], x[1],
+                                     x[2], x[3]);
+    }
+    int32_t Theirs(const std::array<int32_t, 4>& x) const {
+        lua_rawgeti(state, LUA_REGISTRYINDEX, function);
+        for (int32_t v : x) lua_pushinteger(state, v);
+        if (lua_pcall(state, 4, 1, 0) != LUA_OK) {
+            lua_pop(state, 1);
+            return INT32_MIN;
+        }
+        const int32_t r = int32_t(lua_tointeger(state, -1));
+        lua_pop(state, 1);
+        return r;
+    }
+};
+
+// Sixteen argument sets, cycled; both sides must agree on every one before the timing.
+std::array<std::array<int32_t, 4>, 16> Arguments() {
+    std::array<std::array<int32_t, 4>, 16> sets{};
+    uint32_t seed = 7;
+    for (auto& set : sets)
+        for (int32_t& v : set) {
+            seed = seed * 1103515245u + 12345u;
+            v = int32_t((seed >> 16) % 41) - 20;
+        }
+    return sets;
+}
+
+const CDecisionTree& Tree() {
+    static const CDecisionTree tree;
+    return tree;
+}
+
+template <bool kOurs>
+void Interpret(benchmark::State& bench) {
+    const CDecisionTree& tree = Tree();
+    const auto sets = Arguments();
+    for (const auto& set : sets)
+        if (tree.function == LUA_NOREF || tree.Ours(set) != tree.Theirs(set)) {
+            bench.SkipWithError("the two trees disagree");
+            return;
+        }
+    size_t i = 0;
+    for (auto _ : bench) {
+        const auto& set = sets[i++ % sets.size()];
+        benchmark::DoNotOptimize(kOurs ? tree.Ours(set) : tree.Theirs(set));
+    }
+}
+
+void BM_Interpret_Lumen(benchmark::State& bench) { Interpret<true>(bench); }
+void BM_Interpret_Lua(benchmark::State& bench) { Interpret<false>(bench); }
+
+BENCHMARK(BM_Interpret_Lumen);
+BENCHMARK(BM_Interpret_Lua);
 
 }  // namespace

@@ -15,8 +15,12 @@ CCodeBuilder& CCodeBuilder::Op(int group, std::string_view name) {
 }
 
 CCodeBuilder& CCodeBuilder::Statement(std::string_view name, std::string_view operands) {
+    return Op(0, name, operands);
+}
+
+CCodeBuilder& CCodeBuilder::Op(int group, std::string_view name, std::string_view operands) {
     for (const COperationRow& row : kOperationRows)
-        if (row.group == 0 && row.name == name && row.operands == operands)
+        if (row.group == group && row.name == name && row.operands == operands)
             return Operand(uint32_t(row.slot));
     Mrw::GenerateInternalError("SplCodeBuilder", __LINE__);
 }

@@ -18,6 +18,9 @@ public:
     // The statement entry name whose operands are exactly operands ("E4" is the statement
     // form of a number, "V2" the declaration of an integer, "E2 S2" its assignment).
     CCodeBuilder& Statement(std::string_view name, std::string_view operands);
+    // The entry of group named name whose operands are exactly operands (the comparisons of
+    // one name differ by their operand types: "E2 E2", "E4 E4").
+    CCodeBuilder& Op(int group, std::string_view name, std::string_view operands);
     CCodeBuilder& Declare(int type);
     // The assignment's opcode; the value expression and then Operand(slot) follow.
     CCodeBuilder& Assign(int type);

@@ -17,6 +17,7 @@ using SplTest::CDirectState;
 // A library that counts its typed dispatches, to show where nested operands go.
 struct CCountingTag {
     static constexpr uint32_t kSignature = 0;
+    static constexpr const char* kTraceLabels = "HandlerTraceLabel";
     static inline std::array<int, kLanguageTypeCount + 1> dispatches{};
     static void OnDispatch(int type) noexcept { ++dispatches[size_t(type)]; }
 };
@@ -201,8 +202,8 @@ TEST(SplDispatch, SharedEntriesAreOneFunctionAndOthersOnePerLibrary) {
         }
     }
     // Declarations (31), variable reads and calls (31 each), three literals, the procedure
-    // call and the statement of the number 0.
-    EXPECT_EQ(shared, 98);
+    // call, the statement of the number 0, the empty statement and the six constant truths.
+    EXPECT_EQ(shared, 105);
     EXPECT_EQ(a.typeCount, 32);
     EXPECT_EQ(a.types[0], nullptr);
     EXPECT_EQ(a.statements->count, 153);

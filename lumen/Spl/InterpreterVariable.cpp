@@ -317,16 +317,10 @@ void CInterpreterVariable<T>::Draw(IContourDrawing* canvas, int32_t scale, int32
     if (m_defined) Picture(SView{canvas, scale, offsetX, offsetY, colour}, m_value);
 }
 
-template <class T>
-CInterpreterVariable<T>& VariableAs(const CInterpreterStack& stack, int index) {
-    auto* variable = dynamic_cast<CInterpreterVariable<T>*>(&stack[index]);
-    if (!variable) Mrw::GenerateInternalError("SplInterpreterStack", __LINE__);
-    return *variable;
-}
+void RaiseVariableClassError() { Mrw::GenerateInternalError("SplInterpreterStack", __LINE__); }
 
 #define LUMEN_SPL_INSTANTIATE(T)                                                          \
     template class CInterpreterVariable<T>;                                               \
-    template CInterpreterVariable<T>& VariableAs<T>(const CInterpreterStack&, int);       \
     template bool HoldsLanguageType<T>(int32_t) noexcept;
 LUMEN_SPL_VARIABLE_CLASSES(LUMEN_SPL_INSTANTIATE)
 #undef LUMEN_SPL_INSTANTIATE

@@ -18,6 +18,7 @@
 #include <cstdint>
 #include <tuple>
 #include <type_traits>
+#include <typeinfo>
 
 #include "lumen/Spl/CalligraphAnalyzerContext.h"
 #include "lumen/Spl/DiffFeaturesVector.h"
@@ -147,14 +148,23 @@ CInterpreterVariableBase& CInterpreterStack::PushDefined(const T& value) {
     return *variable;
 }
 
+[[noreturn]] void RaiseVariableClassError();
+
 // The variable at index of the stack as class T; another class, or an index outside the
-// stack, is an internal error.
+// stack, is an internal error. Every program variable read goes through here: the class is
+// checked by its exact type (the variable classes are final), not by a cast search; the type
+// record is the same object unless the variable was made in another module.
 template <class T>
-CInterpreterVariable<T>& VariableAs(const CInterpreterStack& stack, int index);
+inline CInterpreterVariable<T>& VariableAs(const CInterpreterStack& stack, int index) {
+    CInterpreterVariableBase& variable = stack[index];
+    const std::type_info& type = typeid(variable);
+    if (&type != &typeid(CInterpreterVariable<T>) && type != typeid(CInterpreterVariable<T>)) [[unlikely]]
+        RaiseVariableClassError();
+    return static_cast<CInterpreterVariable<T>&>(variable);
+}
 
 #define LUMEN_SPL_EXTERN_VARIABLE(T)                                                      \
     extern template class CInterpreterVariable<T>;                                        \
-    extern template CInterpreterVariable<T>& VariableAs<T>(const CInterpreterStack&, int); \
     extern template bool HoldsLanguageType<T>(int32_t) noexcept;
 LUMEN_SPL_VARIABLE_CLASSES(LUMEN_SPL_EXTERN_VARIABLE)
 #undef LUMEN_SPL_EXTERN_VARIABLE

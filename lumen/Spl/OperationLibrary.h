@@ -2,15 +2,16 @@
 // evaluation of nodes with an offset header, and the handlers built so far. Each library's
 // handlers reach nested operands only through that library's own type records, so a program
 // runs wholly inside the library it was loaded with. Handlers that evaluate no operand of
-// their own (variable reads, literals, calls, declarations) do not depend on the tag and are
-// one function in every library.
+// their own (variable reads, literals, constants, calls, declarations, the empty statement)
+// do not depend on the tag and are one function in every library.
 //
 // Handlers trust verified code: the opcode is not compared with the group's size at dispatch.
 // The reads that could leave the code (operands, offsets, literals) still stop at its end with
 // an internal error.
 //
-// A library tag provides kSignature and OnDispatch(type), called before each typed dispatch
-// (empty for the real libraries; tests count with it). Include only where a library is made.
+// A library tag provides kSignature, kTraceLabels (the name stem of its copy of the five
+// connective trace labels among the module constants) and OnDispatch(type), called before
+// each typed dispatch (empty for the real libraries; tests count with it). Include only where a library is made.
 #pragma once
 
 #include <array>
@@ -22,6 +23,9 @@
 #include <utility>
 
 #include "lumen/Spl/InterpreterVariable.h"
+#include "lumen/VidOvide/charclasses/StartupConstants.h"
+#include "lumen/VidOvide/contours/ConnectedContour.h"
+#include "lumen/VidOvide/contours/InterpreterCheck.h"
 #include "lumen/Spl/OperationTable.h"
 #include "lumen/Spl/VariableTexts.h"
 #include "platform/Spl/ProgramState.h"
@@ -53,7 +57,7 @@ public:
     using CInterpreterBase::CInterpreterBase;
 
     // Dispatches the expression at the counter through this record's group.
-    V Evaluate(CProgramState& state) const {
+    [[gnu::always_inline]] V Evaluate(CProgramState& state) const {
         const uint32_t k = state.ReadOperand();
         return reinterpret_cast<TExpression<V>>(GetHandlers()[k])(state);
     }
@@ -79,13 +83,13 @@ inline constexpr CInterpreter<TValue<T>> kTypeRecord{CLibrary<Lib>::table + kGro
 
 // An expression of type T at the counter, through library Lib.
 template <class Lib, int T>
-TValue<T> Evaluate(CProgramState& state) {
+[[gnu::always_inline]] inline TValue<T> Evaluate(CProgramState& state) {
     Lib::OnDispatch(T);
     return kTypeRecord<Lib, T>.Evaluate(state);
 }
 
 template <class Lib>
-void ExecuteStatement(CProgramState& state) {
+[[gnu::always_inline]] inline void ExecuteStatement(CProgramState& state) {
     Lib::OnDispatch(0);
     const uint32_t k = state.ReadOperand();
     reinterpret_cast<TStatement>(CLibrary<Lib>::table[k])(state);
@@ -99,7 +103,7 @@ bool EvaluateCondition(CProgramState& state) {
 namespace Ops {
 
 // Little-endian signed offset n of the header at h; a header past the code is an internal error.
-inline int32_t HeaderOffset(const CProgramState& state, int32_t h, int n) {
+[[gnu::always_inline]] inline int32_t HeaderOffset(const CProgramState& state, int32_t h, int n) {
     const int32_t at = h + 4 * n;
     if (h < 0 || at < h || state.GetCodeLength() - at < 4) Mrw::GenerateInternalError("SplInterpreter", __LINE__);
     const uint8_t* p = state.GetCode() + at;
@@ -108,7 +112,7 @@ inline int32_t HeaderOffset(const CProgramState& state, int32_t h, int n) {
 
 // Sets the counter to h plus offset n of the header at h; a place outside the code is an
 // internal error.
-inline void JumpTo(CProgramState& state, int32_t h, int n) {
+[[gnu::always_inline]] inline void JumpTo(CProgramState& state, int32_t h, int n) {
     const int64_t at = int64_t(h) + HeaderOffset(state, h, n);
     if (at < 0 || at > state.GetCodeLength()) Mrw::GenerateInternalError("SplInterpreter", __LINE__);
     state.SetProgramCounter(int32_t(at));
@@ -116,7 +120,7 @@ inline void JumpTo(CProgramState& state, int32_t h, int n) {
 
 // Child n of the node whose header starts at h; the counter is back at h afterwards.
 template <class Lib, int T>
-TValue<T> EvaluateChild(CProgramState& state, int32_t h, int n) {
+[[gnu::always_inline]] inline TValue<T> EvaluateChild(CProgramState& state, int32_t h, int n) {
     JumpTo(state, h, n);
     TValue<T> value = Evaluate<Lib, T>(state);
     state.SetProgramCounter(h);
@@ -278,6 +282,188 @@ TValue<T> BlockValue(CProgramState& state) {
     return value;
 }
 
+inline void EmptyStatement(CProgramState&) {}
+
+// Header (end, first, second): the first statement, then the second.
+template <class Lib>
+void BlockStatement(CProgramState& state) {
+    const int32_t h = state.GetProgramCounter();
+    JumpTo(state, h, 1);
+    ExecuteStatement<Lib>(state);
+    JumpTo(state, h, 2);
+    ExecuteStatement<Lib>(state);
+    JumpTo(state, h, 0);
+}
+
+// A value of type From taken as one of type T unchanged: an integer as an angle, an angle as
+// a direction, and a decision as its probable graphemes, which are the decision's base.
+template <class Lib, int T, int From>
+TValue<T> PassOn(CProgramState& state) {
+    return static_cast<TValue<T>>(Evaluate<Lib, From>(state));
+}
+
+// The five texts the connectives trace their operands with, in the library's own copy.
+enum ETraceLabel { kNotLabel = 1, kAndLeftLabel, kAndRightLabel, kOrLeftLabel, kOrRightLabel };
+
+template <class Lib>
+void TraceOperand(CProgramState& state, ETraceLabel label, bool value) {
+    if (!(state.GetTraceFlags() & kTraceTexts)) return;
+    const std::string name = std::string(Lib::kTraceLabels) + char('0' + label);
+    const Mrw::CUnicodeString& prefix = Lumen::ModuleConstants().Get<Mrw::CUnicodeString>(name);
+    WriteTrace(state, prefix + TraceText(value) + Mrw::CUnicodeString(u"\r\n"));
+}
+
+template <class Lib>
+bool Not(CProgramState& state) {
+    const bool value = EvaluateCondition<Lib>(state);
+    TraceOperand<Lib>(state, kNotLabel, value);
+    return !value;
+}
+
+// Header (end, left, right): the right operand is reached only when the left one does not
+// decide; each evaluated operand is traced.
+template <class Lib, bool kIsAnd>
+bool Connective(CProgramState& state) {
+    const int32_t h = state.GetProgramCounter();
+    bool value = EvaluateChild<Lib, 3>(state, h, 1);
+    TraceOperand<Lib>(state, kIsAnd ? kAndLeftLabel : kOrLeftLabel, value);
+    if (value == kIsAnd) {
+        value = EvaluateChild<Lib, 3>(state, h, 2);
+        TraceOperand<Lib>(state, kIsAnd ? kAndRightLabel : kOrRightLabel, value);
+    }
+    JumpTo(state, h, 0);
+    return value;
+}
+
+template <bool kValue>
+bool Constant(CProgramState&) {
+    return kValue;
+}
+
+// Both verdicts always, their conjunction stored in the slot that follows; its negation.
+template <class Lib>
+bool StoreConjunction(CProgramState& state) {
+    const bool first = Evaluate<Lib, 25>(state);
+    const bool second = Evaluate<Lib, 25>(state);
+    const bool both = first && second;
+    const uint32_t slot = state.ReadOperand();
+    VariableAs<bool>(state.GetStack(), int(slot)).Set(both);
+    return !both;
+}
+
+// Equality of every field; texts up to their first zero unit.
+template <class V>
+bool Equal(const V& a, const V& b) {
+    if constexpr (std::is_same_v<V, CFixedNumber>)
+        return a.value == b.value;
+    else if constexpr (std::is_same_v<V, CImageSegment>)
+        return a.first == b.first && a.second == b.second;
+    else if constexpr (std::is_same_v<V, CImageLine>)
+        return a.point == b.point && a.angle == b.angle;
+    else if constexpr (std::is_same_v<V, Mrw::CUnicodeString>) {
+        const std::u16string_view x = a.View(), y = b.View();
+        return x.substr(0, x.find(u'\0')) == y.substr(0, y.find(u'\0'));
+    } else
+        return a == b;
+}
+
+inline int32_t Raw(int32_t v) { return v; }
+inline int32_t Raw(CFixedNumber v) { return v.value; }
+
+// An angle in (-180, 180].
+inline int32_t NormalAngle(int32_t a) {
+    if (a > 180) a -= int32_t((int64_t(a) - 180 + 359) / 360) * 360;
+    if (a <= -180) a += int32_t((-180 - int64_t(a)) / 360 + 1) * 360;
+    return a;
+}
+
+enum ERelation { kLess, kGreater, kLessOrEqual, kGreaterOrEqual, kEqual, kNotEqual };
+
+// Both operands in order, then the relation; angles of an ordering normalised first.
+template <class Lib, int T, ERelation R, bool kAngles = false>
+bool Compare(CProgramState& state) {
+    const TValue<T> a = Evaluate<Lib, T>(state);
+    const TValue<T> b = Evaluate<Lib, T>(state);
+    if constexpr (R == kEqual)
+        return Equal(a, b);
+    else if constexpr (R == kNotEqual)
+        return !Equal(a, b);
+    else {
+        const int32_t x = kAngles ? NormalAngle(Raw(a)) : Raw(a), y = kAngles ? NormalAngle(Raw(b)) : Raw(b);
+        if constexpr (R == kLess) return x < y;
+        if constexpr (R == kGreater) return x > y;
+        if constexpr (R == kLessOrEqual) return x <= y;
+        if constexpr (R == kGreaterOrEqual) return x >= y;
+    }
+}
+
+inline constexpr int32_t kUndefinedDirection = -32768;
+
+inline int32_t ArcOffset(int32_t d) {
+    d %= 360;
+    return d < 0 ? d + 360 : d;
+}
+
+// Whether direction a lies on the arc from b to c, counted in increasing degrees, both ends
+// included; an undefined direction is on no arc.
+template <class Lib>
+bool InArc(CProgramState& state) {
+    const int32_t a = Evaluate<Lib, 9>(state), b = Evaluate<Lib, 9>(state), c = Evaluate<Lib, 9>(state);
+    if (a == kUndefinedDirection || b == kUndefinedDirection || c == kUndefinedDirection) return false;
+    return ArcOffset(int32_t(int64_t(a) - b)) <= ArcOffset(int32_t(int64_t(c) - b));
+}
+
+template <class Lib>
+bool SameContour(CProgramState& state) {
+    const CContourPixel a = Evaluate<Lib, 15>(state);
+    const CContourPixel b = Evaluate<Lib, 15>(state);
+    InterpreterCheck(a.IsDefined() && b.IsDefined());
+    return a.contour == b.contour;
+}
+
+// The object an object operand of type T yields; none is an internal error.
+template <class Lib, int T>
+TValue<T> ObjectOperand(CProgramState& state) {
+    TValue<T> object = Evaluate<Lib, T>(state);
+    if (object.IsNull()) Mrw::GenerateInternalError("Object", 273);
+    return object;
+}
+
+template <class Lib>
+bool PartsOverlap(CProgramState& state) {
+    const auto a = ObjectOperand<Lib, 20>(state);
+    const auto b = ObjectOperand<Lib, 20>(state);
+    return a->Overlaps(*b);
+}
+
+// The contour of a connected contour, which must have one.
+inline CContour* CheckedContour(const CConnectedContour& contour) {
+    InterpreterCheck(contour.GetContour() != nullptr);
+    return contour.GetContour();
+}
+
+template <class Lib>
+bool PartOnContour(CProgramState& state) {
+    const auto part = ObjectOperand<Lib, 20>(state);
+    const auto contour = ObjectOperand<Lib, 21>(state);
+    return part->GetContour() == CheckedContour(*contour);
+}
+
+template <class Lib>
+bool ContourHoldsPart(CProgramState& state) {
+    const auto contour = ObjectOperand<Lib, 21>(state);
+    const auto part = ObjectOperand<Lib, 20>(state);
+    return part->GetContour() == CheckedContour(*contour);
+}
+
+template <class Lib>
+bool SameConnectedContour(CProgramState& state) {
+    const auto a = ObjectOperand<Lib, 21>(state);
+    const auto b = ObjectOperand<Lib, 21>(state);
+    CContour* const second = CheckedContour(*b);
+    return CheckedContour(*a) == second;
+}
+
 // An entry whose operation is not written yet, of its group's form; verified code never
 // reaches it.
 template <class V>
@@ -319,6 +505,33 @@ template <class Lib, int G, int S> THandler Call() { return H(&Ops::CallFunction
 template <class Lib, int G, int S> THandler IntLiteral() { return H(&Ops::IntLiteral); }
 template <class Lib, int G, int S> THandler TextLiteral() { return H(&Ops::TextLiteral); }
 template <class Lib, int G, int S> THandler NumberLiteral() { return H(&Ops::NumberLiteral); }
+template <class Lib, int G, int S> THandler EmptyStatement() { return H(&Ops::EmptyStatement); }
+template <class Lib, int G, int S> THandler BlockStatement() { return H(&Ops::BlockStatement<Lib>); }
+template <class Lib, int G, int S> THandler PassOn() { return H(&Ops::PassOn<Lib, G, OperandType(G, S, 0)>); }
+template <class Lib, int G, int S> THandler Not() { return H(&Ops::Not<Lib>); }
+template <class Lib, int G, int S> THandler And() { return H(&Ops::Connective<Lib, true>); }
+template <class Lib, int G, int S> THandler Or() { return H(&Ops::Connective<Lib, false>); }
+template <class Lib, int G, int S> THandler True() { return H(&Ops::Constant<true>); }
+template <class Lib, int G, int S> THandler False() { return H(&Ops::Constant<false>); }
+template <class Lib, int G, int S> THandler StoreConjunction() { return H(&Ops::StoreConjunction<Lib>); }
+template <class Lib, int G, int S, Ops::ERelation R, bool kAngles = false>
+THandler Comparison() { return H(&Ops::Compare<Lib, OperandType(G, S, 0), R, kAngles>); }
+template <class Lib, int G, int S> THandler Less() { return Comparison<Lib, G, S, Ops::kLess>(); }
+template <class Lib, int G, int S> THandler Greater() { return Comparison<Lib, G, S, Ops::kGreater>(); }
+template <class Lib, int G, int S> THandler LessOrEqual() { return Comparison<Lib, G, S, Ops::kLessOrEqual>(); }
+template <class Lib, int G, int S> THandler GreaterOrEqual() { return Comparison<Lib, G, S, Ops::kGreaterOrEqual>(); }
+template <class Lib, int G, int S> THandler LessAngle() { return Comparison<Lib, G, S, Ops::kLess, true>(); }
+template <class Lib, int G, int S> THandler GreaterAngle() { return Comparison<Lib, G, S, Ops::kGreater, true>(); }
+template <class Lib, int G, int S> THandler LessOrEqualAngle() { return Comparison<Lib, G, S, Ops::kLessOrEqual, true>(); }
+template <class Lib, int G, int S> THandler GreaterOrEqualAngle() { return Comparison<Lib, G, S, Ops::kGreaterOrEqual, true>(); }
+template <class Lib, int G, int S> THandler Equal() { return Comparison<Lib, G, S, Ops::kEqual>(); }
+template <class Lib, int G, int S> THandler NotEqual() { return Comparison<Lib, G, S, Ops::kNotEqual>(); }
+template <class Lib, int G, int S> THandler InArc() { return H(&Ops::InArc<Lib>); }
+template <class Lib, int G, int S> THandler SameContour() { return H(&Ops::SameContour<Lib>); }
+template <class Lib, int G, int S> THandler PartsOverlap() { return H(&Ops::PartsOverlap<Lib>); }
+template <class Lib, int G, int S> THandler PartOnContour() { return H(&Ops::PartOnContour<Lib>); }
+template <class Lib, int G, int S> THandler ContourHoldsPart() { return H(&Ops::ContourHoldsPart<Lib>); }
+template <class Lib, int G, int S> THandler SameConnectedContour() { return H(&Ops::SameConnectedContour<Lib>); }
 template <class Lib, int G, int S> THandler Unbuilt() { return H(&Ops::Unbuilt<TValue<G>>); }
 }  // namespace Rows
 

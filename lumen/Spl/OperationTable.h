@@ -78,4 +78,13 @@ constexpr int FindSlot(int group, std::string_view name) {
     return -1;
 }
 
+// The type of operand n of slot's row in group: the number after its letter ("E6": 6).
+constexpr int OperandType(int group, int slot, int n) {
+    std::string_view ops = kOperationRows[kGroups.start[group] + slot].operands;
+    for (; n > 0; --n) ops.remove_prefix(ops.find(' ') + 1);
+    int t = 0;
+    for (size_t i = 1; i < ops.size() && ops[i] >= '0' && ops[i] <= '9'; ++i) t = 10 * t + (ops[i] - '0');
+    return t;
+}
+
 }  // namespace Spl

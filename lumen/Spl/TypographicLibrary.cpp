@@ -7,10 +7,12 @@ namespace {
 
 struct CFirstLibraryTag {
     static constexpr uint32_t kSignature = Spl::kFirstLibrarySignature;
+    static constexpr const char* kTraceLabels = "HandlerTraceLabel";
     static void OnDispatch(int) noexcept {}
 };
 struct CSecondLibraryTag {
     static constexpr uint32_t kSignature = Spl::kSecondLibrarySignature;
+    static constexpr const char* kTraceLabels = "BuiltinTraceLabel";
     static void OnDispatch(int) noexcept {}
 };
 

@@ -42,15 +42,9 @@ CProgramState::~CProgramState() {
     m_stack.Clear();
 }
 
-uint8_t CProgramState::GetCurrentByte() const {
-    if (m_pc < 0 || m_pc >= m_codeLength) Mrw::GenerateInternalError("SplProgramState", __LINE__);
-    return m_code[m_pc];
-}
+void CProgramState::RaiseCounterError() { Mrw::GenerateInternalError("SplProgramState", __LINE__); }
 
-uint32_t CProgramState::ReadOperand() {
-    const uint8_t b = GetCurrentByte();
-    ++m_pc;
-    if (b != 0xFF) return b;
+uint32_t CProgramState::ReadEscapedOperand() {
     if (m_codeLength - m_pc < 4) Mrw::GenerateInternalError("SplProgramState", __LINE__);
     const uint8_t* p = m_code + m_pc;
     m_pc += 4;

@@ -149,15 +149,26 @@ public:
     int32_t GetProgramCounter() const noexcept { return m_pc; }
     void SetProgramCounter(int32_t pc) noexcept { m_pc = pc; }
     // The byte at the program counter; a counter outside the code is an internal error.
-    uint8_t GetCurrentByte() const;
+    [[gnu::always_inline]] uint8_t GetCurrentByte() const {
+        if (m_pc < 0 || m_pc >= m_codeLength) [[unlikely]]
+            RaiseCounterError();
+        return m_code[m_pc];
+    }
     // One operand or opcode: a byte, or after the escape byte 0xFF a 4-byte little-endian
     // value; the counter moves past it. Reading past the code's end is an internal error.
-    uint32_t ReadOperand();
+    [[gnu::always_inline]] uint32_t ReadOperand() {
+        const uint8_t b = GetCurrentByte();
+        ++m_pc;
+        return b != 0xFF ? b : ReadEscapedOperand();
+    }
 
     // Bookkeeping of the companion's run operation; nothing else touches it.
     Mrw::CFastArray<uint32_t, 16>& GetRunData() noexcept { return m_runData; }
 
 private:
+    [[noreturn]] static void RaiseCounterError();
+    uint32_t ReadEscapedOperand();
+
     const CRuntimeDescriptor* m_descriptor;
     Mrw::CPtr<IModule> m_module;
     int32_t m_function;
