@@ -1,58 +1,135 @@
-// A rendered 300 dpi page through the whole road: the host's layout, the session, the page
-// driver, the line objects, the text recognizers with the classifiers the module has, and the
-// page text read back by the host. The page is the image benchmarks' page (520 words of 10 pt
-// text on A4), rendered and laid out before the timing starts.
+// Whole pages in one process, beside tesseract's API on the same pages: each page is read from
+// its file, laid out and recognized (Lumen: the host's reading, levelling and layout, then the
+// session; tesseract: Leptonica's reading, SetImage and GetUTF8Text of one TessBaseAPI
+// initialised once). One thread: tesseract's OpenMP is limited to one thread before it loads.
+//
+// LUMEN_BENCH_PAGES names a file that lists the page images, one path a line (tools/speed.py
+// --list-pages CORPUS writes its own); without it the pages are the image benchmarks' rendered
+// page (520 words of 10 pt text on A4), written to a temporary file. Times are per page.
 #include <benchmark/benchmark.h>
 #include <leptonica/allheaders.h>
+#include <tesseract/baseapi.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <memory>
+#include <string>
+#include <vector>
 
 #include "bench/BenchPage.h"
-#include "host/Layout.h"
+#include "host/Deskew.h"
 #include "host/PageRecognition.h"
 #include "platform/Marrow/Exception.h"
 
 namespace {
 
-struct SPage {
-    CPageImage image;
-    SPageLayout layout;
-};
-
-const SPage& GetPage() {
-    static const SPage page = [] {
+// The page files: those LUMEN_BENCH_PAGES lists, or the rendered page as a TIFF of its own.
+const std::vector<std::string>& Pages() {
+    static const std::vector<std::string> pages = [] {
+        std::vector<std::string> list;
+        if (const char* file = std::getenv("LUMEN_BENCH_PAGES")) {
+            std::ifstream in(file);
+            for (std::string line; std::getline(in, line);)
+                if (!line.empty()) list.push_back(line);
+            return list;
+        }
         const LumenRender::SRenderResult out = RenderBenchPage();
         Pix* pix = pixCreate(out.bits.width, out.bits.height, 1);
         for (int y = 0; y < out.bits.height; ++y)
             for (int x = 0; x < out.bits.width; ++x)
                 if (out.bits.At(x, y)) pixSetPixel(pix, x, y, 1);
         pixSetResolution(pix, 300, 300);
-        CPageImage image = CPageImage::FromPix(CPixPtr(pix), CPixPtr(), 300);
-        SPageLayout layout = FindLayout(image.Bits(), 300);
-        return SPage{std::move(image), std::move(layout)};
+        static char path[] = "/tmp/page_bench-XXXXXX.tif";
+        const int fd = mkstemps(path, 4);
+        if (fd >= 0) {
+            close(fd);
+            if (pixWrite(path, pix, IFF_TIFF_G4) == 0) list.push_back(path);
+            std::atexit([] { std::remove(path); });
+        }
+        pixDestroy(&pix);
+        return list;
     }();
-    return page;
+    return pages;
 }
 
-void BM_PageThroughTheRoad(benchmark::State& state) {
-    const SPage& page = GetPage();
+void BM_Page_Lumen(benchmark::State& state) {
+    const std::vector<std::string>& pages = Pages();
+    if (pages.empty()) {
+        state.SkipWithError("no pages");
+        return;
+    }
     const SRecognitionSettings settings;
     size_t words = 0;
     for (auto _ : state) {
-        SRecognitionResult result;
-        try {
-            result = RecognizePageImage(page.image, page.layout, settings, nullptr);
-        } catch (const Mrw::CException& e) {
-            // No pattern files beside the module (tools/demo.sh trains them): said, not timed.
-            state.SkipWithError(e.what());
-            break;
-        }
-        if (!result.completed) state.SkipWithError("the page did not complete");
         words = 0;
-        for (const STextBlock& b : result.text.blocks)
-            for (const STextLine& l : b.lines) words += l.words.size();
+        for (const std::string& path : pages) {
+            SRecognitionResult result;
+            try {
+                SLevelPage level = LevelPage(CPageImage::LoadPage(path, 0, 0));
+                result = RecognizePageImage(level.page, level.layout, settings, nullptr);
+            } catch (const std::exception& e) {
+                // No pattern files beside the module (tools/demo.sh trains them): said, not timed.
+                state.SkipWithError((path + ": " + e.what()).c_str());
+                return;
+            }
+            for (const STextBlock& b : result.text.blocks)
+                for (const STextLine& l : b.lines) words += l.words.size();
+        }
         benchmark::DoNotOptimize(words);
     }
+    state.counters["pages"] = double(pages.size());
     state.counters["words"] = double(words);
+    state.counters["s/page"] =
+        benchmark::Counter(double(pages.size()), benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
 }
-BENCHMARK(BM_PageThroughTheRoad)->Unit(benchmark::kSecond)->UseRealTime();
+BENCHMARK(BM_Page_Lumen)->Unit(benchmark::kSecond)->UseRealTime()->MinTime(1.0);
+
+void BM_Page_Tesseract(benchmark::State& state) {
+    const std::vector<std::string>& pages = Pages();
+    tesseract::TessBaseAPI api;
+    if (pages.empty() || api.Init(nullptr, "eng") != 0) {
+        state.SkipWithError(pages.empty() ? "no pages" : "tesseract's English data did not load");
+        return;
+    }
+    size_t bytes = 0;
+    for (auto _ : state) {
+        bytes = 0;
+        for (const std::string& path : pages) {
+            Pix* pix = pixRead(path.c_str());
+            if (pix == nullptr) {
+                state.SkipWithError((path + ": not read").c_str());
+                return;
+            }
+            api.SetImage(pix);
+            // The corpus TIFFs carry no resolution: read as 300 dpi, as Lumen reads them.
+            if (pixGetXRes(pix) <= 0) api.SetSourceResolution(300);
+            std::unique_ptr<char[]> text(api.GetUTF8Text());
+            if (text) bytes += std::char_traits<char>::length(text.get());
+            api.Clear();
+            pixDestroy(&pix);
+        }
+        benchmark::DoNotOptimize(bytes);
+    }
+    api.End();
+    state.counters["pages"] = double(pages.size());
+    state.counters["s/page"] =
+        benchmark::Counter(double(pages.size()), benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+}
+BENCHMARK(BM_Page_Tesseract)->Unit(benchmark::kSecond)->UseRealTime()->MinTime(1.0);
 
 }  // namespace
+
+int main(int argc, char** argv) {
+    // OpenMP reads its limit when tesseract's library loads, before main: set it and start again.
+    if (std::getenv("OMP_THREAD_LIMIT") == nullptr) {
+        setenv("OMP_THREAD_LIMIT", "1", 1);
+        execv("/proc/self/exe", argv);
+    }
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

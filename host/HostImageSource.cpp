@@ -5,6 +5,8 @@
 #include <cstdint>
 #include <vector>
 
+#include <leptonica/allheaders.h>
+
 namespace {
 
 constexpr uint32_t kLineEnd = 0xFFFF7FFF;
@@ -42,6 +44,19 @@ private:
     std::vector<unsigned char> m_buffer;
 };
 
+// The first column from x up to end (exclusive) whose pixel is black (or white), else end: a
+// 32-bit word of the row at a time. Leptonica's rows hold pixel 0 in the top bit of word 0.
+int NextColumn(const l_uint32* row, int x, int end, bool black) noexcept {
+    while (x < end) {
+        uint32_t word = row[x >> 5];
+        if (!black) word = ~word;
+        word &= 0xFFFFFFFFu >> (x & 31);
+        if (word != 0) return std::min((x & ~31) + __builtin_clz(word), end);
+        x = (x & ~31) + 32;
+    }
+    return end;
+}
+
 }  // namespace
 
 CHostImageSource::CHostImageSource(const CPageImage& page, int chunkBytes)
@@ -71,13 +86,17 @@ int CHostImageSource::Read(const IRecognizerRegion& region, IRecognizerImageCall
             continue;
         }
         if (onPage) {
-            int x = from;
-            while (x < to) {
-                while (x < to && !m_page.Black(r.left + x, y)) ++x;
-                if (x == to) break;
+            // The runs of the row in page columns, handed over relative to the region's left.
+            Pix* bits = m_page.Bits();
+            const l_uint32* row = pixGetData(bits) + std::size_t(y) * pixGetWpl(bits);
+            const int end = r.left + to;
+            int x = r.left + from;
+            while (x < end) {
+                x = NextColumn(row, x, end, true);
+                if (x == end) break;
                 const int start = x;
-                while (x < to && m_page.Black(r.left + x, y)) ++x;
-                out.PutWord(uint32_t(start) | uint32_t(x) << 16);
+                x = NextColumn(row, x, end, false);
+                out.PutWord(uint32_t(start - r.left) | uint32_t(x - r.left) << 16);
             }
         }
         out.PutWord(kLineEnd);

@@ -1,5 +1,7 @@
 #include "lumen/LineFrag/RasterFrontEnd.h"
 
+#include <algorithm>
+
 #include "lumen/LineFrag/UserPatternCacheEntry.h"
 #include "lumen/VidOvide/classifiers/AccentRecognizer.h"
 #include "lumen/VidOvide/classifiers/ContourPatterns.h"
@@ -7,6 +9,7 @@
 #include "lumen/VidOvide/classifiers/OmnifontPatterns.h"
 #include "lumen/VidOvide/classifiers/RasterPatterns.h"
 #include "lumen/VidOvide/contours/RecognizerImage.h"
+#include "lumen/VidOvide/graphemes/Grapheme.h"
 #include "lumen/page/Line.h"
 #include "lumen/public/PatternsManager.h"
 
@@ -70,13 +73,17 @@ uint32_t ModeOf(const SFrontEndRequest& request, bool quick)
 
 // A set of the session as the classifiers take it: into holder, the graphemes of set that the
 // grapheme tables define; null when set is null (not known).
-const CGraphemeSet* ClassifierSet(const CContextGraphemeSet* set, const CGraphemeSet& defined, CGraphemeSet& holder)
+const CGraphemeSet* ClassifierSet(const CContextGraphemeSet* set, CGraphemeSet& holder)
 {
     if (set == nullptr) return nullptr;
-    // Word by word: a member at a time cost more than the classification of the arc.
+    // Word by word, masked by the defined words: a member at a time, or a whole defined set
+    // built to intersect with, cost more than the classification of the arc.
+    const std::size_t count = std::min<std::size_t>(set->Words().size(), GraphemeIdsCount / 64);
+    const unsigned long long* defined = DefinedGraphemeWords();
+    uint64_t masked[GraphemeIdsCount / 64];
+    for (std::size_t i = 0; i < count; ++i) masked[i] = set->Words()[i] & defined[i];
     holder.Clear();
-    holder.UniteBits(set->Words().data(), set->Words().size());
-    holder.Intersect(defined);
+    holder.UniteBits(masked, count);
     return &holder;
 }
 
@@ -113,8 +120,11 @@ std::vector<CRecVariant> RunOmnifont(const SFrontEndRequest& request, EPass pass
     Mrw::CPtr<CRecognizerImage> image(new CRecognizerImage(*request.image, nullptr));
     // Grapheme sets live on the module's set allocator: one per call, none static.
     CGraphemeSet everything, restricted;
-    everything.FromString("@ALL");
-    const CGraphemeSet* known = ClassifierSet(request.alphabet, everything, restricted);
+    const CGraphemeSet* known = ClassifierSet(request.alphabet, restricted);
+    if (known == nullptr) {
+        everything.Clear();
+        everything.AddAll();
+    }
     const CGraphemeSet& alphabet = known != nullptr ? *known : everything;
     CRecVariant best;
     // The session parameters' option word is not kept by the line: no option bits.
@@ -187,13 +197,12 @@ SFrontEndAnswer CRasterFrontEnd::Accents(const SFrontEndRequest& request)
     // The session's sets where it knows them, else the accent tables' own. The four accent
     // sets: upper accents, lower accents, letters taking a lower accent, letters taking an
     // upper accent.
-    CGraphemeSet defined, alphabet, accents[4];
-    defined.FromString("@ALL");
-    run.sets.alphabet = ClassifierSet(request.alphabet, defined, alphabet);
-    run.sets.upperAccents = ClassifierSet(request.accentSets[0], defined, accents[0]);
-    run.sets.lowerAccents = ClassifierSet(request.accentSets[1], defined, accents[1]);
-    run.sets.lowerLetters = ClassifierSet(request.accentSets[2], defined, accents[2]);
-    run.sets.upperLetters = ClassifierSet(request.accentSets[3], defined, accents[3]);
+    CGraphemeSet alphabet, accents[4];
+    run.sets.alphabet = ClassifierSet(request.alphabet, alphabet);
+    run.sets.upperAccents = ClassifierSet(request.accentSets[0], accents[0]);
+    run.sets.lowerAccents = ClassifierSet(request.accentSets[1], accents[1]);
+    run.sets.lowerLetters = ClassifierSet(request.accentSets[2], accents[2]);
+    run.sets.upperLetters = ClassifierSet(request.accentSets[3], accents[3]);
     CAccentsRunResult result;
     if (request.result != nullptr)
         for (int n = 0; n < request.result->Count(); ++n) result.whole.Add((*request.result)[n]);

@@ -520,22 +520,27 @@ namespace {
 CreateAccentPartRecognizerFunction g_createParts = nullptr;
 
 // The sets of the accent tables: every grapheme may be answered; accents are the marks above
-// and below; the letters that take them are the bases of the table's accented letters.
+// and below; the letters that take them are the bases of the table's accented letters. Only
+// the sets the run does not give are filled (the others stay empty and are never read): the
+// run comes once an arc, and the whole alphabet cost more than the arc's classification.
 struct CTableSets {
     CGraphemeSet alphabet, upper, lower, upperLetters, lowerLetters, skip;
-    CTableSets() {
-        alphabet.Clear();
-        alphabet.AddAll();
-        for (CGraphemeSet* s : {&upper, &lower, &upperLetters, &lowerLetters, &skip}) s->Clear();
-        for (const CAccentMark& m : GetAccentMarks()) {
-            if (m.grapheme <= 0 || m.kind == 0 || m.kind == LookAlikeAccent) continue;
-            (IsAccentBelow(m.kind) ? lower : upper).Add(m.grapheme);
+    explicit CTableSets(const CAccentSets& given) {
+        for (CGraphemeSet* s : {&alphabet, &upper, &lower, &upperLetters, &lowerLetters, &skip}) s->Clear();
+        if (given.alphabet == nullptr) alphabet.AddAll();
+        if (given.upperAccents == nullptr || given.lowerAccents == nullptr) {
+            for (const CAccentMark& m : GetAccentMarks()) {
+                if (m.grapheme <= 0 || m.kind == 0 || m.kind == LookAlikeAccent) continue;
+                (IsAccentBelow(m.kind) ? lower : upper).Add(m.grapheme);
+            }
         }
-        const CGridAccentTable& table = GetAccentTable();
-        for (int g = 0; g < table.Size(); ++g) {
-            const CGridAccentTable::CEntry e = table[g];
-            if (IsAccentAbove(e.kind)) upperLetters.Add(e.base);
-            if (IsAccentBelow(e.kind)) lowerLetters.Add(e.base);
+        if (given.upperLetters == nullptr || given.lowerLetters == nullptr) {
+            const CGridAccentTable& table = GetAccentTable();
+            for (int g = 0; g < table.Size(); ++g) {
+                const CGridAccentTable::CEntry e = table[g];
+                if (IsAccentAbove(e.kind)) upperLetters.Add(e.base);
+                if (IsAccentBelow(e.kind)) lowerLetters.Add(e.base);
+            }
         }
     }
     CAccentSets Get() const { return {&alphabet, &upper, &lower, &upperLetters, &lowerLetters, &skip}; }
@@ -552,7 +557,7 @@ bool RunParts(const CAccentsRunRequest& run, const CSingleCharRequest& request, 
     if (stick.IsEmpty()) return false;
     // The recognizer keeps a reference to its image; the copy shares the caller's picture.
     CMetricImage image(*run.image);
-    const CTableSets tables;
+    const CTableSets tables(run.sets);
     CAccentSets sets = tables.Get();
     for (auto member : {&CAccentSets::alphabet, &CAccentSets::upperAccents, &CAccentSets::lowerAccents,
                         &CAccentSets::upperLetters, &CAccentSets::lowerLetters, &CAccentSets::skip})

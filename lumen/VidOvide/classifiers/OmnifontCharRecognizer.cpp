@@ -323,20 +323,54 @@ void NormalizeVariants(std::vector<CRecVariant>& variants, int minimum) {
     const auto rasterDistance = [](const CRecVariant& v) {
         return (v.flags & RVF_REstimate) ? int32_t(v.r[1]) : INT32_MAX;
     };
-    std::stable_sort(variants.begin(), variants.end(), [&](const CRecVariant& a, const CRecVariant& b) {
+    const auto before = [&](const CRecVariant& a, const CRecVariant& b) {
         if (a.weight != b.weight) return a.weight > b.weight;
         return rasterDistance(a) < rasterDistance(b);
-    });
+    };
+    // The variants below the minimum would all come last in weight order and be dropped: they
+    // go first, in order, so that the sort sees only the ones kept (the candidate lists run to
+    // hundreds, most of them weak).
+    variants.erase(std::remove_if(variants.begin(), variants.end(),
+                                  [minimum](const CRecVariant& v) { return v.weight < minimum; }),
+                   variants.end());
+    // Short lists, mostly in order already, take a stable insertion in place, which gives the
+    // order the stable sort gives without its buffer.
+    constexpr size_t kInsertionLimit = 32;
+    if (variants.size() <= kInsertionLimit) {
+        for (size_t i = 1; i < variants.size(); ++i) {
+            if (!before(variants[i], variants[i - 1])) continue;
+            CRecVariant moving = variants[i];
+            size_t j = i;
+            do {
+                variants[j] = variants[j - 1];
+                --j;
+            } while (j > 0 && before(moving, variants[j - 1]));
+            variants[j] = moving;
+        }
+    } else {
+        std::stable_sort(variants.begin(), variants.end(), before);
+    }
+    // A later variant of a grapheme and marks already kept merges into the first one kept: the
+    // kept ones found through a table of their identities rather than a search of them all.
+    thread_local std::vector<int32_t> table;
+    size_t size = 16;
+    while (size < variants.size() * 2) size *= 2;
+    table.assign(size, -1);
+    const auto slotOf = [&](const CRecVariant& v) {
+        size_t h = (uint32_t(v.grapheme) * 0x9E3779B1u) ^ (v.Marks() * 0x85EBCA77u);
+        for (h &= size - 1; table[h] >= 0 && !variants[size_t(table[h])].SameIdentity(v); h = (h + 1) & (size - 1)) {
+        }
+        return h;
+    };
     size_t kept = 0;
     for (size_t i = 0; i < variants.size(); ++i) {
-        if (variants[i].weight < minimum) break;
-        size_t k = 0;
-        while (k < kept && !variants[k].SameIdentity(variants[i])) ++k;
-        if (k < kept) {
-            variants[k].MergeEstimatesFrom(variants[i]);
+        const size_t slot = slotOf(variants[i]);
+        if (table[slot] >= 0) {
+            variants[size_t(table[slot])].MergeEstimatesFrom(variants[i]);
             continue;
         }
         if (kept != i) variants[kept] = variants[i];
+        table[slot] = int32_t(kept);
         ++kept;
     }
     variants.resize(kept);

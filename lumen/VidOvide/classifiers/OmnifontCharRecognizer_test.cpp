@@ -5,7 +5,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <climits>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -104,6 +106,64 @@ TEST(OmnifontRecognizer, EqualWeightsGoCloserRasterMatchFirst) {
     EXPECT_EQ(Names(list), (std::vector<std::string>{"i", "l", "I", "1", "t"}));
     EXPECT_EQ(list[1].r[1], -18);
     EXPECT_EQ(list[1].r[2], 1);
+}
+
+// Lists of every length the candidate stages give (short ones take the insertion, long ones
+// the sort), with repeated graphemes, marks, ties and weights on both sides of the minimum:
+// the same list as the whole stable sort followed by a search of the kept ones for each
+// variant, estimates merged alike.
+TEST(OmnifontRecognizer, NormalizeVariantsAsTheWholeSortAndSearch) {
+    const auto reference = [](std::vector<CRecVariant> variants, int minimum) {
+        std::stable_sort(variants.begin(), variants.end(), [](const CRecVariant& a, const CRecVariant& b) {
+            const auto distance = [](const CRecVariant& v) {
+                return (v.flags & RVF_REstimate) ? int32_t(v.r[1]) : INT32_MAX;
+            };
+            if (a.weight != b.weight) return a.weight > b.weight;
+            return distance(a) < distance(b);
+        });
+        size_t kept = 0;
+        for (size_t i = 0; i < variants.size() && variants[i].weight >= minimum; ++i) {
+            size_t k = 0;
+            while (k < kept && !variants[k].SameIdentity(variants[i])) ++k;
+            if (k < kept) {
+                variants[k].MergeEstimatesFrom(variants[i]);
+                continue;
+            }
+            variants[kept++] = variants[i];
+        }
+        variants.resize(kept);
+        return variants;
+    };
+    const char* names[] = {"a", "b", "c", "e", "i", "l", "I", "1", "o", "0"};
+    std::mt19937 random(7);
+    for (int round = 0; round < 400; ++round) {
+        const int length = int(random() % (round < 200 ? 40 : 300));
+        std::vector<CRecVariant> list;
+        for (int i = 0; i < length; ++i) {
+            const uint32_t flags = (random() % 2 ? RVF_REstimate : 0u) | (random() % 2 ? RVF_OEstimate : 0u) |
+                                   (random() % 5 == 0 ? RVF_Minus : 0u) | (random() % 7 == 0 ? RVF_Plus : 0u);
+            CRecVariant v = V(names[random() % 10], int(random() % 12) * 5, flags);
+            for (int k = 0; k < 3; ++k) {
+                v.r[k] = int16_t(random() % 9 - 4);
+                v.o[k] = int16_t(random() % 100);
+            }
+            list.push_back(v);
+        }
+        const int minimum = int(random() % 40);
+        SCOPED_TRACE(testing::Message() << "round " << round << ", " << length << " variants, minimum " << minimum);
+        const std::vector<CRecVariant> expected = reference(list, minimum);
+        NormalizeVariants(list, minimum);
+        ASSERT_EQ(list.size(), expected.size());
+        for (size_t i = 0; i < list.size(); ++i) {
+            EXPECT_EQ(list[i].grapheme, expected[i].grapheme) << i;
+            EXPECT_EQ(list[i].weight, expected[i].weight) << i;
+            EXPECT_EQ(list[i].flags, expected[i].flags) << i;
+            for (int k = 0; k < 3; ++k) {
+                EXPECT_EQ(list[i].r[k], expected[i].r[k]) << i;
+                EXPECT_EQ(list[i].o[k], expected[i].o[k]) << i;
+            }
+        }
+    }
 }
 
 TEST(OmnifontRecognizer, VariantCountLimits) {

@@ -1,6 +1,7 @@
 // Grapheme sets over a pool of 64-byte pages, their text form, and grapheme lists.
 #include "lumen/VidOvide/graphemes/GraphemeSet.h"
 
+#include <algorithm>
 #include <cstring>
 #include <memory>
 #include <string>
@@ -54,19 +55,34 @@ struct CPagePool {
 CPagePool* g_pool = nullptr;
 int g_poolUsers = 0;
 
+// A page's 16 32-bit words, low word first, are in memory the 8 64-bit words of the plain bit
+// sets on a little-endian machine: the set operations work on them 64 bits at a time.
+static_assert(__BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__, "pages are read as 64-bit words");
+constexpr int kLongs = kWords / 2;
+
+inline uint64_t Long(const uint32_t* page, int i) noexcept {
+    uint64_t v;
+    std::memcpy(&v, page + 2 * i, sizeof v);
+    return v;
+}
+inline void SetLong(uint32_t* page, int i, uint64_t v) noexcept { std::memcpy(page + 2 * i, &v, sizeof v); }
+
 bool IsZero(const uint32_t* page) noexcept {
-    for (int w = 0; w < kWords; ++w)
-        if (page[w]) return false;
-    return true;
+    uint64_t any = 0;
+    for (int i = 0; i < kLongs; ++i) any |= Long(page, i);
+    return any == 0;
 }
 
 // The 16 32-bit words of page p of a 64-bit-word bit set.
 void WordsOfPage(const unsigned long long* words, int p, uint32_t* out) noexcept {
-    for (int w = 0; w < kWords / 2; ++w) {
-        unsigned long long v = words[p * 8 + w];
-        out[2 * w] = static_cast<uint32_t>(v);
-        out[2 * w + 1] = static_cast<uint32_t>(v >> 32);
-    }
+    std::memcpy(out, words + p * kLongs, kWords * 4);
+}
+
+// Whether the 8 words of a page of a plain bit set are all zero.
+bool IsZeroLongs(const unsigned long long* words) noexcept {
+    unsigned long long any = 0;
+    for (int i = 0; i < kLongs; ++i) any |= words[i];
+    return any == 0;
 }
 
 int CompareBytes(const uint32_t* a, const uint32_t* b) noexcept {
@@ -137,9 +153,15 @@ void CGraphemeSet::Clear() noexcept {
 }
 
 void CGraphemeSet::FreePages() noexcept {
-    // Most sets hold a few pages of the 256: only those are handed back.
-    for (int p = 0; p < PagesCount; ++p)
-        if (m_pages[p]) DropPage(p);
+    // Most sets hold a few pages of the 256: only those are handed back, found eight page
+    // indices at a time.
+    for (int p = 0; p < PagesCount; p += 8) {
+        uint64_t eight[4];
+        std::memcpy(eight, m_pages + p, sizeof eight);
+        if ((eight[0] | eight[1] | eight[2] | eight[3]) == 0) continue;
+        for (int q = p; q < p + 8; ++q)
+            if (m_pages[q]) DropPage(q);
+    }
 }
 
 void CGraphemeSet::Add(int id) {
@@ -168,30 +190,28 @@ int CGraphemeSet::GetNext(int id) const noexcept {
 }
 
 void CGraphemeSet::UniteWords(const unsigned long long* words) {
-    uint32_t source[kWords];
     for (int p = 0; p < PagesCount; ++p) {
-        WordsOfPage(words, p, source);
-        if (IsZero(source)) continue;
+        const unsigned long long* source = words + p * kLongs;
+        if (IsZeroLongs(source)) continue;
         uint32_t* page = MakePage(p);
-        for (int w = 0; w < kWords; ++w) page[w] |= source[w];
+        for (int i = 0; i < kLongs; ++i) SetLong(page, i, Long(page, i) | source[i]);
     }
 }
 
 void CGraphemeSet::UniteBits(const uint64_t* words, std::size_t count) {
     MRW_ASSERT(m_built);
-    constexpr std::size_t perPage = kWords / 2;
-    for (int p = 0; p < PagesCount && std::size_t(p) * perPage < count; ++p) {
-        uint32_t source[kWords] = {};
-        for (std::size_t w = 0; w < perPage && std::size_t(p) * perPage + w < count; ++w) {
-            const uint64_t v = words[std::size_t(p) * perPage + w];
-            source[2 * w] = static_cast<uint32_t>(v);
-            source[2 * w + 1] = static_cast<uint32_t>(v >> 32);
-        }
-        if (IsZero(source)) continue;
+    for (int p = 0; p < PagesCount && std::size_t(p) * kLongs < count; ++p) {
+        uint64_t source[kLongs] = {};
+        const std::size_t first = std::size_t(p) * kLongs;
+        std::memcpy(source, words + first, std::min<std::size_t>(kLongs, count - first) * sizeof(uint64_t));
+        uint64_t any = 0;
+        for (int i = 0; i < kLongs; ++i) any |= source[i];
+        if (any == 0) continue;
         uint32_t* page = MakePage(p);
-        for (int w = 0; w < kWords; ++w) page[w] |= source[w];
+        for (int i = 0; i < kLongs; ++i) SetLong(page, i, Long(page, i) | source[i]);
     }
 }
+
 
 int CGraphemeSet::CompareWords(const unsigned long long* words) const {
     uint32_t other[kWords];
@@ -249,7 +269,7 @@ void CGraphemeSet::Unite(const CGraphemeSet& source) {
         const uint32_t* s = source.Page(p);
         if (!s || IsZero(s)) continue;
         uint32_t* page = MakePage(p);
-        for (int w = 0; w < kWords; ++w) page[w] |= s[w];
+        for (int i = 0; i < kLongs; ++i) SetLong(page, i, Long(page, i) | Long(s, i));
     }
 }
 
@@ -263,7 +283,7 @@ void CGraphemeSet::Intersect(const CGraphemeSet& source) {
             continue;
         }
         uint32_t* page = Page(p);
-        for (int w = 0; w < kWords; ++w) page[w] &= s[w];
+        for (int i = 0; i < kLongs; ++i) SetLong(page, i, Long(page, i) & Long(s, i));
     }
 }
 
