@@ -162,8 +162,9 @@ private:
 class GANTRY_API FakeChildHost : public IChildHost {
 public:
     explicit FakeChildHost(int width, int height, int ppi = 96) : client{0, 0, width, height}, ppi(ppi) {}
-    CRect client;
+    CRect client;  // without the scroll bar
     int ppi;
+    int scrollBarWidth = 17;
     bool focus = false, capture = false;
     Cursor cursor = Cursor::Arrow;
     bool scrollShown = false;
@@ -171,7 +172,12 @@ public:
     int invalidations = 0;
     std::vector<int> notifications;
 
-    CRect ClientRect() const override { return client; }
+    // The client area shrinks by the scroll bar while it is shown.
+    CRect ClientRect() const override {
+        CRect r = client;
+        if (scrollShown) r.right -= scrollBarWidth;
+        return r;
+    }
     int PixelsPerInch() const override { return ppi; }
     void Invalidate(const CRect*) override { ++invalidations; }
     void SetFocus() override { focus = true; }
