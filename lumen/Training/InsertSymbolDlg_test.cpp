@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+
 #include "platform/Gantry/FakeWindowSystem.h"
 #include "platform/LangInfo/LangInfo.h"
 #include "platform/Marrow/Diagnostics.h"
@@ -155,6 +157,7 @@ TEST(InsertSymbolDialog, WithoutAWindowSystemTheCallerGetsTheError) {
     CDialog parent;
     parent.Create("LUM_IDD_USER_PATTERN_PROPERTIES");
     SetWindowSystem(nullptr);
+    for (const char* v : {"QT_QPA_PLATFORM", "DISPLAY", "WAYLAND_DISPLAY"}) unsetenv(v);
     EXPECT_THROW(InsertSymbol(Letters(), parent, kEdit), Mrw::CErrorException);
     SetWindowSystem(&system);
 }

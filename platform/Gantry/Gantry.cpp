@@ -2,6 +2,9 @@
 
 #include <algorithm>
 #include <atomic>
+#include <string>
+
+#include <dlfcn.h>
 
 #include "platform/Marrow/Diagnostics.h"
 #include "platform/Marrow/Exception.h"
@@ -120,11 +123,46 @@ IWindowSystem* SetWindowSystem(IWindowSystem* system) {
 
 IWindowSystem* GetWindowSystem() { return g_system.load(std::memory_order_acquire); }
 
+namespace {
+
+// Loads the companion that draws our windows, from this library's own folder, and lets it
+// install its backend. Raises "ERR_CANT_LOAD_DLL" naming it when it is missing or refuses.
+void LoadCompanion() {
+    std::string path = "Gantry.so";
+    Dl_info info{};
+    if (dladdr(reinterpret_cast<void*>(&LoadCompanion), &info) && info.dli_fname) {
+        std::string self = info.dli_fname;
+        size_t slash = self.rfind('/');
+        if (slash != std::string::npos) path = self.substr(0, slash + 1) + path;
+    }
+    const Mrw::CUnicodeString name = Mrw::CUnicodeString::FromUtf8(path);
+    // Kept loaded for the life of the process: its backend stays installed.
+    void* handle = dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL | RTLD_NODELETE);
+    if (!handle) {
+        const char* why = dlerror();
+        Mrw::GenerateCheck(Mrw::ERR_CANT_LOAD_DLL, name, Mrw::CUnicodeString::FromUtf8(why ? why : ""));
+    }
+    using Install = int (*)(char*, int);
+    auto install = reinterpret_cast<Install>(dlsym(handle, "LumenGantryInstall"));
+    if (!install) {
+        Mrw::GenerateCheck(Mrw::ERR_CANT_LOAD_DLL, name, u"It is not the window companion.");
+    }
+    char reason[256] = {};
+    if (!install(reason, sizeof reason)) {
+        Mrw::GenerateCheck(Mrw::ERR_CANT_LOAD_DLL, name, Mrw::CUnicodeString::FromUtf8(reason));
+    }
+}
+
+}  // namespace
+
 IWindowSystem& RequireWindowSystem() {
     IWindowSystem* system = GetWindowSystem();
     if (!system) {
-        Mrw::GenerateCheck(Mrw::ERR_CANT_LOAD_DLL, u"Gantry.so",
-                           u"No window system is available for dialogs.");
+        LoadCompanion();
+        system = GetWindowSystem();
+        if (!system) {
+            Mrw::GenerateCheck(Mrw::ERR_CANT_LOAD_DLL, u"Gantry.so", u"It installed no window system.");
+        }
     }
     return *system;
 }

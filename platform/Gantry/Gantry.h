@@ -2,8 +2,8 @@
 //
 // The module never links a toolkit: its dialogs are written against these classes, and a
 // backend (IWindowSystem) draws them. The Qt companion installs one when it loads; tests
-// install the headless one (FakeWindowSystem.h). With none installed there are no dialogs:
-// creating one raises "ERR_CANT_LOAD_DLL".
+// install the headless one (FakeWindowSystem.h). With none installed, the first dialog loads
+// the companion; when that cannot be had, creating a dialog raises "ERR_CANT_LOAD_DLL".
 //
 // The names the dialog code is written in, beside ours:
 //   CDialog, Create, DoModal, EndModalLoop, OnInitDialog   -> CDialog (same names)
@@ -257,7 +257,9 @@ public:
 GANTRY_API IWindowSystem* SetWindowSystem(IWindowSystem* system);
 // The installed backend, or null.
 GANTRY_API IWindowSystem* GetWindowSystem();
-// The installed backend; raises "ERR_CANT_LOAD_DLL" naming "Gantry.so" when there is none.
+// The installed backend. With none, the companion Gantry.so is loaded from this library's
+// folder and asked to install its own; when it is missing or cannot (no display), this raises
+// "ERR_CANT_LOAD_DLL" naming it.
 GANTRY_API IWindowSystem& RequireWindowSystem();
 
 // Data exchange: load (false) or validate-and-save (true).

@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+
 #include "platform/Gantry/FakeWindowSystem.h"
 #include "platform/Marrow/Diagnostics.h"
 #include "platform/Marrow/Exception.h"
@@ -150,7 +152,9 @@ TEST(GantryLayer, MessageBoxTakesTheScriptedAnswerWhileABackendIsInstalled) {
     EXPECT_EQ(Mrw::MessageBoxW(u"Save?", u"Lumen", 4, Mrw::IDNO), Mrw::IDNO);
 }
 
+// Without a display the companion refuses (or is missing): the caller gets the error.
 TEST(GantryLayer, NoBackendMeansNoDialogs) {
+    for (const char* v : {"QT_QPA_PLATFORM", "DISPLAY", "WAYLAND_DISPLAY"}) unsetenv(v);
     CDialog dialog;
     try {
         dialog.Create("LUM_IDD_INSERT_SYMBOL");
