@@ -409,8 +409,7 @@ public:
         w->setObjectName(old->objectName());
         w->setGeometry(g);
         w->show();
-        old->hide();
-        old->deleteLater();
+        delete old;
         m_controls[id] = w;
         w->Start();
     }
