@@ -537,4 +537,44 @@ TEST_F(CommandTest, MultiPageTiffGivesEveryPageInOrder) {
     for (Pix* p : {bits, turned, colour, blank, wide}) pixDestroy(&p);
 }
 
+// A text type the module cannot read here says so in --help and, asked for, names the
+// companion module it needs as a Linux library, before any page is read.
+TEST_F(CommandTest, HandprintedNamesItsMissingCompanionModule) {
+    const SRun help = Run("--help");
+    EXPECT_NE(help.out.find("Handprinted needs a companion\n"), std::string::npos) << help.out;
+    EXPECT_NE(help.out.find("(LumenHP.so), which is not part of Lumen"), std::string::npos) << help.out;
+    const SRun run = Run("-q -t handprinted " + (kPages / "page.tif").string());
+    EXPECT_EQ(run.status, 1);
+    EXPECT_EQ(run.err, "lumen: text type Handprinted needs the companion module for handprint, LumenHP.so, which is not "
+                       "part of Lumen; no handprinted text can be read here\n");
+    EXPECT_TRUE(run.out.empty());
+}
+
+// A resolution far from the one the page's letters give is warned of with the measured one;
+// the page is read all the same. A named configuration file that is missing is warned of.
+TEST_F(CommandTest, FarResolutionAndMissingConfigurationAreWarnedOf) {
+    const std::string page = (kPages / "page.tif").string();
+    struct SCase {
+        const char* resolution;
+        bool warned;
+    } const kCases[] = {{"1", true}, {"90", true}, {"120", false}, {"300", false}, {"900", false}, {"1000", true}};
+    for (const SCase& c : kCases) {
+        SCOPED_TRACE(c.resolution);
+        const SRun run = Run(std::string("-q -L -r ") + c.resolution + " " + page);
+        EXPECT_EQ(run.status, 0) << run.err;
+        EXPECT_NE(run.out.find("Line:U="), std::string::npos);
+        const std::string warning = "lumen: " + page + ": the resolution " + c.resolution +
+                                    " dpi is far from the 314 dpi that the height of its letters gives for text of "
+                                    "11 points; --resolution sets it\n";
+        EXPECT_EQ(run.err, c.warned ? warning : "");
+    }
+    const SRun missing = Run("-q -L " + page + " " + (dir / "out.txt").string());
+    const std::string env = "LUMEN_CONFIG=" + (dir / "none.ini").string() + " ";
+    const std::string command = env + kLumen + " -q -L " + page + " >" + (dir / "o").string() + " 2>" + (dir / "e").string();
+    EXPECT_EQ(std::system(command.c_str()), 0);
+    EXPECT_EQ(ReadAll(dir / "e"), "lumen: LUMEN_CONFIG names " + (dir / "none.ini").string() +
+                                      ", which does not exist; the defaults are used\n");
+    EXPECT_EQ(ReadAll(dir / "o"), ReadAll(dir / "out.txt"));
+}
+
 }  // namespace

@@ -90,6 +90,10 @@ void CPageRotation::MapText(SPageText& text) const {
             }
             for (STextWord& word : line.words) {
                 word.box = MapBox(word.box);
+                for (STextWordVariant& variant : word.variants) {
+                    variant.box = MapBox(variant.box);
+                    for (STextCharacter& c : variant.characters) c.box = MapBox(c.box);
+                }
                 if (const auto m = ParseLineMeasures(word.text)) {
                     const double middle = (m->left + m->right) / 2.0;
                     SLineMeasures mapped = *m;

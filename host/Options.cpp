@@ -83,8 +83,12 @@ std::string UsageText() {
            "  -f, --format=FORMAT      text (default) or hocr\n"
            "  -l, --language=NAME      the language of the text (default English; any case)\n"
            "  -t, --text-type=TYPE     " + TextTypeList() + "\n"
-           "                           (default Normal)\n"
+           "                           (default Normal). Lumen's pattern files hold ordinary print,\n"
+           "                           and every type is read with them. Handprinted needs a companion\n"
+           "                           module for handprint (LumenHP.so), which is not part of Lumen\n"
            "  -L, --lines-only         write the lines the layout found instead of recognizing them\n"
+           "      --char-boxes         hOCR: each character as an ocrx_cinfo with its box, confidence\n"
+           "                           and the other readings the recognizer weighed\n"
            "  -r, --resolution=DPI     the image's resolution, replacing the file's (default: the file's,\n"
            "                           else 300)\n"
            "  -q, --quiet              no progress reports\n"
@@ -106,7 +110,7 @@ SCommandLine ParseCommandLine(int argc, char** argv) {
         {"text-type", required_argument, nullptr, 't'}, {"lines-only", no_argument, nullptr, 'L'},
         {"resolution", required_argument, nullptr, 'r'}, {"quiet", no_argument, nullptr, 'q'},
         {"help", no_argument, nullptr, 'h'},          {"version", no_argument, nullptr, 'V'},
-        {"list-languages", no_argument, nullptr, 'G'},
+        {"list-languages", no_argument, nullptr, 'G'}, {"char-boxes", no_argument, nullptr, 'C'},
         {nullptr, 0, nullptr, 0},
     };
     SCommandLine c;
@@ -146,6 +150,9 @@ SCommandLine ParseCommandLine(int argc, char** argv) {
             o.resolution = dpi;
             break;
         }
+        case 'C':
+            o.characterBoxes = true;
+            break;
         case 'q':
             o.quiet = true;
             break;

@@ -12,6 +12,7 @@ struct SOptions {
     std::string language = "English";
     int textType = 0;  // the recognizer's text type code
     bool linesOnly = false;
+    bool characterBoxes = false;  // hOCR: every character with its box, confidence and alternatives
     int resolution = 0;  // dots per inch; 0: the file's
     bool quiet = false;
 };

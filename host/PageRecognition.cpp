@@ -3,7 +3,9 @@
 
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <cstdint>
+#include <string_view>
 #include <mutex>
 #include <vector>
 
@@ -114,6 +116,58 @@ int CountCutShortLines(const CHostBlock& block) {
 
 }  // namespace
 
+namespace {
+
+STextCharacter ReadCharacter(const CRecognizerCharacter& r) {
+    STextCharacter c;
+    c.text = std::u16string(1, r.character);
+    c.box = Mrw::CRect(r.left, r.top, r.right, r.bottom);
+    c.weight = r.weight;
+    c.readingWeight = r.readingWeight;
+    c.flags = r.flags;
+    c.doubtful = (r.flags & RCF_DOUBTFUL) != 0;
+    c.italic = (r.flags & RCF_STYLE) != 0;
+    if (r.variants) {
+        const ICharacterRecognitionVariants& readings = *r.variants;
+        for (int j = 0; j < readings.GetCount(); ++j) {
+            const CRecognitionVariantEntry* e = readings.GetAt(j);
+            c.alternatives.push_back({std::u16string(e->text.View()), e->normalizedWeight});
+        }
+        if (r.readingIndex >= 0 && r.readingIndex < int(c.alternatives.size())) c.readingIndex = r.readingIndex;
+    }
+    return c;
+}
+
+STextWordVariant ReadVariant(const CHostTextWordVariant& variant) {
+    STextWordVariant out;
+    out.text = variant.Text();
+    out.box = variant.Box();
+    out.flags = variant.GetFlags();
+    for (const CRecognizerCharacter& r : variant.Characters()) out.characters.push_back(ReadCharacter(r));
+    return out;
+}
+
+// The line's size, descenders and ascenders from its host line and its words' characters.
+void MeasureLine(STextLine& line, const SLayoutLine* host) {
+    if (host == nullptr || host->base <= host->top || line.box.IsRectEmpty()) return;
+    line.descenders = std::max(0, line.box.bottom - host->base);
+    line.size = host->base - host->top + line.descenders;
+    // Letters without ascender or descender give the x-height.
+    std::vector<int> heights;
+    for (const STextWord& word : line.words) {
+        if (word.variants.empty()) continue;
+        for (const STextCharacter& c : word.variants[0].characters)
+            if (c.text.size() == 1 && std::u16string_view(u"acemnorsuvwxz").find(c.text[0]) != std::u16string_view::npos &&
+                !c.box.IsRectEmpty() && c.box.top < host->base)
+                heights.push_back(host->base - c.box.top);
+    }
+    if (heights.empty()) return;
+    std::nth_element(heights.begin(), heights.begin() + heights.size() / 2, heights.end());
+    line.ascenders = std::max(0, host->base - host->top - heights[heights.size() / 2]);
+}
+
+}  // namespace
+
 void CheckConfigurationFile() {
     const std::string path = Mrw::GetConfigurationPath().ToUtf8();
     struct stat st {};
@@ -138,12 +192,18 @@ STextBlock ReadBlockText(const CHostBlock& block, const SLayoutBlock& layout) {
         for (int k = 0; k < words.GetCount(); ++k) {
             const auto& variants = *words.GetAt(k)->GetVariants();
             if (variants.GetCount() == 0) continue;
-            const auto* best = dynamic_cast<const CHostTextWordVariant*>(variants.GetAt(0).Get());
-            MRW_ASSERT(best != nullptr);
-            STextWord word{best->Text(), best->Box()};
+            STextWord word;
+            for (int v = 0; v < variants.GetCount(); ++v) {
+                const auto* variant = dynamic_cast<const CHostTextWordVariant*>(variants.GetAt(v).Get());
+                MRW_ASSERT(variant != nullptr);
+                word.variants.push_back(ReadVariant(*variant));
+            }
+            word.text = word.variants[0].text;
+            word.box = word.variants[0].box;
             if (word.text.empty()) continue;
             line.words.push_back(std::move(word));
         }
+        MeasureLine(line, i < int(layout.lines.size()) ? &layout.lines[i] : nullptr);
         out.lines.push_back(std::move(line));
     }
     return out;
@@ -154,6 +214,11 @@ SRecognitionResult RecognizePageImage(const CPageImage& page, const SPageLayout&
     const int16_t language = LangInfo::GetLanguageId(CanonicalLanguageName(settings.language).c_str());
     if (!LangInfo::IsValidLanguageId(language)) throw CHostError("unknown language '" + settings.language + "'");
 
+    // The module hands handprint to a companion of its own, which Lumen does not have; it is
+    // named here as a Linux library rather than by the module's own file name.
+    if (settings.textType == kHandprintedTextType)
+        throw CHostError("text type Handprinted needs the companion module for handprint, LumenHP.so, which is "
+                         "not part of Lumen; no handprinted text can be read here");
     CheckConfigurationFile();
     const CModeHold mode(settings.linesOnly);
     RegisterHostClasses();

@@ -11,6 +11,9 @@
 
 class CHostBlock;
 
+// The text type of handprint, which needs a companion module that is not part of Lumen.
+constexpr int kHandprintedTextType = 4;
+
 struct SRecognitionSettings {
     int textType = 0;          // the recognizer's text type code
     std::string language = "English";  // a LangInfo language name
@@ -36,8 +39,8 @@ struct SRecognitionResult {
 // configuration store holds in memory while the page runs; the user's configuration file is
 // never rewritten or swapped. May be called from several threads; the module runs one session
 // at a time and refuses another with its error. Errors of the module reach the caller as
-// Mrw::CException; a language name LangInfo does not know and a configuration file
-// CheckConfigurationFile refuses raise CHostError.
+// Mrw::CException; a language name LangInfo does not know, a configuration file
+// CheckConfigurationFile refuses and the text type kHandprintedTextType raise CHostError.
 SRecognitionResult RecognizePageImage(const CPageImage& page, const SPageLayout& layout,
                                       const SRecognitionSettings& settings, const CProgressFunction& progress);
 

@@ -1,6 +1,7 @@
 // Plain-text and hOCR writers.
 #include "host/PageText.h"
 
+#include <algorithm>
 #include <cstdio>
 
 #include "platform/Marrow/UnicodeString.h"
@@ -77,6 +78,19 @@ std::u16string FormatLineMeasures(const SLineMeasures& m) {
     return std::u16string(text.begin(), text.end());
 }
 
+int CharacterConfidence(const STextCharacter& c) {
+    const int weight = std::clamp(c.weight, 0, kTopWeight);
+    const int confidence = (weight * 100 + kTopWeight / 2) / kTopWeight;
+    return c.doubtful ? confidence / 2 : confidence;
+}
+
+int WordConfidence(const STextWord& word) {
+    if (word.variants.empty() || word.variants[0].characters.empty()) return 100;
+    int lowest = 100;
+    for (const STextCharacter& c : word.variants[0].characters) lowest = std::min(lowest, CharacterConfidence(c));
+    return lowest;
+}
+
 std::string WritePlainText(const SPageText& page) {
     std::string out = page.linesOnly ? kLinesOnlyHeader : "";
     bool blockOpen = false;
@@ -120,8 +134,76 @@ std::string Baseline(const STextLine& line) {
     return "baseline " + slope + " " + std::to_string(line.base - line.box.bottom);
 }
 
+std::string Box(const char* name, const Mrw::CRect& r) {
+    return std::string(name) + " " + std::to_string(r.left) + " " + std::to_string(r.top) + " " +
+           std::to_string(r.right) + " " + std::to_string(r.bottom);
+}
+
+bool IsHighSurrogate(const std::u16string& t) { return t.size() == 1 && t[0] >= 0xD800 && t[0] < 0xDC00; }
+bool IsLowSurrogate(const std::u16string& t) { return t.size() == 1 && t[0] >= 0xDC00 && t[0] < 0xE000; }
+
+// The ocrx_cinfo elements of a word's characters.
+std::string HocrCharacters(const STextWordVariant& variant) {
+    std::string out;
+    const std::vector<STextCharacter>& cs = variant.characters;
+    for (std::size_t i = 0; i < cs.size(); ++i) {
+        const STextCharacter& c = cs[i];
+        std::u16string text = c.text;
+        Mrw::CRect box = c.box;
+        int confidence = CharacterConfidence(c);
+        // A pair of surrogates is one character.
+        if (IsHighSurrogate(c.text) && i + 1 < cs.size() && IsLowSurrogate(cs[i + 1].text)) {
+            const STextCharacter& low = cs[++i];
+            text += low.text;
+            box.UnionRect(box, low.box);
+            confidence = std::min(confidence, CharacterConfidence(low));
+        }
+        out += "<span class=\"ocrx_cinfo\" title=\"" + Box("x_bboxes", box) + "; x_conf " +
+               std::to_string(confidence) + "\">";
+        bool others = false;
+        for (std::size_t k = 0; c.readingIndex >= 0 && k < c.alternatives.size(); ++k)
+            others = others || c.alternatives[k].text != c.alternatives[std::size_t(c.readingIndex)].text;
+        if (!others) {
+            out += Escape(XmlUtf8(text)) + "</span>";
+            continue;
+        }
+        const auto alternative = [&](const char* tag, const STextAlternative& a) {
+            return std::string("<") + tag + " class=\"alt\" title=\"x_conf " + std::to_string(a.weight) + "\">" +
+                   Escape(XmlUtf8(a.text)) + "</" + tag + ">";
+        };
+        out += "<span class=\"alternatives\">" + alternative("ins", c.alternatives[std::size_t(c.readingIndex)]);
+        for (std::size_t k = 0; k < c.alternatives.size(); ++k)
+            if (int(k) != c.readingIndex && c.alternatives[k].text != c.alternatives[std::size_t(c.readingIndex)].text)
+                out += alternative("del", c.alternatives[k]);
+        out += "</span></span>";
+    }
+    return out;
+}
+
+// The ocrx_word element's content: its text or characters, in <em> when every character is
+// marked italic.
+std::string HocrWordContent(const STextWord& word, bool characterBoxes) {
+    const STextWordVariant* best = word.variants.empty() ? nullptr : &word.variants[0];
+    bool italic = best != nullptr && !best->characters.empty();
+    if (best != nullptr)
+        for (const STextCharacter& c : best->characters) italic = italic && c.italic;
+    std::string text = characterBoxes && best != nullptr && !best->characters.empty()
+                           ? HocrCharacters(*best)
+                           : Escape(XmlUtf8(word.text));
+    return italic ? "<em>" + text + "</em>" : text;
+}
+
+// The line measures as hOCR properties, those that are known.
+std::string LineMeasures(const STextLine& line) {
+    std::string out;
+    if (line.size > 0) out += "; x_size " + std::to_string(line.size);
+    if (line.size > 0) out += "; x_descenders " + std::to_string(line.descenders);
+    if (line.ascenders > 0) out += "; x_ascenders " + std::to_string(line.ascenders);
+    return out;
+}
+
 // The ocr_page element of page number n (from 1).
-std::string HocrPage(const SPageText& page, int n) {
+std::string HocrPage(const SPageText& page, int n, bool characterBoxes) {
     const std::string name = ValidUtf8(page.imageName);
     const std::string lang = Escape(page.language);
     const std::string id = std::to_string(n);
@@ -156,13 +238,13 @@ std::string HocrPage(const SPageText& page, int n) {
                 out += "\"></span>\n";
                 continue;
             }
-            out += "\">";
+            out += LineMeasures(line) + "\">";
             for (std::size_t w = 0; w < line.words.size(); ++w) {
                 const STextWord& word = line.words[w];
                 if (w) out += ' ';
                 out += "<span class=\"ocrx_word\" id=\"word_" + id + "_" + std::to_string(++wordId) + "\" title=\"" +
-                       Bbox(word.box.IsRectEmpty() ? line.box : word.box) + "\">" + Escape(XmlUtf8(word.text)) +
-                       "</span>";
+                       Bbox(word.box.IsRectEmpty() ? line.box : word.box) + "; x_wconf " +
+                       std::to_string(WordConfidence(word)) + "\">" + HocrWordContent(word, characterBoxes) + "</span>";
             }
             out += "</span>\n";
         }
@@ -173,11 +255,11 @@ std::string HocrPage(const SPageText& page, int n) {
 
 }  // namespace
 
-std::string WriteHocr(const SPageText& page, const std::string& systemName) {
-    return WriteHocr(std::vector<SPageText>{page}, systemName);
+std::string WriteHocr(const SPageText& page, const std::string& systemName, bool characterBoxes) {
+    return WriteHocr(std::vector<SPageText>{page}, systemName, characterBoxes);
 }
 
-std::string WriteHocr(const std::vector<SPageText>& pages, const std::string& systemName) {
+std::string WriteHocr(const std::vector<SPageText>& pages, const std::string& systemName, bool characterBoxes) {
     static const SPageText kNone;
     const SPageText& first = pages.empty() ? kNone : pages.front();
     bool linesOnly = !pages.empty();
@@ -192,11 +274,12 @@ std::string WriteHocr(const std::vector<SPageText>& pages, const std::string& sy
         "<meta http-equiv=\"Content-Type\" content=\"text/html; charset=utf-8\" />\n"
         "<meta name=\"ocr-system\" content=\"" + Escape(systemName) + "\" />\n"
         "<meta name=\"ocr-capabilities\" content=\"ocr_page ocr_carea ocr_line" +
-        std::string(linesOnly ? "" : " ocrx_word") + "\" />\n";
+        std::string(linesOnly ? "" : " ocrx_word") + std::string(!linesOnly && characterBoxes ? " ocrx_cinfo" : "") +
+        "\" />\n";
     const std::string lang = Escape(first.language);
     if (!lang.empty()) out += "<meta name=\"ocr-langs\" content=\"" + lang + "\" />\n";
     out += "</head>\n<body>\n";
-    for (std::size_t p = 0; p < pages.size(); ++p) out += HocrPage(pages[p], int(p + 1));
+    for (std::size_t p = 0; p < pages.size(); ++p) out += HocrPage(pages[p], int(p + 1), characterBoxes);
     out += "</body>\n</html>\n";
     return out;
 }

@@ -14,7 +14,7 @@ SPageText OneWord(std::u16string text, std::string imageName = "page.tif") {
     STextLine line;
     line.box = Mrw::CRect(1, 2, 30, 20);
     line.base = 18;
-    line.words.push_back({std::move(text), Mrw::CRect(1, 2, 30, 20)});
+    line.words.push_back({std::move(text), Mrw::CRect(1, 2, 30, 20), {}});
     STextBlock block;
     block.box = line.box;
     block.lines.push_back(std::move(line));

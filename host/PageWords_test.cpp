@@ -91,7 +91,7 @@ std::vector<SWord> TruthWords(const LumenRender::SPageTruth& truth) {
 // The ocrx_word elements of an hOCR document, in document order.
 std::vector<SWord> HocrWords(const std::string& hocr) {
     std::vector<SWord> words;
-    const std::regex word("class=\"ocrx_word\"[^>]*title=\"bbox (-?[0-9]+) (-?[0-9]+) (-?[0-9]+) (-?[0-9]+)\">([^<]*)<");
+    const std::regex word("class=\"ocrx_word\"[^>]*title=\"bbox (-?[0-9]+) (-?[0-9]+) (-?[0-9]+) (-?[0-9]+)[^\"]*\">([^<]*)<");
     for (auto it = std::sregex_iterator(hocr.begin(), hocr.end(), word); it != std::sregex_iterator(); ++it) {
         const std::smatch& m = *it;
         words.push_back({m[5], Mrw::CRect(std::stoi(m[1]), std::stoi(m[2]), std::stoi(m[3]), std::stoi(m[4]))});

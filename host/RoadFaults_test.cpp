@@ -204,7 +204,7 @@ TEST_F(RoadFaults, LongUnspacedLinesReadWhole) {
         r = Run("-q -f hocr " + image.string() + " " + hocr.string());
         EXPECT_EQ(r.status, 0) << r.err;
         const std::string page = ReadAll(hocr);
-        const std::regex word("class=\"ocrx_word\"[^>]*title=\"bbox (-?[0-9]+) -?[0-9]+ (-?[0-9]+) -?[0-9]+\">([^<]*)<");
+        const std::regex word("class=\"ocrx_word\"[^>]*title=\"bbox (-?[0-9]+) -?[0-9]+ (-?[0-9]+) -?[0-9]+[^\"]*\">([^<]*)<");
         const auto first = std::sregex_iterator(page.begin(), page.end(), word);
         ASSERT_EQ(std::distance(first, std::sregex_iterator()), 1) << page;
         EXPECT_EQ((*first)[3], text);

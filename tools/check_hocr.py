@@ -3,13 +3,19 @@
 
     check_hocr.py FILE [--lines-only]
 
-Reads FILE with Python's XML parser and checks: the ocr-system, ocr-capabilities and (when a
-language is given) ocr-langs metadata; every element class is one the capabilities name; the
-nesting ocr_page > ocr_carea > ocr_line > ocrx_word; every title is a list of properties
-"name value; name value" whose values have the types hOCR gives them (bbox four integers with
-left <= right and top <= bottom, baseline a slope and an offset, x_size a number, ppageno an
-integer, image a quoted string, scan_res two integers; x_ properties are free); every box lies
-inside its page. With --lines-only: no word elements and no text at all in the body.
+Reads FILE with Python's XML parser and checks: the ocr-system and ocr-capabilities metadata
+and, when it is given, ocr-langs (every lang of an element is one of them); every element
+class is one the capabilities name (ocrx_cinfo may go unnamed, as writers of character boxes
+leave it); the nesting, each element within its nearest hOCR ancestor: ocr_page >
+ocr_carea > ocr_par (optional) > ocr_line (or ocr_caption, ocr_textfloat, ocr_header,
+ocr_footer) > ocrx_word > ocrx_cinfo (which may hold further ocrx_cinfo, one per reading);
+every title is a list of properties "name value; name value" whose values have the types
+hOCR gives them (bbox four integers with left <= right and top <= bottom, baseline a slope
+and an offset, x_size a number, x_wconf and x_conf numbers 0 to 100, x_bboxes boxes of four
+integers, x_confs numbers, ppageno an integer, image a quoted string, scan_res two integers;
+other x_ properties are free); page, area, paragraph, line and word have a bbox, and every box
+lies inside its page; an alternatives element holds ins and del elements of class alt, one
+ins. With --lines-only: no word elements and no text at all in the body.
 Prints one line per fault and exits 1 when there is one.
 """
 import re
@@ -29,6 +35,10 @@ GRAMMAR = {
     "x_descenders": FLOAT,
     "x_ascenders": FLOAT,
     "x_wconf": FLOAT,
+    "x_conf": FLOAT,
+    "x_confs": rf"{FLOAT}(?: {FLOAT})*",
+    "x_bboxes": rf"{UINT} {UINT} {UINT} {UINT}(?: {UINT} {UINT} {UINT} {UINT})*",
+    "nlp": rf"{FLOAT}(?: {FLOAT})*",
     "ppageno": UINT,
     "lpageno": r"\S+",
     "image": QUOTED,
@@ -37,7 +47,18 @@ GRAMMAR = {
     "textangle": FLOAT,
     "order": UINT,
 }
-PARENT = {"ocr_carea": "ocr_page", "ocr_line": "ocr_carea", "ocrx_word": "ocr_line"}
+LINES = {"ocr_line", "ocr_caption", "ocr_textfloat", "ocr_header", "ocr_footer"}
+# The classes an element of each class may stand in (its nearest ancestor with an hOCR class).
+PARENT = {
+    "ocr_carea": {"ocr_page"},
+    "ocr_par": {"ocr_carea"},
+    **{line: {"ocr_carea", "ocr_par"} for line in LINES},
+    "ocrx_word": LINES,
+    "ocrx_cinfo": {"ocrx_word", "ocrx_cinfo"},
+}
+# The classes that need a bbox.
+BOXED = {"ocr_page", "ocr_carea", "ocr_par", "ocrx_word"} | LINES
+PERCENT = {"x_wconf", "x_conf"}
 LANG = re.compile(r"[a-zA-Z]{2,3}(?:-[a-zA-Z0-9]{1,8})*$")
 
 
@@ -89,39 +110,74 @@ def check(path, lines_only):
             faults.append(f"ocr-langs holds '{lang}', not a language tag")
 
     parents = {child: parent for parent in root.iter() for child in parent}
+
+    def hocr_class(e):
+        cls = e.get("class") or ""
+        return cls if cls.startswith("ocr_") or cls.startswith("ocrx_") else None
+
+    def hocr_parent(e):
+        up = parents.get(e)
+        while up is not None and hocr_class(up) is None:
+            up = parents.get(up)
+        return up
+
+    def inside(box, name, where):
+        if page_box and not (page_box[0] <= box[0] and page_box[1] <= box[1] and box[2] <= page_box[2]
+                             and box[3] <= page_box[3]):
+            faults.append(f"{where}: {name} {' '.join(map(str, box))} outside the page")
+
     page_box = None
     for e in root.iter():
-        cls = e.get("class")
-        if not cls or not (cls.startswith("ocr_") or cls.startswith("ocrx_")):
+        if e.get("class") == "alternatives":
+            alts = list(e)
+            if any(a.tag not in (NS + "ins", NS + "del") or a.get("class") != "alt" for a in alts):
+                faults.append("alternatives holding other than ins and del of class alt")
+            if sum(a.tag == NS + "ins" for a in alts) != 1:
+                faults.append("alternatives without exactly one ins")
+        cls = hocr_class(e)
+        if cls is None:
             continue
-        if cls not in capabilities:
+        where = e.get("id") or cls
+        if cls not in capabilities and cls != "ocrx_cinfo":
             faults.append(f"{cls} is used but not in ocr-capabilities")
-        up = parents.get(e)
-        if cls in PARENT and (up is None or up.get("class") != PARENT[cls]):
-            faults.append(f"{e.get('id')}: a {cls} outside an {PARENT[cls]}")
+        up = hocr_parent(e)
+        if cls in PARENT and (up is None or up.get("class") not in PARENT[cls]):
+            faults.append(f"{where}: a {cls} outside an {' or '.join(sorted(PARENT[cls]))}")
         lang = e.get("lang")
         if lang is not None:
-            if lang not in langs:
-                faults.append(f"{e.get('id')}: lang '{lang}' is not in ocr-langs")
-            if e.get("{http://www.w3.org/XML/1998/namespace}lang") != lang:
-                faults.append(f"{e.get('id')}: xml:lang differs from lang")
+            if langs and lang not in langs:
+                faults.append(f"{where}: lang '{lang}' is not in ocr-langs")
+            xml_lang = e.get("{http://www.w3.org/XML/1998/namespace}lang")
+            if xml_lang is not None and xml_lang != lang:
+                faults.append(f"{where}: xml:lang differs from lang")
         try:
             props = dict(properties(e.get("title", "")))
         except ValueError as err:
-            faults.append(f"{e.get('id')}: {err}")
+            faults.append(f"{where}: {err}")
             continue
+        for name in PERCENT & props.keys():
+            if not 0 <= float(props[name]) <= 100:
+                faults.append(f"{where}: {name} {props[name]} outside 0 to 100")
+        if "x_bboxes" in props:
+            values = list(map(int, props["x_bboxes"].split()))
+            for k in range(0, len(values), 4):
+                l, t, r, b = values[k:k + 4]
+                if l > r or t > b:
+                    faults.append(f"{where}: x_bboxes {l} {t} {r} {b} is reversed")
+                inside((l, t, r, b), "x_bboxes", where)
         if "bbox" not in props:
-            faults.append(f"{e.get('id')}: no bbox")
+            if cls in BOXED:
+                faults.append(f"{where}: no bbox")
             continue
         l, t, r, b = map(int, props["bbox"].split())
         if l > r or t > b:
-            faults.append(f"{e.get('id')}: bbox {props['bbox']} is reversed")
+            faults.append(f"{where}: bbox {props['bbox']} is reversed")
         if cls == "ocr_page":
             page_box = (l, t, r, b)
-        elif page_box and not (page_box[0] <= l and page_box[1] <= t and r <= page_box[2] and b <= page_box[3]):
-            faults.append(f"{e.get('id')}: bbox {props['bbox']} outside the page")
+        else:
+            inside((l, t, r, b), "bbox", where)
         if lines_only and cls == "ocr_line" and not ("x_size" in props and "baseline" in props):
-            faults.append(f"{e.get('id')}: a lines-only line without its measures")
+            faults.append(f"{where}: a lines-only line without its measures")
     if page_box is None:
         faults.append("no ocr_page")
     if lines_only:

@@ -2,13 +2,14 @@
 # Builds Lumen and its own trained patterns (the small set, kept in build/StandardPatterns and
 # rebuilt only when the training tools, their recipe or the font lock changed), points the module at them and
 # runs the command-line host on the sample page: the page's text, and hOCR of it in
-# build/page.html.
+# build/page.html. JOBS (default: the number of processors) sets the parallelism of the build.
 set -euo pipefail
 top=$(cd "$(dirname "$0")/.." && pwd)
 build=$top/build
+export JOBS=${JOBS:-$(nproc)}
 "$top/tools/install-deps.sh"
 cmake -S "$top" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
-cmake --build "$build" --parallel "$(nproc)"
+cmake --build "$build" --parallel "$JOBS"
 
 patterns=$build/StandardPatterns
 fresh=yes

@@ -134,6 +134,15 @@ SValue BuildSetPairs(CConstantRegistry&, const SNameListRecord& record) {
     return CConstantRegistry::Make(std::move(pairs));
 }
 
+// Pairs of characters, each entry the names of the first and the second.
+SValue BuildCharacterPairs(CConstantRegistry&, const SNameListRecord& record) {
+    CheckTable(record, 2, 2);
+    CCharacterPairs pairs;
+    for (const SNameListLine& entry : record.entries)
+        pairs.emplace_back(Character(entry.fields[0]), Character(entry.fields[1]));
+    return CConstantRegistry::Make(std::move(pairs));
+}
+
 // Every code unit of the named scripts; a name that is no script or an empty range is an
 // internal error.
 SValue BuildScripts(CConstantRegistry&, const SNameListRecord& record) {
@@ -184,6 +193,7 @@ void AddCharacterKinds(TConstantBuilders& b) {
     b["punctuation"] = BuildPunctuation;
     b["neighbours"] = BuildNeighbours;
     b["setpairs"] = BuildSetPairs;
+    b["characterpairs"] = BuildCharacterPairs;
     b["scripts"] = BuildScripts;
     b["setlist"] = BuildSetList;
 }

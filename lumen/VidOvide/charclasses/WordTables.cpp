@@ -1,6 +1,8 @@
 // Word lists, suffix tables, punctuation lists and small character tables.
 #include "lumen/VidOvide/charclasses/WordTables.h"
 
+#include <string>
+
 #include "platform/Marrow/Exception.h"
 
 namespace Lumen {
@@ -30,22 +32,34 @@ bool CPunctuationNeighbours::Accepts(char16_t c, char16_t d) const {
 }
 
 COneLetterWords::COneLetterWords(int languages)
-    : m_words(static_cast<size_t>(languages > 0 ? languages : 0)) {}
+    : m_words(static_cast<size_t>(languages > 0 ? languages : 0)),
+      m_hasRow(static_cast<size_t>(languages > 0 ? languages : 0), false) {}
 
 void COneLetterWords::AddRow(const CLanguageIdSet& languages, const Mrw::CUnicodeString& words) {
     ++m_rows;
     for (int language = 0; language < GetLanguageCount(); ++language) {
         if (!languages.Has(language)) continue;
+        if (m_hasRow[static_cast<size_t>(language)])
+            Mrw::GenerateInternalError(0, u"COneLetterWords: a language is named by two rows:",
+                                       Mrw::CUnicodeString::FromUtf8(std::to_string(language)),
+                                       __FILE__, __LINE__);
+        m_hasRow[static_cast<size_t>(language)] = true;
         Mrw::CUnicodeString& own = m_words[static_cast<size_t>(language)];
         for (char16_t c : words.View())
             if (!IsWord(language, c)) own += c;
     }
 }
 
+const Mrw::CUnicodeString* COneLetterWords::Lookup(int language) const {
+    if (language < 0 || language >= GetLanguageCount() || !m_hasRow[static_cast<size_t>(language)])
+        return nullptr;
+    return &m_words[static_cast<size_t>(language)];
+}
+
 const Mrw::CUnicodeString& COneLetterWords::WordsOf(int language) const {
     static const Mrw::CUnicodeString none;
-    if (language < 0 || language >= GetLanguageCount()) return none;
-    return m_words[static_cast<size_t>(language)];
+    const Mrw::CUnicodeString* words = Lookup(language);
+    return words ? *words : none;
 }
 
 bool COneLetterWords::IsWord(int language, char16_t c) const {

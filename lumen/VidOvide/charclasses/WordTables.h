@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <string>
 #include <typeinfo>
+#include <utility>
 #include <vector>
 
 #include "lumen/VidOvide/graphemes/GraphemeSet.h"
@@ -90,6 +91,9 @@ using CBracketPairs = std::vector<SBracketPair>;
 // Character sets created empty at start-up and filled by their owner on first use.
 using CCharacterSetArray = std::vector<Mrw::CUnicodeSet>;
 
+// Ordered pairs of characters (first, second), in table order.
+using CCharacterPairs = std::vector<std::pair<char16_t, char16_t>>;
+
 // The names of other constants, in order (a table of constants that some unit walks).
 using CConstantList = std::vector<std::string>;
 
@@ -144,22 +148,27 @@ struct SGraphemeReading {
 using CGraphemeReadings = std::vector<SGraphemeReading>;
 
 // The one-letter word dictionary: for every language id below LangInfo's language count, the
-// characters that are a word on their own. Rows are added in table order; a language named by
-// several rows takes the words of each.
+// characters that are a word on their own. Rows are added in table order; a language that no
+// row names has no rule (its words are not tested), one whose row is empty has no word.
 class COneLetterWords {
 public:
-    // Every language starts without words.
+    // Every language starts without a row.
     explicit COneLetterWords(int languages);
-    // Each character of words becomes a word of every language of the set below the count.
+    // Each character of words becomes a word of every language of the set below the count. A
+    // language that an earlier row named already is an internal error.
     void AddRow(const CLanguageIdSet& languages, const Mrw::CUnicodeString& words);
     int GetRowCount() const { return m_rows; }
     int GetLanguageCount() const { return static_cast<int>(m_words.size()); }
-    // The words of a language in table order; empty for an id outside the array.
+    // The words of a language's row; null when no row names the language (or the id is outside
+    // the array): the language imposes no test.
+    const Mrw::CUnicodeString* Lookup(int language) const;
+    // The words of a language in table order; empty for a language without a row too.
     const Mrw::CUnicodeString& WordsOf(int language) const;
     bool IsWord(int language, char16_t c) const;
 
 private:
     std::vector<Mrw::CUnicodeString> m_words;
+    std::vector<bool> m_hasRow;
     int m_rows = 0;
 };
 
