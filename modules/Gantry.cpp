@@ -8,7 +8,12 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDialog>
+#include <QAbstractTableModel>
 #include <QEventLoop>
+#include <QHeaderView>
+#include <QItemSelectionModel>
+#include <QStackedWidget>
+#include <QTreeView>
 #include <QFontMetrics>
 #include <QImage>
 #include <QKeyEvent>
@@ -287,6 +292,264 @@ private:
     bool m_capture = false;
 };
 
+QImage ToQImage(const CDibBitmap& b) {
+    QImage image(b.Width(), b.Height(), QImage::Format_RGB32);
+    for (int y = 0; y < b.Height(); ++y) {
+        auto* row = reinterpret_cast<uint32_t*>(image.scanLine(y));
+        for (int x = 0; x < b.Width(); ++x) row[x] = 0xFF000000u | b.Pixel(x, y);
+    }
+    return image;
+}
+
+// The owner-data list's rows: only the count is kept, texts and images are asked of the
+// owner as the views paint.
+class OwnerDataModel : public QAbstractTableModel {
+public:
+    IListOwner* owner = nullptr;
+    int count = 0;
+    bool report = false;
+    bool editable = false;
+    std::vector<QString> titles;
+    std::vector<QPixmap> large, small;
+    QSize largeSize, smallSize;
+
+    int rowCount(const QModelIndex& parent) const override { return parent.isValid() ? 0 : count; }
+    int columnCount(const QModelIndex& parent) const override {
+        return parent.isValid() ? 0 : std::max(1, static_cast<int>(titles.size()));
+    }
+    QVariant data(const QModelIndex& index, int role) const override {
+        if (!owner || !index.isValid() || index.row() >= count) return {};
+        if (role == Qt::DisplayRole || role == Qt::EditRole) {
+            return ToQString(owner->ItemText(index.row(), index.column()));
+        }
+        if (role == Qt::DecorationRole) {
+            const auto& images = report ? small : large;
+            int i = owner->ItemImage(index.row(), index.column());
+            if (i >= 0 && i < static_cast<int>(images.size())) return images[i];
+        }
+        return {};
+    }
+    QVariant headerData(int section, Qt::Orientation o, int role) const override {
+        if (o == Qt::Horizontal && role == Qt::DisplayRole && section < static_cast<int>(titles.size())) {
+            return titles[section];
+        }
+        return {};
+    }
+    Qt::ItemFlags flags(const QModelIndex& index) const override {
+        Qt::ItemFlags f = QAbstractTableModel::flags(index);
+        if (editable && index.column() == 0) f |= Qt::ItemIsEditable;
+        return f;
+    }
+    bool setData(const QModelIndex& index, const QVariant& value, int role) override {
+        if (role != Qt::EditRole || !owner) return false;
+        std::u16string text = FromQString(value.toString());
+        owner->OnEndLabelEdit(index.row(), &text);
+        return true;
+    }
+    // Type-ahead goes to the owner.
+    QModelIndexList match(const QModelIndex& start, int role, const QVariant& value, int hits,
+                          Qt::MatchFlags flags) const override {
+        if (!owner || role != Qt::DisplayRole) return QAbstractTableModel::match(start, role, value, hits, flags);
+        int row = owner->FindItem(FromQString(value.toString()), start.isValid() ? start.row() : 0,
+                                  flags.testFlag(Qt::MatchWrap));
+        return row >= 0 && row < count ? QModelIndexList{index(row, 0)} : QModelIndexList{};
+    }
+    // The model shows one column before the first is inserted, so the first only gains a title.
+    int AddColumn(const QString& title) {
+        int column = static_cast<int>(titles.size());
+        if (column > 0) beginInsertColumns({}, column, column);
+        titles.push_back(title);
+        if (column > 0) endInsertColumns();
+        else emit headerDataChanged(Qt::Horizontal, 0, 0);
+        return column;
+    }
+    void Reset(int n) {
+        beginResetModel();
+        count = std::max(0, n);
+        endResetModel();
+    }
+    void Changed(int first, int last) {
+        if (count > 0) emit dataChanged(index(first, 0), index(last, columnCount({}) - 1));
+    }
+};
+
+// The list control: an icon view and a report view over one model and one selection.
+class QtListView : public QStackedWidget, public IListView {
+public:
+    explicit QtListView(QWidget* parent)
+        : QStackedWidget(parent), m_icons(new QListView(this)), m_report(new QTreeView(this)) {
+        m_icons->setViewMode(QListView::IconMode);
+        m_icons->setResizeMode(QListView::Adjust);
+        m_icons->setMovement(QListView::Static);
+        m_icons->setUniformItemSizes(true);
+        m_report->setRootIsDecorated(false);
+        m_report->setUniformRowHeights(true);
+        m_report->setAllColumnsShowFocus(true);
+        m_report->header()->setSectionsClickable(true);
+        for (QAbstractItemView* v : {static_cast<QAbstractItemView*>(m_icons), static_cast<QAbstractItemView*>(m_report)}) {
+            v->setModel(&m_model);
+            v->setSelectionMode(QAbstractItemView::ExtendedSelection);
+            v->setSelectionBehavior(QAbstractItemView::SelectRows);
+            v->setEditTriggers(QAbstractItemView::NoEditTriggers);
+            v->installEventFilter(this);
+            v->viewport()->installEventFilter(this);
+            QObject::connect(v, &QAbstractItemView::activated, this, [this] {
+                if (m_model.owner) m_model.owner->OnActivate();
+            });
+            QObject::connect(v->itemDelegate(), &QAbstractItemDelegate::closeEditor, this,
+                             [this](QWidget*, QAbstractItemDelegate::EndEditHint hint) {
+                                 int item = m_editing;
+                                 m_editing = -1;
+                                 if (hint == QAbstractItemDelegate::RevertModelCache && m_model.owner && item >= 0) {
+                                     m_model.owner->OnEndLabelEdit(item, nullptr);
+                                 }
+                             });
+        }
+        m_report->setSelectionModel(m_icons->selectionModel());
+        QObject::connect(m_report->header(), &QHeaderView::sectionClicked, this, [this](int section) {
+            if (m_model.owner) m_model.owner->OnColumnClick(section);
+        });
+        addWidget(m_icons);
+        addWidget(m_report);
+        setCurrentWidget(m_icons);
+    }
+
+    void SetOwner(IListOwner* owner) override { m_model.owner = owner; m_model.Reset(m_model.count); }
+    void SetItemCount(int count) override { m_model.Reset(count); }
+    int GetItemCount() override { return m_model.count; }
+    void SetView(ListViewMode mode) override {
+        m_model.report = mode == ListViewMode::Report;
+        setCurrentWidget(m_model.report ? static_cast<QWidget*>(m_report) : m_icons);
+        m_model.Changed(0, m_model.count - 1);
+    }
+    ListViewMode GetView() override { return m_model.report ? ListViewMode::Report : ListViewMode::Icon; }
+    void EnableLabelEditing(bool enable) override { m_model.editable = enable; }
+    int InsertColumn(const std::u16string& title, int width) override {
+        int column = m_model.AddColumn(ToQString(title));
+        m_report->setColumnWidth(column, width);
+        return column;
+    }
+    int GetColumnCount() override { return static_cast<int>(m_model.titles.size()); }
+    void SetFont(const SFont& font) override {
+        m_icons->setFont(ToQFont(font));
+        m_report->setFont(ToQFont(font));
+    }
+    void SetHeaderFont(const SFont& font) override { m_report->header()->setFont(ToQFont(font)); }
+    void SetImageSize(bool large, int width, int height) override {
+        (large ? m_model.largeSize : m_model.smallSize) = QSize(width, height);
+        (large ? m_model.large : m_model.small).clear();
+        (large ? static_cast<QAbstractItemView*>(m_icons) : m_report)->setIconSize(QSize(width, height));
+    }
+    int AddImage(bool large, const CDibBitmap& bitmap) override {
+        auto& images = large ? m_model.large : m_model.small;
+        images.push_back(QPixmap::fromImage(ToQImage(bitmap)));
+        return static_cast<int>(images.size()) - 1;
+    }
+    int GetImageCount(bool large) override { return static_cast<int>((large ? m_model.large : m_model.small).size()); }
+    void TruncateImages(bool large, int count) override {
+        auto& images = large ? m_model.large : m_model.small;
+        if (count >= 0 && count < static_cast<int>(images.size())) images.resize(count);
+    }
+    int GetItemState(int item, int mask) override {
+        int state = 0;
+        QItemSelectionModel* sel = m_icons->selectionModel();
+        if (sel->isRowSelected(item, {})) state |= LVIS_SELECTED;
+        if (sel->currentIndex().isValid() && sel->currentIndex().row() == item) state |= LVIS_FOCUSED;
+        return state & mask;
+    }
+    void SetItemState(int item, int state, int mask) override {
+        QItemSelectionModel* sel = m_icons->selectionModel();
+        auto apply = [&](int row) {
+            QModelIndex index = m_model.index(row, 0);
+            if (mask & LVIS_SELECTED) {
+                sel->select(index, (state & LVIS_SELECTED ? QItemSelectionModel::Select : QItemSelectionModel::Deselect) |
+                                       QItemSelectionModel::Rows);
+            }
+            if (mask & LVIS_FOCUSED) {
+                if (state & LVIS_FOCUSED) sel->setCurrentIndex(index, QItemSelectionModel::NoUpdate);
+                else if (sel->currentIndex().row() == row) sel->setCurrentIndex({}, QItemSelectionModel::NoUpdate);
+            }
+        };
+        if (item >= 0) apply(item);
+        else for (int row = 0; row < m_model.count; ++row) apply(row);
+    }
+    int GetNextSelected(int after) override {
+        for (int row = std::max(0, after + 1); row < m_model.count; ++row) {
+            if (m_icons->selectionModel()->isRowSelected(row, {})) return row;
+        }
+        return -1;
+    }
+    int GetSelectedCount() override { return static_cast<int>(m_icons->selectionModel()->selectedRows().size()); }
+    void EnsureVisible(int item) override { View()->scrollTo(m_model.index(item, 0)); }
+    void EditLabel(int item) override {
+        if (!m_model.editable) return;
+        m_editing = item;
+        View()->edit(m_model.index(item, 0));
+    }
+    bool IsEditingLabel() override { return m_editing >= 0; }
+    SListHit HitTest(CPoint p) override {
+        SListHit hit;
+        QPoint q = View()->viewport()->mapFrom(this, QPoint(p.x, p.y));
+        QModelIndex index = View()->indexAt(q);
+        if (!index.isValid()) return hit;
+        hit.item = index.row();
+        hit.subItem = index.column();
+        hit.flags = SubItemIconRect(hit.item, hit.subItem).Contains(p) ? LVHT_ONITEMICON : LVHT_ONITEMLABEL;
+        return hit;
+    }
+    CRect SubItemIconRect(int item, int subItem) override {
+        QRect cell = View()->visualRect(m_model.index(item, subItem));
+        QSize icon = View()->iconSize();
+        QPoint tl = View()->viewport()->mapTo(this, cell.topLeft());
+        int left = m_model.report ? tl.x() : tl.x() + (cell.width() - icon.width()) / 2;
+        return {left, tl.y(), left + icon.width(), tl.y() + icon.height()};
+    }
+    CRect ClientRect() override { return {0, 0, width(), height()}; }
+    COLORREF BackgroundColour() override { return FromQColor(View()->palette().color(QPalette::Base)); }
+    void SetRedraw(bool redraw) override {
+        setUpdatesEnabled(redraw);
+        if (redraw) update();
+    }
+    void RedrawItems(int first, int last) override {
+        m_model.Changed(std::max(0, first), last < 0 ? m_model.count - 1 : std::min(last, m_model.count - 1));
+    }
+    void SetFocus() override { View()->setFocus(Qt::OtherFocusReason); }
+    QAbstractItemView* View() const {
+        return m_model.report ? static_cast<QAbstractItemView*>(m_report) : m_icons;
+    }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* e) override {
+        IListOwner* owner = m_model.owner;
+        if (!owner) return false;
+        if (e->type() == QEvent::KeyPress && watched == View()) {
+            auto* k = static_cast<QKeyEvent*>(e);
+            int key = VirtualKey(k->key());
+            if (key == 0 && k->key() == Qt::Key_F2) key = VK_F2;
+            return key && owner->OnKeyDown(key, Modifiers(k->modifiers()));
+        }
+        if (e->type() == QEvent::MouseButtonPress && watched == View()->viewport()) {
+            auto* m = static_cast<QMouseEvent*>(e);
+            if (m->button() != Qt::LeftButton || m_inDefault) return false;
+            // The control's own handling (selection) first, then the owner's.
+            m_inDefault = true;
+            QCoreApplication::sendEvent(View()->viewport(), e);
+            m_inDefault = false;
+            QPoint p = View()->viewport()->mapTo(this, m->position().toPoint());
+            owner->OnLButtonDown({p.x(), p.y()}, Modifiers(m->modifiers(), m->buttons()));
+            return true;
+        }
+        return false;
+    }
+
+private:
+    OwnerDataModel m_model;
+    QListView* m_icons;
+    QTreeView* m_report;
+    int m_editing = -1;
+    bool m_inDefault = false;
+};
+
 class QtDialogWindow;
 
 // The dialog widget: Escape and the close box cancel through the dialog's own handler.
@@ -413,6 +676,57 @@ public:
         m_controls[id] = w;
         w->Start();
     }
+    void SetImage(int id, const CBitmapPtr& bitmap) override {
+        auto* l = qobject_cast<QLabel*>(Need(id));
+        MRW_ASSERT(l != nullptr);
+        if (bitmap) l->setPixmap(QPixmap::fromImage(ToQImage(*bitmap)));
+        else l->clear();
+    }
+    void SetTriState(int id, bool triState) override {
+        auto* b = qobject_cast<QCheckBox*>(Need(id));
+        MRW_ASSERT(b != nullptr);
+        b->setTristate(triState);
+    }
+    void SetDefaultButton(int id) override {
+        auto* b = qobject_cast<QPushButton*>(Need(id));
+        MRW_ASSERT(b != nullptr);
+        for (auto& [other, w] : m_controls) {
+            if (auto* p = qobject_cast<QPushButton*>(w)) p->setDefault(p == b);
+        }
+    }
+    int GetDefaultButton() override {
+        for (auto& [id, w] : m_controls) {
+            if (auto* p = qobject_cast<QPushButton*>(w); p && p->isDefault()) return id;
+        }
+        return 0;
+    }
+    CRect GetControlRect(int id) override {
+        QRect g = Need(id)->geometry();
+        return {g.left(), g.top(), g.left() + g.width(), g.top() + g.height()};
+    }
+    void SetControlRect(int id, const CRect& r) override { Need(id)->setGeometry(ToQRect(r)); }
+    CPoint WindowSizeForClient(int id, int width, int height) override {
+        QLineEdit* e = Edit(id);
+        QMargins m = e->contentsMargins() + e->textMargins();
+        // The frame the style draws round the text.
+        int frame = e->hasFrame() ? e->style()->pixelMetric(QStyle::PM_DefaultFrameWidth, nullptr, e) : 0;
+        return {width + m.left() + m.right() + 2 * frame, height + m.top() + m.bottom() + 2 * frame};
+    }
+    CRect GetFormatRect(int id) override {
+        QLineEdit* e = Edit(id);
+        QMargins m = e->textMargins();
+        return {m.left(), m.top(), e->width() - m.right(), e->height() - m.bottom()};
+    }
+    void SetFormatRect(int id, const CRect& r) override {
+        QLineEdit* e = Edit(id);
+        e->setTextMargins(r.left, r.top, std::max(0, e->width() - r.right), std::max(0, e->height() - r.bottom));
+    }
+    void Redraw(int id) override { Need(id)->update(); }
+    IListView& List(int id) override {
+        auto* l = dynamic_cast<QtListView*>(Need(id));
+        MRW_ASSERT(l != nullptr);
+        return *l;
+    }
     int RunModal() override {
         m_widget->show();
         m_widget->raise();
@@ -496,7 +810,7 @@ private:
                 w = b;
                 break;
             }
-            case ControlKind::ListView: w = new QListView(m_widget); break;
+            case ControlKind::ListView: w = new QtListView(m_widget); break;
             case ControlKind::Custom: w = new QWidget(m_widget); break;
         }
         w->setObjectName(QString::number(c.id));
@@ -550,6 +864,7 @@ public:
             case SysColor::WindowText: return FromQColor(p.color(QPalette::Text));
             case SysColor::Highlight: return FromQColor(p.color(QPalette::Highlight));
             case SysColor::HighlightText: return FromQColor(p.color(QPalette::HighlightedText));
+            case SysColor::ButtonFace: return FromQColor(p.color(QPalette::Button));
         }
         return 0;
     }

@@ -1,5 +1,8 @@
 // The widgets in real Qt windows, on Qt's offscreen platform, driven with QTest input.
+#include <QAbstractItemView>
 #include <QApplication>
+#include <QHeaderView>
+#include <QTreeView>
 #include <QImage>
 #include <QTest>
 #include <QTimer>
@@ -206,6 +209,65 @@ TEST(GantryQt, SymbolsGridGrabMatchesTheReferencePictureWithGridLinesExact) {
     }
     std::printf("pixels differ from the reference: %d of %d\n", differ, grab.width() * grab.height());
     EXPECT_LE(differ, grab.width() * grab.height() * 3 / 100);
+}
+
+// An owner of many rows that counts what the list asks of it.
+struct CountingOwner : IListOwner {
+    IListView* list = nullptr;
+    int asked = 0;
+    std::vector<int> clicks, columns;
+    std::u16string ItemText(int item, int column) override {
+        ++asked;
+        return column == 0 ? u"item " + std::u16string(1, static_cast<char16_t>(u'0' + item % 10)) : u"";
+    }
+    int ItemImage(int, int) override { return -1; }
+    void OnColumnClick(int column) override { columns.push_back(column); }
+    void OnLButtonDown(CPoint, int) override { clicks.push_back(list->GetNextSelected(-1)); }
+};
+
+TEST(GantryQt, OwnerDataListAsksRowsOnDemandAndSelectsBeforeTheOwnerHearsOfAClick) {
+    Up();
+    CDialog editor;
+    editor.Create("LUM_IDD_USER_PATTERN_EDIT");
+    QWidget* dialog = GantryQt::DialogWidget(editor.Window());
+    ASSERT_NE(dialog, nullptr);
+    dialog->show();
+    IListView& list = editor.Window().List(3514);
+    CountingOwner owner;
+    owner.list = &list;
+    list.SetOwner(&owner);
+    list.SetView(ListViewMode::Report);
+    list.SetImageSize(false, 18, 13);
+    for (int c = 0; c < 5; ++c) list.InsertColumn(u"column", 40);
+    list.SetItemCount(100000);
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(dialog));
+    dialog->grab();
+    EXPECT_GT(owner.asked, 0);
+    EXPECT_LT(owner.asked, 5000);
+
+    // The middle of row 2, column 0, in the list's own pixels.
+    list.SetItemState(0, LVIS_FOCUSED, LVIS_FOCUSED);
+    CRect icon = list.SubItemIconRect(2, 0);
+    CPoint p{icon.left + 10, (icon.top + icon.bottom) / 2};
+    SListHit hit = list.HitTest(p);
+    EXPECT_EQ(hit.item, 2);
+    EXPECT_EQ(hit.subItem, 0);
+    auto* widget = GantryQt::ControlWidget(editor.Window(), 3514);
+    auto* report = widget->findChild<QTreeView*>();
+    ASSERT_NE(report, nullptr);
+    ASSERT_TRUE(report->isVisible());
+    QWidget* viewport = report->viewport();
+    QTest::mouseClick(viewport, Qt::LeftButton, {}, viewport->mapFrom(widget, QPoint(p.x, p.y)));
+    EXPECT_EQ(owner.clicks, std::vector<int>{2});
+    EXPECT_EQ(list.GetItemState(2, LVIS_SELECTED | LVIS_FOCUSED), LVIS_SELECTED | LVIS_FOCUSED);
+    EXPECT_EQ(list.GetSelectedCount(), 1);
+
+    auto* header = widget->findChild<QHeaderView*>();
+    ASSERT_NE(header, nullptr);
+    QTest::mouseClick(header->viewport(), Qt::LeftButton, {},
+                      QPoint(header->sectionViewportPosition(3) + 5, header->height() / 2));
+    EXPECT_EQ(owner.columns, std::vector<int>{3});
+    list.SetOwner(nullptr);
 }
 
 TEST(GantryQt, WithoutAPlatformTheBackendRefusesWithAnError) {

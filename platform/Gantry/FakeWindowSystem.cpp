@@ -41,6 +41,13 @@ FakeDialogWindow::FakeDialogWindow(FakeWindowSystem& system, const SDialogTempla
         rec.rect = {c.x, c.y, c.x + c.cx, c.y + c.cy};
         rec.text = std::u16string(c.caption, c.caption + std::char_traits<char>::length(c.caption));
         rec.font = system.DefaultGuiFont();
+        rec.pixels = ToPixels(rec.rect);
+        rec.triState = c.kind == ControlKind::TriStateCheckBox;
+        rec.formatRect = {1, 1, rec.pixels.Width() - 4 - 1, rec.pixels.Height() - 4};
+        if (c.kind == ControlKind::ListView) {
+            rec.list = std::make_unique<FakeListView>(rec.pixels.Width(), rec.pixels.Height());
+        }
+        if (c.kind == ControlKind::PushButton && (c.style & 1)) m_default = c.id;
         m_controls.emplace(c.id, std::move(rec));
     }
     m_system.m_open.push_back(this);
@@ -65,8 +72,9 @@ SFakeControl& FakeDialogWindow::Control(int id) {
 void FakeDialogWindow::Click(int id) {
     SFakeControl& c = Control(id);
     MRW_ASSERT(c.enabled);
-    if (c.kind == ControlKind::CheckBox) c.check = !c.check;
-    if (c.kind == ControlKind::TriStateCheckBox) c.check = (c.check + 1) % 3;
+    if (c.kind == ControlKind::CheckBox || c.kind == ControlKind::TriStateCheckBox) {
+        c.check = c.triState ? (c.check + 1) % 3 : !c.check;
+    }
     m_dialog.OnCommand(id, 0);
 }
 
@@ -138,6 +146,174 @@ void FakeDialogWindow::AttachChild(int id, CChildWindow* child) {
     }
 }
 
+void FakeDialogWindow::SetImage(int id, const CBitmapPtr& bitmap) {
+    SFakeControl& c = Control(id);
+    c.image = bitmap ? std::make_shared<CDibBitmap>(*bitmap) : nullptr;
+}
+
+void FakeDialogWindow::SetDefaultButton(int id) {
+    MRW_ASSERT(Control(id).kind == ControlKind::PushButton);
+    m_default = id;
+}
+
+void FakeDialogWindow::SetControlRect(int id, const CRect& rect) {
+    SFakeControl& c = Control(id);
+    c.pixels = rect;
+    if (c.list) c.list->client = {0, 0, rect.Width(), rect.Height()};
+}
+
+CPoint FakeDialogWindow::WindowSizeForClient(int id, int width, int height) {
+    MRW_ASSERT(Control(id).kind == ControlKind::RichEdit);
+    return {width + 4, height + 4};
+}
+
+FakeListView& FakeDialogWindow::List(int id) {
+    SFakeControl& c = Control(id);
+    MRW_ASSERT(c.list != nullptr);
+    return *c.list;
+}
+
+void FakeListView::SetItemCount(int n) {
+    count = std::max(0, n);
+    states.resize(count, 0);
+    if (editingItem >= count) editingItem = -1;
+}
+
+int FakeListView::InsertColumn(const std::u16string& title, int width) {
+    columns.emplace_back(title, width);
+    return static_cast<int>(columns.size()) - 1;
+}
+
+void FakeListView::SetImageSize(bool isLarge, int width, int height) {
+    SImages& list = Images(isLarge);
+    list.width = width;
+    list.height = height;
+    list.images.clear();
+}
+
+int FakeListView::AddImage(bool isLarge, const CDibBitmap& bitmap) {
+    SImages& list = Images(isLarge);
+    MRW_ASSERT(bitmap.Width() == list.width && bitmap.Height() == list.height);
+    list.images.push_back(bitmap);
+    return static_cast<int>(list.images.size()) - 1;
+}
+
+void FakeListView::TruncateImages(bool isLarge, int n) {
+    SImages& list = Images(isLarge);
+    if (n >= 0 && n < static_cast<int>(list.images.size())) list.images.erase(list.images.begin() + n, list.images.end());
+}
+
+int FakeListView::GetItemState(int item, int mask) {
+    MRW_ASSERT(item >= 0 && item < count);
+    return states[item] & mask;
+}
+
+void FakeListView::SetItemState(int item, int state, int mask) {
+    MRW_ASSERT(item >= -1 && item < count);
+    for (int i = item < 0 ? 0 : item; i < (item < 0 ? count : item + 1); ++i) {
+        // One item holds the focus.
+        if ((mask & LVIS_FOCUSED) && (state & LVIS_FOCUSED)) {
+            for (int& s : states) s &= ~LVIS_FOCUSED;
+        }
+        states[i] = (states[i] & ~mask) | (state & mask);
+    }
+}
+
+int FakeListView::GetNextSelected(int after) {
+    for (int i = std::max(0, after + 1); i < count; ++i) {
+        if (states[i] & LVIS_SELECTED) return i;
+    }
+    return -1;
+}
+
+int FakeListView::GetSelectedCount() {
+    return static_cast<int>(std::count_if(states.begin(), states.end(), [](int s) { return s & LVIS_SELECTED; }));
+}
+
+void FakeListView::EditLabel(int item) {
+    MRW_ASSERT(labelEditing && item >= 0 && item < count);
+    editingItem = item;
+}
+
+void FakeListView::EndLabelEdit(const std::u16string* text) {
+    MRW_ASSERT(editingItem >= 0);
+    int item = editingItem;
+    editingItem = -1;
+    owner->OnEndLabelEdit(item, text);
+}
+
+CRect FakeListView::CellRect(int item, int column) const {
+    if (mode == ListViewMode::Report) {
+        int x = 0;
+        for (int c = 0; c < column && c < static_cast<int>(columns.size()); ++c) x += columns[c].second;
+        int w = column < static_cast<int>(columns.size()) ? columns[column].second : client.Width();
+        int top = headerHeight + item * RowHeight();
+        return {x, top, x + w, top + RowHeight()};
+    }
+    int left = item % IconColumns() * iconCellWidth, top = item / IconColumns() * iconCellHeight;
+    return {left, top, left + iconCellWidth, top + iconCellHeight};
+}
+
+CRect FakeListView::SubItemIconRect(int item, int subItem) {
+    CRect cell = CellRect(item, subItem);
+    if (mode == ListViewMode::Report) return {cell.left, cell.top, cell.left + small.width, cell.top + small.height};
+    int left = cell.left + (iconCellWidth - large.width) / 2;
+    return {left, cell.top, left + large.width, cell.top + large.height};
+}
+
+SListHit FakeListView::HitTest(CPoint p) {
+    SListHit hit;
+    if (!client.Contains(p)) return hit;
+    if (mode == ListViewMode::Report) {
+        if (p.y < headerHeight) return hit;
+        int item = (p.y - headerHeight) / RowHeight();
+        if (item >= count) return hit;
+        int x = 0;
+        for (int c = 0; c < static_cast<int>(columns.size()); ++c) {
+            if (p.x < x + columns[c].second) {
+                hit.item = item;
+                hit.subItem = c;
+                hit.flags = SubItemIconRect(item, c).Contains(p) ? LVHT_ONITEMICON : LVHT_ONITEMLABEL;
+                return hit;
+            }
+            x += columns[c].second;
+        }
+        return hit;
+    }
+    int column = p.x / iconCellWidth;
+    int item = p.y / iconCellHeight * IconColumns() + column;
+    if (column >= IconColumns() || item >= count) return hit;
+    hit.item = item;
+    hit.flags = SubItemIconRect(item, 0).Contains(p) ? LVHT_ONITEMICON : LVHT_ONITEMLABEL;
+    return hit;
+}
+
+void FakeListView::Click(CPoint p, int modifiers) {
+    SListHit hit = HitTest(p);
+    if (hit.item >= 0) {
+        if (!(modifiers & MK_CONTROL)) SetItemState(-1, 0, LVIS_SELECTED);
+        SetItemState(hit.item, LVIS_SELECTED | LVIS_FOCUSED, LVIS_SELECTED | LVIS_FOCUSED);
+    } else if (!(modifiers & MK_CONTROL)) {
+        SetItemState(-1, 0, LVIS_SELECTED);
+    }
+    if (owner) owner->OnLButtonDown(p, modifiers);
+}
+
+void FakeListView::DoubleClick(CPoint p) {
+    Click(p);
+    if (owner && HitTest(p).item >= 0) owner->OnActivate();
+}
+
+void FakeListView::Key(int key, int modifiers) {
+    if (owner && owner->OnKeyDown(key, modifiers)) return;
+    if (key == VK_RETURN && owner) owner->OnActivate();
+}
+
+void FakeListView::ClickColumn(int column) {
+    MRW_ASSERT(mode == ListViewMode::Report && column >= 0 && column < static_cast<int>(columns.size()));
+    if (owner) owner->OnColumnClick(column);
+}
+
 FakeChildHost& FakeDialogWindow::ChildHost(int id) {
     auto it = m_hosts.find(id);
     MRW_ASSERT(it != m_hosts.end());
@@ -204,6 +380,7 @@ COLORREF FakeWindowSystem::GetSysColor(SysColor which) {
         case SysColor::WindowText: return RGB(0, 0, 0);
         case SysColor::Highlight: return RGB(0, 120, 215);
         case SysColor::HighlightText: return RGB(255, 255, 255);
+        case SysColor::ButtonFace: return RGB(240, 240, 240);
     }
     return 0;
 }

@@ -13,6 +13,81 @@
 
 namespace GANTRY {
 
+// An owner-data list without a toolkit. Report view: a header row, then rows as high as the
+// small images (at least 13) in columns of their widths, each cell's image at its left.
+// Icon view: cells of iconCellWidth by iconCellHeight from the top left, a row of them as wide
+// as the client allows, the large image centred at the cell's top and the label below.
+class GANTRY_API FakeListView : public IListView {
+public:
+    explicit FakeListView(int width, int height) : client{0, 0, width, height} {}
+    CRect client;
+    int headerHeight = 20;
+    int iconCellWidth = 80, iconCellHeight = 90;
+    IListOwner* owner = nullptr;
+    int count = 0;
+    ListViewMode mode = ListViewMode::Icon;
+    bool labelEditing = false;
+    int editingItem = -1;
+    std::vector<std::pair<std::u16string, int>> columns;
+    SFont font, headerFont;
+    struct SImages {
+        int width = 0, height = 0;
+        std::vector<CDibBitmap> images;
+    } large, small;
+    std::vector<int> states;
+    bool redraw = true;
+    int redrawCount = 0;
+    int visibleItem = -1;
+
+    // Input as the toolkit delivers it: the control's own handling first, then the owner.
+    void Click(CPoint p, int modifiers = 0);
+    void DoubleClick(CPoint p);
+    void Key(int key, int modifiers = 0);
+    void ClickColumn(int column);
+    // Ends the open label edit with text, or cancels it (null).
+    void EndLabelEdit(const std::u16string* text);
+    // The owner's answers for every item and column as the control would show them.
+    std::u16string Text(int item, int column) { return owner->ItemText(item, column); }
+    int Image(int item, int column) { return owner->ItemImage(item, column); }
+    // The rectangle of an item's cell (report view: of the column).
+    CRect CellRect(int item, int column = 0) const;
+
+    void SetOwner(IListOwner* o) override { owner = o; }
+    void SetItemCount(int n) override;
+    int GetItemCount() override { return count; }
+    void SetView(ListViewMode m) override { mode = m; }
+    ListViewMode GetView() override { return mode; }
+    void EnableLabelEditing(bool enable) override { labelEditing = enable; }
+    int InsertColumn(const std::u16string& title, int width) override;
+    int GetColumnCount() override { return static_cast<int>(columns.size()); }
+    void SetFont(const SFont& f) override { font = f; }
+    void SetHeaderFont(const SFont& f) override { headerFont = f; }
+    void SetImageSize(bool isLarge, int width, int height) override;
+    int AddImage(bool isLarge, const CDibBitmap& bitmap) override;
+    int GetImageCount(bool isLarge) override { return static_cast<int>(Images(isLarge).images.size()); }
+    void TruncateImages(bool isLarge, int n) override;
+    int GetItemState(int item, int mask) override;
+    void SetItemState(int item, int state, int mask) override;
+    int GetNextSelected(int after) override;
+    int GetSelectedCount() override;
+    void EnsureVisible(int item) override { visibleItem = item; }
+    void EditLabel(int item) override;
+    bool IsEditingLabel() override { return editingItem >= 0; }
+    SListHit HitTest(CPoint p) override;
+    CRect SubItemIconRect(int item, int subItem) override;
+    CRect ClientRect() override { return client; }
+    COLORREF BackgroundColour() override { return RGB(255, 255, 255); }
+    void SetRedraw(bool r) override { redraw = r; }
+    void RedrawItems(int, int) override { ++redrawCount; }
+    void SetFocus() override { focus = true; }
+    bool focus = false;
+
+private:
+    SImages& Images(bool isLarge) { return isLarge ? large : small; }
+    int RowHeight() const { return std::max(13, small.height); }
+    int IconColumns() const { return std::max(1, client.Width() / iconCellWidth); }
+};
+
 struct SFakeControl {
     ControlKind kind = ControlKind::Static;
     CRect rect;  // dialog units, as the template gives them
@@ -25,6 +100,12 @@ struct SFakeControl {
     std::vector<std::pair<std::u16string, intptr_t>> items;
     int curSel = -1;
     CChildWindow* child = nullptr;
+    CBitmapPtr image;
+    bool triState = false;
+    CRect pixels;       // in the dialog's client pixels
+    CRect formatRect;   // rich edit, in its client pixels
+    std::unique_ptr<FakeListView> list;
+    int redraws = 0;
 };
 
 class FakeWindowSystem;
@@ -64,6 +145,18 @@ public:
     int GetCurSel(int id) override { return Control(id).curSel; }
     void SetCurSel(int id, int index) override;
     void AttachChild(int id, CChildWindow* child) override;
+    void SetImage(int id, const CBitmapPtr& bitmap) override;
+    void SetTriState(int id, bool triState) override { Control(id).triState = triState; }
+    void SetDefaultButton(int id) override;
+    int GetDefaultButton() override { return m_default; }
+    CRect GetControlRect(int id) override { return Control(id).pixels; }
+    void SetControlRect(int id, const CRect& rect) override;
+    // The fake rich edit has a 2-pixel frame on every side.
+    CPoint WindowSizeForClient(int id, int width, int height) override;
+    CRect GetFormatRect(int id) override { return Control(id).formatRect; }
+    void SetFormatRect(int id, const CRect& rect) override { Control(id).formatRect = rect; }
+    void Redraw(int id) override { ++Control(id).redraws; }
+    FakeListView& List(int id) override;
     int RunModal() override;
     void EndModal(int result) override;
     void BeginModalState() override { m_modalState = true; }
@@ -79,6 +172,7 @@ private:
     CDialog& m_dialog;
     std::map<int, SFakeControl> m_controls;
     int m_focus = 0;
+    int m_default = 0;
     bool m_ended = false;
     bool m_modalState = false;
     int m_result = 0;

@@ -36,6 +36,8 @@ IChildHost::~IChildHost() = default;
 CChildWindow::~CChildWindow() = default;
 IDialogWindow::~IDialogWindow() = default;
 IWindowSystem::~IWindowSystem() = default;
+IListOwner::~IListOwner() = default;
+IListView::~IListView() = default;
 CDataExchangeFailure::~CDataExchangeFailure() = default;
 
 void CChildWindow::Attach(IChildHost* host) {

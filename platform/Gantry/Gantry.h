@@ -18,6 +18,13 @@
 //   GetSysColor, GetSystemMetrics(SM_CXVSCROLL), DEFAULT_GUI_FONT -> IWindowSystem queries
 //   HBITMAP, CBitmap                                        -> CDibBitmap (counted)
 //   MessageBoxW                                             -> IWindowSystem::MessageBox
+//   CListCtrl (owner data, LVN_GETDISPINFO, LVN_ODFINDITEM,
+//   LVN_ENDLABELEDIT, LVN_COLUMNCLICK, NM_RETURN/NM_DBLCLK)  -> IListView and IListOwner
+//   CImageList                                              -> IListView image lists
+//   WM_SETREDRAW, RedrawItems, SubItemHitTest, GetSubItemRect -> IListView (same tasks)
+//   STM_SETIMAGE, BS_AUTO3STATE, DM_SETDEFID                -> SetImage, SetTriState, SetDefaultButton
+//   EM_GETRECT/EM_SETRECT, AdjustWindowRectEx, MoveWindow   -> Get/SetFormatRect, WindowSizeForClient,
+//                                                              Get/SetControlRect
 //
 // One session per process: every call runs on the thread that drives the session.
 #pragma once
@@ -90,7 +97,7 @@ private:
 };
 using CBitmapPtr = std::shared_ptr<CDibBitmap>;
 
-enum class SysColor { Window, WindowText, Highlight, HighlightText };
+enum class SysColor { Window, WindowText, Highlight, HighlightText, ButtonFace };
 
 // What a child window paints with. Coordinates are client pixels.
 class GANTRY_API IPainter {
@@ -116,7 +123,7 @@ public:
 
 enum Key { VK_BACK = 8, VK_RETURN = 13, VK_SHIFT = 16, VK_CONTROL = 17, VK_ESCAPE = 27,
            VK_SPACE = 32, VK_PRIOR = 33, VK_NEXT = 34, VK_END = 35, VK_HOME = 36, VK_LEFT = 37,
-           VK_UP = 38, VK_RIGHT = 39, VK_DOWN = 40, VK_INSERT = 45, VK_DELETE = 46 };
+           VK_UP = 38, VK_RIGHT = 39, VK_DOWN = 40, VK_INSERT = 45, VK_DELETE = 46, VK_F2 = 113 };
 enum Modifier { MK_SHIFT = 1, MK_CONTROL = 2, MK_LBUTTON = 4 };
 enum Scroll { SB_LINEUP, SB_LINEDOWN, SB_PAGEUP, SB_PAGEDOWN, SB_THUMBPOSITION, SB_THUMBTRACK,
               SB_TOP, SB_BOTTOM };
@@ -197,6 +204,81 @@ GANTRY_API const std::vector<SDialogTemplate>& AllTemplates();
 
 class CDialog;
 
+// The owner-data list: the control keeps the item count, the views, columns, image lists and
+// item states; the owner answers each item's text and image when the control asks.
+enum class ListViewMode { Icon, Report };
+enum ListItemState { LVIS_FOCUSED = 1, LVIS_SELECTED = 2 };
+enum ListHitFlags { LVHT_NOWHERE = 1, LVHT_ONITEMICON = 2, LVHT_ONITEMLABEL = 4, LVHT_ONITEMSTATEICON = 8 };
+struct SListHit {
+    int item = -1;
+    int subItem = 0;
+    int flags = LVHT_NOWHERE;
+};
+
+// What an owner-data list asks of its owner, and what it tells it. Pointer events come after
+// the control's own handling (selection); the key handler answers true when it took the key.
+class GANTRY_API IListOwner {
+public:
+    virtual ~IListOwner();
+    virtual std::u16string ItemText(int item, int column) = 0;
+    // An index in the image list of the current view (large in icon view, small in report
+    // view), or -1 for none.
+    virtual int ItemImage(int item, int column) = 0;
+    // Type-ahead: the item matching text from start on (wrapping when asked), or -1.
+    virtual int FindItem(const std::u16string& /*text*/, int /*start*/, bool /*wrap*/) { return -1; }
+    // A label edit ended; text is null when it was cancelled.
+    virtual void OnEndLabelEdit(int /*item*/, const std::u16string* /*text*/) {}
+    virtual void OnColumnClick(int /*column*/) {}
+    // Return, or a double click on an item.
+    virtual void OnActivate() {}
+    virtual bool OnKeyDown(int /*key*/, int /*modifiers*/) { return false; }
+    virtual void OnLButtonDown(CPoint, int /*modifiers*/) {}
+};
+
+class GANTRY_API IListView {
+public:
+    virtual ~IListView();
+    // Not owned; null detaches.
+    virtual void SetOwner(IListOwner* owner) = 0;
+    virtual void SetItemCount(int count) = 0;
+    virtual int GetItemCount() = 0;
+    virtual void SetView(ListViewMode mode) = 0;
+    virtual ListViewMode GetView() = 0;
+    virtual void EnableLabelEditing(bool enable) = 0;
+    // Report view columns: answers the new column's index.
+    virtual int InsertColumn(const std::u16string& title, int width) = 0;
+    virtual int GetColumnCount() = 0;
+    virtual void SetFont(const SFont& font) = 0;
+    virtual void SetHeaderFont(const SFont& font) = 0;
+    // The image lists: large (icon view) or small (report view). Setting the size empties it.
+    virtual void SetImageSize(bool large, int width, int height) = 0;
+    // Adds a copy of the bitmap; answers its index.
+    virtual int AddImage(bool large, const CDibBitmap& bitmap) = 0;
+    virtual int GetImageCount(bool large) = 0;
+    // Drops the images from count on.
+    virtual void TruncateImages(bool large, int count) = 0;
+    // States of LVIS_FOCUSED and LVIS_SELECTED under mask; item -1 sets them on every item.
+    virtual int GetItemState(int item, int mask) = 0;
+    virtual void SetItemState(int item, int state, int mask) = 0;
+    // The first selected item after after (-1: from the start), or -1.
+    virtual int GetNextSelected(int after) = 0;
+    virtual int GetSelectedCount() = 0;
+    virtual void EnsureVisible(int item) = 0;
+    // Starts the in-place label edit of the item; IsEditingLabel tells whether one is open.
+    virtual void EditLabel(int item) = 0;
+    virtual bool IsEditingLabel() = 0;
+    // In the list's client pixels.
+    virtual SListHit HitTest(CPoint point) = 0;
+    virtual CRect SubItemIconRect(int item, int subItem) = 0;
+    virtual CRect ClientRect() = 0;
+    virtual COLORREF BackgroundColour() = 0;
+    // Suspends (false) and resumes (true) repainting.
+    virtual void SetRedraw(bool redraw) = 0;
+    // Repaints items first to last; no arguments: the whole list.
+    virtual void RedrawItems(int first = 0, int last = -1) = 0;
+    virtual void SetFocus() = 0;
+};
+
 // A dialog window as the backend keeps it; the dialog's code reaches its controls through it.
 // Every call naming a control that the template lacks raises the internal error.
 class GANTRY_API IDialogWindow {
@@ -227,6 +309,24 @@ public:
     virtual void SetCurSel(int id, int index) = 0;
     // A window of ours drawn in the control's place; not owned.
     virtual void AttachChild(int id, CChildWindow* child) = 0;
+    // Static image: shows a copy of the bitmap (null: none). Its text, set later, replaces it.
+    virtual void SetImage(int id, const CBitmapPtr& bitmap) = 0;
+    // Check box: whether a click cycles through the mixed state too.
+    virtual void SetTriState(int id, bool triState) = 0;
+    // The push button that Enter presses.
+    virtual void SetDefaultButton(int id) = 0;
+    virtual int GetDefaultButton() = 0;
+    // A control's rectangle in the dialog's client pixels; setting it moves and resizes it.
+    virtual CRect GetControlRect(int id) = 0;
+    virtual void SetControlRect(int id, const CRect& rect) = 0;
+    // Rich edit: the control's size for a client area of that size (its frame added).
+    virtual CPoint WindowSizeForClient(int id, int width, int height) = 0;
+    // Rich edit: the formatting rectangle, in the control's client pixels.
+    virtual CRect GetFormatRect(int id) = 0;
+    virtual void SetFormatRect(int id, const CRect& rect) = 0;
+    virtual void Redraw(int id) = 0;
+    // The owner-data list of a list control.
+    virtual IListView& List(int id) = 0;
     // Runs the nested loop until EndModal; answers its result.
     virtual int RunModal() = 0;
     virtual void EndModal(int result) = 0;

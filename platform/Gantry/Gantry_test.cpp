@@ -187,6 +187,102 @@ TEST(GantryLayer, ControlsKeepTextSelectionsItemsAndChecks) {
         p->Click(3515);
         EXPECT_EQ(p->GetCheck(3515), expected);
     }
+    // A two-state box skips the mixed state.
+    p->SetTriState(3515, false);
+    for (int expected : {1, 0}) {
+        p->Click(3515);
+        EXPECT_EQ(p->GetCheck(3515), expected);
+    }
+    EXPECT_EQ(p->GetDefaultButton(), 1);
+    p->SetDefaultButton(2);
+    EXPECT_EQ(p->GetDefaultButton(), 2);
+    EXPECT_THROW(p->SetDefaultButton(3503), Mrw::CInternalError);
+    // The image shown is a copy.
+    auto image = std::make_shared<CDibBitmap>(4, 4, 0);
+    p->SetImage(3517, image);
+    image->SetPixel(0, 0, 0xFFFFFF);
+    EXPECT_EQ(p->Control(3517).image->Pixel(0, 0), 0u);
+}
+
+// An owner that answers from a vector of names and records what the list told it.
+struct SNamesOwner : IListOwner {
+    std::vector<std::u16string> names;
+    IListView* list = nullptr;
+    std::vector<std::string> events;
+    std::u16string ItemText(int item, int column) override { return column == 0 ? names.at(item) : u""; }
+    int ItemImage(int item, int column) override { return column == 0 ? item : -1; }
+    void OnEndLabelEdit(int item, const std::u16string* text) override {
+        events.push_back(text ? "rename " + std::to_string(item) : "cancel " + std::to_string(item));
+        if (text) names.at(item) = *text;
+    }
+    void OnColumnClick(int column) override { events.push_back("column " + std::to_string(column)); }
+    void OnActivate() override { events.push_back("activate"); }
+    bool OnKeyDown(int key, int) override {
+        if (key != VK_DELETE) return false;
+        events.push_back("delete");
+        return true;
+    }
+    void OnLButtonDown(CPoint, int) override {
+        // The control's selection is made before the owner hears of the click.
+        events.push_back("click, selected " + std::to_string(list->GetNextSelected(-1)));
+    }
+};
+
+TEST(GantryLayer, OwnerDataListAsksItsOwnerAndKeepsStatesImagesAndColumns) {
+    FakeWindowSystem fake;
+    CDialog dialog;
+    dialog.Create("LUM_IDD_USER_PATTERN_EDIT");
+    FakeListView& list = fake.Current()->List(3514);
+    EXPECT_THROW(fake.Current()->List(3500), Mrw::CInternalError);
+    SNamesOwner owner;
+    owner.names = {u"a", u"b", u"c"};
+    owner.list = &list;
+    list.SetOwner(&owner);
+    list.SetItemCount(3);
+    EXPECT_EQ(list.Text(2, 0), u"c");
+
+    list.SetView(ListViewMode::Report);
+    list.SetImageSize(false, 18, 13);
+    for (int i = 0; i < 4; ++i) EXPECT_EQ(list.AddImage(false, CDibBitmap(18, 13)), i);
+    list.TruncateImages(false, 2);
+    EXPECT_EQ(list.GetImageCount(false), 2);
+    EXPECT_THROW(list.AddImage(false, CDibBitmap(64, 64)), Mrw::CInternalError);
+    for (int c = 0; c < 5; ++c) EXPECT_EQ(list.InsertColumn(u"t", 40), c);
+
+    // Row 1, column 2: its icon, then its label.
+    CRect icon = list.SubItemIconRect(1, 2);
+    EXPECT_EQ(icon, (CRect{80, 20 + 13, 98, 20 + 26}));
+    SListHit hit = list.HitTest({icon.left + 1, icon.top + 1});
+    EXPECT_EQ(hit.item, 1);
+    EXPECT_EQ(hit.subItem, 2);
+    EXPECT_EQ(hit.flags, LVHT_ONITEMICON);
+    EXPECT_EQ(list.HitTest({icon.right + 2, icon.top + 1}).flags, LVHT_ONITEMLABEL);
+    EXPECT_EQ(list.HitTest({5, 20 + 3 * 13 + 1}).item, -1);
+
+    list.Click({icon.left + 1, icon.top + 1});
+    EXPECT_EQ(list.GetItemState(1, LVIS_SELECTED | LVIS_FOCUSED), LVIS_SELECTED | LVIS_FOCUSED);
+    list.SetItemState(2, LVIS_SELECTED | LVIS_FOCUSED, LVIS_SELECTED | LVIS_FOCUSED);
+    EXPECT_EQ(list.GetItemState(1, LVIS_FOCUSED), 0);  // one item holds the focus
+    EXPECT_EQ(list.GetSelectedCount(), 2);
+    EXPECT_EQ(list.GetNextSelected(1), 2);
+    list.SetItemState(-1, 0, LVIS_SELECTED);
+    EXPECT_EQ(list.GetSelectedCount(), 0);
+
+    list.ClickColumn(3);
+    list.Key(VK_DELETE);
+    list.Key(VK_RETURN);
+    list.EnableLabelEditing(true);
+    list.EditLabel(0);
+    EXPECT_TRUE(list.IsEditingLabel());
+    list.EndLabelEdit(nullptr);
+    list.EditLabel(0);
+    std::u16string name = u"z";
+    list.EndLabelEdit(&name);
+    EXPECT_FALSE(list.IsEditingLabel());
+    EXPECT_EQ(list.Text(0, 0), u"z");
+    const std::vector<std::string> expected = {"click, selected 1", "column 3", "delete", "activate",
+                                               "cancel 0", "rename 0"};
+    EXPECT_EQ(owner.events, expected);
 }
 
 TEST(GantryLayer, FontHeightsFromPointsRoundHalvesUpward) {
