@@ -1,6 +1,6 @@
-# Installation: the module, its companions and the object library in one private folder
-# (lib/lumen, where liblumen.so looks for its companions and the default lumen.ini), the lumen
-# program, the headers a host needs, lumen.pc and the CMake package Lumen.
+# Installation: the module, its companions, the object library and the window layer in one
+# private folder (lib/lumen, where liblumen.so looks for its companions and the default
+# lumen.ini), the lumen program, the headers a host needs, lumen.pc and the CMake package Lumen.
 include(GNUInstallDirs)
 include(CMakePackageConfigHelpers)
 
@@ -9,9 +9,13 @@ set(LUMEN_INSTALL_INCLUDEDIR ${CMAKE_INSTALL_INCLUDEDIR}/lumen)
 # Before 1.0 every minor version may change the interface.
 set(LUMEN_SOVERSION ${PROJECT_VERSION_MAJOR}.${PROJECT_VERSION_MINOR})
 
-set_target_properties(lumen Marrow LangInfo PROPERTIES VERSION ${PROJECT_VERSION} SOVERSION ${LUMEN_SOVERSION})
+set_target_properties(lumen Marrow LangInfo GantryLayer PROPERTIES VERSION ${PROJECT_VERSION} SOVERSION ${LUMEN_SOVERSION})
 set(LUMEN_COMPANIONS Morphology RegExp Spl Splrt Recognizer)
-set_target_properties(lumen Marrow LangInfo ${LUMEN_COMPANIONS} PROPERTIES INSTALL_RPATH "$ORIGIN")
+# The window layer's Qt backend, loaded from the layer's folder when a dialog opens.
+if(TARGET Gantry)
+    list(APPEND LUMEN_COMPANIONS Gantry)
+endif()
+set_target_properties(lumen Marrow LangInfo GantryLayer ${LUMEN_COMPANIONS} PROPERTIES INSTALL_RPATH "$ORIGIN")
 set_target_properties(lumen_cli PROPERTIES INSTALL_RPATH "$ORIGIN/../${LUMEN_INSTALL_LIBDIR}")
 target_include_directories(lumen_host INTERFACE $<INSTALL_INTERFACE:${LUMEN_INSTALL_INCLUDEDIR}>)
 if(LUMEN_SANITIZE)
@@ -20,7 +24,7 @@ if(LUMEN_SANITIZE)
     set(LUMEN_PC_SANITIZE "-fsanitize=address,undefined ")
 endif()
 
-install(TARGETS lumen Marrow LangInfo lumen_host EXPORT LumenTargets
+install(TARGETS lumen Marrow LangInfo GantryLayer lumen_host EXPORT LumenTargets
         LIBRARY DESTINATION ${LUMEN_INSTALL_LIBDIR}
         ARCHIVE DESTINATION ${LUMEN_INSTALL_LIBDIR})
 install(TARGETS ${LUMEN_COMPANIONS} LIBRARY DESTINATION ${LUMEN_INSTALL_LIBDIR})
