@@ -8,7 +8,12 @@ build=${1:-$top/build}
 shift || true
 jobs=${JOBS:-$(nproc)}
 "$top/tools/install-deps.sh"
-cmake -S "$top" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo "$@" >/dev/null
+# A compiler cache, where the machine has one, makes a second build of the same sources quick.
+launcher=()
+if command -v ccache >/dev/null; then
+    launcher=(-DCMAKE_C_COMPILER_LAUNCHER=ccache -DCMAKE_CXX_COMPILER_LAUNCHER=ccache)
+fi
+cmake -S "$top" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo "${launcher[@]}" "$@" >/dev/null
 cmake --build "$build" --parallel "$jobs"
 cd "$build"
 # Leaks of third-party process caches are not ours (see the file).
