@@ -22,6 +22,7 @@
 #include <tuple>
 #include <utility>
 
+#include "lumen/Spl/FixedGeometry.h"
 #include "lumen/Spl/InterpreterVariable.h"
 #include "lumen/VidOvide/charclasses/StartupConstants.h"
 #include "lumen/VidOvide/contours/ConnectedContour.h"
@@ -397,20 +398,11 @@ bool Compare(CProgramState& state) {
     }
 }
 
-inline constexpr int32_t kUndefinedDirection = -32768;
-
-inline int32_t ArcOffset(int32_t d) {
-    d %= 360;
-    return d < 0 ? d + 360 : d;
-}
-
-// Whether direction a lies on the arc from b to c, counted in increasing degrees, both ends
-// included; an undefined direction is on no arc.
+// Whether direction a lies on the arc from b to c (IsAngleInArc).
 template <class Lib>
 bool InArc(CProgramState& state) {
     const int32_t a = Evaluate<Lib, 9>(state), b = Evaluate<Lib, 9>(state), c = Evaluate<Lib, 9>(state);
-    if (a == kUndefinedDirection || b == kUndefinedDirection || c == kUndefinedDirection) return false;
-    return ArcOffset(int32_t(int64_t(a) - b)) <= ArcOffset(int32_t(int64_t(c) - b));
+    return IsAngleInArc(a, b, c);
 }
 
 template <class Lib>
