@@ -354,3 +354,49 @@ struct CWordPair {
 };
 constexpr CWordPair MakeWordPair(uint32_t a, uint32_t b) { return {a, b}; }
 constexpr CWordPair MakeWordPair(const uint32_t* a, const uint32_t* b) { return {*a, *b}; }
+
+// ---- Fixed numbers and lengths as compiled programs and both operation libraries use them ----
+
+constexpr CFixedNumber IntToFixed(int32_t i) { return CFixedNumber::FromInt(i); }
+// The nearest integer, halves up: R(v).
+constexpr int32_t RoundFixed(CFixedNumber v) { return RoundFixedToPixels(v.value); }
+constexpr CFixedNumber NegateFixed(CFixedNumber v) { return Negate(v); }
+constexpr CFixedNumber AddFixed(CFixedNumber a, CFixedNumber b) { return CFixedNumber(FixedGeometry::WrapAdd(a.value, b.value)); }
+inline CFixedNumber MultiplyFixed(CFixedNumber a, CFixedNumber b) { return CFixedNumber(MultiplyFixed(a.value, b.value)); }
+inline CFixedNumber MultiplyFixedByInt(CFixedNumber v, int32_t i) { return CFixedNumber(MultiplyFixedByInt(v.value, i)); }
+inline CFixedNumber MultiplyFixedByIntLeft(int32_t i, CFixedNumber v) { return MultiplyFixedByInt(v, i); }
+inline CFixedNumber DivideToFixedChecked(CFixedNumber a, CFixedNumber b) { return DivideToFixedChecked(a.value, b.value); }
+// The integer, the divisor or both are taken to fixed (x 1024, wrapping) before the quotient, so
+// the zero test is on the converted divisor: 2^22 wraps to 0 and fails.
+inline CFixedNumber DivideIntByFixed(int32_t a, CFixedNumber b) { return DivideToFixedChecked(IntToFixed(a), b); }
+inline CFixedNumber DivideFixedByIntChecked(CFixedNumber a, int32_t b) { return DivideToFixedChecked(a, IntToFixed(b)); }
+inline CFixedNumber DivideAnglesToFixed(int32_t a, int32_t b) { return DivideToFixedChecked(IntToFixed(a), IntToFixed(b)); }
+// a / (b / 1024) * 1024 in double precision, truncated; b = 0 is the internal error of a double
+// divided by zero.
+inline CFixedNumber DivideIntByLength(int32_t a, CFixedNumber b) {
+    return CFixedNumber(TruncateToInt32(DivideChecked(double(a), FixedToDouble(b)) * 1024.0));
+}
+
+constexpr int32_t AbsInt(int32_t a) { return a < 0 ? FixedGeometry::WrapSub(0, a) : a; }
+template <class T>
+constexpr T MinOf(T a, T b) { return a < b ? a : b; }
+template <class T>
+constexpr T MaxOf(T a, T b) { return a > b ? a : b; }
+
+// A coordinate moved by a length, rounded first: x + R(l), x - R(l).
+constexpr int32_t AddLengthToCoordinate(int32_t c, CFixedNumber l) { return FixedGeometry::WrapAdd(c, RoundFixed(l)); }
+constexpr int32_t SubtractLengthFromCoordinate(int32_t c, CFixedNumber l) {
+    return FixedGeometry::WrapSub(c, RoundFixed(l));
+}
+inline int GetSegmentMinX(const CImageSegment& s) {
+    InterpreterCheck(IsSegmentDefined(s));
+    return s.first.x < s.second.x ? s.first.x : s.second.x;
+}
+inline int GetSegmentMaxY(const CImageSegment& s) {
+    InterpreterCheck(IsSegmentDefined(s));
+    return s.first.y > s.second.y ? s.first.y : s.second.y;
+}
+inline int GetSegmentMinY(const CImageSegment& s) {
+    InterpreterCheck(IsSegmentDefined(s));
+    return s.first.y < s.second.y ? s.first.y : s.second.y;
+}
