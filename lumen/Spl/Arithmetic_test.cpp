@@ -4,6 +4,10 @@
 #include <gtest/gtest.h>
 
 #include <climits>
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
 #include <functional>
 #include <string>
 #include <vector>
@@ -298,4 +302,136 @@ TEST(SplCoordinates, ReadOutOfGeometry) {
     EXPECT_EQ(Entry<7>(19, Push<CImageRect>(r)), 3);
     EXPECT_EQ(Entry<8>(18, Push<CImageRect>(r)), -2);
     EXPECT_EQ(Entry<8>(19, Push<CImageRect>(r)), 4);
+}
+
+namespace {
+
+using TFixedFunction = int32_t (*)(int32_t, int32_t);
+
+struct CGoldenFunction {
+    const char* name;
+    TFixedFunction f;
+    int group, slot;  // the entry computing it, group 0 for none
+};
+
+// The functions on raw operands as compiled programs call them; an entry reads its operands as
+// the types of its row.
+const CGoldenFunction kGoldenFunctions[] = {
+    {"MultiplyFixed", [](int32_t a, int32_t b) { return MultiplyFixed(Raw(a), Raw(b)).value; }, 4, 7},
+    {"DivideToFixedChecked", [](int32_t a, int32_t b) { return DivideToFixedChecked(Raw(a), Raw(b)).value; }, 4, 8},
+    {"DivideFixed", [](int32_t a, int32_t b) { return DivideFixed(a, b).value; }, 4, 10},
+    {"DivideIntByFixed", [](int32_t a, int32_t b) { return DivideIntByFixed(a, Raw(b)).value; }, 4, 9},
+    {"DivideFixedByIntChecked", [](int32_t a, int32_t b) { return DivideFixedByIntChecked(Raw(a), b).value; }, 4, 11},
+    {"DivideAnglesToFixed", [](int32_t a, int32_t b) { return DivideAnglesToFixed(a, b).value; }, 4, 12},
+    {"DivideIntByLength", [](int32_t a, int32_t b) { return DivideIntByLength(a, Raw(b)).value; }, 5, 31},
+    {"IntToFixed", [](int32_t a, int32_t) { return IntToFixed(a).value; }, 4, 0},
+    {"RoundFixed", [](int32_t a, int32_t) { return RoundFixed(Raw(a)); }, 2, 19},
+    {"DivideFixedByInt", [](int32_t a, int32_t b) { return DivideFixedByInt(Raw(a), b).value; }, 0, 0},
+};
+
+// The value as text, "E" for a zero-divisor error.
+std::string Outcome(const std::function<int32_t()>& f) {
+    try {
+        return std::to_string(f());
+    } catch (const Mrw::CInternalError&) {
+        return "E";
+    }
+}
+
+// Operand n of an entry pushed from a raw value: integers as themselves, fixed numbers as raw.
+void PushOperand(CInterpreterStack& s, int type, int32_t v) {
+    if (type == 4 || type == 5)
+        s.PushDefined<CFixedNumber>(Raw(v));
+    else
+        s.PushDefined<int32_t>(v);
+}
+
+std::string EntryOutcome(int group, int slot, int32_t a, int32_t b, const CRuntimeDescriptor& library) {
+    const std::vector<uint8_t> code = EntryCode(group, slot);
+    CDirectState s(library, code);
+    const int32_t operands[2] = {a, b};
+    for (int n = 0; n < Ops::OperandCount(group, slot); ++n)
+        PushOperand(s.state.GetStack(), OperandType(group, slot, n), operands[n]);
+    return Outcome([&]() -> int32_t {
+        if (group == 2) return EvaluateIn<2>(library, s.state);
+        if (group == 4) return EvaluateIn<4>(library, s.state).value;
+        return EvaluateIn<5>(library, s.state).value;
+    });
+}
+
+// The generator of the reference script: a 64-bit LCG, each value the high word shifted right
+// by a random 0 to 31 bits.
+struct CPairGenerator {
+    uint64_t x = 0x5EED;
+    int32_t Next() {
+        x = x * 6364136223846793005ull + 1442695040888963407ull;
+        return int32_t(uint32_t(x >> 32)) >> ((x >> 8) & 31);
+    }
+};
+
+uint64_t Fnv(uint64_t h, const uint8_t* data, size_t n) {
+    for (size_t i = 0; i < n; ++i) h = (h ^ data[i]) * 0x100000001B3ull;
+    return h;
+}
+
+}  // namespace
+
+// Against the values of tools/fixed_golden.py, written from Python integers and IEEE doubles.
+TEST(SplFixedPoint, AgreesWithTheReferenceValues) {
+    const char* root = std::getenv("LUMEN_SOURCE_DIR");
+    ASSERT_NE(root, nullptr);
+    std::ifstream in(std::string(root) + "/lumen/Spl/testdata/fixed_golden.txt");
+    ASSERT_TRUE(in.good());
+    std::vector<std::pair<int32_t, int32_t>> pairs;
+    CPairGenerator generator;
+    for (int i = 0; i < 100000; ++i) {
+        const int32_t a = generator.Next();
+        pairs.emplace_back(a, generator.Next());
+    }
+    int edges = 0, hashes = 0;
+    std::string line;
+    while (std::getline(in, line)) {
+        std::istringstream fields(line);
+        std::string kind, name;
+        fields >> kind >> name;
+        if (kind != "edge" && kind != "random") continue;
+        const CGoldenFunction* g = nullptr;
+        for (const CGoldenFunction& c : kGoldenFunctions)
+            if (name == c.name) g = &c;
+        ASSERT_NE(g, nullptr) << name;
+        if (kind == "edge") {
+            int32_t a, b;
+            std::string expected;
+            fields >> a >> b >> expected;
+            EXPECT_EQ(Outcome([&] { return g->f(a, b); }), expected) << name << " " << a << " " << b;
+            if (g->group != 0)
+                for (const CRuntimeDescriptor* library : SplTest::kLibraries)
+                    EXPECT_EQ(EntryOutcome(g->group, g->slot, a, b, *library), expected)
+                        << "entry " << name << " " << a << " " << b;
+            ++edges;
+        } else {
+            size_t count;
+            std::string expected;
+            fields >> count >> expected;
+            ASSERT_EQ(count, pairs.size());
+            uint64_t h = 0xCBF29CE484222325ull;
+            for (const auto& [a, b] : pairs) {
+                try {
+                    const int32_t r = g->f(a, b);
+                    uint8_t bytes[5] = {0, uint8_t(r), uint8_t(uint32_t(r) >> 8), uint8_t(uint32_t(r) >> 16),
+                                        uint8_t(uint32_t(r) >> 24)};
+                    h = Fnv(h, bytes, 5);
+                } catch (const Mrw::CInternalError&) {
+                    const uint8_t mark = 1;
+                    h = Fnv(h, &mark, 1);
+                }
+            }
+            char text[17];
+            std::snprintf(text, sizeof text, "%016llx", static_cast<unsigned long long>(h));
+            EXPECT_EQ(std::string(text), expected) << name;
+            ++hashes;
+        }
+    }
+    EXPECT_EQ(edges, 1000);
+    EXPECT_EQ(hashes, 10);
 }
