@@ -435,3 +435,13 @@ TEST(SplFixedPoint, AgreesWithTheReferenceValues) {
     EXPECT_EQ(edges, 1000);
     EXPECT_EQ(hashes, 10);
 }
+
+TEST(SplCoordinates, SticksRoundHalvesAwayFromZero) {
+    const CImageStick stick(2.5, -2.5, 0, 3.0, 1.0, 1.0, 9.0, nullptr, 0);
+    EXPECT_EQ(Entry<7>(20, Push<CImageStick>(stick)), 3);
+    EXPECT_EQ(Entry<8>(22, Push<CImageStick>(stick)), -3);
+    EXPECT_EQ(Entry<7>(20, Push<CImageStick>(CImageStick(-7.49, 0, 0, 3.0, 1.0, 1.0, 9.0, nullptr, 0))), -7);
+    // The undefined stick reports through its own accessors.
+    EXPECT_TRUE(Raises<7>(20, Push<CImageStick>(CImageStick()), "VidOvide/ImageStick", 0));
+    EXPECT_TRUE(Raises<8>(22, Push<CImageStick>(CImageStick()), "VidOvide/ImageStick", 0));
+}
