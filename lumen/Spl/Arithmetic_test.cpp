@@ -445,3 +445,19 @@ TEST(SplCoordinates, SticksRoundHalvesAwayFromZero) {
     EXPECT_TRUE(Raises<7>(20, Push<CImageStick>(CImageStick()), "VidOvide/ImageStick", 0));
     EXPECT_TRUE(Raises<8>(22, Push<CImageStick>(CImageStick()), "VidOvide/ImageStick", 0));
 }
+
+TEST(SplFixedPoint, TheLiteralTruncates) {
+    const struct {
+        double d;
+        int32_t raw;
+    } cases[] = {{0.9999, 1023}, {-0.0009, 0}, {1.5, 1536}, {-1.9999, -2047}};
+    for (const auto& c : cases) {
+        CCodeBuilder b;
+        b.Number(c.d);
+        for (const CRuntimeDescriptor* library : SplTest::kLibraries) {
+            CDirectState s(*library, b.Code());
+            EXPECT_EQ(EvaluateIn<4>(*library, s.state).value, c.raw) << c.d;
+            EXPECT_EQ(s.state.GetProgramCounter(), b.Size());
+        }
+    }
+}
