@@ -14,6 +14,9 @@
 
 #include <algorithm>
 #include <array>
+#include <cmath>
+#include <numbers>
+#include <random>
 #include <future>
 #include <string>
 #include <thread>
@@ -21,6 +24,7 @@
 
 #include "lumen/Spl/CallInterface.h"
 #include "lumen/Spl/CodeBuilder.h"
+#include "lumen/Spl/FixedGeometry.h"
 #include "lumen/Spl/InterpreterVariable.h"
 #include "lumen/Spl/TypographicLibrary.h"
 #include "lumen/Spl/Verifier.h"
@@ -365,5 +369,54 @@ void BM_Interpret_Lua(benchmark::State& bench) { Interpret<false>(bench); }
 
 BENCHMARK(BM_Interpret_Lumen);
 BENCHMARK(BM_Interpret_Lua);
+
+// Distances and directions of 100000 random point pairs on a character's grid, by our tables and
+// by libm rounded to the same units (1/1024 pixel, whole degrees).
+const std::vector<std::pair<CImagePoint, CImagePoint>>& PointPairs() {
+    static const auto pairs = [] {
+        std::mt19937 random(53);
+        std::uniform_int_distribution<int> coordinate(0, 1023);
+        std::vector<std::pair<CImagePoint, CImagePoint>> v;
+        while (v.size() < 100000) {
+            const CImagePoint p(coordinate(random), coordinate(random)), q(coordinate(random), coordinate(random));
+            if (!(p == q)) v.emplace_back(p, q);
+        }
+        return v;
+    }();
+    return pairs;
+}
+
+template <class F>
+void OverPairs(benchmark::State& bench, F f) {
+    const auto& pairs = PointPairs();
+    for (auto _ : bench) {
+        int64_t sum = 0;
+        for (const auto& [p, q] : pairs) sum += f(p, q);
+        benchmark::DoNotOptimize(sum);
+    }
+    bench.SetItemsProcessed(int64_t(bench.iterations()) * int64_t(pairs.size()));
+}
+
+void BM_PointDistance_Lumen(benchmark::State& bench) {
+    OverPairs(bench, [](CImagePoint p, CImagePoint q) { return GetPointDistanceFixed(p, q).value; });
+}
+void BM_PointDistance_Hypot(benchmark::State& bench) {
+    OverPairs(bench, [](CImagePoint p, CImagePoint q) {
+        return TruncateToInt32(std::hypot(double(q.x - p.x), double(q.y - p.y)) * 1024.0);
+    });
+}
+void BM_VectorAngle_Lumen(benchmark::State& bench) {
+    OverPairs(bench, [](CImagePoint p, CImagePoint q) { return GetVectorAngle(p, q); });
+}
+void BM_VectorAngle_Atan2(benchmark::State& bench) {
+    OverPairs(bench, [](CImagePoint p, CImagePoint q) {
+        return NormalizeAngle(int(std::lround(std::atan2(double(q.y - p.y), double(q.x - p.x)) * 180.0 / std::numbers::pi)));
+    });
+}
+
+BENCHMARK(BM_PointDistance_Lumen);
+BENCHMARK(BM_PointDistance_Hypot);
+BENCHMARK(BM_VectorAngle_Lumen);
+BENCHMARK(BM_VectorAngle_Atan2);
 
 }  // namespace

@@ -22,6 +22,7 @@
 #include <tuple>
 #include <utility>
 
+#include "lumen/Spl/FixedGeometry.h"
 #include "lumen/Spl/InterpreterVariable.h"
 #include "lumen/VidOvide/charclasses/StartupConstants.h"
 #include "lumen/VidOvide/contours/ConnectedContour.h"
@@ -397,20 +398,11 @@ bool Compare(CProgramState& state) {
     }
 }
 
-inline constexpr int32_t kUndefinedDirection = -32768;
-
-inline int32_t ArcOffset(int32_t d) {
-    d %= 360;
-    return d < 0 ? d + 360 : d;
-}
-
-// Whether direction a lies on the arc from b to c, counted in increasing degrees, both ends
-// included; an undefined direction is on no arc.
+// Whether direction a lies on the arc from b to c (IsAngleInArc).
 template <class Lib>
 bool InArc(CProgramState& state) {
     const int32_t a = Evaluate<Lib, 9>(state), b = Evaluate<Lib, 9>(state), c = Evaluate<Lib, 9>(state);
-    if (a == kUndefinedDirection || b == kUndefinedDirection || c == kUndefinedDirection) return false;
-    return ArcOffset(int32_t(int64_t(a) - b)) <= ArcOffset(int32_t(int64_t(c) - b));
+    return IsAngleInArc(a, b, c);
 }
 
 template <class Lib>
@@ -463,6 +455,57 @@ bool SameConnectedContour(CProgramState& state) {
     CContour* const second = CheckedContour(*b);
     return CheckedContour(*a) == second;
 }
+
+// The arithmetic of integers, numbers, lengths and coordinates: every operand is evaluated, in
+// bytecode order, before the operation of FixedGeometry.h computes; nothing short-circuits.
+constexpr int OperandCount(int group, int slot) {
+    std::string_view ops = kOperationRows[kGroups.start[group] + slot].operands;
+    if (ops.empty()) return 0;
+    int n = 1;
+    for (char c : ops) n += c == ' ';
+    return n;
+}
+
+template <class Lib, int G, int S, class F, std::size_t... I>
+TValue<G> ApplyOperands(CProgramState& state, std::index_sequence<I...>) {
+    // A braced list evaluates its elements left to right.
+    std::tuple<TValue<OperandType(G, S, I)>...> operands{Evaluate<Lib, OperandType(G, S, I)>(state)...};
+    return TValue<G>(std::apply(F{}, operands));
+}
+template <class Lib, int G, int S, class F>
+TValue<G> Applied(CProgramState& state) {
+    return ApplyOperands<Lib, G, S, F>(state, std::make_index_sequence<OperandCount(G, S)>());
+}
+
+inline int32_t AbsOf(int32_t a) { return AbsInt(a); }
+inline CFixedNumber AbsOf(CFixedNumber a) { return AbsFixed(a); }
+inline int32_t NegativeOf(int32_t a) { return FixedGeometry::WrapSub(0, a); }
+inline CFixedNumber NegativeOf(CFixedNumber a) { return NegateFixed(a); }
+inline int32_t Sum(int32_t a, int32_t b) { return FixedGeometry::WrapAdd(a, b); }
+inline CFixedNumber Sum(CFixedNumber a, CFixedNumber b) { return AddFixed(a, b); }
+inline int32_t Difference(int32_t a, int32_t b) { return FixedGeometry::WrapSub(a, b); }
+inline CFixedNumber Difference(CFixedNumber a, CFixedNumber b) { return SubtractFixed(a, b); }
+inline int32_t Product(int32_t a, int32_t b) { return FixedGeometry::WrapMul(a, b); }
+inline CFixedNumber Product(int32_t a, CFixedNumber b) { return MultiplyFixedByIntLeft(a, b); }
+inline CFixedNumber Product(CFixedNumber a, int32_t b) { return MultiplyFixedByInt(a, b); }
+inline CFixedNumber Product(CFixedNumber a, CFixedNumber b) { return MultiplyFixed(a, b); }
+
+// The constants of the integer, number and length groups, by slot: the six codes of the stick
+// relation, the ratio 460/1024 and the length 1.0.
+template <int G, int S>
+TValue<G> ConstantOfSlot(CProgramState&) {
+    if constexpr (G == 2) {
+        constexpr int32_t kCodes[6] = {2, 5, 3, 4, 1, 0};
+        return kCodes[S - 13];
+    } else if constexpr (G == 4) {
+        return CFixedNumber(460);
+    } else {
+        return CFixedNumber(CFixedNumber::kOne);
+    }
+}
+
+// The x or y of a stick, to the nearest pixel with halves away from zero.
+inline int32_t StickCoordinate(double c) { return int32_t(FloatToLong(c)); }
 
 // An entry whose operation is not written yet, of its group's form; verified code never
 // reaches it.
@@ -533,6 +576,52 @@ template <class Lib, int G, int S> THandler PartOnContour() { return H(&Ops::Par
 template <class Lib, int G, int S> THandler ContourHoldsPart() { return H(&Ops::ContourHoldsPart<Lib>); }
 template <class Lib, int G, int S> THandler SameConnectedContour() { return H(&Ops::SameConnectedContour<Lib>); }
 template <class Lib, int G, int S> THandler Unbuilt() { return H(&Ops::Unbuilt<TValue<G>>); }
+
+// Rows computed by a stateless function object F of their operands.
+#define LUMEN_SPL_APPLY(name, ...) \
+    template <class Lib, int G, int S> THandler name() { return H(&Ops::Applied<Lib, G, S, decltype(__VA_ARGS__)>); }
+LUMEN_SPL_APPLY(Abs, [](auto a) { return Ops::AbsOf(a); })
+LUMEN_SPL_APPLY(Negate, [](auto a) { return Ops::NegativeOf(a); })
+LUMEN_SPL_APPLY(Add, [](auto a, auto b) { return Ops::Sum(a, b); })
+LUMEN_SPL_APPLY(Subtract, [](auto a, auto b) { return Ops::Difference(a, b); })
+LUMEN_SPL_APPLY(Multiply, [](auto a, auto b) { return Ops::Product(a, b); })
+LUMEN_SPL_APPLY(MinOfTwo, [](auto a, auto b) { return MinOf(a, b); })
+LUMEN_SPL_APPLY(MaxOfTwo, [](auto a, auto b) { return MaxOf(a, b); })
+LUMEN_SPL_APPLY(MinOfThree, [](auto a, auto b, auto c) { return MinOf(a, MinOf(b, c)); })
+LUMEN_SPL_APPLY(MaxOfThree, [](auto a, auto b, auto c) { return MaxOf(a, MaxOf(b, c)); })
+LUMEN_SPL_APPLY(MinOfFour, [](auto a, auto b, auto c, auto d) { return MinOf(a, MinOf(b, MinOf(c, d))); })
+LUMEN_SPL_APPLY(MaxOfFour, [](auto a, auto b, auto c, auto d) { return MaxOf(a, MaxOf(b, MaxOf(c, d))); })
+LUMEN_SPL_APPLY(RoundRatioToInt, [](CFixedNumber v) { return RoundFixed(v); })
+LUMEN_SPL_APPLY(IntToFixed, [](int32_t i) { return ::IntToFixed(i); })
+LUMEN_SPL_APPLY(DivideToFixedChecked, [](CFixedNumber a, CFixedNumber b) { return ::DivideToFixedChecked(a, b); })
+LUMEN_SPL_APPLY(DivideIntByFixed, [](int32_t a, CFixedNumber b) { return ::DivideIntByFixed(a, b); })
+LUMEN_SPL_APPLY(DivideFixed, [](int32_t a, int32_t b) { return ::DivideFixed(a, b); })
+LUMEN_SPL_APPLY(DivideFixedByIntChecked, [](CFixedNumber a, int32_t b) { return ::DivideFixedByIntChecked(a, b); })
+LUMEN_SPL_APPLY(DivideAnglesToFixed, [](int32_t a, int32_t b) { return ::DivideAnglesToFixed(a, b); })
+LUMEN_SPL_APPLY(DivideIntByLength, [](int32_t a, CFixedNumber b) { return ::DivideIntByLength(a, b); })
+LUMEN_SPL_APPLY(FixedFromDifference, [](int32_t a, int32_t b) { return ::FixedFromDifference(a, b); })
+LUMEN_SPL_APPLY(FixedFromReverseDifference, [](int32_t a, int32_t b) { return ::FixedFromReverseDifference(a, b); })
+LUMEN_SPL_APPLY(AddLengthTo, [](CFixedNumber l, int32_t c) { return AddLengthToCoordinate(c, l); })
+LUMEN_SPL_APPLY(AddLength, [](int32_t c, CFixedNumber l) { return AddLengthToCoordinate(c, l); })
+LUMEN_SPL_APPLY(SubtractLength, [](int32_t c, CFixedNumber l) { return SubtractLengthFromCoordinate(c, l); })
+LUMEN_SPL_APPLY(PointX, [](CImagePoint p) { return int32_t(GetPointX(p)); })
+LUMEN_SPL_APPLY(PointY, [](CImagePoint p) { return int32_t(GetPointY(p)); })
+LUMEN_SPL_APPLY(PointXUnchecked, [](CImagePoint p) { return int32_t(p.x); })
+LUMEN_SPL_APPLY(PointYUnchecked, [](CImagePoint p) { return int32_t(p.y); })
+LUMEN_SPL_APPLY(SegmentMaxX, [](const CImageSegment& s) { return int32_t(GetSegmentMaxX(s)); })
+LUMEN_SPL_APPLY(SegmentMinX, [](const CImageSegment& s) { return int32_t(GetSegmentMinX(s)); })
+LUMEN_SPL_APPLY(SegmentMaxY, [](const CImageSegment& s) { return int32_t(GetSegmentMaxY(s)); })
+LUMEN_SPL_APPLY(SegmentMinY, [](const CImageSegment& s) { return int32_t(GetSegmentMinY(s)); })
+LUMEN_SPL_APPLY(VectorDx, [](CImageVector v) { return v.dx; })
+LUMEN_SPL_APPLY(VectorDy, [](CImageVector v) { return v.dy; })
+LUMEN_SPL_APPLY(RectLeft, [](const CImageRect& r) { return int32_t(r.left); })
+LUMEN_SPL_APPLY(RectTop, [](const CImageRect& r) { return int32_t(r.top); })
+LUMEN_SPL_APPLY(RectRight, [](const CImageRect& r) { return int32_t(r.right); })
+LUMEN_SPL_APPLY(RectBottom, [](const CImageRect& r) { return int32_t(r.bottom); })
+LUMEN_SPL_APPLY(StickX, [](const CImageStick& s) { return Ops::StickCoordinate(s.GetX()); })
+LUMEN_SPL_APPLY(StickY, [](const CImageStick& s) { return Ops::StickCoordinate(s.GetY()); })
+#undef LUMEN_SPL_APPLY
+template <class Lib, int G, int S> THandler Constant() { return H(&Ops::ConstantOfSlot<G, S>); }
 }  // namespace Rows
 
 template <class Lib>

@@ -6,6 +6,8 @@
 #include <compare>
 #include <cstdint>
 
+#include "lumen/VidOvide/images/FixedPoint.h"
+
 // A point of two 16-bit coordinates, y down the page. The default point is undefined: its x
 // is 0x8000 (-32768). Points compare as one 32-bit pair.
 struct CShortPair {
@@ -83,19 +85,23 @@ struct CFixedNumber {
 
     constexpr CFixedNumber() = default;
     constexpr explicit CFixedNumber(int32_t raw) : value(raw) {}
-    static constexpr CFixedNumber FromInt(int32_t v) { return CFixedNumber(v * kOne); }
+    // Wraps in 32 bits beyond +-2^21.
+    static constexpr CFixedNumber FromInt(int32_t v) { return CFixedNumber(int32_t(uint32_t(v) << kFractionBits)); }
     friend constexpr bool operator==(CFixedNumber, CFixedNumber) = default;
     friend constexpr auto operator<=>(CFixedNumber, CFixedNumber) = default;
 };
 
 inline constexpr CFixedNumber kUndefinedFixed{-CFixedNumber::kOne};
 
-// Times 1024, truncated toward zero.
-constexpr CFixedNumber DoubleToFixed(double d) { return CFixedNumber(int32_t(d * CFixedNumber::kOne)); }
+// Times 1024, truncated toward zero; NaN or beyond 32 bits is 0x80000000.
+constexpr CFixedNumber DoubleToFixed(double d) { return CFixedNumber(TruncateToInt32(d * CFixedNumber::kOne)); }
 constexpr double FixedToDouble(CFixedNumber f) { return double(f.value) / CFixedNumber::kOne; }
-constexpr CFixedNumber Negate(CFixedNumber f) { return CFixedNumber(-f.value); }
-constexpr CFixedNumber SubtractFixed(CFixedNumber a, CFixedNumber b) { return CFixedNumber(a.value - b.value); }
-constexpr CFixedNumber AbsFixed(CFixedNumber f) { return CFixedNumber(f.value < 0 ? -f.value : f.value); }
+// Wrapping in 32 bits: the negation and magnitude of INT32_MIN are INT32_MIN.
+constexpr CFixedNumber Negate(CFixedNumber f) { return CFixedNumber(int32_t(0u - uint32_t(f.value))); }
+constexpr CFixedNumber SubtractFixed(CFixedNumber a, CFixedNumber b) {
+    return CFixedNumber(int32_t(uint32_t(a.value) - uint32_t(b.value)));
+}
+constexpr CFixedNumber AbsFixed(CFixedNumber f) { return f.value < 0 ? Negate(f) : f; }
 
 // Predicates for sorting and searching.
 constexpr bool IsGreaterInt(int a, int b) { return a > b; }

@@ -76,14 +76,24 @@ inline int SinDegreesFixed(int a) {
     return VecTables::cosine[a - 90 - VecTables::kCosFirst];
 }
 
-// Signed distance in whole pixels of c from the line through a towards b; positive on the
-// +angle side (clockwise on the page). 0 when c = a; a = b is the zero-vector internal error.
-inline int GetSignedDistanceFromLine(CShortPair a, CShortPair b, CShortPair c) {
-    int d = GetVectorLength(a, c);
+// s / 1024 to whole pixels, moved away from zero by a half first: the rounding of a sine
+// times a length.
+constexpr int RoundSineProduct(int s) { return (s > 0 ? s + 512 : s - 512) / 1024; }
+
+// Signed distance in whole pixels of p from the line through q with the given direction;
+// positive on the +angle side (clockwise on the page), 0 when p = q.
+inline int SignedDistanceFromDirection(CShortPair p, CShortPair q, int direction) {
+    const int d = GetVectorLength(q, p);
     if (d == 0) return 0;
-    int delta = NormalizeAngle(GetVectorAngle(a, c) - GetVectorAngle(a, b));
-    int product = d * SinDegreesFixed(delta);
-    return (product > 0 ? product + 512 : product - 512) / 1024;
+    const int delta = NormalizeAngle(int(uint32_t(GetVectorAngle(q, p)) - uint32_t(direction)));
+    return RoundSineProduct(d * SinDegreesFixed(delta));
+}
+
+// The same for the line through a towards b. 0 when c = a; a = b (c elsewhere) is the
+// zero-vector internal error.
+inline int GetSignedDistanceFromLine(CShortPair a, CShortPair b, CShortPair c) {
+    if (c == a) return 0;
+    return SignedDistanceFromDirection(c, a, GetVectorAngle(a, b));
 }
 
 // The index in [i, j) of the largest of values (the first of equal maxima); i when i >= j.

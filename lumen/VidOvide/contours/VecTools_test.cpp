@@ -98,6 +98,13 @@ TEST(ContourTables, ValueTypes) {
     EXPECT_DOUBLE_EQ(FixedToDouble(CFixedNumber(-512)), -0.5);
     EXPECT_EQ(AbsFixed(Negate(CFixedNumber(7))).value, 7);
     EXPECT_EQ(SubtractFixed(CFixedNumber(3), CFixedNumber(10)).value, -7);
+    // Wrapping in 32 bits, never a signed overflow.
+    EXPECT_EQ(CFixedNumber::FromInt(1 << 21).value, INT32_MIN);
+    EXPECT_EQ(CFixedNumber::FromInt(-3).value, -3072);
+    EXPECT_EQ(Negate(CFixedNumber(INT32_MIN)).value, INT32_MIN);
+    EXPECT_EQ(AbsFixed(CFixedNumber(INT32_MIN)).value, INT32_MIN);
+    EXPECT_EQ(SubtractFixed(CFixedNumber(INT32_MIN), CFixedNumber(1)).value, INT32_MAX);
+    EXPECT_EQ(DoubleToFixed(3e6).value, INT32_MIN);
     EXPECT_EQ(kUndefinedFixed.value, -1024);
 }
 

@@ -3,7 +3,9 @@
 //
 // Self-contained: the helpers are inline, and the only outside type is the structural
 // program error (lumen/engine/InterpreterError.h): a caller links lumen_engine. No helper checks
-// its range: results that leave 32 bits wrap as two's complement.
+// its range: integer results that leave 32 bits wrap as two's complement (computed unsigned, so
+// nothing overflows a signed type), and a double that is NaN or leaves the 32-bit range
+// converts to 0x80000000 (TruncateToInt32).
 #pragma once
 
 #include <cstdint>
@@ -14,6 +16,13 @@ using FixedPoint = int32_t;
 
 inline constexpr int FixedPointShift = 10;
 inline constexpr FixedPoint FixedPointOne = 1 << FixedPointShift;
+
+// Our one conversion of a double to a 32-bit integer: truncated toward zero; NaN and values
+// whose truncation leaves the int32 range give 0x80000000 (INT32_MIN), for every caller alike.
+constexpr int32_t TruncateToInt32(double x) {
+    if (!(x > -2147483649.0 && x < 2147483648.0)) return INT32_MIN;  // also NaN
+    return int32_t(x);
+}
 
 inline FixedPoint AddFixed(FixedPoint a, FixedPoint b) { return FixedPoint(uint32_t(a) + uint32_t(b)); }
 
@@ -28,11 +37,10 @@ inline FixedPoint MultiplyFixedByIntLeft(int32_t n, FixedPoint a) { return Multi
 
 // a / b * 1024, computed in double precision and truncated toward zero. A zero divisor is the
 // structural program error "Division by zero." (never an infinity turned into an integer);
-// a quotient beyond 32 bits wraps.
+// a quotient beyond 32 bits is 0x80000000 (TruncateToInt32).
 inline FixedPoint DivideToFixed(int32_t a, int32_t b) {
     if (b == 0) throw CInterpreterError(u"Division by zero.");
-    const double q = double(a) / double(b) * FixedPointOne;
-    return FixedPoint(uint32_t(uint64_t(int64_t(q))));
+    return TruncateToInt32(double(a) / double(b) * FixedPointOne);
 }
 
 // The integer of the structural language for an integer: n itself.

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <climits>
+#include <limits>
 
 TEST(FixedPoint, ArithmeticKeepsTenFractionalBits) {
     EXPECT_EQ(MultiplyFixed(1536, 2048), 3072);    // 1.5 * 2.0
@@ -19,7 +20,20 @@ TEST(FixedPoint, DivideTruncatesTowardZero) {
     EXPECT_EQ(DivideToFixed(1, 3), 341);
     EXPECT_EQ(DivideToFixed(-1, 3), -341);
     EXPECT_EQ(DivideToFixed(7, -2), -3584);
-    EXPECT_EQ(DivideToFixed(INT_MIN, -1), 0);  // 2^41 wraps to 0 in 32 bits
+    EXPECT_EQ(DivideToFixed(INT_MIN, -1), INT_MIN);  // 2^41 leaves 32 bits: 0x80000000
+    EXPECT_EQ(DivideToFixed(INT_MAX, 1), INT_MIN);
+    EXPECT_EQ(DivideToFixed(-(1 << 21), 1), INT_MIN);  // exactly -2^31 fits
+}
+
+TEST(FixedPoint, DoubleConversionOutsideInt32IsTheMinimum) {
+    const struct {
+        double x;
+        int32_t expected;
+    } cases[] = {{0.0, 0},           {-0.9999, 0},        {2147483647.9, INT_MAX}, {2147483648.0, INT_MIN},
+                 {-2147483648.9, INT_MIN}, {-2147483649.0, INT_MIN}, {1e300, INT_MIN},  {-1e300, INT_MIN},
+                 {std::numeric_limits<double>::quiet_NaN(), INT_MIN},
+                 {std::numeric_limits<double>::infinity(), INT_MIN}, {-7.5, -7}};
+    for (const auto& c : cases) EXPECT_EQ(TruncateToInt32(c.x), c.expected) << c.x;
 }
 
 TEST(FixedPoint, DivideByZeroIsTheProgramError) {
