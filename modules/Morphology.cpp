@@ -1,6 +1,7 @@
 // Companion module Morphology (morphology and dictionaries): for now a shell that registers its factory names
 // when loaded and withdraws them when unloaded.
 #include "modules/CompanionShell.h"
+#include "modules/Morphology.h"
 
 namespace {
 
