@@ -29,7 +29,7 @@ public:
 };
 
 // A standard dictionary of one language.
-class LUMEN_MORPHOLOGY_API ILanguage : public IDictionary {
+class LUMEN_MORPHOLOGY_API ILanguage : public virtual IDictionary {
 public:
     ~ILanguage() override = default;
     // The dictionary file that serves the language (empty when the language has none).
@@ -40,7 +40,7 @@ public:
 };
 
 // A word list of the user's, opened by OpenUserDictionary.
-class LUMEN_MORPHOLOGY_API IUserDictionary : public IDictionary {
+class LUMEN_MORPHOLOGY_API IUserDictionary : public virtual IDictionary {
 public:
     ~IUserDictionary() override = default;
 };

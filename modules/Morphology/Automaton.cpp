@@ -15,7 +15,7 @@ namespace Morphology {
 
 namespace {
 
-constexpr size_t kHeaderBytes = 32;
+constexpr size_t kHeaderBytes = 36;
 
 class CLittleEndianReader {
 public:
@@ -111,7 +111,7 @@ void CDictionaryAutomaton::Parse(std::vector<uint8_t> bytes, const Mrw::CUnicode
     header.source = in.U8();
     if (header.source != kSourceWordList && header.source != kSourceAffix) bad();
     if (in.U8() != 0) bad();
-    const uint32_t a = in.U32(), p = in.U32(), g = in.U32(), s = in.U32(), e = in.U32();
+    const uint32_t a = in.U32(), p = in.U32(), g = in.U32(), s = in.U32(), e = in.U32(), v = in.U32();
     // Each count against the bytes left before anything is sized by it.
     if (a > in.Left() / 2) bad();
     for (uint32_t i = 0; i < a; ++i) {
@@ -130,6 +130,12 @@ void CDictionaryAutomaton::Parse(std::vector<uint8_t> bytes, const Mrw::CUnicode
         const char16_t c = char16_t(in.U16());
         if (c == 0 || (i > 0 && c <= header.ignore.back())) bad();
         header.ignore += c;
+    }
+    if (v > in.Left() / 2) bad();
+    for (uint32_t i = 0; i < v; ++i) {
+        const int16_t id = int16_t(in.U16());
+        if (id < 0 || (i > 0 && id <= header.served.back())) bad();
+        header.served.push_back(id);
     }
     if (in.At() % 4 && in.U16() != 0) bad();
     if (s == 0 || s > INT32_MAX / 8 || e > INT32_MAX / 8) bad();
@@ -247,12 +253,14 @@ std::vector<uint8_t> CAutomatonBuilder::Finish(const CDictionaryHeader& header) 
     Put32(out, uint32_t(header.ignore.size()));
     Put32(out, uint32_t(m_frozen.size()));
     Put32(out, uint32_t(edgeCount));
+    Put32(out, uint32_t(header.served.size()));
     for (char16_t c : header.alphabet) Put16(out, c);
     for (const auto& [from, to] : header.iconv) {
         Put16(out, from);
         Put16(out, to);
     }
     for (char16_t c : header.ignore) Put16(out, c);
+    for (int16_t id : header.served) Put16(out, uint16_t(id));
     if (out.size() % 4) Put16(out, 0);
     uint32_t first = 0;
     for (const CNode& n : m_frozen) {

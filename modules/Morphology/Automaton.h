@@ -15,9 +15,11 @@
 //   20      4   G  IGNORE characters
 //   24      4   S  states (at least 1)
 //   28      4   E  edges
-//   32    2*A   the alphabet, UTF-16 units, strictly ascending
+//   32      4   V  other languages the file serves (its language's variants)
+//   36    2*A   the alphabet, UTF-16 units, strictly ascending
 //     .   4*P   ICONV pairs: the character read (2), the character stored (2)
 //     .   2*G   the IGNORE characters, strictly ascending
+//     .   2*V   the languages served, LangInfo ids, strictly ascending
 //     .   0/2   zero padding to a multiple of 4
 //     .   8*S   states: first edge (4), edge count (2), flags (1), weight tier (1)
 //     .   8*E   edges: target state (4), character (2, never 0), 0 (2)
@@ -68,6 +70,7 @@ struct CDictionaryHeader {
     std::u16string alphabet;                            // ascending
     std::vector<std::pair<char16_t, char16_t>> iconv;   // read → stored
     std::u16string ignore;                              // ascending
+    std::vector<int16_t> served;                        // ascending
 };
 
 class CDictionaryAutomaton {

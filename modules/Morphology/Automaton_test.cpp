@@ -188,8 +188,8 @@ TEST(DictionaryAutomaton, DamagedFilesAreRefused) {
     ASSERT_EQ(RefusalOf(good), Mrw::CUnicodeString(u"accepted"));
     for (size_t n = 0; n < good.size(); ++n)
         EXPECT_EQ(RefusalOf({good.begin(), good.begin() + long(n)}), Mrw::CUnicodeString(u"ERR_BAD_ARCHIVE")) << n;
-    // Offsets of the sample: header 32, alphabet 26, iconv 4, ignore 2 → states at 64.
-    const size_t states = 64;
+    // Offsets of the sample: header 36, alphabet 26, iconv 4, ignore 2 → states at 68.
+    const size_t states = 68;
     CDictionaryAutomaton a;
     a.Parse(good, u"good");
     const size_t edges = states + size_t(a.StateCount()) * 8;
@@ -207,7 +207,8 @@ TEST(DictionaryAutomaton, DamagedFilesAreRefused) {
         {"a state count beyond the bytes", 24, 0x10000000, u"ERR_BAD_ARCHIVE"},
         {"no states", 24, 0, u"ERR_BAD_ARCHIVE"},
         {"an edge count beyond the bytes", 28, 0xFFFFFFFF, u"ERR_BAD_ARCHIVE"},
-        {"an unsorted alphabet", 32, 0x00610062, u"ERR_BAD_ARCHIVE"},
+        {"a served count beyond the bytes", 32, 0x40000000, u"ERR_BAD_ARCHIVE"},
+        {"an unsorted alphabet", 36, 0x00610062, u"ERR_BAD_ARCHIVE"},
         {"the root's edges past the end", root, 1000, u"ERR_BAD_ARCHIVE"},
         {"a cycle: an edge back to the root", edges, uint32_t(a.Root()), u"ERR_BAD_ARCHIVE"},
         {"a zero character", edges + 4, 0, u"ERR_BAD_ARCHIVE"},

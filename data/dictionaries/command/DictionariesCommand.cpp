@@ -97,6 +97,11 @@ void Build(const CRow& row, const std::string& hunspellDir, const std::string& d
     header.languageId = LangInfo::GetLanguageId(row.language.c_str());
     if (!LangInfo::IsValidLanguageId(header.languageId))
         throw std::runtime_error(row.file + ": unknown language " + row.language);
+    // The variants of the language, which the file serves when they have no file of their own.
+    for (int id = 0; id < LangInfo::languagesCount; ++id)
+        if (LangInfo::IsValidLanguageId(id) && id != header.languageId &&
+            LangInfo::GetPrimaryLanguage(int16_t(id)) == LangInfo::GetPrimaryLanguage(header.languageId))
+            header.served.push_back(int16_t(id));
     const Mrw::CUnicodeSet alphabet = UnicodeLangInfo::GetLanguageAlphabet(header.languageId);
     for (uint32_t c = 1; c <= 0xFFFF; ++c)
         if (alphabet.Has(char16_t(c))) header.alphabet += char16_t(c);
