@@ -2,6 +2,8 @@
 
 #include <mutex>
 
+#include "lumen/engine/InitializerSteps.h"
+#include "lumen/engine/StartupTable.h"
 #include "platform/LangInfo/LangInfo.h"
 #include "platform/Marrow/Exception.h"
 #include "platform/Marrow/MemoryManager.h"
@@ -104,3 +106,17 @@ int CMorphologyHolder::RegistrationCount() {
     std::lock_guard guard(s.lock);
     return s.count;
 }
+
+namespace {
+
+// Session step 2 holds the engine's registration from a session's set-up to its end.
+constexpr int kMorphologyHolderStep = 2;
+void FillMorphologyHolderStep() {
+    FillSessionInitializerStep(kMorphologyHolderStep, &CMorphologyHolder::Register, &CMorphologyHolder::Unregister);
+}
+void ClearMorphologyHolderStep() { ClearSessionInitializerStep(kMorphologyHolderStep); }
+
+}  // namespace
+
+LUMEN_STARTUP_STEP(kMorphologyHolderStepsStep, EStartupRank::InitializerSteps, 1, "morphology holder step",
+                   FillMorphologyHolderStep, ClearMorphologyHolderStep);
