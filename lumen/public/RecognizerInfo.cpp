@@ -4,6 +4,7 @@
 #include "lumen/VidOvide/charclasses/StartupConstants.h"
 #include "lumen/VidOvide/graphemes/Grapheme.h"
 #include "lumen/VidOvide/graphemes/TranslationTable.h"
+#include "lumen/public/MorphologyHolder.h"
 #include "lumen/public/ObjectBlob.h"
 #include "lumen/public/RecognizerContext.h"
 #include "modules/PredefinedLanguages.h"
@@ -30,6 +31,8 @@ void CRecognizerInfoImpl::GetRecognizableCharacters(const Mrw::CPtr<IRecognizerP
     MRW_ASSERT(params);
     for (Mrw::CUnicodeSet& s : sets) s.Empty();
     Mrw::CPtr<IRecognizerContextParams> contextParams = params->GetContextParams();
+    // The context build may ask for dictionaries: the engine is held for its duration.
+    const CMorphologyHolder morphology;
     std::unique_ptr<IRecognizerContext> context =
         CreateRecognizerContext(ObjectToBlob(*contextParams), params->GetTextTypeCode());
     context->AddCharacterSets(sets);
