@@ -164,10 +164,12 @@ void CNormalHypothesis::TeachCache() const
     for (const CContextFragment* word : ChosenWords()) {
         const LineFrag::CContextVariant* reading = word->BestVariant();
         if (reading == nullptr) continue;
-        for (const LineFrag::SContextCharacter& c : reading->characters) {
-            if (c.arc == nullptr || c.variant < 0 || c.variant >= c.arc->GetResult().Count()) continue;
-            const int grapheme = c.arc->GetResult()[c.variant].grapheme;
-            if (grapheme != 0) c.arc->Teach(grapheme, 0, 255);
+        // Each arc once: the letters read from one arc and variant form a group.
+        for (int i = 0; i < reading->Length; i = std::max(i + 1, reading->ArcGroupEnd(i))) {
+            const LineFrag::CContextVariant::SLetter& c = reading->Letters[i];
+            if (c.Arc == nullptr || c.VariantIndex < 0 || c.VariantIndex >= c.Arc->GetResult().Count()) continue;
+            const int grapheme = c.Arc->GetResult()[c.VariantIndex].grapheme;
+            if (grapheme != 0) c.Arc->Teach(grapheme, 0, 255);
         }
     }
 }
