@@ -5,6 +5,7 @@
 #include <cstdlib>
 
 #include "lumen/LineFrag/CacheCompareCode.h"
+#include "lumen/LineFrag/OpenBoundCompareCode.h"
 #include "lumen/VidOvide/contours/MetricImage.h"
 #include "lumen/VidOvide/graphemes/Grapheme.h"
 #include "lumen/VidOvide/graphemes/TranslationTable.h"
@@ -346,6 +347,31 @@ int32_t CCache::ComparePattern(const CCacheCompareCode& code, CCachePattern& pat
     const int32_t distance = size + MatchDistance(code, pattern, x, y);
     if (distance <= limit) AddCacheVariant(variants, distance, pattern, x, y);
     return distance;
+}
+
+int32_t CCache::CompareOpenBoundPattern(const COpenBoundCompareCode& code, CCachePattern& pattern,
+                                        std::vector<CRecVariant>& variants) {
+    if (!pattern.IsFullSize() || int64_t(pattern.mapWidth) * 4 > int64_t(code.image.GetWidth()) * 5) {
+        return 2147483647;
+    }
+    int x = 0, y = 0;
+    const int32_t distance = OpenBoundMatchDistance(code, pattern, x, y);
+    if (distance <= kRecognizeLimit) AddCacheVariant(variants, distance, pattern, x, y);
+    return distance;
+}
+
+void CCache::PromoteOpenBoundMatch(const COpenBoundCompareCode& code, std::vector<CRecVariant>& variants,
+                                   const CGraphemeSet& allowed, int imageClass,
+                                   const CGraphemeSet* skipped) {
+    for (CCachePattern* p = m_patterns.GetHead(); p != nullptr; p = p->GetNext()) {
+        if (!allowed.Has(p->key.grapheme) || p->key.imageClass != imageClass) continue;
+        if (skipped != nullptr && skipped->Has(p->key.grapheme)) continue;
+        const int32_t d = CompareOpenBoundPattern(code, *p, variants);
+        if (d < 51 && p->weight >= 100) {
+            MoveToFront(p);
+            return;
+        }
+    }
 }
 
 int CCache::RecognizeWithCache(std::vector<CRecVariant>& variants, const CMetricImage& candidate,

@@ -27,6 +27,7 @@
 class CMetricImage;
 class ITrainingImages;
 struct CCacheCompareCode;
+struct COpenBoundCompareCode;
 
 // The question of the patterns file was answered Cancel or No: the load ends, keeping the
 // patterns read so far, and the file is not to be written back.
@@ -97,6 +98,18 @@ public:
     // of the heaviest variant appended (the earlier on a tie), or -1.
     int RecognizeWithCache(std::vector<CRecVariant>& variants, const CMetricImage& candidate,
                            const CGraphemeSet& allowed, int imageClass);
+    // The open-bound distance of a full-size pattern whose width is at most five quarters of
+    // the candidate's (others give 2147483647); appends a variant when it is 130 or less.
+    int32_t CompareOpenBoundPattern(const COpenBoundCompareCode& code, CCachePattern& pattern,
+                                    std::vector<CRecVariant>& variants);
+    // Compares the open-bound candidate with the patterns of allowed graphemes, outside
+    // skipped (the narrow characters and brackets, whose shapes match inside almost any
+    // touching pair) and of the image class, appending a variant for each within 130; the
+    // first match below 51 of a pattern of weight 100 or more moves to the head and ends the
+    // scan.
+    void PromoteOpenBoundMatch(const COpenBoundCompareCode& code, std::vector<CRecVariant>& variants,
+                               const CGraphemeSet& allowed, int imageClass,
+                               const CGraphemeSet* skipped = nullptr);
     // Learns the candidate under key: kind 0, 1 or 2 adds weight 25, 50 or 100, kind 2 (user
     // confirmed) stores the pattern. A top variant from the cache is reinforced (or, when it
     // disagrees with the key, weakened) when it is close; otherwise the closest pattern of the
