@@ -21,10 +21,13 @@
 #include "lumen/public/UserPatternCache.h"
 #include "lumen/VidOvide/graphemes/GraphemeSet.h"
 #include "lumen/VidOvide/results/RecVariant.h"
+#include "platform/Marrow/Array.h"
 #include "platform/Marrow/Exception.h"
 #include "platform/Marrow/List.h"
 
 class CMetricImage;
+class ITrainingImage;
+class IUserPatternItem;
 class ITrainingImages;
 struct CCacheCompareCode;
 struct COpenBoundCompareCode;
@@ -66,6 +69,13 @@ CCacheMatchInfo CacheMatchInfoOf(const CRecVariant& variant);
 // The weight a cache variant of distance d gets per 100 of pattern weight: 55 up to distance
 // 35, falling piecewise linearly to 0 at 190 and -2000 at 2000.
 int CacheVariantQuality(int distance);
+
+// A training image measured as the cache learns it: the picture scaled by 2^exponent, its
+// rectangle from the image's left column, its ascent and its height as the size measure, all
+// scaled alike. A picture unlike the stated size, a width or height outside 1 to 32766, an
+// ascent outside the picture or a left column that puts it beyond 32766 is
+// ERR_LU_BAD_RLE_IMAGE.
+CMetricImage MeasureTrainingImage(const ITrainingImage& image, int exponent);
 
 class CCache : public IUserPatternCache {
 public:
@@ -144,6 +154,13 @@ public:
     int32_t CurrentStep() const { return m_currentStep; }
     // Records a change of pattern (undoable) and re-derives its letter case from its name.
     void ModifyPattern(CCachePattern& pattern);
+    // Records a change of pattern, then gives it key (its letter case from a non-empty name).
+    void ModifyPattern(CCachePattern& pattern, const CCachePatternKey& key);
+    // Appends one item per pattern, in the cache's order; each holds a reference to the cache.
+    void GetItems(Mrw::CArray<Mrw::CPtr<IUserPatternItem>>& items);
+    // Deletes the pattern of the item's id (undoable); nothing happens for an unknown id or a
+    // null item.
+    void DeleteItem(IUserPatternItem* item);
 
     CCachePattern* FindPatternById(int32_t id) const;
     const Mrw::CList<CCachePattern>& Patterns() const { return m_patterns; }
