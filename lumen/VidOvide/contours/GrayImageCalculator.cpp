@@ -120,21 +120,21 @@ void CGrayImageCalculator::CalculateRowShifts(const std::vector<int32_t>& shifts
 }
 
 CGrayImage CGrayImageCalculator::GetGrayImage() {
-    if (!m_computed && m_fragment != nullptr) Compute(false);
-    return m_result;
+    if (!m_result.computed && m_fragment != nullptr) m_result = Compute(false);
+    return m_result.image;
 }
 
 CGrayImage CGrayImageCalculator::GetGrayImageForTeaching() {
-    if (!m_computed && m_fragment != nullptr) Compute(true);
-    return m_result;
+    if (!m_teaching.computed && m_fragment != nullptr) m_teaching = Compute(true);
+    return m_teaching.image;
 }
 
 Mrw::CRect CGrayImageCalculator::MapRectToGrayImage(const Mrw::CRect& rect) {
-    if (!m_computed && m_fragment != nullptr) Compute(false);
-    if (!m_result) MRW_INTERNAL_ERROR();
+    if (!m_result.computed && m_fragment != nullptr) m_result = Compute(false);
+    if (!m_result.image) MRW_INTERNAL_ERROR();
     // The exact ratios between the fragment's raster rectangle and its place in the result.
-    const Mrw::CRect& from = m_fragmentRaster;
-    const Mrw::CRect& to = m_resultRect;
+    const Mrw::CRect& from = m_result.fragmentRaster;
+    const Mrw::CRect& to = m_result.resultRect;
     const Mrw::rational sx(to.Width(), from.Width()), sy(to.Height(), from.Height());
     auto mapX = [&](int x) {
         return to.left + int(FloorDiv(int64_t(x - from.left) * sx.numerator(), sx.denominator()));
@@ -145,33 +145,33 @@ Mrw::CRect CGrayImageCalculator::MapRectToGrayImage(const Mrw::CRect& rect) {
     return Mrw::CRect(mapX(rect.left), mapY(rect.top), mapX(rect.right), mapY(rect.bottom));
 }
 
-void CGrayImageCalculator::Compute(bool teaching) {
-    m_computed = true;
-    m_result = CGrayImage();
+CGrayImageCalculator::SResult CGrayImageCalculator::Compute(bool teaching) const {
+    SResult none;
+    none.computed = true;
     const IGrayImageFragment& f = *m_fragment;
     const bool shifted = !teaching && f.WantsRowShifts();
     if (shifted && m_shifts.empty()) MRW_INTERNAL_ERROR();
     const CGrayImage page = f.PageGray();
-    if (!page) return;
+    if (!page) return none;
     const Mrw::CRect fr = f.FragmentRect();
     if (fr.left < 0 || fr.top < 0) MRW_INTERNAL_ERROR();
     const int level = f.ScaleLevel() - (f.LowersLevel() ? 1 : 0);
     const SScale s = PageScale(level);
     const Mrw::CRect fp(ToPage(fr.left, s), ToPage(fr.top, s), ToPage(fr.right, s), ToPage(fr.bottom, s));
-    if (fp.IsRectEmpty()) return;
+    if (fp.IsRectEmpty()) return none;
 
     const int m = std::min(fp.Width(), fp.Height()) / 20;
     const int near = shifted ? 0 : std::max(m, 0);
     const int far = shifted ? 0 : std::max(m + f.ExtraMargin(), 0);
     Mrw::CRect cut(fp.left - near, fp.top - near, fp.right + far, fp.bottom + far);
-    if (!cut.IntersectRect(cut, Mrw::CRect(0, 0, page->width, page->height))) return;
+    if (!cut.IntersectRect(cut, Mrw::CRect(0, 0, page->width, page->height))) return none;
 
     // Back at the raster's scale, then the horizontal ratio, rounded.
     const int64_t num = teaching ? 1 : f.RatioNumerator(), den = teaching ? 1 : f.RatioDenominator();
     static_cast<void>(Mrw::rational(num, den));  // a zero or oversized ratio is the library's error
     const int64_t height = int64_t(cut.Height()) * s.den / s.num;
     const int64_t width = (int64_t(cut.Width()) * s.den / s.num * num + den / 2) / den;
-    if (height <= 0 || width <= 0 || height > 32767 || width > 32767) return;
+    if (height <= 0 || width <= 0 || height > 32767 || width > 32767) return none;
     CGrayImage result = CGrayImage::CreateScaled(page, cut, int(width), int(height));
     const int rw = int(width), rh = int(height);
 
@@ -236,10 +236,13 @@ void CGrayImageCalculator::Compute(bool teaching) {
         }
     }
     uint8_t table[256];
-    if (!GrayLevels::BuildLevelTable(outer, inner, table)) return;
+    if (!GrayLevels::BuildLevelTable(outer, inner, table)) return none;
     CGrayImage::ApplyTable(result, table);
-    m_result = result;
-    m_resultRect = inside;
-    m_cutRect = cut;
-    m_fragmentRaster = fr;
+    SResult out;
+    out.computed = true;
+    out.image = result;
+    out.resultRect = inside;
+    out.cutRect = cut;
+    out.fragmentRaster = fr;
+    return out;
 }

@@ -48,7 +48,8 @@ public:
     // cut, no countable pixel outside or inside the fragment). A fragment that wants row
     // shifts before CalculateRowShifts is an internal error.
     CGrayImage GetGrayImage();
-    // The same computation at the fragment's own level, ratio 1/1, without shifts.
+    // The same computation at the fragment's own level, ratio 1/1, without shifts; cached
+    // apart from the result above.
     CGrayImage GetGrayImageForTeaching();
     // rect (fragment raster coordinates) in result coordinates; no result is an internal
     // error.
@@ -57,20 +58,24 @@ public:
     // for the fragment's line), less the row offset. A second call is an internal error.
     void CalculateRowShifts(const std::vector<int32_t>& shifts);
 
-    const Mrw::CRect& ResultFragmentRect() const { return m_resultRect; }
-    const Mrw::CRect& CutRect() const { return m_cutRect; }
+    const Mrw::CRect& ResultFragmentRect() const { return m_result.resultRect; }
+    const Mrw::CRect& CutRect() const { return m_result.cutRect; }
 
 private:
-    void Compute(bool teaching);
+    struct SResult {
+        bool computed = false;
+        CGrayImage image;
+        Mrw::CRect resultRect;
+        Mrw::CRect cutRect;
+        Mrw::CRect fragmentRaster;  // the fragment rectangle at the raster's scale
+    };
+    SResult Compute(bool teaching) const;
 
     std::vector<int32_t> m_shifts;
     const IGrayImageFragment* m_fragment;
     int32_t m_rowOffset;
-    bool m_computed = false;
-    CGrayImage m_result;
-    Mrw::CRect m_resultRect;
-    Mrw::CRect m_cutRect;
-    Mrw::CRect m_fragmentRaster;  // the fragment rectangle at the raster's scale
+    SResult m_result;
+    SResult m_teaching;
 };
 
 namespace GrayLevels {

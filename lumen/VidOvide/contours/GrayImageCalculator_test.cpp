@@ -169,6 +169,11 @@ TEST(GrayImageCalculator, RasterScaleAndRatioSizeTheResult) {
     CGrayImageCalculator teaching(&g);  // ratio 1/1 whatever the fragment says
     ASSERT_TRUE(teaching.GetGrayImageForTeaching());
     EXPECT_EQ(teaching.GetGrayImageForTeaching()->width, 44);
+    g.den = 2;
+    CGrayImageCalculator both(&g);  // each request keeps its own result
+    ASSERT_TRUE(both.GetGrayImage());
+    EXPECT_EQ(both.GetGrayImageForTeaching()->width, 44);
+    EXPECT_EQ(both.GetGrayImage()->width, 66);
 }
 
 TEST(GrayImageCalculator, NoCountablePixelOnEitherSideGivesNoResult) {
