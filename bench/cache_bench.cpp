@@ -1,7 +1,9 @@
 // Scanning the user pattern cache: noisy renderings of 200 learned glyphs named by the cache
 // (compare code over the patterns' vote prefix sums, stopping at the first close match of a
 // well-trained pattern) against OpenCV's matchTemplate (TM_CCORR) of each normalized candidate
-// over every pattern's vote map, its margin window.
+// over every pattern's vote map, its margin window. The open-bound scan compares regions that
+// run on into a second glyph, clipped at each pattern's right edge, with every pattern, against
+// matchTemplate of the region's mask cut at that edge over the same vote maps.
 #include <benchmark/benchmark.h>
 
 #include <opencv2/imgproc.hpp>
@@ -11,12 +13,14 @@
 #include <vector>
 
 #include "lumen/LineFrag/Cache.h"
+#include "lumen/LineFrag/OpenBoundCompareCode.h"
 #include "lumen/VidOvide/contours/MetricImage.h"
 #include "lumen/VidOvide/graphemes/GraphemeSet.h"
 #include "lumen/VidOvide/images/RLELines.h"
 
 namespace {
 
+constexpr int kRegions = 100;
 constexpr int kPatterns = 200, kCandidates = 400, kWidth = 12, kHeight = 20, kFirstGrapheme = 256;
 
 CRLEImage ImageOf(const std::vector<uint8_t>& ink, int width, int height) {
@@ -48,6 +52,8 @@ struct SCacheBench {
     std::vector<CMetricImage> candidates;
     std::vector<cv::Mat> votes;      // CV_32F, one per pattern
     std::vector<cv::Mat> templates;  // CV_32F, the normalized candidates, 1 for ink
+    std::vector<CMetricImage> regions;       // two glyphs touching
+    std::vector<cv::Mat> clippedTemplates;  // CV_32F, a region's mask up to the glyph width
 };
 
 const SCacheBench& Bench() {
@@ -81,6 +87,19 @@ const SCacheBench& Bench() {
                 for (; *w != RLE_LINE_END; ++w)
                     for (int x = RLEStart(*w); x < RLEEnd(*w); ++x) t.at<float>(y, x) = 1.f;
             b.templates.push_back(t);
+        }
+        for (int i = 0; i < kRegions; ++i) {
+            const std::vector<uint8_t>& a = glyphs[rng() % kPatterns];
+            const std::vector<uint8_t>& c = glyphs[rng() % kPatterns];
+            std::vector<uint8_t> ink(size_t(2 * kWidth * kHeight));
+            for (int y = 0; y < kHeight; ++y)
+                for (int x = 0; x < 2 * kWidth; ++x)
+                    ink[size_t(y * 2 * kWidth + x)] = x < kWidth ? a[size_t(y * kWidth + x)] : c[size_t(y * kWidth + x - kWidth)];
+            b.regions.push_back(CandidateOf(ImageOf(ink, 2 * kWidth, kHeight)));
+            cv::Mat t(kHeight, kWidth, CV_32F, cv::Scalar(0));
+            for (int y = 0; y < kHeight; ++y)
+                for (int x = 0; x < kWidth; ++x) t.at<float>(y, x) = ink[size_t(y * 2 * kWidth + x)] ? 1.f : 0.f;
+            b.clippedTemplates.push_back(t);
         }
         for (const CCachePattern* p : b.cache->Patterns()) {
             cv::Mat v(p->MapRows(), p->MapColumns(), CV_32F);
@@ -127,8 +146,45 @@ void BM_CacheScan_OpenCV(benchmark::State& state) {
     state.SetItemsProcessed(int64_t(state.iterations()) * kCandidates);
 }
 
+void BM_OpenBoundScan_Lumen(benchmark::State& state) {
+    const SCacheBench& b = Bench();
+    size_t close = 0;
+    for (auto _ : state) {
+        close = 0;
+        for (const CMetricImage& region : b.regions) {
+            const COpenBoundCompareCode code = BuildOpenBoundCode(region);
+            for (const CCachePattern* p : b.cache->Patterns()) {
+                int x = 0, y = 0;
+                if (OpenBoundMatchDistance(code, *p, x, y) < 51) ++close;
+            }
+        }
+        benchmark::DoNotOptimize(close);
+    }
+    state.counters["close"] = double(close);
+    state.SetItemsProcessed(int64_t(state.iterations()) * kRegions);
+}
+
+void BM_OpenBoundScan_OpenCV(benchmark::State& state) {
+    const SCacheBench& b = Bench();
+    cv::Mat sums;
+    for (auto _ : state) {
+        double total = 0;
+        for (const cv::Mat& t : b.clippedTemplates)
+            for (const cv::Mat& v : b.votes) {
+                cv::matchTemplate(v, t, sums, cv::TM_CCORR);
+                double best = 0;
+                cv::minMaxLoc(sums, nullptr, &best);
+                total += best;
+            }
+        benchmark::DoNotOptimize(total);
+    }
+    state.SetItemsProcessed(int64_t(state.iterations()) * kRegions);
+}
+
 }  // namespace
 
 BENCHMARK(BM_CacheScan_Lumen)->Unit(benchmark::kMillisecond)->Iterations(1);
 BENCHMARK(BM_CacheScan_OpenCV)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(BM_OpenBoundScan_Lumen)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(BM_OpenBoundScan_OpenCV)->Unit(benchmark::kMillisecond)->Iterations(1);
 BENCHMARK_MAIN();

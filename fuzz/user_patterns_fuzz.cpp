@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "fuzz/CacheFuzzSetUp.h"
 #include "lumen/LineFrag/Cache.h"
 #include "lumen/VidOvide/contours/MetricImage.h"
 #include "lumen/VidOvide/graphemes/GraphemeSet.h"
@@ -15,18 +16,6 @@
 #include "platform/Marrow/MemoryFile.h"
 
 namespace {
-
-// Questions take their default answers; warnings are dropped.
-class CQuietSink : public Mrw::IDiagnosticSink {
-public:
-    void OnWarning(const Mrw::CUnicodeString&) override {}
-    void OnTrace(const Mrw::CUnicodeString&) override {}
-    int OnQuestion(const Mrw::CUnicodeString&, const Mrw::CUnicodeString&, int, int answer) override {
-        return answer;
-    }
-};
-
-CQuietSink g_sink;
 
 std::vector<uint8_t> Store(CCache& cache) {
     std::vector<uint8_t> bytes;
@@ -40,10 +29,7 @@ std::vector<uint8_t> Store(CCache& cache) {
 }  // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
-    CGraphemeSet::InitAllocator();
-    CreateTranslationPool();
-    CreateGlobalTranslationTable();
-    Mrw::SetDiagnosticSink(&g_sink);
+    CacheFuzz::SetUp();
     return 0;
 }
 

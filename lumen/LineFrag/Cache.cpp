@@ -5,6 +5,8 @@
 #include <cstdlib>
 
 #include "lumen/LineFrag/CacheCompareCode.h"
+#include "lumen/LineFrag/OpenBoundCompareCode.h"
+#include "lumen/LineFrag/UserPatternItem.h"
 #include "lumen/VidOvide/contours/MetricImage.h"
 #include "lumen/VidOvide/graphemes/Grapheme.h"
 #include "lumen/VidOvide/graphemes/TranslationTable.h"
@@ -182,6 +184,23 @@ void CCache::ModifyPattern(CCachePattern& pattern) {
     pattern.letterCase = LetterCaseOfText(pattern.key.name);
 }
 
+void CCache::ModifyPattern(CCachePattern& pattern, const CCachePatternKey& key) {
+    RecordChange(pattern);
+    pattern.SetKey(key);
+    if (!pattern.key.name.empty()) pattern.letterCase = LetterCaseOfText(pattern.key.name);
+}
+
+void CCache::GetItems(Mrw::CArray<Mrw::CPtr<IUserPatternItem>>& items) {
+    for (CCachePattern* p = m_patterns.GetHead(); p != nullptr; p = p->GetNext()) {
+        items.Add(Mrw::CPtr<IUserPatternItem>(new CUserPatternItem(*this, p->id)));
+    }
+}
+
+void CCache::DeleteItem(IUserPatternItem* item) {
+    if (item == nullptr) return;
+    if (CCachePattern* p = FindPatternById(item->GetId())) DeletePattern(p);
+}
+
 bool CCache::SetUndoRecording(bool enable) {
     const bool previous = m_recording;
     m_recording = enable;
@@ -348,6 +367,31 @@ int32_t CCache::ComparePattern(const CCacheCompareCode& code, CCachePattern& pat
     return distance;
 }
 
+int32_t CCache::CompareOpenBoundPattern(const COpenBoundCompareCode& code, CCachePattern& pattern,
+                                        std::vector<CRecVariant>& variants) {
+    if (!pattern.IsFullSize() || int64_t(pattern.mapWidth) * 4 > int64_t(code.image.GetWidth()) * 5) {
+        return 2147483647;
+    }
+    int x = 0, y = 0;
+    const int32_t distance = OpenBoundMatchDistance(code, pattern, x, y);
+    if (distance <= kRecognizeLimit) AddCacheVariant(variants, distance, pattern, x, y);
+    return distance;
+}
+
+void CCache::PromoteOpenBoundMatch(const COpenBoundCompareCode& code, std::vector<CRecVariant>& variants,
+                                   const CGraphemeSet& allowed, int imageClass,
+                                   const CGraphemeSet* skipped) {
+    for (CCachePattern* p = m_patterns.GetHead(); p != nullptr; p = p->GetNext()) {
+        if (!allowed.Has(p->key.grapheme) || p->key.imageClass != imageClass) continue;
+        if (skipped != nullptr && skipped->Has(p->key.grapheme)) continue;
+        const int32_t d = CompareOpenBoundPattern(code, *p, variants);
+        if (d < 51 && p->weight >= 100) {
+            MoveToFront(p);
+            return;
+        }
+    }
+}
+
 int CCache::RecognizeWithCache(std::vector<CRecVariant>& variants, const CMetricImage& candidate,
                                const CGraphemeSet& allowed, int imageClass) {
     if (m_count == 0) return -1;
@@ -459,6 +503,27 @@ void CCache::ReplaceContent(std::vector<std::unique_ptr<CCachePattern>> patterns
     m_cleanStep = m_currentStep;
 }
 
+CMetricImage MeasureTrainingImage(const ITrainingImage& image, int exponent) {
+    const auto bad = [](const char* what) { Mrw::GenerateCheck(ERR_LU_BAD_RLE_IMAGE, Mrw::CUnicodeString::FromUtf8(what)); };
+    const int width = image.GetWidth(), height = image.GetHeight();
+    if (width < 1 || width > 32766 || height < 1 || height > 32766) bad("training image size");
+    const int ascent = image.GetAscent(), left = image.GetLeft();
+    if (ascent < 0 || ascent > height) bad("training image ascent");
+    if (left < 0 || left > 32766 - width) bad("training image left column");
+    if (exponent < -8 || exponent > 1) MRW_INTERNAL_ERROR();
+    const auto scaled = [exponent](int v) { return exponent >= 0 ? v * (1 << exponent) : v / (1 << -exponent); };
+    const CRLEImage picture = image.Render(exponent);
+    // A shrunk picture may round its size either way.
+    const int slack = exponent < 0 ? 1 : 0;
+    if (picture.IsEmpty() || std::abs(picture.GetWidth() - scaled(width)) > slack ||
+        std::abs(picture.GetHeight() - scaled(height)) > slack) {
+        bad("training image unlike its size");
+    }
+    const int x = scaled(left);
+    return CMetricImage(Mrw::CRect(x, 0, x + picture.GetWidth(), picture.GetHeight()), picture, scaled(ascent),
+                        scaled(height));
+}
+
 void CCache::AddPatterns(ITrainingImages* images, const Mrw::CUnicodeString& name, uint32_t options) {
     if ((options & USER_PATTERN_SUBSCRIPT) && (options & USER_PATTERN_SUPERSCRIPT)) MRW_INTERNAL_ERROR();
     if (images == nullptr) return;
@@ -477,12 +542,7 @@ void CCache::AddPatterns(ITrainingImages* images, const Mrw::CUnicodeString& nam
             e = 0;
             for (; h >= 60; h /= 2) --e;
         }
-        const auto scaled = [e](int v) { return e >= 0 ? v * (1 << e) : v / (1 << -e); };
-        const CRLEImage picture = item->Render(e);
-        if (picture.IsEmpty()) continue;
-        const int left = scaled(item->GetLeft());
-        const Mrw::CRect rect(left, 0, left + picture.GetWidth(), picture.GetHeight());
-        const CMetricImage candidate(rect, picture, scaled(item->GetAscent()), scaled(item->GetHeight()));
+        const CMetricImage candidate = MeasureTrainingImage(*item, e);
         Learn(key, candidate, nullptr, 2, 255);
     }
 }

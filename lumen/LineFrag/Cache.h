@@ -21,12 +21,16 @@
 #include "lumen/public/UserPatternCache.h"
 #include "lumen/VidOvide/graphemes/GraphemeSet.h"
 #include "lumen/VidOvide/results/RecVariant.h"
+#include "platform/Marrow/Array.h"
 #include "platform/Marrow/Exception.h"
 #include "platform/Marrow/List.h"
 
 class CMetricImage;
+class ITrainingImage;
+class IUserPatternItem;
 class ITrainingImages;
 struct CCacheCompareCode;
+struct COpenBoundCompareCode;
 
 // The question of the patterns file was answered Cancel or No: the load ends, keeping the
 // patterns read so far, and the file is not to be written back.
@@ -66,6 +70,13 @@ CCacheMatchInfo CacheMatchInfoOf(const CRecVariant& variant);
 // 35, falling piecewise linearly to 0 at 190 and -2000 at 2000.
 int CacheVariantQuality(int distance);
 
+// A training image measured as the cache learns it: the picture scaled by 2^exponent, its
+// rectangle from the image's left column, its ascent and its height as the size measure, all
+// scaled alike. A picture unlike the stated size, a width or height outside 1 to 32766, an
+// ascent outside the picture or a left column that puts it beyond 32766 is
+// ERR_LU_BAD_RLE_IMAGE.
+CMetricImage MeasureTrainingImage(const ITrainingImage& image, int exponent);
+
 class CCache : public IUserPatternCache {
 public:
     static constexpr int kRecognizeLimit = 130;
@@ -97,6 +108,18 @@ public:
     // of the heaviest variant appended (the earlier on a tie), or -1.
     int RecognizeWithCache(std::vector<CRecVariant>& variants, const CMetricImage& candidate,
                            const CGraphemeSet& allowed, int imageClass);
+    // The open-bound distance of a full-size pattern whose width is at most five quarters of
+    // the candidate's (others give 2147483647); appends a variant when it is 130 or less.
+    int32_t CompareOpenBoundPattern(const COpenBoundCompareCode& code, CCachePattern& pattern,
+                                    std::vector<CRecVariant>& variants);
+    // Compares the open-bound candidate with the patterns of allowed graphemes, outside
+    // skipped (the narrow characters and brackets, whose shapes match inside almost any
+    // touching pair) and of the image class, appending a variant for each within 130; the
+    // first match below 51 of a pattern of weight 100 or more moves to the head and ends the
+    // scan.
+    void PromoteOpenBoundMatch(const COpenBoundCompareCode& code, std::vector<CRecVariant>& variants,
+                               const CGraphemeSet& allowed, int imageClass,
+                               const CGraphemeSet* skipped = nullptr);
     // Learns the candidate under key: kind 0, 1 or 2 adds weight 25, 50 or 100, kind 2 (user
     // confirmed) stores the pattern. A top variant from the cache is reinforced (or, when it
     // disagrees with the key, weakened) when it is close; otherwise the closest pattern of the
@@ -131,6 +154,13 @@ public:
     int32_t CurrentStep() const { return m_currentStep; }
     // Records a change of pattern (undoable) and re-derives its letter case from its name.
     void ModifyPattern(CCachePattern& pattern);
+    // Records a change of pattern, then gives it key (its letter case from a non-empty name).
+    void ModifyPattern(CCachePattern& pattern, const CCachePatternKey& key);
+    // Appends one item per pattern, in the cache's order; each holds a reference to the cache.
+    void GetItems(Mrw::CArray<Mrw::CPtr<IUserPatternItem>>& items);
+    // Deletes the pattern of the item's id (undoable); nothing happens for an unknown id or a
+    // null item.
+    void DeleteItem(IUserPatternItem* item);
 
     CCachePattern* FindPatternById(int32_t id) const;
     const Mrw::CList<CCachePattern>& Patterns() const { return m_patterns; }

@@ -14,20 +14,9 @@
 namespace {
 
 using CachePatternTest::Candidate;
+using CachePatternTest::RandomRows;
+const auto Pattern = CachePatternTest::FirstSamplePattern;
 using CachePatternTest::ImageFromRows;
-
-std::vector<std::string> RandomRows(std::mt19937& rng, int width, int height) {
-    std::vector<std::string> rows(size_t(height), std::string(size_t(width), '.'));
-    for (auto& row : rows)
-        for (auto& ch : row) ch = rng() % 3 ? '#' : '.';
-    return rows;
-}
-
-std::unique_ptr<CCachePattern> Pattern(const CMetricImage& first) {
-    std::unique_ptr<CCachePattern> p(CCachePattern::CreateEmptyPattern(1));
-    p->InitFromCandidate(first, nullptr, CCachePatternKey{}, 255);
-    return p;
-}
 
 }  // namespace
 

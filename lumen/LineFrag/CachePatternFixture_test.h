@@ -1,8 +1,12 @@
 // Candidate images for the pattern cache's tests, drawn as rows of '#' (ink) and '.'.
 #pragma once
 
+#include <memory>
+#include <random>
 #include <string>
 #include <vector>
+
+#include "lumen/LineFrag/CachePattern.h"
 
 #include "lumen/VidOvide/contours/MetricImage.h"
 #include "lumen/VidOvide/images/RLEImage.h"
@@ -41,6 +45,21 @@ inline CMetricImage Candidate(const CRLEImage& image, int baseLine) {
 
 inline CMetricImage Candidate(const std::vector<std::string>& rows, int baseLine) {
     return Candidate(ImageFromRows(rows), baseLine);
+}
+
+// width x height of random rows, two thirds ink.
+inline std::vector<std::string> RandomRows(std::mt19937& rng, int width, int height) {
+    std::vector<std::string> rows(size_t(height), std::string(size_t(width), '.'));
+    for (auto& row : rows)
+        for (auto& ch : row) ch = rng() % 3 ? '#' : '.';
+    return rows;
+}
+
+// A pattern of id 1 whose first sample is the candidate.
+inline std::unique_ptr<CCachePattern> FirstSamplePattern(const CMetricImage& first) {
+    std::unique_ptr<CCachePattern> p(CCachePattern::CreateEmptyPattern(1));
+    p->InitFromCandidate(first, nullptr, CCachePatternKey{}, 255);
+    return p;
 }
 
 }  // namespace CachePatternTest

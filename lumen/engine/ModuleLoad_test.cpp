@@ -336,12 +336,14 @@ TEST(ModuleLoad, UnloadWithdrawsTheCreatableClasses) {
             auto result = reinterpret_cast<int (*)()>(dlsym(h, "LumenModuleEntryResult"));
             Check(result && result() == 1, "entry result 1");
             Check(static_cast<bool>(Mrw::DoCreateObject(u"VersionGuard")), "VersionGuard");
+            Check(static_cast<bool>(Mrw::DoCreateObject(u"SimilarImagesFinder")), "SimilarImagesFinder");
+            Check(static_cast<bool>(Mrw::DoCreateObject(u"UserPattern")), "UserPattern");
             Check(CreateFails(u"TrainingImage", "ERR_UNKNOWN_CLASS"), "not built yet");
             dlclose(h);
             Check(!IsLoaded(folder / "liblumen.so"), "unloaded");
             for (const char16_t* name :
                  {u"TypographicRecognizerSession", u"TypographicRecognizerInfo",
-                  u"RecognizerSetupClass", u"VersionGuard", u"VersionGuardControl"})
+                  u"RecognizerSetupClass", u"VersionGuard", u"VersionGuardControl", u"SimilarImagesFinder"})
                 Check(CreateFails(name, "ERR_UNKNOWN_CLASS"), Mrw::CUnicodeString(name).ToUtf8());
             _exit(0);
         },

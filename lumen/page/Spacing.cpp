@@ -35,7 +35,7 @@ int GetMeanPitch(const CPitchHolder& h) {
     return (h.last - h.first) / (h.count - 1);
 }
 
-void CSimilarImagesFinder::Initialize(int S, int first, int m, CGapWidthClassification& r,
+void InitializeGapWidthClassification(int S, int first, int m, CGapWidthClassification& r,
                                       const std::vector<CSpacingCell>& cells, int last) {
     if (S < 1 || first < 0 || last < first || last >= int(cells.size())) MRW_INTERNAL_ERROR();
     r.cells = &cells;
@@ -210,7 +210,7 @@ void CSpacingAnalysis::Mark(int i, int e, bool dense) {
     r.settings = m_p.settings;
     r.ratioNumerator = m_p.ratioNumerator;
     r.ratioDenominator = m_p.ratioDenominator;
-    CSimilarImagesFinder::Initialize(S, i, m, r, m_cells, e);
+    InitializeGapWidthClassification(S, i, m, r, m_cells, e);
     // A run whose widths cannot be classed (too few inner cells, no valley between the two
     // kinds of gaps) keeps its cells as they are: one run's statistics do not fail the line.
     if (!ClassifyGapWidths(r)) return;

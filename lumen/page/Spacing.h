@@ -74,13 +74,10 @@ struct CGapWidthClassification {
     int32_t secondBound = 0;  // surely letter gaps below here
 };
 
-class CSimilarImagesFinder {
-public:
-    // Stores the range and the threshold and prepares the table (3 * S / 2 + 1 bins, or
-    // 5 * S / 2 + 1 with wide spacing in the settings).
-    static void Initialize(int S, int first, int m, CGapWidthClassification& record,
-                           const std::vector<CSpacingCell>& cells, int last);
-};
+// Stores the range and the threshold and prepares the table (3 * S / 2 + 1 bins, or
+// 5 * S / 2 + 1 with wide spacing in the settings).
+void InitializeGapWidthClassification(int S, int first, int m, CGapWidthClassification& record,
+                                      const std::vector<CSpacingCell>& cells, int last);
 
 // Classifies the widths of the range's cells into the bounds of the record; the settings'
 // restriction bits choose the clear-valley method. False when the range holds no cell.

@@ -7,6 +7,7 @@
 #include "lumen/engine/StaticObject.h"
 #include "lumen/public/RecognizerInfo.h"
 #include "lumen/public/SessionGuard.h"
+#include "lumen/public/SimilarImagesFinder.h"
 #include "lumen/public/UserPatternCache.h"
 #include "lumen/public/VersionGuard.h"
 #include "platform/Marrow/ObjectFactory.h"
@@ -15,6 +16,10 @@ namespace {
 
 Mrw::CPtr<Mrw::IObject> CreateUserPatternObject() {
     return Mrw::CPtr<Mrw::IObject>(CreateUserPatternCache().Get());
+}
+
+Mrw::CPtr<Mrw::IObject> CreateSimilarImagesFinderObject() {
+    return Mrw::CPtr<Mrw::IObject>(CreateSimilarImagesFinder().Get());
 }
 
 template <class T>
@@ -34,7 +39,8 @@ const CClassEntry kClasses[] = {
     {u"TypographicRecognizerSession", &CreateRecognizerSessionGuard,
      &typeid(CRecognizerSessionGuard)},
     {u"RecognizerSetupClass", &Create<CRecognizerSetupImpl>, &typeid(CRecognizerSetupImpl)},
-    {u"SimilarImagesFinder", nullptr, nullptr},  // line fragmentation
+    // The finder's creator is installed by line fragmentation's start-up.
+    {u"SimilarImagesFinder", &CreateSimilarImagesFinderObject, &typeid(ISimilarImagesFinder)},
     {u"TrainingImage", nullptr, nullptr},        // training
     {u"VersionGuard", &Create<CVersionGuard>, &typeid(CVersionGuard)},
     {u"VersionGuardControl", &Create<CVersionGuardControl>, &typeid(CVersionGuardControl)},

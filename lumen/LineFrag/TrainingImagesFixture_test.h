@@ -1,0 +1,60 @@
+// Training images as the host hands them over, and glyphs rendered alone for them.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "data/render/ModuleBridge.h"
+#include "data/render/Renderer.h"
+#include "lumen/VidOvide/contours/MetricImage.h"
+#include "lumen/public/TrainingImage.h"
+#include "lumen/public/UserPattern.h"
+
+namespace TrainingImagesTest {
+
+// A rendered glyph as the training tools hand it over.
+class CRenderedTrainingImage : public ITrainingImage {
+public:
+    CRenderedTrainingImage(CRLEImage image, int ascent) : m_image(std::move(image)), m_ascent(ascent) {}
+    CRLEImage Render(int exponent) const override {
+        ++renders;
+        lastExponent = exponent;
+        return exponent == 0 ? m_image : m_image.ScaleByPowerOfTwo(exponent);
+    }
+    int GetLeft() const override { return 0; }
+    int GetWidth() const override { return m_image.GetWidth(); }
+    int GetHeight() const override { return m_image.GetHeight(); }
+    int GetAscent() const override { return m_ascent; }
+    mutable int renders = 0;
+    mutable int lastExponent = 99;
+
+private:
+    CRLEImage m_image;
+    int m_ascent;
+};
+
+class CTrainingImages : public ITrainingImages {
+public:
+    int GetCount() const override { return int(items.size()); }
+    Mrw::CPtr<ITrainingImage> GetAt(int i) const override { return Mrw::CPtr<ITrainingImage>(items[size_t(i)].Get()); }
+    std::vector<Mrw::CPtr<CRenderedTrainingImage>> items;
+};
+
+// One glyph rendered alone, cropped to its ink, with the base line counted from its top.
+inline CMetricImage RenderGlyph(LumenRender::CRenderer& renderer, const char* font, double size, char c, double noise,
+                         uint64_t seed) {
+    LumenRender::SRenderRequest r;
+    r.text = std::string(1, c);
+    r.fontPath = font;
+    r.font.sizePt = size;
+    r.degradation.noiseSigma = noise;
+    r.seed = seed;
+    LumenRender::SRenderResult out;
+    renderer.Render(r, out);
+    const LumenRender::SLineTruth& line = out.truth.blocks.at(0).lines.at(0);
+    const Mrw::CRect ink = line.clusters.at(0).ink;
+    const CRLEImage page = LumenRender::ToRLEImage(out.bits);
+    return CMetricImage(ink, page.CropToRect(ink), line.baseline - ink.top, line.capHeight);
+}
+
+}  // namespace TrainingImagesTest
