@@ -11,6 +11,9 @@
 #include "lumen/Spl/InterpreterVariable.h"
 #include "lumen/Spl/TypographicLibrary.h"
 #include "lumen/Spl/Verifier.h"
+#include "lumen/VidOvide/charclasses/StartupConstants.h"
+#include "lumen/VidOvide/graphemes/GraphemeSet.h"
+#include "lumen/VidOvide/graphemes/TranslationTable.h"
 #include "platform/Marrow/Exception.h"
 #include "platform/Spl/ProgramAssembly.h"
 
@@ -32,6 +35,19 @@ public:
     void OnOtherEvent(int32_t) override {}
 };
 
+// The constants the operations read (the connectives' trace labels among them), built once as
+// the module's start-up builds them; they live until the process ends.
+void BuildConstantsOnce() {
+    static const bool built = [] {
+        CGraphemeSet::InitAllocator();
+        CreateTranslationPool();
+        CreateGlobalTranslationTable();
+        Lumen::BuildStartupConstants();
+        return true;
+    }();
+    (void)built;
+}
+
 std::u16string Run(const Spl::CRuntimeDescriptor& library, Spl::IAssembly& assembly) {
     Mrw::CPtr<CTraceRecorder> tracer(new CTraceRecorder);
     Mrw::CPtr<Spl::IModule> module = assembly.GetModule(0);
@@ -52,6 +68,7 @@ std::u16string Run(const Spl::CRuntimeDescriptor& library, Spl::IAssembly& assem
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    BuildConstantsOnce();
     Mrw::CPtr<Spl::CProgramAssembly> a(new Spl::CProgramAssembly);
     a->AddModule(u"m", true, {});
     Spl::CProgramAssembly::CFunction f;

@@ -510,7 +510,9 @@ CMetricImage MeasureTrainingImage(const ITrainingImage& image, int exponent) {
     const int ascent = image.GetAscent(), left = image.GetLeft();
     if (ascent < 0 || ascent > height) bad("training image ascent");
     if (left < 0 || left > 32766 - width) bad("training image left column");
-    if (exponent < -8 || exponent > 1) MRW_INTERNAL_ERROR();
+    if (exponent > 1) MRW_INTERNAL_ERROR();
+    // Pictures are shrunk by at most 2^8; a taller one cannot be brought to the cache's size.
+    if (exponent < -8) bad("training image height");
     const auto scaled = [exponent](int v) { return exponent >= 0 ? v * (1 << exponent) : v / (1 << -exponent); };
     const CRLEImage picture = image.Render(exponent);
     // A shrunk picture may round its size either way.
