@@ -46,19 +46,23 @@ bool SizePrecheck(const CCacheCompareCode& code, const CCachePattern& pattern) {
     if (code.image.GetWidth() > pattern.MapColumns() || code.image.GetHeight() > pattern.MapRows()) {
         return false;
     }
-    const int tx = std::max(4, std::min(code.sourceWidth, pattern.sourceWidth) / 5);
-    const int ty = std::max(4, std::min(code.sourceHeight, pattern.sourceHeight) / 5);
-    return std::abs(code.sourceWidth - pattern.sourceWidth) <= tx &&
-           std::abs(code.sourceHeight - pattern.sourceHeight) <= ty &&
-           std::abs(code.sourceBaseLine - pattern.sourceBaseLine) <= ty;
+    // Sizes read from a patterns file may be anything: differences are taken in 64 bits.
+    const int64_t tx = std::max(4, std::min(code.sourceWidth, pattern.sourceWidth) / 5);
+    const int64_t ty = std::max(4, std::min(code.sourceHeight, pattern.sourceHeight) / 5);
+    const auto apart = [](int64_t a, int64_t b) { return a > b ? a - b : b - a; };
+    return apart(code.sourceWidth, pattern.sourceWidth) <= tx &&
+           apart(code.sourceHeight, pattern.sourceHeight) <= ty &&
+           apart(code.sourceBaseLine, pattern.sourceBaseLine) <= ty;
 }
 
 int32_t SizeDistance(const CCacheCompareCode& code, const CCachePattern& pattern) {
-    const int64_t dx = int64_t(code.sourceWidth - pattern.sourceWidth) *
-                       std::max(code.xScale, pattern.xScale) / 65536;
-    const int64_t dy = int64_t(code.sourceHeight - pattern.sourceHeight) *
-                       std::max(code.yScale, pattern.yScale) / 131072;
-    return int32_t(std::min<int64_t>(dx * dx + dy * dy, kNoCacheMatch));
+    // Sizes and scales read from a patterns file may be anything: the products are exact.
+    const __int128 dx = (__int128(code.sourceWidth) - pattern.sourceWidth) *
+                        std::max(code.xScale, pattern.xScale) / 65536;
+    const __int128 dy = (__int128(code.sourceHeight) - pattern.sourceHeight) *
+                        std::max(code.yScale, pattern.yScale) / 131072;
+    const __int128 d = dx * dx + dy * dy;
+    return d < kNoCacheMatch ? int32_t(d) : int32_t(kNoCacheMatch);
 }
 
 int32_t MatchDistance(const CCacheCompareCode& code, const CCachePattern& pattern, int& outX,
