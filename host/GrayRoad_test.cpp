@@ -43,10 +43,7 @@ double WordAccuracy(const std::string& read, const std::string& truth) {
     return 100.0 * (double(b.size()) - double(host_test::EditDistance(a, b))) / double(b.size());
 }
 
-struct SRun {
-    int status = -1;
-    std::string out, err;
-};
+using SRun = host_test::SLumenRun;
 
 // Trains the small pattern set into the test's folder and points a module folder of its own at
 // it (the library copied, its companions linked), so that the build's own is left alone.
@@ -61,16 +58,7 @@ protected:
         ASSERT_FALSE(truth.empty());
     }
 
-    SRun Read(const fs::path& image) {
-        const std::string command = "LD_LIBRARY_PATH=" + module.string() + " " + kLumen + " -q " + image.string() +
-                                    " >" + (dir / "stdout").string() + " 2>" + (dir / "stderr").string();
-        const int raw = std::system(command.c_str());
-        SRun r;
-        r.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
-        r.out = ReadAll(dir / "stdout");
-        r.err = ReadAll(dir / "stderr");
-        return r;
-    }
+    SRun Read(const fs::path& image) { return host_test::RunLumen(kLumen, module, "-q " + image.string(), dir); }
 
     // Each page reads to the end, by words within points of the bilevel sample page.
     void ExpectWithinOfTheTwin(const std::vector<std::pair<std::string, double>>& cases) {

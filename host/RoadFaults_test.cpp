@@ -58,10 +58,7 @@ Pix* RenderLine(const std::string& text, bool underline) {
     return pix;
 }
 
-struct SRun {
-    int status = -1;
-    std::string out, err;
-};
+using SRun = host_test::SLumenRun;
 
 int Letters(const std::string& text) {
     return int(std::count_if(text.begin(), text.end(), [](unsigned char c) { return std::isalpha(c) != 0; }));
@@ -91,27 +88,13 @@ protected:
     SRun Read(const fs::path& image) const {
         const fs::path out = dir / "out.txt";
         fs::remove(out);
-        const std::string command = "LD_LIBRARY_PATH=" + s_module.string() + " " + kLumen + " -q " + image.string() +
-                                    " " + out.string() + " 2>" + (dir / "stderr").string();
-        const int raw = std::system(command.c_str());
-        SRun r;
-        r.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
+        SRun r = host_test::RunLumen(kLumen, s_module, "-q " + image.string() + " " + out.string(), dir);
         r.out = ReadAll(out);
-        r.err = ReadAll(dir / "stderr");
         return r;
     }
 
     // lumen ARGS with the trained module; its standard output comes back as out.
-    SRun Run(const std::string& args) const {
-        const std::string command = "LD_LIBRARY_PATH=" + s_module.string() + " " + kLumen + " " + args + " >" +
-                                    (dir / "stdout").string() + " 2>" + (dir / "stderr").string();
-        const int raw = std::system(command.c_str());
-        SRun r;
-        r.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
-        r.out = ReadAll(dir / "stdout");
-        r.err = ReadAll(dir / "stderr");
-        return r;
-    }
+    SRun Run(const std::string& args) const { return host_test::RunLumen(kLumen, s_module, args, dir); }
 
     fs::path dir;
     static fs::path s_folder, s_module;

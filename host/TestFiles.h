@@ -3,6 +3,7 @@
 #pragma once
 
 #include <gtest/gtest.h>
+#include <sys/wait.h>
 
 #include <algorithm>
 #include <cstdlib>
@@ -61,6 +62,27 @@ std::size_t EditDistance(const Sequence& a, const Sequence& b) {
         }
     }
     return row[b.size()];
+}
+
+// What one run of the lumen command gave: its exit status (-1 when it did not exit) and its
+// two streams.
+struct SLumenRun {
+    int status = -1;
+    std::string out, err;
+};
+
+// The lumen command with ARGS, finding its module in library; its streams pass through files
+// in dir.
+inline SLumenRun RunLumen(const std::string& lumen, const std::filesystem::path& library,
+                          const std::string& args, const std::filesystem::path& dir) {
+    const std::string command = "LD_LIBRARY_PATH=" + library.string() + " " + lumen + " " + args + " >" +
+                                (dir / "stdout").string() + " 2>" + (dir / "stderr").string();
+    const int raw = std::system(command.c_str());
+    SLumenRun r;
+    r.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
+    r.out = ReadAll(dir / "stdout");
+    r.err = ReadAll(dir / "stderr");
+    return r;
 }
 
 }  // namespace host_test
