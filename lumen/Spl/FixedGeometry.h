@@ -144,23 +144,30 @@ inline bool PointsAgainst(int32_t direction, int32_t a, int errorLine) {
     return !(d > -90 && d < 90);
 }
 
+// a is tested before the segment's direction is taken.
 inline CImageSegment OrientSegmentAlongAngle(const CImageSegment& s, int32_t a) {
+    if (a > 180 || a < -180) RaiseVectorGeometryError(50);
     if (!PointsAgainst(GetVectorAngle(s.first, s.second), a, 50)) return s;
     return CImageSegment{s.second, s.first};
+}
+
+// The distance in whole pixels of p from the segment a-b: to the nearer end when the foot of the
+// perpendicular falls outside the segment (or a = b), else the perpendicular. No definedness test.
+inline int GetPointSegmentDistance(CImagePoint p, CImagePoint a, CImagePoint b) {
+    if (a == b) return GetVectorLength(p, a);
+    if (p == a || p == b) return 0;
+    const int alpha = GetVectorAngle(a, b);
+    const int delta1 = NormalizeAngle(GetVectorAngle(a, p) - alpha);
+    if (std::abs(delta1) >= 90) return GetVectorLength(p, a);
+    const int delta2 = NormalizeAngle(GetVectorAngle(b, p) - (alpha + 180));
+    if (std::abs(delta2) >= 90) return GetVectorLength(p, b);
+    return std::abs(RoundSineProduct(SinDegreesFixed(delta1) * GetVectorLength(p, a)));
 }
 
 inline CFixedNumber GetPointSegmentDistanceFixed(CImagePoint p, const CImageSegment& s) {
     InterpreterCheck(p.IsDefined());
     InterpreterCheck(IsSegmentDefined(s));
-    const CImagePoint a = s.first, b = s.second;
-    if (a == b) return CFixedNumber::FromInt(GetVectorLength(p, a));
-    if (p == a || p == b) return CFixedNumber(0);
-    const int alpha = GetVectorAngle(a, b);
-    const int delta1 = NormalizeAngle(GetVectorAngle(a, p) - alpha);
-    if (std::abs(delta1) >= 90) return CFixedNumber::FromInt(GetVectorLength(p, a));
-    const int delta2 = NormalizeAngle(GetVectorAngle(b, p) - (alpha + 180));
-    if (std::abs(delta2) >= 90) return CFixedNumber::FromInt(GetVectorLength(p, b));
-    return CFixedNumber::FromInt(std::abs(RoundSineProduct(SinDegreesFixed(delta1) * GetVectorLength(p, a))));
+    return CFixedNumber::FromInt(GetPointSegmentDistance(p, s.first, s.second));
 }
 
 // ---- Lines ----
