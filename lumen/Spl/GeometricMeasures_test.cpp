@@ -75,6 +75,10 @@ TEST(SplGeometricMeasures, ValuesOfOurRules) {
         {5, 27, Push(Seg(0, 0, 10, 0), Seg(14, 0, 20, 0)), 4 * kPixel},  // collinear
         {5, 27, Push(Seg(0, 0, 10, 0), Seg(4, 0, 20, 0)), 0},            // collinear, overlapping
         {5, 27, Push(Seg(3, 3, 3, 3), Seg(3, 3, 3, 3)), 0},
+        // Products of differences across the whole plane need more than 32 bits.
+        {5, 27, Push(Seg(-32767, -32767, 32767, 32767), Seg(-32767, 32767, 32767, -32767)), 0},
+        {5, 27, Push(Seg(-32767, -32767, 32767, 32766), Seg(-32767, -32766, 32766, 32767)), kPixel},
+        {5, 27, Push(Seg(-32767, -32767, 32767, -32767), Seg(-32767, 32767, 32767, 32767)), 64512 * kPixel},
         {5, 27, Push(Seg(5, 6, 5, 6), Seg(2, 2, 2, 2)), 5 * kPixel},
         {5, 27, Push(Seg(5, 5, 5, 5), x10), 5 * kPixel},
         {5, 27, Push(x10, Seg(15, 0, 15, 0)), 5 * kPixel},
