@@ -273,6 +273,30 @@ TEST(UserPatternCache, AddPatternsKeysAndScales) {
                  Mrw::CInternalError);
 }
 
+// Cleaning floods the picture twice by a pixel: a bar broken every third row is taught whole,
+// a row and a column larger per flood, its base line moved down with its ink.
+TEST(UserPatternCache, AddPatternsCleaningJoinsABrokenGlyph) {
+    std::vector<std::string> rows;
+    for (int y = 0; y < 17; ++y) rows.push_back(y % 3 == 2 ? "......" : "######");
+    CTrainingImages images;
+    images.items.emplace_back(new CRenderedTrainingImage(CachePatternTest::ImageFromRows(rows), 15));
+    auto cleaned = CCache::CreateCache(), plain = CCache::CreateCache();
+    cleaned->AddPatterns(&images, Mrw::CUnicodeString(u"I"), USER_PATTERN_CLEAN_IMAGE);
+    plain->AddPatterns(&images, Mrw::CUnicodeString(u"I"), 0);
+    const CCachePattern& p = *cleaned->Patterns().GetHead();
+    EXPECT_EQ(std::tie(p.sourceWidth, p.sourceHeight, p.sourceBaseLine), std::make_tuple(8, 19, 17));
+    EXPECT_EQ(plain->Patterns().GetHead()->sourceHeight, 17);
+    // The solid bar the flooding makes is the cleaned pattern exactly, far from the plain one.
+    CGraphemeSet all = All();
+    std::vector<CRecVariant> variants;
+    const int best = cleaned->RecognizeWithCache(variants, Candidate(BlockImage(8, 19), 17), all, 0);
+    ASSERT_GE(best, 0);
+    EXPECT_EQ(variants[size_t(best)].c[1], 0);
+    variants.clear();
+    const int other = plain->RecognizeWithCache(variants, Candidate(BlockImage(6, 17), 15), all, 0);
+    EXPECT_TRUE(other < 0 || variants[size_t(other)].c[1] > 100);
+}
+
 // Patterns taught from clean renderings at 12 pt name noisy renderings of the same glyphs.
 TEST(UserPatternCache, TaughtFontsNameRenderingsAtOtherSizes) {
     const std::string glyphs = "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";

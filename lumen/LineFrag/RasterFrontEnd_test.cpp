@@ -487,6 +487,35 @@ int LetterUnder(const RasterFixture::SRendered& s, const CRasterImageRecognizer&
     return expected;
 }
 
+// The user's teaching on a line read at a horizontal ratio also learns the picture stretched by
+// it; other teaching learns the picture alone.
+TEST(UserPatternCache, UsersTeachingCoversTheLinesHorizontalRatio)
+{
+    for (const int mode : {2, 1}) {
+        SCacheSession session;
+        const RasterFixture::SRendered s = RasterFixture::RenderLine("bad", "Normal", 2, 12, false, Mrw::rational(2, 1));
+        SGrownLine grown(s);
+        CRasterImageRecognizer* wide = nullptr;
+        for (CGLDVertex* v = grown.graph.First(); v != nullptr && wide == nullptr; v = v->Next())
+            for (int i = 0; i < v->ArcCount() && wide == nullptr; ++i) {
+                auto& arc = static_cast<CRasterImageRecognizer&>(v->Arc(i));
+                if (arc.GetWorkingImage().GetImage().GetWidth() >= 10) wide = &arc;
+            }
+        ASSERT_NE(wide, nullptr);
+        const int w = wide->GetWorkingImage().GetImage().GetWidth();
+        // Read as the first letter, well enough for teaching in either mode.
+        CRecVariant b;
+        b.grapheme = GetGraphemeByName("b");
+        b.weight = 50;
+        wide->GetResult().Insert(b);
+        wide->Teach(b.grapheme, mode, 255);
+        std::vector<int> widths;
+        for (const CCachePattern* p : session.cache->Patterns()) widths.push_back(p->sourceWidth);
+        const std::vector<int> expected = mode == 2 ? std::vector<int>{2 * w, w} : std::vector<int>{w};
+        EXPECT_EQ(widths, expected) << mode;
+    }
+}
+
 TEST(UserPatternCache, TrainedLineIsReadByTheCachePasses)
 {
     CScratchFolder folder("cache_trained_line");
