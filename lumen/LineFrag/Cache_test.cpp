@@ -297,7 +297,8 @@ TEST(UserPatternCache, AddPatternsCleaningJoinsABrokenGlyph) {
     EXPECT_TRUE(other < 0 || variants[size_t(other)].c[1] > 100);
 }
 
-// Patterns taught from clean renderings at 12 pt name noisy renderings of the same glyphs.
+// Patterns taught from clean renderings at 12 pt name noisy renderings of the same glyphs at
+// and near that size.
 TEST(UserPatternCache, TaughtFontsNameRenderingsAtOtherSizes) {
     const std::string glyphs = "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
     const char* fonts[] = {"/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf",
@@ -313,25 +314,33 @@ TEST(UserPatternCache, TaughtFontsNameRenderingsAtOtherSizes) {
         }
     CGraphemeSet all;
     for (char c : glyphs) all.Add(GetGraphemeByName(std::string(1, c).c_str()));
-    int right = 0, total = 0;
-    std::string wrong;
-    uint64_t seed = 1;
-    // The patterns keep the size they were taught at: a glyph a point larger or smaller is
-    // beyond them (about a third is named at 11 and 13 pt), as a document's font size is.
-    for (const char* font : fonts)
-        for (uint64_t pass = 0; pass < 2; ++pass)
-            for (char c : glyphs) {
-                const CMetricImage g = RenderGlyph(renderer, font, 12, c, 30, seed++);
-                std::vector<CRecVariant> variants;
-                const int best = cache->RecognizeWithCache(variants, g, all, 0);
-                const int expected = GetGraphemeByName(std::string(1, c).c_str());
-                ++total;
-                if (best >= 0 && variants[size_t(best)].grapheme == expected) {
-                    ++right;
-                } else {
-                    wrong += c;
+    // The patterns keep the size they were taught at. Within the scale list's tolerance of a
+    // twentieth the size distance and the match search absorb the difference; a point larger
+    // or smaller (a twelfth) is beyond them: about a third is named at 11 and 13 pt, as a
+    // document's other font size is not its taught one.
+    const struct {
+        double size;
+        int percent;
+    } cases[] = {{12, 95}, {11.5, 90}, {12.5, 90}};
+    for (const auto& c : cases) {
+        int right = 0, total = 0;
+        std::string wrong;
+        uint64_t seed = 1;
+        for (const char* font : fonts)
+            for (uint64_t pass = 0; pass < 2; ++pass)
+                for (char ch : glyphs) {
+                    const CMetricImage g = RenderGlyph(renderer, font, c.size, ch, 30, seed++);
+                    std::vector<CRecVariant> variants;
+                    const int best = cache->RecognizeWithCache(variants, g, all, 0);
+                    ++total;
+                    if (best >= 0 && variants[size_t(best)].grapheme == GetGraphemeByName(std::string(1, ch).c_str())) {
+                        ++right;
+                    } else {
+                        wrong += ch;
+                    }
                 }
-            }
-    std::printf("the cache names %d of %d noisy renderings (wrong: %s)\n", right, total, wrong.c_str());
-    EXPECT_GE(right * 100, total * 95) << wrong;
+        std::printf("at %.1f pt the cache names %d of %d noisy renderings (wrong: %s)\n", c.size, right, total,
+                    wrong.c_str());
+        EXPECT_GE(right * 100, total * c.percent) << c.size << " pt: " << wrong;
+    }
 }
