@@ -11,6 +11,7 @@
 #include "lumen/VidOvide/graphemes/Grapheme.h"
 #include "lumen/VidOvide/graphemes/TranslationTable.h"
 #include "lumen/engine/ConfigValues.h"
+#include "lumen/page/FloodingAnalyzer.h"
 #include "lumen/public/TrainingImage.h"
 #include "lumen/public/UserPattern.h"
 #include "platform/Marrow/Exception.h"
@@ -526,6 +527,27 @@ CMetricImage MeasureTrainingImage(const ITrainingImage& image, int exponent) {
                         scaled(height));
 }
 
+namespace {
+
+// A trained picture flooded twice by one pixel: the pieces of a broken glyph run together and
+// one-row bumps go. Each flood grows the picture by a row at the bottom and a column at the
+// right, so the base line moves down with its ink.
+CMetricImage FloodTwice(const CMetricImage& candidate) {
+    CFloodingAnalyzer flood;
+    flood.image = candidate.GetImage();
+    int baseLine = candidate.GetBaseLine();
+    for (int pass = 0; pass < 2; ++pass) {
+        flood.flooded = false;
+        flood.Flood();
+        baseLine += flood.distance;
+    }
+    const Mrw::CRect& r = candidate.GetRect();
+    return CMetricImage(Mrw::CRect(r.left, r.top, r.left + flood.image.GetWidth(), r.top + flood.image.GetHeight()),
+                        flood.image, baseLine, candidate.GetLetterHeight());
+}
+
+}  // namespace
+
 void CCache::AddPatterns(ITrainingImages* images, const Mrw::CUnicodeString& name, uint32_t options) {
     if ((options & USER_PATTERN_SUBSCRIPT) && (options & USER_PATTERN_SUPERSCRIPT)) MRW_INTERNAL_ERROR();
     if (images == nullptr) return;
@@ -544,7 +566,8 @@ void CCache::AddPatterns(ITrainingImages* images, const Mrw::CUnicodeString& nam
             e = 0;
             for (; h >= 60; h /= 2) --e;
         }
-        const CMetricImage candidate = MeasureTrainingImage(*item, e);
+        CMetricImage candidate = MeasureTrainingImage(*item, e);
+        if (options & USER_PATTERN_CLEAN_IMAGE) candidate = FloodTwice(candidate);
         Learn(key, candidate, nullptr, 2, 255);
     }
 }

@@ -132,8 +132,9 @@ public:
     // position bits of USER_PATTERN_* (UserPattern.h); subscript with superscript is an internal
     // error. A name the training tools refuse is kept as the name of an "UNKNOWN" pattern. An
     // image of height 60 or more is learned at the power-of-two scale that brings it below 60,
-    // one below 15 at twice its size. The cleaning bit is accepted and the image kept as
-    // rendered: no image cleaning is available to the cache.
+    // one below 15 at twice its size. With the cleaning bit the scaled picture is flooded twice
+    // by a pixel first (broken pieces joined, edge bumps removed), its base line moved down by
+    // the two rows it grows.
     void AddPatterns(ITrainingImages* images, const Mrw::CUnicodeString& name, uint32_t options);
 
     // Scales the stored patterns were trained at; -1 allows any. value >= 1 (internal error

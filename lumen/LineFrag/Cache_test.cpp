@@ -273,7 +273,32 @@ TEST(UserPatternCache, AddPatternsKeysAndScales) {
                  Mrw::CInternalError);
 }
 
-// Patterns taught from clean renderings at 12 pt name noisy renderings of the same glyphs.
+// Cleaning floods the picture twice by a pixel: a bar broken every third row is taught whole,
+// a row and a column larger per flood, its base line moved down with its ink.
+TEST(UserPatternCache, AddPatternsCleaningJoinsABrokenGlyph) {
+    std::vector<std::string> rows;
+    for (int y = 0; y < 17; ++y) rows.push_back(y % 3 == 2 ? "......" : "######");
+    CTrainingImages images;
+    images.items.emplace_back(new CRenderedTrainingImage(CachePatternTest::ImageFromRows(rows), 15));
+    auto cleaned = CCache::CreateCache(), plain = CCache::CreateCache();
+    cleaned->AddPatterns(&images, Mrw::CUnicodeString(u"I"), USER_PATTERN_CLEAN_IMAGE);
+    plain->AddPatterns(&images, Mrw::CUnicodeString(u"I"), 0);
+    const CCachePattern& p = *cleaned->Patterns().GetHead();
+    EXPECT_EQ(std::tie(p.sourceWidth, p.sourceHeight, p.sourceBaseLine), std::make_tuple(8, 19, 17));
+    EXPECT_EQ(plain->Patterns().GetHead()->sourceHeight, 17);
+    // The solid bar the flooding makes is the cleaned pattern exactly, far from the plain one.
+    CGraphemeSet all = All();
+    std::vector<CRecVariant> variants;
+    const int best = cleaned->RecognizeWithCache(variants, Candidate(BlockImage(8, 19), 17), all, 0);
+    ASSERT_GE(best, 0);
+    EXPECT_EQ(variants[size_t(best)].c[1], 0);
+    variants.clear();
+    const int other = plain->RecognizeWithCache(variants, Candidate(BlockImage(6, 17), 15), all, 0);
+    EXPECT_TRUE(other < 0 || variants[size_t(other)].c[1] > 100);
+}
+
+// Patterns taught from clean renderings at 12 pt name noisy renderings of the same glyphs at
+// and near that size.
 TEST(UserPatternCache, TaughtFontsNameRenderingsAtOtherSizes) {
     const std::string glyphs = "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
     const char* fonts[] = {"/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf",
@@ -289,25 +314,33 @@ TEST(UserPatternCache, TaughtFontsNameRenderingsAtOtherSizes) {
         }
     CGraphemeSet all;
     for (char c : glyphs) all.Add(GetGraphemeByName(std::string(1, c).c_str()));
-    int right = 0, total = 0;
-    std::string wrong;
-    uint64_t seed = 1;
-    // The patterns keep the size they were taught at: a glyph a point larger or smaller is
-    // beyond them (about a third is named at 11 and 13 pt), as a document's font size is.
-    for (const char* font : fonts)
-        for (uint64_t pass = 0; pass < 2; ++pass)
-            for (char c : glyphs) {
-                const CMetricImage g = RenderGlyph(renderer, font, 12, c, 30, seed++);
-                std::vector<CRecVariant> variants;
-                const int best = cache->RecognizeWithCache(variants, g, all, 0);
-                const int expected = GetGraphemeByName(std::string(1, c).c_str());
-                ++total;
-                if (best >= 0 && variants[size_t(best)].grapheme == expected) {
-                    ++right;
-                } else {
-                    wrong += c;
+    // The patterns keep the size they were taught at. Within the scale list's tolerance of a
+    // twentieth the size distance and the match search absorb the difference; a point larger
+    // or smaller (a twelfth) is beyond them: about a third is named at 11 and 13 pt, as a
+    // document's other font size is not its taught one.
+    const struct {
+        double size;
+        int percent;
+    } cases[] = {{12, 95}, {11.5, 90}, {12.5, 90}};
+    for (const auto& c : cases) {
+        int right = 0, total = 0;
+        std::string wrong;
+        uint64_t seed = 1;
+        for (const char* font : fonts)
+            for (uint64_t pass = 0; pass < 2; ++pass)
+                for (char ch : glyphs) {
+                    const CMetricImage g = RenderGlyph(renderer, font, c.size, ch, 30, seed++);
+                    std::vector<CRecVariant> variants;
+                    const int best = cache->RecognizeWithCache(variants, g, all, 0);
+                    ++total;
+                    if (best >= 0 && variants[size_t(best)].grapheme == GetGraphemeByName(std::string(1, ch).c_str())) {
+                        ++right;
+                    } else {
+                        wrong += ch;
+                    }
                 }
-            }
-    std::printf("the cache names %d of %d noisy renderings (wrong: %s)\n", right, total, wrong.c_str());
-    EXPECT_GE(right * 100, total * 95) << wrong;
+        std::printf("at %.1f pt the cache names %d of %d noisy renderings (wrong: %s)\n", c.size, right, total,
+                    wrong.c_str());
+        EXPECT_GE(right * 100, total * c.percent) << c.size << " pt: " << wrong;
+    }
 }

@@ -487,6 +487,55 @@ int LetterUnder(const RasterFixture::SRendered& s, const CRasterImageRecognizer&
     return expected;
 }
 
+// The user's teaching on a line read at a horizontal ratio also learns the picture stretched by
+// it; other teaching learns the picture alone.
+TEST(UserPatternCache, UsersTeachingCoversTheLinesHorizontalRatio)
+{
+    for (const int mode : {2, 1}) {
+        SCacheSession session;
+        const RasterFixture::SRendered s = RasterFixture::RenderLine("bad", "Normal", 2, 12, false, Mrw::rational(2, 1));
+        SGrownLine grown(s);
+        CRasterImageRecognizer* wide = nullptr;
+        for (CGLDVertex* v = grown.graph.First(); v != nullptr && wide == nullptr; v = v->Next())
+            for (int i = 0; i < v->ArcCount() && wide == nullptr; ++i) {
+                auto& arc = static_cast<CRasterImageRecognizer&>(v->Arc(i));
+                if (arc.GetWorkingImage().GetImage().GetWidth() >= 10) wide = &arc;
+            }
+        ASSERT_NE(wide, nullptr);
+        const int w = wide->GetWorkingImage().GetImage().GetWidth();
+        // Read as the first letter, well enough for teaching in either mode.
+        CRecVariant b;
+        b.grapheme = GetGraphemeByName("b");
+        b.weight = 50;
+        wide->GetResult().Insert(b);
+        wide->Teach(b.grapheme, mode, 255);
+        std::vector<int> widths;
+        for (const CCachePattern* p : session.cache->Patterns()) widths.push_back(p->sourceWidth);
+        const std::vector<int> expected = mode == 2 ? std::vector<int>{2 * w, w} : std::vector<int>{w};
+        EXPECT_EQ(widths, expected) << mode;
+    }
+}
+
+// The arc of the graph cut exactly as each rendered glyph (its ink columns within a pixel, as
+// the truth knows them), or null for a glyph the graph holds no such arc for.
+std::vector<std::pair<CRasterImageRecognizer*, int>> TruthArcs(CGLD& graph, const RasterFixture::SRendered& s)
+{
+    std::vector<std::pair<CRasterImageRecognizer*, int>> arcs;
+    for (const auto& c : s.truth.clusters) {
+        if (!c.hasGrapheme || c.ink.IsRectEmpty()) continue;
+        CRasterImageRecognizer* found = nullptr;
+        for (CGLDVertex* v = graph.First(); v != nullptr && found == nullptr; v = v->Next())
+            for (int i = 0; i < v->ArcCount() && found == nullptr; ++i) {
+                auto& arc = static_cast<CRasterImageRecognizer&>(v->Arc(i));
+                const Mrw::CRect& r = arc.GetImage().GetRect();
+                if (arc.HasPicture() && std::abs(r.left - c.ink.left) <= 1 && std::abs(r.right - c.ink.right) <= 1)
+                    found = &arc;
+            }
+        arcs.emplace_back(found, c.grapheme);
+    }
+    return arcs;
+}
+
 TEST(UserPatternCache, TrainedLineIsReadByTheCachePasses)
 {
     CScratchFolder folder("cache_trained_line");
@@ -543,6 +592,43 @@ TEST(UserPatternCache, TrainedLineIsReadByTheCachePasses)
     // may take a neighbour's edge), and such an image has no pattern of its own.
     EXPECT_GE(byCache * 100, letters * 80);
     EXPECT_GE(byShortcut * 100, letters * 80);
+}
+
+// Taught on the glyphs of one rendering as the truth cuts them, the cache names the glyphs of
+// another rendering of the words, cut the same way.
+TEST(UserPatternCache, TaughtGlyphsAreNamedInASecondRendering)
+{
+    CScratchFolder folder("cache_second_rendering");
+    WriteTwoFontBase(folder, kLetters);
+    CScopedFrontEnd frontEnd(U(folder / ""));
+    SCacheSession session;
+    const RasterFixture::SRendered first = RasterFixture::RenderLine("sphinx of black quartz judge my vow", "Normal", 2, 12, false);
+    SGrownLine taught(first);
+    for (auto [arc, grapheme] : TruthArcs(taught.graph, first)) {
+        if (arc == nullptr || !arc->IsTeachable()) continue;
+        CRecVariant v;
+        v.grapheme = grapheme;
+        arc->SetTrainedResult(v);
+    }
+    const RasterFixture::SRendered second =
+        RasterFixture::RenderLine("my vow judge black quartz of sphinx", "Normal", 2, 12, false);
+    SGrownLine read(second);
+    int glyphs = 0, cut = 0, named = 0;
+    std::string missed;
+    for (auto [arc, grapheme] : TruthArcs(read.graph, second)) {
+        ++glyphs;
+        if (arc == nullptr) continue;
+        ++cut;
+        arc->RecognizeByCache();
+        const CShortRecResult& r = arc->GetResult();
+        if (!r.IsEmpty() && r[0].grapheme == grapheme && (r[0].flags & RVF_CEstimate) != 0) {
+            ++named;
+        } else {
+            missed += GetGraphemeName(grapheme).ToUtf8() + " ";
+        }
+    }
+    std::printf("cache names %d of %d glyphs (%d cut as the truth), missed: %s\n", named, glyphs, cut, missed.c_str());
+    EXPECT_GE(named * 100, glyphs * 95) << missed;
 }
 
 }  // namespace

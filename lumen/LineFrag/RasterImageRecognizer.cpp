@@ -683,6 +683,23 @@ void TeachImage(CCache& cache, const CCachePatternKey& key, const CMetricImage& 
     cache.Learn(key, copy, top, kind, grayLevel);
 }
 
+// The image stretched horizontally by a line's horizontal ratio, at least a column wide; the
+// image itself when the ratio scales nothing.
+CMetricImage StretchedCopy(const CMetricImage& image, const Mrw::rational& ratio)
+{
+    const CRLEImage& picture = image.GetImage();
+    const int width = std::max(1, (Mrw::rational(picture.GetWidth()) * ratio).round_half_away());
+    const CRLEImage stretched = picture.Stretch(width, picture.GetHeight());
+    const Mrw::CRect& r = image.GetRect();
+    return CMetricImage(Mrw::CRect(r.left, r.top, r.left + width, r.bottom), stretched, image.GetBaseLine(),
+                        image.GetLetterHeight());
+}
+
+bool ScalesHorizontally(const Mrw::rational& ratio)
+{
+    return ratio.numerator() > 0 && ratio.denominator() > 0 && ratio.numerator() != ratio.denominator();
+}
+
 }  // namespace
 
 CCache* CRasterImageRecognizer::TeachCache() const
@@ -700,9 +717,15 @@ void CRasterImageRecognizer::Teach(int grapheme, int mode, int grayLevel)
     if (allowed) {
         m_teachable = false;
         // The high flag has no use in learning: the kind alone sets the weight step.
-        if (cache != nullptr && !GetWorkingImage().GetImage().IsEmpty())
-            TeachImage(*cache, TeachKey(grapheme), GetWorkingImage(), reserve.grapheme != 0 ? &reserve : nullptr, mode,
-                       grayLevel, GetLine().GetRequest().reserved1);
+        if (cache != nullptr && !GetWorkingImage().GetImage().IsEmpty()) {
+            const CLineRequest& line = GetLine().GetRequest();
+            const CRecVariant* top = reserve.grapheme != 0 ? &reserve : nullptr;
+            TeachImage(*cache, TeachKey(grapheme), GetWorkingImage(), top, mode, grayLevel, line.reserved1);
+            // A user's teaching also covers the line as it is read at its horizontal ratio.
+            if (mode == 2 && ScalesHorizontally(line.unit))
+                TeachImage(*cache, TeachKey(grapheme), StretchedCopy(GetWorkingImage(), line.unit), top, mode,
+                           grayLevel, line.reserved1);
+        }
     } else if (cache != nullptr && reserve.grapheme != 0 && reserve.grapheme != grapheme &&
                !GetWorkingImage().GetImage().IsEmpty()) {
         // Only weakens the pattern the reserve reading came from.

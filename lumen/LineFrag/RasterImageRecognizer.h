@@ -154,8 +154,9 @@ public:
     void FinishRecognition() override;
     void FillFragmentInfo() override;
     // While teachable: when the teach check allows, the session's cache learns the working
-    // image as grapheme (kind mode, the reserve variant as its top variant) and the image is no
-    // longer teachable; otherwise a reserve reading of another grapheme weakens the pattern it
+    // image as grapheme (kind mode, the reserve variant as its top variant), a copy thickened
+    // by a negative stroke correction, and in mode 2 on a line read at a horizontal ratio the
+    // image stretched by it (and its thickened copy); the image is no longer teachable; otherwise a reserve reading of another grapheme weakens the pattern it
     // came from. Without a cache only the check runs.
     void Teach(int grapheme, int mode, int grayLevel) override;
     // The result becomes the taught variant at weight 55, which the session's cache learns as

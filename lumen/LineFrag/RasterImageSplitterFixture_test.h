@@ -125,7 +125,7 @@ struct SRendered {
 };
 
 inline SRendered RenderLine(const std::string& text, const char* type = "Normal", int typeFont = 2, int sizePt = 12,
-                            bool ligatures = true)
+                            bool ligatures = true, Mrw::rational unit = Mrw::rational(1, 1))
 {
     using namespace LumenRender;
     SRenderRequest r;
@@ -148,7 +148,8 @@ inline SRendered RenderLine(const std::string& text, const char* type = "Normal"
     q.baseInBand = s.truth.baseline - s.truth.bandTop;
     q.lineHeight = s.truth.baseline - s.truth.top;
     q.resolution = Mrw::rational(300, 1);
-    q.scale = q.unit = Mrw::rational(1, 1);
+    q.scale = Mrw::rational(1, 1);
+    q.unit = unit;
     q.modeBits = 1;
     s.line = Mrw::CPtr<CTypesetLine>(new CTypesetLine(ToRLEImage(band), q, nullptr));
     s.line->Prepare();

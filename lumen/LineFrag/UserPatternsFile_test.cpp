@@ -1,6 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <sys/resource.h>
 #include <unistd.h>
+
+#include <csignal>
 
 #include <cstdio>
 #include <cstring>
@@ -19,6 +22,7 @@
 #include "lumen/VidOvide/graphemes/Grapheme.h"
 #include "lumen/VidOvide/graphemes/TranslationTable.h"
 #include "platform/Marrow/MemoryFile.h"
+#include "platform/Marrow/ObjectFactory.h"
 
 namespace {
 
@@ -406,6 +410,7 @@ public:
 // Parameters naming a user patterns file.
 class CFileParams : public IRecognizerParams {
 public:
+    CFileParams() = default;
     explicit CFileParams(const std::string& file) : m_file(Mrw::CUnicodeString::FromUtf8(file)) {}
     uint32_t GetFlags() const override { return 0; }
     uint32_t GetStyleFlags() const override { return 0; }
@@ -430,12 +435,32 @@ struct CWritingOwner : IParamsPoolOwner {
     bool AllowsCacheWriteBack() const override { return true; }
 };
 
+template <class T>
+Mrw::CPtr<Mrw::IObject> Make() {
+    return Mrw::CPtr<Mrw::IObject>(new T);
+}
+
+// The pool keeps parameters as bytes under their class names: the classes are creatable for
+// one test.
+struct SCreatableParams {
+    SCreatableParams() {
+        Mrw::RegisterCreateObjectFunction(&Make<CFileParams>, typeid(CFileParams), Mrw::CUnicodeString(u"FileParams"));
+        Mrw::RegisterCreateObjectFunction(&Make<CFileContextParams>, typeid(CFileContextParams),
+                                          Mrw::CUnicodeString(u"FileContextParams"));
+    }
+    ~SCreatableParams() {
+        Mrw::UnregisterCreateObjectFunction(typeid(CFileParams));
+        Mrw::UnregisterCreateObjectFunction(typeid(CFileContextParams));
+    }
+};
+
 Mrw::CPtr<IUserPatternCache> CreatePatternCache() { return Mrw::CPtr<IUserPatternCache>(CCache::CreateCache().Get()); }
 
 }  // namespace
 
 // A session over damaged files: the load fails or recovers, and the file is never written.
 TEST_F(UserPatternsFile, DamagedOrCancelledFilesStayAsTheyWereAfterTheSession) {
+    const SCreatableParams creatable;
     SetCreateUserPatternCacheFunction(&CreatePatternCache);
     const Bytes good = Store(*Sample());
     Bytes badHeader = good;
@@ -446,11 +471,12 @@ TEST_F(UserPatternsFile, DamagedOrCancelledFilesStayAsTheyWereAfterTheSession) {
         const char* what;
         Bytes bytes;
         int answer;
+        int questions;  // recovery and saving the repaired patterns; the upgrade
     } cases[] = {
-        {"truncated", Bytes(good.begin(), good.end() - 40), 0},
-        {"bad header", badHeader, 0},
-        {"cancelled upgrade", oldNormalization, Mrw::IDCANCEL},
-        {"cancelled recovery", Bytes(good.begin(), good.end() - 40), Mrw::IDNO},
+        {"truncated", Bytes(good.begin(), good.end() - 40), 0, 2},
+        {"bad header", badHeader, 0, 0},
+        {"cancelled upgrade", oldNormalization, Mrw::IDCANCEL, 1},
+        {"cancelled recovery", Bytes(good.begin(), good.end() - 40), Mrw::IDNO, 1},
     };
     const std::string path =
         (std::filesystem::temp_directory_path() / ("user_patterns_pool_" + std::to_string(::getpid()))).string();
@@ -472,8 +498,57 @@ TEST_F(UserPatternsFile, DamagedOrCancelledFilesStayAsTheyWereAfterTheSession) {
         std::ifstream f(path, std::ios::binary);
         const Bytes after((std::istreambuf_iterator<char>(f)), std::istreambuf_iterator<char>());
         EXPECT_TRUE(after == c.bytes) << c.what;
+        EXPECT_EQ(answers.questions, c.questions) << c.what;
     }
     std::filesystem::remove(path);
+    SetCreateUserPatternCacheFunction(nullptr);
+}
+
+// The session writes a retrained cache back, and the disk refuses the bytes part way: the
+// trained file stays as it was and nothing is left beside it.
+TEST_F(UserPatternsFile, FailingStoreLeavesTheOldFile) {
+    struct CTrainingOwner : CWritingOwner {
+        int GetTrainingState() const override { return state; }
+        int state = 2;
+    } owner;
+    const SCreatableParams creatable;
+    SetCreateUserPatternCacheFunction(&CreatePatternCache);
+    const std::filesystem::path dir =
+        std::filesystem::temp_directory_path() / ("user_patterns_store_" + std::to_string(::getpid()));
+    std::filesystem::create_directories(dir);
+    const std::string path = (dir / "trained.lup").string();
+    const Bytes good = Store(*Sample());
+    {
+        std::ofstream f(path, std::ios::binary);
+        f.write(reinterpret_cast<const char*>(good.data()), std::streamsize(good.size()));
+    }
+    struct rlimit before {};
+    ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &before), 0);
+    void (*previous)(int) = std::signal(SIGXFSZ, SIG_IGN);
+    bool failed = false;
+    {
+        CRecognizerParamsPool pool(owner);
+        const uint32_t h = pool.Attach(Mrw::CPtr<IRecognizerParams>(new CFileParams(path)));
+        auto* cache = dynamic_cast<CCache*>(pool.GetCache(h, false));
+        ASSERT_NE(cache, nullptr);
+        ASSERT_EQ(cache->PatternCount(), 3);
+        cache->Learn(Key('e'), Candidate(Glyph(5, 30, 40), 30), nullptr, 2, 255);
+        struct rlimit small = before;
+        small.rlim_cur = rlim_t(good.size() / 2);
+        ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &small), 0);
+        try {
+            pool.ReleaseParams(h, false);
+        } catch (const Mrw::CException&) {
+            failed = true;
+        }
+        ::setrlimit(RLIMIT_FSIZE, &before);
+    }
+    std::signal(SIGXFSZ, previous);
+    EXPECT_TRUE(failed);
+    std::ifstream f(path, std::ios::binary);
+    EXPECT_TRUE(Bytes((std::istreambuf_iterator<char>(f)), std::istreambuf_iterator<char>()) == good);
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir), std::filesystem::directory_iterator()), 1);
+    std::filesystem::remove_all(dir);
     SetCreateUserPatternCacheFunction(nullptr);
 }
 
