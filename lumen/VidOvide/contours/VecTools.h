@@ -57,7 +57,8 @@ inline int GetVectorAngle(int dx, int dy) {
     }
     int t = VecTables::angle[a][b];
     if (dx < 0) t = 180 - t;
-    if (dy < 0) t = -t;
+    // A negative dy halved to 0 leaves 180, which stays 180: -180 is outside the range.
+    if (dy < 0 && t != 180) t = -t;
     return t;
 }
 inline int GetVectorAngle(CShortPair p, CShortPair q) { return GetVectorAngle(q.x - p.x, q.y - p.y); }
