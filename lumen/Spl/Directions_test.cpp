@@ -23,9 +23,17 @@ const std::string kZeroVector = ErrorText("VidOvide/VecTools", 141);
 // The true direction of (dx, dy) in degrees, -180..180.
 double TrueDirection(int32_t dx, int32_t dy) { return std::atan2(double(dy), double(dx)) * 180.0 / std::numbers::pi; }
 
+// A ring: contour pixels whose directions point every way.
+class SplDirections : public ::testing::Test {
+protected:
+    Mrw::CPtr<CRecognizerImage> image = RecognizerTest::Make(kRingRows);
+    CContour* outer = RecognizerTest::FirstContour(*image);
+    CCalligraphAnalyzerContext context{image, Mrw::CUnicodeString(u"Normal"), nullptr, nullptr, nullptr};
+};
+
 }  // namespace
 
-TEST(SplDirections, VectorsFollowTheArctangent) {
+TEST_F(SplDirections, VectorsFollowTheArctangent) {
     const struct {
         int32_t dx, dy, direction;
     } cases[] = {{1, 0, 0},          {0, 1, 90},          {-1, 0, 180},       {0, -1, -90},      {1, 1, 45},
@@ -52,7 +60,7 @@ TEST(SplDirections, VectorsFollowTheArctangent) {
     }
 }
 
-TEST(SplDirections, LinesSegmentsAndConstants) {
+TEST_F(SplDirections, LinesSegmentsAndConstants) {
     const CImageLine undefinedPoint(CImagePoint(), 77);
     EXPECT_EQ(Entry<9>(9, Push(undefinedPoint)), 77);
     EXPECT_EQ(EntryOutcome<9>(3, Push(undefinedPoint)), kCheck);
@@ -73,19 +81,7 @@ TEST(SplDirections, LinesSegmentsAndConstants) {
     for (const auto& c : segments) EXPECT_EQ(EntryOutcome<9>(10, Push(c.s)), c.result) << ValueText(c.s);
 }
 
-namespace {
-
-// A ring: contour pixels whose directions point every way.
-class SplDirectionsOnImages : public ::testing::Test {
-protected:
-    Mrw::CPtr<CRecognizerImage> image = RecognizerTest::Make(kRingRows);
-    CContour* outer = RecognizerTest::FirstContour(*image);
-    CCalligraphAnalyzerContext context{image, Mrw::CUnicodeString(u"Normal"), nullptr, nullptr, nullptr};
-};
-
-}  // namespace
-
-TEST_F(SplDirectionsOnImages, ContourPixelsTakeTheRasterDirection) {
+TEST_F(SplDirections, ContourPixelsTakeTheRasterDirection) {
     ASSERT_NE(outer, nullptr);
     bool belowHalfTurn = false;
     for (int i = 0; i < outer->GetPixelCount(); ++i) {
@@ -101,7 +97,7 @@ TEST_F(SplDirectionsOnImages, ContourPixelsTakeTheRasterDirection) {
     EXPECT_TRUE(belowHalfTurn);
 }
 
-TEST_F(SplDirectionsOnImages, MissingObjectsReport) {
+TEST_F(SplDirections, MissingObjectsReport) {
     const CContourPixel pixel(outer, 0);
     CCalligraphAnalyzerContext empty{Mrw::CPtr<CRecognizerImage>(), Mrw::CUnicodeString(u"Normal"), nullptr,
                                      nullptr, nullptr};
@@ -116,7 +112,7 @@ TEST_F(SplDirectionsOnImages, MissingObjectsReport) {
     }
 }
 
-TEST_F(SplDirectionsOnImages, ContourPartsTakeTheirMainDirection) {
+TEST_F(SplDirections, ContourPartsTakeTheirMainDirection) {
     const int n = outer->GetPixelCount();
     for (int start : {0, n / 4, n / 2}) {
         Mrw::CPtr<CSingleContourPart> part(new CSingleContourPart(outer, start, (start + n / 5) % n));
@@ -127,7 +123,7 @@ TEST_F(SplDirectionsOnImages, ContourPartsTakeTheirMainDirection) {
     EXPECT_EQ(EntryOutcome<9>(12, Push(Mrw::CPtr<CSingleContourPart>(new CSingleContourPart()))), kCheck);
 }
 
-TEST(SplDirections, ArcsAndSticks) {
+TEST_F(SplDirections, ArcsAndSticks) {
     CImageArc arc;
     arc.meanStartDirection = 1;
     arc.secondStartDirection = 2;
@@ -143,7 +139,7 @@ TEST(SplDirections, ArcsAndSticks) {
     EXPECT_EQ(EntryOutcome<9>(23, Push(CImageStick())), ErrorText("VidOvide/ImageStick", 0));
 }
 
-TEST(SplDirections, EntriesAgreeWithTheRuntimeOnRandomOperands) {
+TEST_F(SplDirections, EntriesAgreeWithTheRuntimeOnRandomOperands) {
     CRandomOperands r;
     for (int i = 0; i < 300; ++i) {
         const CImageVector v = r.Vector();

@@ -20,9 +20,19 @@ CFixedNumber Raw(int32_t v) { return CFixedNumber(v); }
 CImagePoint P(int x, int y) { return CImagePoint(x, y); }
 CImageSegment S(int x0, int y0, int x1, int y1) { return {P(x0, y0), P(x1, y1)}; }
 
+// A ring in a frame away from the origin, and a context over it.
+class SplPointsAndLines : public ::testing::Test {
+protected:
+    Mrw::CPtr<CRecognizerImage> image = RecognizerTest::Make(kRingRows, 10, 20);
+    CContour* outer = RecognizerTest::FirstContour(*image);
+    CCalligraphAnalyzerContext context{image, Mrw::CUnicodeString(u"Normal"), nullptr, nullptr, nullptr};
+    using TPart = Mrw::CPtr<CSingleContourPart>;
+    TPart Part(int start, int end) { return TPart(new CSingleContourPart(outer, start, end)); }
+};
+
 }  // namespace
 
-TEST(SplPointsAndLines, Vectors) {
+TEST_F(SplPointsAndLines, Vectors) {
     const struct {
         int slot;
         TPush push;
@@ -44,7 +54,7 @@ TEST(SplPointsAndLines, Vectors) {
     for (const auto& c : cases) EXPECT_EQ(EntryOutcome<13>(c.slot, c.push), c.result) << "vector slot " << c.slot;
 }
 
-TEST(SplPointsAndLines, PointsOfSegmentsRectanglesAndMoves) {
+TEST_F(SplPointsAndLines, PointsOfSegmentsRectanglesAndMoves) {
     const CImageSegment undefinedSecond{P(3, 7), CImagePoint()};
     const struct {
         int slot;
@@ -90,7 +100,7 @@ TEST(SplPointsAndLines, PointsOfSegmentsRectanglesAndMoves) {
     EXPECT_FALSE(Entry<10>(19, Push(undefinedSecond, Raw(512))).IsDefined());
 }
 
-TEST(SplPointsAndLines, Lines) {
+TEST_F(SplPointsAndLines, Lines) {
     const CImagePoint p = P(3, 3);
     const struct {
         int slot;
@@ -118,21 +128,7 @@ TEST(SplPointsAndLines, Lines) {
     for (const auto& c : cases) EXPECT_EQ(EntryOutcome<11>(c.slot, c.push), c.result) << "line slot " << c.slot;
 }
 
-namespace {
-
-// A ring in a frame away from the origin, and a context over it.
-class SplPointsAndLinesOnImages : public ::testing::Test {
-protected:
-    Mrw::CPtr<CRecognizerImage> image = RecognizerTest::Make(kRingRows, 10, 20);
-    CContour* outer = RecognizerTest::FirstContour(*image);
-    CCalligraphAnalyzerContext context{image, Mrw::CUnicodeString(u"Normal"), nullptr, nullptr, nullptr};
-    using TPart = Mrw::CPtr<CSingleContourPart>;
-    TPart Part(int start, int end) { return TPart(new CSingleContourPart(outer, start, end)); }
-};
-
-}  // namespace
-
-TEST_F(SplPointsAndLinesOnImages, PointsOfPixelsAndParts) {
+TEST_F(SplPointsAndLines, PointsOfPixelsAndParts) {
     ASSERT_NE(outer, nullptr);
     const int n = outer->GetPixelCount();
     for (int i = 0; i < n; i += 3) {
@@ -149,7 +145,7 @@ TEST_F(SplPointsAndLinesOnImages, PointsOfPixelsAndParts) {
     }
 }
 
-TEST_F(SplPointsAndLinesOnImages, BlackCentroidsAndUnskewedPoints) {
+TEST_F(SplPointsAndLines, BlackCentroidsAndUnskewedPoints) {
     const CImageRect windows[] = {CImageRect(10, 20, 21, 27), CImageRect(12, 22, 17, 25),  // ink, none
                                   CImageRect(0, 22, 9, 24), CImageRect(0, 0, 5, 5)};        // beside, off
     for (const CImageRect& r : windows) {
@@ -172,7 +168,7 @@ TEST_F(SplPointsAndLinesOnImages, BlackCentroidsAndUnskewedPoints) {
     EXPECT_EQ(EntryOutcome<10>(31, Push(Mrw::CPtr<CRecognizerImage>(), P(0, 0))), kNullObject);
 }
 
-TEST_F(SplPointsAndLinesOnImages, LinesOfParts) {
+TEST_F(SplPointsAndLines, LinesOfParts) {
     const int n = outer->GetPixelCount();
     for (int start : {0, n / 3, n - 2}) {
         const TPart part = Part(start, (start + n / 4) % n);
@@ -191,7 +187,7 @@ TEST_F(SplPointsAndLinesOnImages, LinesOfParts) {
     }
 }
 
-TEST(SplPointsAndLines, EntriesAgreeWithTheRuntimeOnRandomOperands) {
+TEST_F(SplPointsAndLines, EntriesAgreeWithTheRuntimeOnRandomOperands) {
     CRandomOperands r;
     for (int i = 0; i < 300; ++i) {
         const CImageVector v = r.Vector(), w = r.Vector();
