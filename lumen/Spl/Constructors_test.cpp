@@ -116,3 +116,10 @@ TEST(SplConstructors, EntriesAgreeWithTheRuntimeOnRandomOperands) {
         ExpectAsRuntime<14>(4, MakeRectFromCoordinates, x0, y0, x1, y1);
     }
 }
+
+// Every entry of the angle, direction, point, line and vector groups runs.
+TEST(SplConstructors, TheValueGroupsHaveNoUnbuiltEntry) {
+    for (const int group : {6, 9, 10, 11, 13})
+        for (int slot = 0; slot < kGroups.count[group]; ++slot)
+            EXPECT_TRUE(FindRow(group, uint32_t(slot))->IsBuilt()) << group << "/" << slot;
+}
