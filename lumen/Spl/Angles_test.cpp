@@ -74,9 +74,9 @@ TEST(SplAngles, EntriesByHand) {
     for (const auto& c : cases) EXPECT_EQ(EntryOutcome<6>(c.slot, c.push), c.result) << "angle slot " << c.slot;
 }
 
-// Where the two descriptions of the division part: one forms a * 2^20 / b exactly, the other
+// Where the two descriptions of the division differ: one forms a * 2^20 / b exactly, the other
 // takes a * 1024 in 32 bits first. Ours is the first, the rule of a vector component divided
-// by a number; they part from |a| = 2^21 on, where the quotient still fits and the dividend
+// by a number; they differ from |a| = 2^21 on, where the quotient still fits and the dividend
 // would wrap.
 TEST(SplAngles, DivisionDoesNotWrapTheDividend) {
     const int32_t a = (1 << 21) + 90;

@@ -123,3 +123,14 @@ TEST(SplConstructors, TheValueGroupsHaveNoUnbuiltEntry) {
         for (int slot = 0; slot < kGroups.count[group]; ++slot)
             EXPECT_TRUE(FindRow(group, uint32_t(slot))->IsBuilt()) << group << "/" << slot;
 }
+
+// A verified program builds a line through its two point parameters and answers its direction.
+TEST(SplConstructors, AVerifiedProgramRunsTheEntries) {
+    CCodeBuilder f;
+    f.Declare(9).Assign(9).Op(9, "GetLineDirection").Op(11, "MakeLineThroughPoints").Load(10, 0).Load(10, 1).Operand(2);
+    auto a = MakeAssembly({{{u"direction", 9, {10, 10}, f.Code()}}});
+    for (const CRuntimeDescriptor* library : kLibraries) {
+        const CRun run = RunFunction(*library, *a, 0, 0, kTraceTexts, Push(P(0, 0), P(-5, 0)));
+        EXPECT_EQ(run.result, "180");
+    }
+}

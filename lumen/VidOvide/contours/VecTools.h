@@ -29,10 +29,10 @@ extern int16_t cosine[kCosCount];
 // halvings below end on it.
 constexpr uint32_t VectorMagnitude(int v) { return v < 0 ? 0u - uint32_t(v) : uint32_t(v); }
 
-// Length of (dx, dy) by the length table: both magnitudes are halved together (arithmetic
-// shift) until they are below 64, and the table entry is shifted back by the halvings. Exact
-// to one table rounding up to 63; coarser (a multiple of 2^k) beyond. Callers wanting 1/32
-// pixel pass differences times 32.
+// Length of (dx, dy) by the length table: both magnitudes are halved together until they are
+// below 64, and the table entry is shifted back by the halvings. Exact to one table rounding
+// up to 63; coarser (a multiple of 2^k) beyond; a length of 2^31 or more wraps in 32 bits.
+// Callers wanting 1/32 pixel pass differences times 32.
 inline int GetVectorLength(int dx, int dy) {
     uint32_t a = VectorMagnitude(dx), b = VectorMagnitude(dy);
     int k = 0;
