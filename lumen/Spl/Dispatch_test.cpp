@@ -202,9 +202,10 @@ TEST(SplDispatch, SharedEntriesAreOneFunctionAndOthersOnePerLibrary) {
         }
     }
     // Declarations (31), variable reads and calls (31 each), three literals, the procedure
-    // call, the statement of the number 0, the empty statement, the six constant truths and
-    // the nine integer, number and length constants.
-    EXPECT_EQ(shared, 114);
+    // call, the statement of the number 0, the empty statement, the six constant truths, the
+    // nine integer, number and length constants, the angle 1 and the undefined direction,
+    // point, line and segment (two entries each).
+    EXPECT_EQ(shared, 123);
     EXPECT_EQ(a.typeCount, 32);
     EXPECT_EQ(a.types[0], nullptr);
     EXPECT_EQ(a.statements->count, 153);

@@ -114,19 +114,27 @@ inline int GetSegmentMaxX(const CImageSegment& s) {
     return s.first.x > s.second.x ? s.first.x : s.second.x;
 }
 
-// The end with the smaller x (the first on a tie); an undefined end gives the undefined point.
+// What the choices of one end give for a segment with an undefined end: the first end with its
+// x made undefined.
+constexpr CImagePoint UndefinedEndOf(const CImageSegment& s) { return CImagePoint(INT16_MIN, s.first.y); }
+// The end with the smaller x (the first on a tie); an undefined end gives UndefinedEndOf.
 inline CImagePoint GetLeftPoint(const CImageSegment& s) {
-    if (!IsSegmentDefined(s)) return MakeUndefinedPoint();
+    if (!IsSegmentDefined(s)) return UndefinedEndOf(s);
     return s.second.x < s.first.x ? s.second : s.first;
+}
+// The end with the greater x (the second on a tie).
+inline CImagePoint MaxPointByX(const CImageSegment& s) {
+    if (!IsSegmentDefined(s)) return UndefinedEndOf(s);
+    return s.first.x > s.second.x ? s.first : s.second;
 }
 // The end with the smaller y (the first on a tie).
 inline CImagePoint GetUpperPoint(const CImageSegment& s) {
-    if (!IsSegmentDefined(s)) return MakeUndefinedPoint();
+    if (!IsSegmentDefined(s)) return UndefinedEndOf(s);
     return s.second.y < s.first.y ? s.second : s.first;
 }
 // The end with the greater y (the second on a tie).
 inline CImagePoint MaxPointByY(const CImageSegment& s) {
-    if (!IsSegmentDefined(s)) return MakeUndefinedPoint();
+    if (!IsSegmentDefined(s)) return UndefinedEndOf(s);
     return s.first.y > s.second.y ? s.first : s.second;
 }
 

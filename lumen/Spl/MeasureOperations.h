@@ -75,9 +75,9 @@ inline CFixedNumber GetProjectionFraction(CImagePoint p, const CImageSegment& s)
 }
 
 // Sine and cosine of any angle: normalised first, so every angle an operand carries stays
-// inside the table.
-inline CFixedNumber SineOfAngle(int32_t a) { return CFixedNumber(SinDegreesFixed(NormalizeAngle(a))); }
-inline CFixedNumber CosineOfAngle(int32_t a) { return CFixedNumber(CosDegreesFixed(NormalizeAngle(a))); }
+// inside the table (the functions compiled programs call).
+inline CFixedNumber SineOfAngle(int32_t a) { return ::SineOfAngle(a); }
+inline CFixedNumber CosineOfAngle(int32_t a) { return ::CosineOfAngle(a); }
 
 // ---- Contour objects and images ----
 
@@ -194,8 +194,6 @@ LUMEN_SPL_MEASURE(SegmentIsDefined, [](const CImageSegment& s) { return ::IsSegm
 LUMEN_SPL_MEASURE(RectIsDefined, [](const CImageRect& r) { return r.left != INT16_MAX; })
 // Numbers and lengths
 LUMEN_SPL_MEASURE(ProjectionFraction, [](CImagePoint p, const CImageSegment& s) { return Ops::GetProjectionFraction(p, s); })
-LUMEN_SPL_MEASURE(SineOfAngle, [](int32_t a) { return Ops::SineOfAngle(a); })
-LUMEN_SPL_MEASURE(CosineOfAngle, [](int32_t a) { return Ops::CosineOfAngle(a); })
 LUMEN_SPL_MEASURE(VectorLength, [](CImageVector v) { return Ops::WholeLength(v.dx, v.dy); })
 LUMEN_SPL_MEASURE(SegmentLength, [](const CImageSegment& s) {
     return Ops::WholeLength(s.second.x - s.first.x, s.second.y - s.first.y);

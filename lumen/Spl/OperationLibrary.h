@@ -22,11 +22,15 @@
 #include <tuple>
 #include <utility>
 
+#include "lumen/Spl/AngleGeometry.h"
 #include "lumen/Spl/FixedGeometry.h"
 #include "lumen/Spl/InterpreterVariable.h"
 #include "lumen/VidOvide/charclasses/StartupConstants.h"
+#include "lumen/VidOvide/contours/BlackCentroid.h"
 #include "lumen/VidOvide/contours/ConnectedContour.h"
+#include "lumen/VidOvide/contours/ContourPartMeasures.h"
 #include "lumen/VidOvide/contours/InterpreterCheck.h"
+#include "lumen/VidOvide/contours/RasterContourTools.h"
 #include "lumen/Spl/OperationTable.h"
 #include "lumen/Spl/VariableTexts.h"
 #include "platform/Spl/ProgramState.h"
@@ -624,7 +628,9 @@ LUMEN_SPL_APPLY(StickY, [](const CImageStick& s) { return Ops::StickCoordinate(s
 template <class Lib, int G, int S> THandler Constant() { return H(&Ops::ConstantOfSlot<G, S>); }
 }  // namespace Rows
 
+#include "lumen/Spl/AngleOperations.h"
 #include "lumen/Spl/MeasureOperations.h"
+
 template <class Lib>
 const THandler CLibrary<Lib>::table[kOperationCount] = {
 #define LUMEN_SPL_OPERATION(index, group, slot, name, operands) Rows::name<Lib, group, slot>(),

@@ -25,18 +25,23 @@ extern int16_t cosine[kCosCount];
 // Raises the internal error "VidOvide/VecTools" line 141 (the direction of a zero vector).
 [[noreturn]] void RaiseZeroVectorAngle();
 
-// Length of (dx, dy) by the length table: both magnitudes are halved together (arithmetic
-// shift) until they are below 64, and the table entry is shifted back by the halvings. Exact
-// to one table rounding up to 63; coarser (a multiple of 2^k) beyond. Callers wanting 1/32
-// pixel pass differences times 32.
+// The magnitude of a component in unsigned 32 bits, so that INT32_MIN has one (2^31) and the
+// halvings below end on it.
+constexpr uint32_t VectorMagnitude(int v) { return v < 0 ? 0u - uint32_t(v) : uint32_t(v); }
+
+// Length of (dx, dy) by the length table: both magnitudes are halved together until they are
+// below 64, and the table entry is shifted back by the halvings. Exact to one table rounding
+// up to 63; coarser (a multiple of 2^k) beyond; a length of 2^31 or more wraps in 32 bits.
+// Callers wanting 1/32 pixel pass differences times 32.
 inline int GetVectorLength(int dx, int dy) {
-    int a = std::abs(dx), b = std::abs(dy), k = 0;
+    uint32_t a = VectorMagnitude(dx), b = VectorMagnitude(dy);
+    int k = 0;
     while (a >= VecTables::kSize || b >= VecTables::kSize) {
         a >>= 1;
         b >>= 1;
         ++k;
     }
-    return int(VecTables::length[a][b]) << k;
+    return int(uint32_t(VecTables::length[a][b]) << k);
 }
 inline int GetVectorLength(CShortPair p, CShortPair q) { return GetVectorLength(q.x - p.x, q.y - p.y); }
 
@@ -45,14 +50,15 @@ inline int GetVectorLength(CShortPair p, CShortPair q) { return GetVectorLength(
 inline int GetVectorAngle(int dx, int dy) {
     if (dx == 0 && dy == 0) [[unlikely]]
         RaiseZeroVectorAngle();
-    int a = std::abs(dx), b = std::abs(dy);
+    uint32_t a = VectorMagnitude(dx), b = VectorMagnitude(dy);
     while (a >= VecTables::kSize || b >= VecTables::kSize) {
         a >>= 1;
         b >>= 1;
     }
     int t = VecTables::angle[a][b];
     if (dx < 0) t = 180 - t;
-    if (dy < 0) t = -t;
+    // A negative dy halved to 0 leaves 180, which stays 180: -180 is outside the range.
+    if (dy < 0 && t != 180) t = -t;
     return t;
 }
 inline int GetVectorAngle(CShortPair p, CShortPair q) { return GetVectorAngle(q.x - p.x, q.y - p.y); }

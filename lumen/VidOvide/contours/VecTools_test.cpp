@@ -58,6 +58,14 @@ TEST(ContourTables, AnglesAndLengths) {
     EXPECT_EQ(GetVectorLength(CShortPair(5, 5), CShortPair(5, 5)), 0);
     EXPECT_EQ(GetVectorLength(-32, 32), 45);
 
+    // INT32_MIN has a magnitude: its halvings end and read inside the tables.
+    EXPECT_EQ(GetVectorAngle(INT32_MIN, 0), 180);
+    EXPECT_EQ(GetVectorAngle(0, INT32_MIN), -90);
+    EXPECT_EQ(GetVectorAngle(INT32_MIN, INT32_MIN), -135);
+    EXPECT_EQ(GetVectorAngle(-1000, -1), 180);  // the halvings leave dy 0: not -180
+    EXPECT_EQ(GetVectorLength(INT32_MIN, 0), INT32_MIN);  // 2^31 wraps in 32 bits
+    EXPECT_EQ(GetVectorLength(-(1 << 30), 0), 1 << 30);
+
     struct Norm {
         int in, out;
     };
