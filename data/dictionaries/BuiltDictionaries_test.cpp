@@ -105,34 +105,37 @@ TEST(DictionaryBuilder, EveryEnglishFormOfTheRulesIsAWordForHunspell) {
                 checked, listOnly, listRefused);
 }
 
-// A fresh build of the same sources gives the same bytes as the build's own; a file taken over
-// with --reuse is copied only while its sources are the same bytes.
-TEST(DictionaryBuilder, SameSourcesSameBytesAndReuseOnlyOfTheSameSources) {
+// A fresh build of the same sources gives the same bytes as the build's own.
+TEST(DictionaryBuilder, SameSourcesSameBytes) {
     const CScratch scratch;
     const fs::path& dir = scratch.path;
-    ASSERT_EQ(RunBuilder(dir.string() + "/fresh en", dir / "log"), 0) << ReadText(dir / "log");
-    EXPECT_EQ(Bytes(dir / "fresh/en.ldic"), Bytes(kBuilt / "en.ldic"));
-    EXPECT_EQ(ReadText(dir / "fresh/en.manifest"), ReadText(kBuilt / "en.manifest"));
+    ASSERT_EQ(RunBuilder("'" + dir.string() + "' en", dir / "log"), 0) << ReadText(dir / "log");
+    EXPECT_EQ(Bytes(dir / "en.ldic"), Bytes(kBuilt / "en.ldic"));
+    EXPECT_EQ(ReadText(dir / "en.manifest"), ReadText(kBuilt / "en.manifest"));
+}
 
-    // The sources copied elsewhere: the same bytes, so the build's file is taken.
-    const fs::path sources = dir / "sources";
-    fs::create_directories(sources);
-    for (const char* f : {"en_US.aff", "en_US.dic"}) fs::copy_file(kHunspell + f, sources / f);
-    fs::copy_file("/usr/share/dict/american-english", sources / "american-english");
-    const std::string from = " --hunspell '" + sources.string() + "' --dict '" + sources.string() + "' --reuse '" +
-                             kBuilt.string() + "' '" + (dir / "reused").string() + "' en";
-    ASSERT_EQ(RunBuilder(from, dir / "log"), 0) << ReadText(dir / "log");
-    EXPECT_NE(ReadText(dir / "log").find("en: taken from"), std::string::npos) << ReadText(dir / "log");
-    EXPECT_EQ(Bytes(dir / "reused/en.ldic"), Bytes(kBuilt / "en.ldic"));
+// A file is taken over with --reuse only while its sources are the same bytes.
+TEST(DictionaryBuilder, ReusesOnlyFilesOfTheSameSources) {
+    const CScratch scratch;
+    const fs::path& dir = scratch.path;
+    for (const char* f : {"fixture.aff", "fixture.dic"})
+        fs::copy_file(fs::path(LUMEN_DICTIONARY_TESTDATA) / f, dir / f);
+    std::ofstream(dir / "table") << "fx\tEnglishUnitedStates\tfixture\t-\thunspell-en-us\n";
+    const std::string common = " --table '" + (dir / "table").string() + "' --hunspell '" + dir.string() + "' ";
+    ASSERT_EQ(RunBuilder(common + "'" + (dir / "first").string() + "'", dir / "log"), 0) << ReadText(dir / "log");
+    const std::string reuse = common + "--reuse '" + (dir / "first").string() + "' '" + (dir / "second").string() + "'";
+    ASSERT_EQ(RunBuilder(reuse, dir / "log"), 0) << ReadText(dir / "log");
+    EXPECT_NE(ReadText(dir / "log").find("fx: taken from"), std::string::npos) << ReadText(dir / "log");
+    EXPECT_EQ(Bytes(dir / "second/fx.ldic"), Bytes(dir / "first/fx.ldic"));
 
     // One more stem in the dictionary: built again, with the stem.
-    std::ofstream(sources / "en_US.dic", std::ios::app) << "Qwxlumen\n";
-    ASSERT_EQ(RunBuilder(from, dir / "log"), 0) << ReadText(dir / "log");
+    std::ofstream(dir / "fixture.dic", std::ios::app) << "qwxlumen\n";
+    ASSERT_EQ(RunBuilder(reuse, dir / "log"), 0) << ReadText(dir / "log");
     EXPECT_EQ(ReadText(dir / "log").find("taken from"), std::string::npos) << ReadText(dir / "log");
     Morphology::CDictionaryAutomaton rebuilt;
-    rebuilt.Load(Mrw::CUnicodeString::FromUtf8((dir / "reused/en.ldic").string()));
-    EXPECT_GE(rebuilt.Find(u"Qwxlumen"), 0);
-    EXPECT_NE(ReadText(dir / "reused/en.manifest"), ReadText(kBuilt / "en.manifest"));
+    rebuilt.Load(Mrw::CUnicodeString::FromUtf8((dir / "second/fx.ldic").string()));
+    EXPECT_GE(rebuilt.Find(u"qwxlumen"), 0);
+    EXPECT_NE(ReadText(dir / "second/fx.manifest"), ReadText(dir / "first/fx.manifest"));
 }
 
 class CContextLanguage : public Morphology::IContextLanguage {
