@@ -5,11 +5,13 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cctype>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -79,6 +81,35 @@ struct CScratch {
     ~CScratch() { fs::remove_all(path); }
     fs::path path;
 };
+
+// Every language of the table has its file, which the engine serves at level 2, and a manifest
+// naming each source package with its version.
+TEST(DictionaryBuilder, EveryLanguageOfTheTableIsBuilt) {
+    std::ifstream table(LUMEN_DICTIONARY_TABLE);
+    ASSERT_TRUE(table);
+    Morphology::CEngine engine(kBuilt.string());
+    std::string line;
+    int rows = 0;
+    while (std::getline(table, line)) {
+        if (line.empty() || line[0] == '#') continue;
+        ++rows;
+        std::vector<std::string> f;
+        std::stringstream fields(line);
+        for (std::string field; std::getline(fields, field, '\t');) f.push_back(field);
+        ASSERT_EQ(f.size(), 5u) << line;
+        const int16_t id = LangInfo::GetLanguageId(f[1].c_str());
+        EXPECT_EQ(engine.GetDictionaryLanguage(id), id) << f[0];
+        EXPECT_EQ(engine.GetLanguageSupport(id), 2) << f[0];
+        const std::string manifest = ReadText(kBuilt / (f[0] + ".manifest"));
+        std::stringstream packages(f[4]);
+        for (std::string package; packages >> package;) {
+            const size_t at = manifest.find("package: " + package + " ");
+            ASSERT_NE(at, std::string::npos) << f[0] << ": " << package;
+            EXPECT_TRUE(std::isdigit(static_cast<unsigned char>(manifest[at + 10 + package.size()]))) << manifest;
+        }
+    }
+    EXPECT_EQ(rows, 7);
+}
 
 // Every form an affix rule or the dictionary made is a word for hunspell reading en_US; the
 // forms only the word list gives are not checked by the builder, and are counted here.
