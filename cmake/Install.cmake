@@ -1,6 +1,7 @@
 # Installation: the module, its companions, the object library and the window layer in one
 # private folder (lib/lumen, where liblumen.so looks for its companions and the default
-# lumen.ini) with the dictionaries, the lumen program, the headers a host needs, lumen.pc and the CMake package Lumen.
+# lumen.ini) with the dictionaries, the lumen program, the headers a host needs, lumen.pc and
+# the CMake package Lumen.
 include(GNUInstallDirs)
 include(CMakePackageConfigHelpers)
 
