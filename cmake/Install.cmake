@@ -1,6 +1,7 @@
 # Installation: the module, its companions, the object library and the window layer in one
 # private folder (lib/lumen, where liblumen.so looks for its companions and the default
-# lumen.ini), the lumen program, the headers a host needs, lumen.pc and the CMake package Lumen.
+# lumen.ini) with the dictionaries, the lumen program, the headers a host needs, lumen.pc and
+# the CMake package Lumen.
 include(GNUInstallDirs)
 include(CMakePackageConfigHelpers)
 
@@ -29,6 +30,17 @@ install(TARGETS lumen Marrow LangInfo GantryLayer lumen_host EXPORT LumenTargets
         ARCHIVE DESTINATION ${LUMEN_INSTALL_LIBDIR})
 install(TARGETS ${LUMEN_COMPANIONS} LIBRARY DESTINATION ${LUMEN_INSTALL_LIBDIR})
 install(TARGETS lumen_cli RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
+
+# The dictionaries, built afresh from the installing machine's own packages beside the installed
+# companion (its default dictionary folder, lang). A file of the build tree built from the same
+# sources is copied instead: the builder gives the same bytes for the same inputs.
+install(CODE "
+    execute_process(COMMAND \"$<TARGET_FILE:lumen-dictionaries>\" --reuse \"${CMAKE_BINARY_DIR}/bin/lang\"
+                            \"\$ENV{DESTDIR}\${CMAKE_INSTALL_PREFIX}/${LUMEN_INSTALL_LIBDIR}/lang\"
+                    RESULT_VARIABLE result)
+    if(NOT result EQUAL 0)
+        message(FATAL_ERROR \"lumen-dictionaries failed: \${result}\")
+    endif()")
 
 # The host interfaces and result objects of the module, the host library's own headers and
 # the object library they are written in.

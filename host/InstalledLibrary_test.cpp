@@ -68,7 +68,9 @@ TEST_F(InstalledLibrary, HoldsTheVersionedModuleItsCompanionsAndThePackageFiles)
     const fs::path lib = s_prefix / "lib/lumen";
     for (const char* name : {"liblumen.so", "liblumen.so.0.1", "libMarrow.so.0.1", "libLangInfo.so.0.1",
                              "libGantryLayer.so.0.1", "Gantry.so", "Morphology.so", "RegExp.so", "Spl.so",
-                             "Splrt.so", "Recognizer.so", "liblumen_host.a"})
+                             "Splrt.so", "Recognizer.so", "liblumen_host.a", "lang/en.ldic", "lang/en_GB.ldic",
+                             "lang/de.ldic", "lang/fr.ldic", "lang/ru.ldic", "lang/es.ldic", "lang/uk.ldic",
+                             "lang/uk.manifest"})
         EXPECT_TRUE(fs::exists(lib / name)) << name;
     for (const char* name : {"bin/lumen", "lib/pkgconfig/lumen.pc", "lib/cmake/Lumen/LumenConfig.cmake",
                              "include/lumen/host/PageRecognition.h", "include/lumen/lumen/public/RecognizerInterfaces.h"})

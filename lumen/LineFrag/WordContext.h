@@ -37,6 +37,9 @@ public:
     // Whether the model takes the reading without a dictionary.
     virtual bool AcceptsByItself(const CContextVariant& variant) const;
     virtual bool ReportsDictionary() const;
+    // 1 when the model reads right to left and keeps the letters of its readings in visual
+    // order; 0 otherwise.
+    virtual int Mode() const { return 0; }
 
 private:
     EModelKind m_kind;

@@ -92,6 +92,47 @@ public:
     virtual void Prepare() = 0;
 };
 
+// A word whose letters each offer several characters, as dictionaries are asked it.
+class IFuzzyString : public virtual Mrw::IObject {
+public:
+    virtual int GetLength() const = 0;
+    // The alternatives of letter index, zero-terminated, one character each. index is not
+    // checked: it must lie in [0, GetLength()).
+    virtual const char16_t* GetLetter(int index) const = 0;
+};
+
+// A read-only array of interfaces.
+template <class T>
+class IArray : public virtual Mrw::IObject {
+public:
+    virtual int GetSize() const = 0;
+    // Not counted: lives as long as the array. An index outside [0, GetSize()) is an internal
+    // error.
+    virtual T* GetAt(int index) const = 0;
+};
+
+// One entry of a recognition language's dictionary list. The kinds below are told apart by
+// GetType and reached by a dynamic cast to the derived interface.
+class IDictionaryDescription : public virtual Mrw::IObject {
+public:
+    enum : int { DT_Standard = 1, DT_User = 2, DT_RegExp = 3, DT_External = 4 };
+    virtual int GetType() const = 0;
+    // The dictionary's weight, a percentage; the module refuses a negative one.
+    virtual int GetWeight() const = 0;
+};
+
+// The standard dictionary of a language.
+class IStandardDictionaryDescription : public virtual IDictionaryDescription {
+public:
+    virtual int16_t GetLanguageIdentifier() const = 0;
+};
+
+// A user's word list file.
+class IUserDictionaryDescription : public virtual IDictionaryDescription {
+public:
+    virtual void GetFileName(Mrw::CUnicodeString& fileName) const = 0;
+};
+
 // A list of strings read front to back.
 class IStringEnumerator : public virtual Mrw::IObject {
 public:

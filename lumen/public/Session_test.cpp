@@ -1,6 +1,8 @@
 // Tests of the session, its guard and the parameters pool, driven as a host drives them.
 #include "lumen/public/SessionGuard.h"
 
+#include "lumen/public/MorphologyHolder.h"
+
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -13,6 +15,7 @@
 #include <functional>
 
 #include "lumen/engine/SehException.h"
+#include "lumen/public/MorphologyHolder.h"
 #include "lumen/public/PatternsManager.h"
 #include "lumen/public/RecognitionDriver.h"
 #include "lumen/public/RecognizerInfo.h"
@@ -345,6 +348,13 @@ TEST_F(SessionTest, ContextWords) {
     session->ClearContextWords(h);
     EXPECT_TRUE(context.Words().empty());
     EXPECT_THROW(session->AddContextWords(h, nullptr), Mrw::CInternalError);
+}
+
+// The session's set-up registers with the morphology holder (step 2), its end unregisters.
+TEST_F(SessionTest, HoldsTheMorphologyEngineForItsLifetime) {
+    EXPECT_EQ(CMorphologyHolder::RegistrationCount(), 1);
+    session = nullptr;
+    EXPECT_EQ(CMorphologyHolder::RegistrationCount(), 0);
 }
 
 TEST_F(SessionTest, SecondSessionFailsAndTheFirstStaysUsable) {
@@ -739,12 +749,19 @@ int g_trigramSetups = 0;
 TEST(RecognizerInfo, RecognizableCharactersAndSetUp) {
     Mrw::RegisterCreateObjectFunction(&Make<FakeParams>, typeid(FakeParams), u"FakeParams"_us);
     Mrw::RegisterCreateObjectFunction(&Make<FakeContextParams>, typeid(FakeContextParams), u"FakeContextParams"_us);
-    SetCreateRecognizerContextFunction(
-        [](const CBlob&, int) -> std::unique_ptr<IRecognizerContext> { return std::make_unique<CharacterContext>(); });
+    // The context build may ask for dictionaries: the morphology engine is held around it only.
+    static int registrations = -1;
+    SetCreateRecognizerContextFunction([](const CBlob&, int) -> std::unique_ptr<IRecognizerContext> {
+        registrations = CMorphologyHolder::RegistrationCount();
+        return std::make_unique<CharacterContext>();
+    });
     CRecognizerInfoImpl info;
     Mrw::CUnicodeSet sets[3];
     sets[2].Add(u'z');  // cleared first
+    ASSERT_EQ(CMorphologyHolder::RegistrationCount(), 0);
     info.GetRecognizableCharacters(Params(), sets);
+    EXPECT_EQ(registrations, 1);
+    EXPECT_EQ(CMorphologyHolder::RegistrationCount(), 0);
     // The service characters (unknown, carry, space, new line) are never recognizable.
     EXPECT_TRUE(sets[0].Has(u'a') && sets[0].Has(u'c') && !sets[0].Has(u' ') && !sets[0].Has(u'\uE002'));
     EXPECT_TRUE(sets[1].Has(u'2') && sets[1].Has(u'3'));

@@ -1,7 +1,12 @@
 // lumen-dictionaries: builds the dictionary automaton files of the languages of the table from
 // this machine's Debian dictionaries and word lists, each with a manifest of its sources.
 //
-//   lumen-dictionaries [--table FILE] [--hunspell DIR] [--dict DIR] FOLDER [NAME...]
+//   lumen-dictionaries [--table FILE] [--hunspell DIR] [--dict DIR] [--reuse DIR] FOLDER [NAME...]
+//
+// --reuse DIR takes a language's file from DIR instead of building it when DIR's manifest is the
+// one this run would write: same packages, versions and licences, and the same bytes of every
+// source file (the manifest holds their digest). Same inputs give the same bytes, so the copy is
+// the file this machine would build.
 //
 // Every form our affix reader makes is checked by libhunspell; a form it refuses is dropped and
 // counted (forms that only stand inside compounds are kept unchecked, as hunspell refuses them
@@ -13,6 +18,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <iostream>
 #include <memory>
 #include <sstream>
@@ -69,10 +75,44 @@ std::string Run(const std::vector<std::string>& args) {
     return out;
 }
 
-std::string Manifest(const CRow& row) {
+// The source files of a row.
+std::vector<std::string> Sources(const CRow& row, const std::string& hunspellDir, const std::string& dictDir) {
+    std::vector<std::string> files;
+    if (row.hunspell != "-") {
+        files.push_back(hunspellDir + "/" + row.hunspell + ".aff");
+        files.push_back(hunspellDir + "/" + row.hunspell + ".dic");
+    }
+    if (row.wordList != "-") files.push_back(dictDir + "/" + row.wordList);
+    return files;
+}
+
+// 64-bit FNV-1a over the bytes of the files, each followed by its length.
+std::string SourceDigest(const std::vector<std::string>& files) {
+    uint64_t h = 14695981039346656037ull;
+    const auto mix = [&h](const char* p, size_t n) {
+        for (size_t i = 0; i < n; ++i) h = (h ^ uint8_t(p[i])) * 1099511628211ull;
+    };
+    for (const std::string& path : files) {
+        std::ifstream in(path, std::ios::binary);
+        if (!in) throw std::runtime_error(path + ": cannot be opened");
+        std::vector<char> buffer(1 << 16);
+        uint64_t length = 0;
+        while (in.read(buffer.data(), std::streamsize(buffer.size())) || in.gcount() > 0) {
+            mix(buffer.data(), size_t(in.gcount()));
+            length += uint64_t(in.gcount());
+        }
+        mix(reinterpret_cast<const char*>(&length), sizeof length);
+    }
+    char text[17];
+    std::snprintf(text, sizeof text, "%016llx", static_cast<unsigned long long>(h));
+    return text;
+}
+
+std::string Manifest(const CRow& row, const std::string& digest) {
     std::ostringstream m;
     m << "file: " << row.file << ".ldic\n";
     m << "language: " << row.language << "\n";
+    m << "sources digest: " << digest << "\n";
     m << "This file is derived from the following Debian packages of the machine that built it, "
          "under their licences; it is not shipped.\n";
     std::stringstream packages(row.packages);
@@ -91,8 +131,37 @@ std::string Manifest(const CRow& row) {
     return m.str();
 }
 
-void Build(const CRow& row, const std::string& hunspellDir, const std::string& dictDir, const std::string& out) {
+std::vector<uint8_t> ReadBytes(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    if (!in) return {};
+    return std::vector<uint8_t>(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+// Copies the row's file from reuse when its manifest is manifest; false when it is not.
+bool Reuse(const CRow& row, const std::string& manifest, const std::string& reuse, const std::string& out) {
+    const std::vector<uint8_t> found = ReadBytes(reuse + "/" + row.file + ".manifest");
+    if (found != std::vector<uint8_t>(manifest.begin(), manifest.end())) return false;
+    const std::string path = reuse + "/" + row.file + ".ldic";
+    const std::vector<uint8_t> bytes = ReadBytes(path);
+    Morphology::CDictionaryAutomaton check;
+    try {
+        check.Parse(bytes, Mrw::CUnicodeString::FromUtf8(path));
+    } catch (const Mrw::CException&) {
+        return false;
+    }
+    std::error_code error;
+    if (std::filesystem::equivalent(reuse, out, error)) return true;
+    Morphology::WriteFileAtomically(out + "/" + row.file + ".ldic", bytes);
+    Morphology::WriteFileAtomically(out + "/" + row.file + ".manifest", found);
+    std::printf("%s: taken from %s\n", row.file.c_str(), reuse.c_str());
+    return true;
+}
+
+void Build(const CRow& row, const std::string& hunspellDir, const std::string& dictDir, const std::string& reuse,
+           const std::string& out) {
     const auto start = std::chrono::steady_clock::now();
+    const std::string manifest = Manifest(row, SourceDigest(Sources(row, hunspellDir, dictDir)));
+    if (!reuse.empty() && Reuse(row, manifest, reuse, out)) return;
     Morphology::CDictionaryHeader header;
     header.languageId = LangInfo::GetLanguageId(row.language.c_str());
     if (!LangInfo::IsValidLanguageId(header.languageId))
@@ -152,7 +221,6 @@ void Build(const CRow& row, const std::string& hunspellDir, const std::string& d
     Morphology::CDictionaryAutomaton check;
     check.Parse(bytes, Mrw::CUnicodeString::FromUtf8(row.file));
     Morphology::WriteFileAtomically(out + "/" + row.file + ".ldic", bytes);
-    const std::string manifest = Manifest(row);
     Morphology::WriteFileAtomically(out + "/" + row.file + ".manifest",
                                     std::vector<uint8_t>(manifest.begin(), manifest.end()));
     const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
@@ -164,25 +232,30 @@ void Build(const CRow& row, const std::string& hunspellDir, const std::string& d
 }  // namespace
 
 int main(int argc, char** argv) {
-    std::string table = LUMEN_DICTIONARY_TABLE, hunspellDir = "/usr/share/hunspell", dictDir = "/usr/share/dict";
+    std::string table = LUMEN_DICTIONARY_TABLE, hunspellDir = "/usr/share/hunspell", dictDir = "/usr/share/dict", reuse;
     std::vector<std::string> positional;
     for (int i = 1; i < argc; ++i) {
         const std::string a = argv[i];
-        if ((a == "--table" || a == "--hunspell" || a == "--dict") && i + 1 < argc)
-            (a == "--table" ? table : a == "--hunspell" ? hunspellDir : dictDir) = argv[++i];
+        if ((a == "--table" || a == "--hunspell" || a == "--dict" || a == "--reuse") && i + 1 < argc)
+            (a == "--table" ? table : a == "--hunspell" ? hunspellDir : a == "--dict" ? dictDir : reuse) = argv[++i];
         else positional.push_back(a);
     }
     if (positional.empty()) {
-        std::fprintf(stderr, "usage: lumen-dictionaries [--table FILE] [--hunspell DIR] [--dict DIR] FOLDER [NAME...]\n");
+        std::fprintf(stderr, "usage: lumen-dictionaries [--table FILE] [--hunspell DIR] [--dict DIR] [--reuse DIR] FOLDER "
+                             "[NAME...]\n");
         return 2;
     }
     try {
+        const std::vector<CRow> rows = ReadTable(table);
+        for (auto name = positional.begin() + 1; name != positional.end(); ++name)
+            if (std::none_of(rows.begin(), rows.end(), [&](const CRow& r) { return r.file == *name; }))
+                throw std::runtime_error(*name + ": not a dictionary of " + table);
         std::filesystem::create_directories(positional[0]);
-        for (const CRow& row : ReadTable(table)) {
+        for (const CRow& row : rows) {
             if (positional.size() > 1 &&
                 std::find(positional.begin() + 1, positional.end(), row.file) == positional.end())
                 continue;
-            Build(row, hunspellDir, dictDir, positional[0]);
+            Build(row, hunspellDir, dictDir, reuse, positional[0]);
         }
     } catch (const std::exception& e) {
         std::fprintf(stderr, "lumen-dictionaries: %s\n", e.what());
