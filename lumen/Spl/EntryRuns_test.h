@@ -1,6 +1,5 @@
-// Runs of single operation-table entries in both libraries over variables holding their
-// operands, with the outcome (a value or an internal error) compared between the libraries and
-// with the runtime functions compiled programs call.
+// Runs of single operation-table entries in both libraries with their outcome kept as a value
+// or an internal error, for comparing entries with the runtime functions on random operands.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -11,25 +10,9 @@
 #include <string>
 #include <vector>
 
-#include "lumen/Spl/Control_test.h"
-#include "lumen/Spl/SplTest_test.h"
+#include "lumen/Spl/Entries_test.h"
 
 namespace SplTest {
-
-using TPush = std::function<void(Spl::CInterpreterStack&)>;
-
-template <class... V>
-TPush Push(V... values) {
-    return [=](Spl::CInterpreterStack& s) { (s.PushDefined<V>(values), ...); };
-}
-
-// Entry slot of group G over variables 0, 1, ... holding its operands.
-inline std::vector<uint8_t> EntryCode(int group, int slot) {
-    Spl::CCodeBuilder b;
-    b.Operand(uint32_t(slot));
-    for (int n = 0; n < Spl::Ops::OperandCount(group, slot); ++n) b.Load(Spl::OperandType(group, slot, n), uint32_t(n));
-    return b.Code();
-}
 
 // A value, or the internal error "file:line" that stopped its computation.
 template <class V>
@@ -71,14 +54,6 @@ COutcome<Spl::TValue<G>> Run(int slot, const TPush& push) {
             EXPECT_TRUE(Same(o, first)) << "libraries differ at " << G << "/" << slot;
     }
     return first;
-}
-
-// The entry's value; an error fails the test.
-template <int G>
-Spl::TValue<G> Entry(int slot, const TPush& push) {
-    const auto o = Run<G>(slot, push);
-    EXPECT_EQ(o.error, "") << G << "/" << slot;
-    return o.value;
 }
 
 template <int G>
