@@ -89,3 +89,131 @@ TEST(OpenBoundRecognizer, NearCandidatesMergeWithTheirRowsUnited) {
 }
 
 TEST(OpenBoundRecognizer, OnByDefault) { EXPECT_TRUE(IsEnabled()); }
+
+// The search over rendered lines: a cache that learned the single glyphs of a font finds, right
+// of a cut before a touching pair, where the pair's first glyph ends.
+#include <cstdio>
+#include <map>
+#include <string>
+
+#include "lumen/LineFrag/Cache.h"
+#include "lumen/LineFrag/CacheSession.h"
+#include "lumen/LineFrag/RasterImageRecognizer.h"
+#include "lumen/LineFrag/RasterImageSplitterFixture_test.h"
+
+namespace {
+
+class CTestSplitter : public CRasterImageSplitter {
+public:
+    using CRasterImageSplitter::CRasterImageSplitter;
+    CRasterImageSplitter* CreateSuccessor(const CGraphBound& cut) override
+    {
+        return new CTestSplitter(cut, GetBaseLine(), GetFragment());
+    }
+};
+
+// The session's cache entry for one scope.
+class CCacheScope : public LineFrag::IUserPatternCacheLookup {
+public:
+    explicit CCacheScope(CCache* cache) : m_entry(cache) { LineFrag::SetUserPatternCacheLookup(this); }
+    ~CCacheScope() override { LineFrag::SetUserPatternCacheLookup(nullptr); }
+    LineFrag::IUserPatternCacheEntry* GetCacheEntry(bool) override { return &m_entry; }
+
+private:
+    LineFrag::CCacheEntry m_entry;
+};
+
+RasterFixture::SRendered Render(const char* font, const std::string& text, int sizePt)
+{
+    LumenRender::SRenderRequest r;
+    r.fontPath = font;
+    r.text = text;
+    r.font.sizePt = sizePt;
+    r.font.xDpi = r.font.yDpi = 300;
+    r.font.ligatures = false;
+    return RasterFixture::RenderRequestedLine(r);
+}
+
+// The ink of the whole line as a candidate of its line.
+CMetricImage WholeLine(const CLine& line)
+{
+    const SExtractedPiece piece = CGraphBound::ExtractImage(SplitterFixture::CutAt(line, 0),
+                                                            SplitterFixture::CutAt(line, line.GetRaster().GetWidth()), true);
+    return CMetricImage(piece.rect, piece.image, line.GetBaseLineRow() - piece.rect.top, line.GetLetterHeight());
+}
+
+struct SSearch {
+    std::vector<int> ends;  // right edge of the image up to each candidate cut
+    int boundary = 0;       // where the first glyph's ink ends
+    bool touching = false;
+};
+
+SSearch Search(const char* font, const std::string& pair, int sizePt)
+{
+    SSearch out;
+    RasterFixture::SRendered s = Render(font, pair, sizePt);
+    const std::vector<oracle::SGlyph> glyphs = oracle::GlyphsOf(s.truth);
+    EXPECT_EQ(glyphs.size(), 2u);
+    if (glyphs.size() != 2) return out;
+    out.boundary = glyphs[0].box.right;
+    out.touching = glyphs[0].box.right >= glyphs[1].box.left;
+    SplitterFixture::CScriptFragment fragment(*s.line, s.line->GetRaster().GetWidth());
+    fragment.Mode = LineFrag::FM_UserCache;
+    CTestSplitter splitter(SplitterFixture::CutAt(*s.line, 0), s.line->GetBaseLineRow(), fragment);
+    COpenBoundRecognizer search(splitter, 1, s.line->GetRaster().GetWidth());
+    search.Run();
+    for (const COpenBoundCandidate& c : search.Candidates())
+        out.ends.push_back(CGraphBound::ExtractImage(splitter.GetCut(), c.cut, true).rect.right);
+    return out;
+}
+
+TEST(OpenBoundRecognizer, RenderedTouchingPairs)
+{
+    const char* const fonts[] = {"/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf",
+                                 "/usr/share/fonts/truetype/liberation2/LiberationSerif-Regular.ttf"};
+    const char* const pairs[] = {"rn", "ri", "ff", "ry"};
+    for (const char* font : fonts) {
+        int found = 0, total = 0, touching = 0;
+        for (int size = 10; size <= 12; ++size) {
+            Mrw::CPtr<CCache> cache = CCache::CreateCache();
+            CCacheScope scope(cache.Get());
+            for (const char* glyph : {"r", "n", "i", "f", "y"}) {
+                RasterFixture::SRendered g = Render(font, glyph, size);
+                CCachePatternKey key;
+                key.grapheme = oracle::GlyphsOf(g.truth).at(0).grapheme;
+                cache->Learn(key, WholeLine(*g.line), nullptr, 2, 255);
+            }
+            for (const char* pair : pairs) {
+                const SSearch r = Search(font, pair, size);
+                bool hit = false;
+                for (int end : r.ends) hit = hit || std::abs(end - r.boundary) <= 1;
+                found += hit;
+                touching += r.touching;
+                ++total;
+                EXPECT_TRUE(hit) << font << " " << size << " pt \"" << pair << "\" boundary " << r.boundary;
+            }
+        }
+        std::printf("open-bound recall %s: %d of %d pairs (%d touching)\n", font, found, total, touching);
+        EXPECT_GE(10 * found, 9 * total) << font;
+    }
+}
+
+TEST(OpenBoundRecognizer, NarrowCharactersAndBracketsAreSkipped)
+{
+    const CGraphemeSet& skipped = NarrowCharactersAndBrackets();
+    for (const char* name : {"(", ")", "{", "}", "[", "]", "t", "j", "l", "I", "|", "!"})
+        EXPECT_TRUE(skipped.Has(GetGraphemeByName(name))) << name;
+    for (const char* name : {"r", "n", "f", "y", "m"}) EXPECT_FALSE(skipped.Has(GetGraphemeByName(name))) << name;
+}
+
+// A session without a cache finds nothing, and so does a cache without patterns.
+TEST(OpenBoundRecognizer, NothingWithoutCacheOrPatterns)
+{
+    const char* font = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
+    EXPECT_TRUE(Search(font, "rn", 12).ends.empty());
+    Mrw::CPtr<CCache> cache = CCache::CreateCache();
+    CCacheScope scope(cache.Get());
+    EXPECT_TRUE(Search(font, "rn", 12).ends.empty());
+}
+
+}  // namespace

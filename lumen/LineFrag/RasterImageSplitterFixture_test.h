@@ -124,16 +124,9 @@ struct SRendered {
     Mrw::CPtr<CTypesetLine> line;
 };
 
-inline SRendered RenderLine(const std::string& text, const char* type = "Normal", int typeFont = 2, int sizePt = 12,
-                            bool ligatures = true)
+inline SRendered RenderRequestedLine(const LumenRender::SRenderRequest& r)
 {
     using namespace LumenRender;
-    SRenderRequest r;
-    ApplyTextType(type, r, typeFont);
-    r.font.sizePt = sizePt;
-    r.font.xDpi = r.font.yDpi = 300;
-    r.text = text;
-    r.font.ligatures = ligatures;
     SRendered s;
     CRenderer renderer;
     renderer.Render(r, s.out);
@@ -158,6 +151,18 @@ inline SRendered RenderLine(const std::string& text, const char* type = "Normal"
     whole.gapAfter = s.line->GetSegments().back().gapAfter;
     s.line->SetSegmentsForTest({whole});
     return s;
+}
+
+inline SRendered RenderLine(const std::string& text, const char* type = "Normal", int typeFont = 2, int sizePt = 12,
+                            bool ligatures = true)
+{
+    LumenRender::SRenderRequest r;
+    LumenRender::ApplyTextType(type, r, typeFont);
+    r.font.sizePt = sizePt;
+    r.font.xDpi = r.font.yDpi = 300;
+    r.text = text;
+    r.font.ligatures = ligatures;
+    return RenderRequestedLine(r);
 }
 
 }  // namespace RasterFixture
