@@ -142,21 +142,44 @@ CMetricImage WholeLine(const CLine& line)
     return CMetricImage(piece.rect, piece.image, line.GetBaseLineRow() - piece.rect.top, line.GetLetterHeight());
 }
 
+// The pair's second glyph moved left until its ink's first column lies on the first glyph's
+// last one, so that the two touch wherever both have ink there.
+void CloseGap(RasterFixture::SRendered& s)
+{
+    const std::vector<LumenRender::SClusterTruth>& c = s.truth.clusters;
+    ASSERT_EQ(c.size(), 2u);
+    const int shift = c[1].ink.left - (c[0].ink.right - 1);
+    LumenRender::SBitImage band;
+    band.width = s.out.bits.width;
+    band.height = s.truth.bandBottom - s.truth.bandTop;
+    band.bits.assign(size_t(band.width) * size_t(band.height), 0);
+    for (int k = 0; k < 2; ++k)
+        for (int m : c[size_t(k)].masks) {
+            const LumenRender::SGlyphMask& g = s.out.masks.at(size_t(m));
+            for (int y = std::max(g.box.top, s.truth.bandTop); y < std::min(g.box.bottom, s.truth.bandBottom); ++y)
+                for (int x = g.box.left; x < g.box.right; ++x)
+                    if (g.Ink(x, y)) band.bits[size_t(y - s.truth.bandTop) * size_t(band.width) + size_t(x - k * shift)] = 1;
+        }
+    RasterFixture::SetLineBand(s, band);
+}
+
 struct SSearch {
     std::vector<int> ends;  // right edge of the image up to each candidate cut
     int boundary = 0;       // where the first glyph's ink ends
-    bool touching = false;
 };
 
 SSearch Search(const char* font, const std::string& pair, int sizePt)
 {
     SSearch out;
     RasterFixture::SRendered s = Render(font, pair, sizePt);
+    CloseGap(s);
     const std::vector<oracle::SGlyph> glyphs = oracle::GlyphsOf(s.truth);
     EXPECT_EQ(glyphs.size(), 2u);
     if (glyphs.size() != 2) return out;
     out.boundary = glyphs[0].box.right;
-    out.touching = glyphs[0].box.right >= glyphs[1].box.left;
+    // No straight cut parts the two glyphs any more.
+    for (const CGap& g : s.line->GetGaps())
+        EXPECT_FALSE(g.IsStraight() && g.left > glyphs[0].box.left && g.right < glyphs[1].box.right) << pair;
     SplitterFixture::CScriptFragment fragment(*s.line, s.line->GetRaster().GetWidth());
     fragment.Mode = LineFrag::FM_UserCache;
     CTestSplitter splitter(SplitterFixture::CutAt(*s.line, 0), s.line->GetBaseLineRow(), fragment);
@@ -173,7 +196,7 @@ TEST(OpenBoundRecognizer, RenderedTouchingPairs)
                                  "/usr/share/fonts/truetype/liberation2/LiberationSerif-Regular.ttf"};
     const char* const pairs[] = {"rn", "ri", "ff", "ry"};
     for (const char* font : fonts) {
-        int found = 0, total = 0, touching = 0;
+        int found = 0, total = 0;
         for (int size = 10; size <= 12; ++size) {
             Mrw::CPtr<CCache> cache = CCache::CreateCache();
             CCacheScope scope(cache.Get());
@@ -188,13 +211,42 @@ TEST(OpenBoundRecognizer, RenderedTouchingPairs)
                 bool hit = false;
                 for (int end : r.ends) hit = hit || std::abs(end - r.boundary) <= 1;
                 found += hit;
-                touching += r.touching;
                 ++total;
                 EXPECT_TRUE(hit) << font << " " << size << " pt \"" << pair << "\" boundary " << r.boundary;
             }
         }
-        std::printf("open-bound recall %s: %d of %d pairs (%d touching)\n", font, found, total, touching);
+        std::printf("open-bound recall %s: %d of %d touching pairs\n", font, found, total);
         EXPECT_GE(10 * found, 9 * total) << font;
+    }
+}
+
+// The raster splitter attaches the search's arcs, forced, to vertices at their cuts; without
+// the user-cache mode bit it searches nothing.
+TEST(OpenBoundRecognizer, SplitterAttachesForcedArcsAtTheCandidateCuts)
+{
+    const char* font = "/usr/share/fonts/truetype/liberation2/LiberationSerif-Regular.ttf";
+    Mrw::CPtr<CCache> cache = CCache::CreateCache();
+    CCacheScope scope(cache.Get());
+    RasterFixture::SRendered r = Render(font, "r", 12);
+    CCachePatternKey key;
+    key.grapheme = oracle::GlyphsOf(r.truth).at(0).grapheme;
+    cache->Learn(key, WholeLine(*r.line), nullptr, 2, 255);
+    RasterFixture::SRendered s = Render(font, "rn", 12);
+    CloseGap(s);
+    const int boundary = oracle::GlyphsOf(s.truth).at(0).box.right;
+    for (const uint32_t mode : {uint32_t(LineFrag::FM_UserCache), 0u}) {
+        SplitterFixture::CScriptFragment fragment(*s.line, s.line->GetRaster().GetWidth());
+        fragment.Mode = mode;
+        CGLD graph;
+        auto* first = new CTestSplitter(SplitterFixture::CutAt(*s.line, 0), s.line->GetBaseLineRow(), fragment);
+        graph.Start(first);
+        bool found = false;
+        for (int i = 0; i < first->ArcCount(); ++i) {
+            const auto& arc = static_cast<const CImageRecognizer&>(first->Arc(i));
+            found = found || (arc.HasState(CImageRecognizer::RS_Forced) &&
+                              std::abs(arc.GetImage().GetRect().right - boundary) <= 1);
+        }
+        EXPECT_EQ(found, mode != 0);
     }
 }
 

@@ -124,18 +124,10 @@ struct SRendered {
     Mrw::CPtr<CTypesetLine> line;
 };
 
-inline SRendered RenderRequestedLine(const LumenRender::SRenderRequest& r)
+// The prepared line of band, the rows of s's first line.
+inline void SetLineBand(SRendered& s, const LumenRender::SBitImage& band)
 {
     using namespace LumenRender;
-    SRendered s;
-    CRenderer renderer;
-    renderer.Render(r, s.out);
-    s.truth = s.out.truth.blocks.at(0).lines.at(0);
-    SBitImage band;
-    band.width = s.out.bits.width;
-    band.height = s.truth.bandBottom - s.truth.bandTop;
-    band.bits.assign(s.out.bits.bits.begin() + ptrdiff_t(s.truth.bandTop) * band.width,
-                     s.out.bits.bits.begin() + ptrdiff_t(s.truth.bandBottom) * band.width);
     CLineRequest q;
     q.lineNumber = 2;
     q.baseInBand = s.truth.baseline - s.truth.bandTop;
@@ -150,6 +142,21 @@ inline SRendered RenderRequestedLine(const LumenRender::SRenderRequest& r)
     whole.right = s.line->GetSegments().back().right;
     whole.gapAfter = s.line->GetSegments().back().gapAfter;
     s.line->SetSegmentsForTest({whole});
+}
+
+inline SRendered RenderRequestedLine(const LumenRender::SRenderRequest& r)
+{
+    using namespace LumenRender;
+    SRendered s;
+    CRenderer renderer;
+    renderer.Render(r, s.out);
+    s.truth = s.out.truth.blocks.at(0).lines.at(0);
+    SBitImage band;
+    band.width = s.out.bits.width;
+    band.height = s.truth.bandBottom - s.truth.bandTop;
+    band.bits.assign(s.out.bits.bits.begin() + ptrdiff_t(s.truth.bandTop) * band.width,
+                     s.out.bits.bits.begin() + ptrdiff_t(s.truth.bandBottom) * band.width);
+    SetLineBand(s, band);
     return s;
 }
 
