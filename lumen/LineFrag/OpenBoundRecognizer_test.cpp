@@ -221,20 +221,27 @@ TEST(OpenBoundRecognizer, RenderedTouchingPairs)
 }
 
 // The raster splitter attaches the search's arcs, forced, to vertices at their cuts; without
-// the user-cache mode bit it searches nothing.
+// the user-cache mode bit, or with only patterns learned while reading (not confirmed), it
+// searches nothing.
 TEST(OpenBoundRecognizer, SplitterAttachesForcedArcsAtTheCandidateCuts)
 {
     const char* font = "/usr/share/fonts/truetype/liberation2/LiberationSerif-Regular.ttf";
-    Mrw::CPtr<CCache> cache = CCache::CreateCache();
-    CCacheScope scope(cache.Get());
-    RasterFixture::SRendered r = Render(font, "r", 12);
-    CCachePatternKey key;
-    key.grapheme = oracle::GlyphsOf(r.truth).at(0).grapheme;
-    cache->Learn(key, WholeLine(*r.line), nullptr, 2, 255);
     RasterFixture::SRendered s = Render(font, "rn", 12);
     CloseGap(s);
     const int boundary = oracle::GlyphsOf(s.truth).at(0).box.right;
-    for (const uint32_t mode : {uint32_t(LineFrag::FM_UserCache), 0u}) {
+    const struct {
+        uint32_t mode;
+        int kind;  // 2: confirmed, stored
+        bool found;
+    } cases[] = {{LineFrag::FM_UserCache, 2, true}, {0u, 2, false}, {LineFrag::FM_UserCache, 1, false}};
+    for (const auto& c : cases) {
+        Mrw::CPtr<CCache> cache = CCache::CreateCache();
+        CCacheScope scope(cache.Get());
+        RasterFixture::SRendered r = Render(font, "r", 12);
+        CCachePatternKey key;
+        key.grapheme = oracle::GlyphsOf(r.truth).at(0).grapheme;
+        for (int i = 0; i < 2; ++i) cache->Learn(key, WholeLine(*r.line), nullptr, c.kind, 255);
+        const uint32_t mode = c.mode;
         SplitterFixture::CScriptFragment fragment(*s.line, s.line->GetRaster().GetWidth());
         fragment.Mode = mode;
         CGLD graph;
@@ -246,7 +253,7 @@ TEST(OpenBoundRecognizer, SplitterAttachesForcedArcsAtTheCandidateCuts)
             found = found || (arc.HasState(CImageRecognizer::RS_Forced) &&
                               std::abs(arc.GetImage().GetRect().right - boundary) <= 1);
         }
-        EXPECT_EQ(found, mode != 0);
+        EXPECT_EQ(found, c.found) << c.mode << " " << c.kind;
     }
 }
 

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "lumen/LineFrag/Cache.h"
 #include "lumen/LineFrag/CacheSession.h"
 #include "lumen/LineFrag/ImageRecognizer.h"
 #include "lumen/LineFrag/OpenBoundRecognizer.h"
@@ -164,7 +165,10 @@ void CRasterImageSplitter::AddCandidateArcs()
     if ((fragment.GetModeFlags() & LineFrag::FM_UserCache) == 0) return;
     if (GetCut().Bound()->Compare(*fragment.GetEndCut().Bound()) != -1) return;
     if (m_limits.searchLow >= m_limits.searchHigh) return;
-    if (LineFrag::CurrentCache((fragment.GetSettings().modeWord & 1u) != 0) == nullptr) return;
+    // Only patterns the user confirmed are searched for: the patterns a page learns while it is
+    // read stay with the closed comparison, so a page read without user patterns reads as before.
+    const CCache* cache = LineFrag::CurrentCache((fragment.GetSettings().modeWord & 1u) != 0);
+    if (cache == nullptr || !cache->HasUsedPatternOfTextType(0)) return;
     const int64_t base = GetCutRightX();
     const int64_t high = GetBestArcQuality() < 41 ? m_limits.nextHigh : m_limits.searchHigh;
     auto relative = [base](int64_t x) { return int(std::clamp<int64_t>(x - base, INT32_MIN, INT32_MAX)); };
