@@ -84,10 +84,10 @@ bool CCache::HasUsedPatternOfTextType(int) const {
     return false;
 }
 
-bool CCache::SetAttributes(uint32_t mask, uint32_t value) {
+uint32_t CCache::SetAttributes(uint32_t mask, uint32_t value) {
     if (mask & 1u) m_cleanStep = m_currentStep;
     if (value & 1u) m_cleanStep = -1;
-    return true;
+    return 1;
 }
 
 CCachePattern* CCache::FindPatternById(int32_t id) const {

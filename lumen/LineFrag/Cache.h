@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "lumen/LineFrag/CachePattern.h"
+#include "lumen/public/UserPattern.h"
 #include "lumen/public/UserPatternCache.h"
 #include "lumen/VidOvide/graphemes/GraphemeSet.h"
 #include "lumen/VidOvide/results/RecVariant.h"
@@ -77,7 +78,7 @@ int CacheVariantQuality(int distance);
 // ERR_LU_BAD_RLE_IMAGE.
 CMetricImage MeasureTrainingImage(const ITrainingImage& image, int exponent);
 
-class CCache : public IUserPatternCache {
+class CCache : public IUserPatternCache, public IUserPattern {
 public:
     static constexpr int kRecognizeLimit = 130;
     static constexpr int kLearnLimit = 145;
@@ -98,9 +99,14 @@ public:
     void Serialize(Mrw::CArchive& archive) override;
 
     // Bit 0: modified since the last load or save.
-    int32_t GetAttributes() const { return m_currentStep != m_cleanStep ? 1 : 0; }
-    // Mask bit 0 marks the cache clean; then value bit 0 forces the modified state.
-    bool SetAttributes(uint32_t mask, uint32_t value);
+    uint32_t GetAttributes() const override { return m_currentStep != m_cleanStep ? 1 : 0; }
+    // Mask bit 0 marks the cache clean; then value bit 0 forces the modified state. Answers 1.
+    uint32_t SetAttributes(uint32_t mask, uint32_t value) override;
+    // Runs the installed pattern editor (SetUserPatternEditor) over this cache with undo
+    // recording on; any end but OK rolls back to where it began, and so does an editor that
+    // throws (the exception goes on). Without an editor: nothing changes and the answer is
+    // false. The recording state is restored afterwards.
+    bool Edit(uintptr_t parentWindow, const Mrw::CUnicodeString& fontFace, int fontSize) override;
 
     // Compares the candidate with the patterns of allowed graphemes and of the image class,
     // appending a variant for each within distance 130; a close match (50 or less) of a
@@ -135,7 +141,7 @@ public:
     // one below 15 at twice its size. With the cleaning bit the scaled picture is flooded twice
     // by a pixel first (broken pieces joined, edge bumps removed), its base line moved down by
     // the two rows it grows.
-    void AddPatterns(ITrainingImages* images, const Mrw::CUnicodeString& name, uint32_t options);
+    void AddPatterns(ITrainingImages* images, const Mrw::CUnicodeString& name, uint32_t options) override;
 
     // Scales the stored patterns were trained at; -1 allows any. value >= 1 (internal error
     // otherwise); an empty list allows nothing.
@@ -158,10 +164,10 @@ public:
     // Records a change of pattern, then gives it key (its letter case from a non-empty name).
     void ModifyPattern(CCachePattern& pattern, const CCachePatternKey& key);
     // Appends one item per pattern, in the cache's order; each holds a reference to the cache.
-    void GetItems(Mrw::CArray<Mrw::CPtr<IUserPatternItem>>& items);
+    void GetItems(Mrw::CArray<Mrw::CPtr<IUserPatternItem>>& items) override;
     // Deletes the pattern of the item's id (undoable); nothing happens for an unknown id or a
     // null item.
-    void DeleteItem(IUserPatternItem* item);
+    void DeleteItem(IUserPatternItem* item) override;
 
     CCachePattern* FindPatternById(int32_t id) const;
     const Mrw::CList<CCachePattern>& Patterns() const { return m_patterns; }

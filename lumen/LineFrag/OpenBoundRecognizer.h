@@ -7,6 +7,16 @@
 #include <cstdint>
 #include <vector>
 
+#include "lumen/VidOvide/contours/MetricImage.h"
+#include "lumen/VidOvide/results/RecVariant.h"
+#include "lumen/page/GraphBound.h"
+
+class CCache;
+class CCachePattern;
+class CGraphemeSet;
+class CRasterImageRecognizer;
+class CRasterImageSplitter;
+
 namespace OpenBound {
 
 // Matches of the cache weaker than this are not placed.
@@ -61,4 +71,58 @@ void MergeCandidates(std::vector<T>& candidates, int lineHeight, SameCut sameCut
     }
 }
 
+// The narrow characters and brackets, whose shapes match inside almost any touching pair:
+// the search skips their patterns. A set of the module's constants.
+const CGraphemeSet& NarrowCharactersAndBrackets();
+
 }  // namespace OpenBound
+
+// A candidate cut found by the search: the match it came from, the cut along the matched
+// pattern's right profile and the matched pattern's rows in line coordinates.
+struct COpenBoundCandidate {
+    CRecVariant variant;
+    CGraphBound cut;
+    int32_t top = 0;
+    int32_t bottom = 0;
+};
+
+// The search right of one splitter's cut for learned patterns whose right bound is left
+// open. A working object of the splitter's: it holds references to the splitter and its line
+// and must not outlive either.
+class COpenBoundRecognizer {
+public:
+    // Candidate cuts are kept when their distance from the splitter's cut lies in
+    // [minimumWidth, maximumWidth].
+    COpenBoundRecognizer(CRasterImageSplitter& splitter, int minimumWidth, int maximumWidth);
+
+    // The whole search: nothing when "UseOpenBoundRecognizer" is off, the session has no
+    // cache, or no ink lies within reach; afterwards Candidates() holds the merged candidates.
+    // Inconsistent row counts of the region and the cuts are internal errors.
+    void Run();
+    // A new recognizer (the caller owns it) for the image between the splitter's cut and the
+    // candidate's, cut to the candidate's rows, or null when the candidate is refused; partial
+    // tells whether rows were cut off. An index out of range is an internal error.
+    CRasterImageRecognizer* CreateRecognizer(int index, bool& partial);
+    // Releases the candidates [first, first + count), which must exist (internal error).
+    void RemoveCandidates(int first, int count);
+
+    const std::vector<COpenBoundCandidate>& Candidates() const { return m_candidates; }
+    // The region searched (line coordinates) and its picture; empty before Run.
+    const CMetricImage& Region() const { return m_region; }
+
+private:
+    bool PrepareRegion(const CCache& cache);
+    void PlaceMatch(const CRecVariant& match, const CCachePattern& pattern);
+    int Extent(const CGraphBound& cut) const;
+
+    CRasterImageSplitter& m_splitter;
+    int32_t m_minimumWidth;
+    int32_t m_maximumWidth;
+    CMetricImage m_region;
+    CGraphBound m_regionEnd;
+    int32_t m_left = 0;
+    int32_t m_top = 0;
+    std::vector<int32_t> m_rowOffsets;
+    int32_t m_smoothing = 1;
+    std::vector<COpenBoundCandidate> m_candidates;
+};

@@ -3,7 +3,10 @@
 #include <algorithm>
 #include <cstring>
 
+#include "lumen/LineFrag/Cache.h"
+#include "lumen/LineFrag/CacheSession.h"
 #include "lumen/LineFrag/ImageRecognizer.h"
+#include "lumen/LineFrag/OpenBoundRecognizer.h"
 #include "lumen/LineFrag/RasterImageRecognizer.h"
 #include "lumen/LineFrag/RasterLineFragmentSplitter.h"
 #include "lumen/VidOvide/charclasses/StartupConstants.h"
@@ -158,8 +161,35 @@ CImageRecognizer* CRasterImageSplitter::CopyArc(const CImageRecognizer& arc)
 
 void CRasterImageSplitter::AddCandidateArcs()
 {
-    // The open-bound search reads the session's user-pattern cache, which this module does not
-    // keep yet: with no cache it has nothing to propose.
+    LineFrag::IGraphFragment& fragment = GetFragment();
+    if ((fragment.GetModeFlags() & LineFrag::FM_UserCache) == 0) return;
+    if (GetCut().Bound()->Compare(*fragment.GetEndCut().Bound()) != -1) return;
+    if (m_limits.searchLow >= m_limits.searchHigh) return;
+    // Only patterns the user confirmed are searched for: the patterns a page learns while it is
+    // read stay with the closed comparison, so a page read without user patterns reads as before.
+    const CCache* cache = LineFrag::CurrentCache((fragment.GetSettings().modeWord & 1u) != 0);
+    if (cache == nullptr || !cache->HasUsedPatternOfTextType(0)) return;
+    const int64_t base = GetCutRightX();
+    const int64_t high = GetBestArcQuality() < 41 ? m_limits.nextHigh : m_limits.searchHigh;
+    auto relative = [base](int64_t x) { return int(std::clamp<int64_t>(x - base, INT32_MIN, INT32_MAX)); };
+    COpenBoundRecognizer search(*this, relative(m_limits.searchLow), relative(high));
+    search.Run();
+    const CGraphBound& end = fragment.GetEndCut();
+    for (int i = 0; i < int(search.Candidates().size()); ++i) {
+        const CGraphBound& cut = search.Candidates()[size_t(i)].cut;
+        const int toEnd = cut.Bound()->Compare(*end.Bound());
+        if (toEnd != -1 && toEnd != 0) continue;
+        bool partial = false;
+        CImageRecognizer* arc = search.CreateRecognizer(i, partial);
+        if (arc == nullptr) continue;
+        if (CImageRecognizer* same = FindArcToCut(cut, arc->GetImage().GetRect()); same != nullptr) {
+            delete arc;
+            AttachArc(same, *same->GetTarget());
+            continue;
+        }
+        AttachArc(arc, FindOrCreateVertex(cut, false));
+    }
+    search.RemoveCandidates(0, int(search.Candidates().size()));
 }
 
 void CRasterImageSplitter::UpdateSearchLimits()

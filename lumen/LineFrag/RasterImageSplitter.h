@@ -42,8 +42,11 @@ public:
     CImageRecognizer* CreateArc(CImageSplitter& target, bool allowEmpty, bool& mergeTarget) override;
     CImageRecognizer* CopyArc(const CImageRecognizer& arc) override;
     CImageRecognizer* CreateArcForImage(const CMetricImage& image) override;
-    // The open-bound search over the user-pattern cache; the session keeps no such cache yet,
-    // so it proposes nothing.
+    // The open-bound search over the session's user-pattern cache, for fragments with the
+    // user-cache mode bit while the cache holds a pattern the user confirmed, from a cut
+    // before the fragment's end with room to search: each
+    // candidate it accepts becomes an arc to its cut, or offers again an arc of the same image
+    // to the same cut.
     void AddCandidateArcs() override;
     void UpdateSearchLimits() override;
     CImageRecognizer* CreateJoinedArc(CImageRecognizer& first, CImageRecognizer& second) override;

@@ -124,25 +124,10 @@ struct SRendered {
     Mrw::CPtr<CTypesetLine> line;
 };
 
-inline SRendered RenderLine(const std::string& text, const char* type = "Normal", int typeFont = 2, int sizePt = 12,
-                            bool ligatures = true, Mrw::rational unit = Mrw::rational(1, 1))
+// The prepared line of band, the rows of s's first line, read at the horizontal ratio unit.
+inline void SetLineBand(SRendered& s, const LumenRender::SBitImage& band, Mrw::rational unit = Mrw::rational(1, 1))
 {
     using namespace LumenRender;
-    SRenderRequest r;
-    ApplyTextType(type, r, typeFont);
-    r.font.sizePt = sizePt;
-    r.font.xDpi = r.font.yDpi = 300;
-    r.text = text;
-    r.font.ligatures = ligatures;
-    SRendered s;
-    CRenderer renderer;
-    renderer.Render(r, s.out);
-    s.truth = s.out.truth.blocks.at(0).lines.at(0);
-    SBitImage band;
-    band.width = s.out.bits.width;
-    band.height = s.truth.bandBottom - s.truth.bandTop;
-    band.bits.assign(s.out.bits.bits.begin() + ptrdiff_t(s.truth.bandTop) * band.width,
-                     s.out.bits.bits.begin() + ptrdiff_t(s.truth.bandBottom) * band.width);
     CLineRequest q;
     q.lineNumber = 2;
     q.baseInBand = s.truth.baseline - s.truth.bandTop;
@@ -158,7 +143,34 @@ inline SRendered RenderLine(const std::string& text, const char* type = "Normal"
     whole.right = s.line->GetSegments().back().right;
     whole.gapAfter = s.line->GetSegments().back().gapAfter;
     s.line->SetSegmentsForTest({whole});
+}
+
+inline SRendered RenderRequestedLine(const LumenRender::SRenderRequest& r, Mrw::rational unit = Mrw::rational(1, 1))
+{
+    using namespace LumenRender;
+    SRendered s;
+    CRenderer renderer;
+    renderer.Render(r, s.out);
+    s.truth = s.out.truth.blocks.at(0).lines.at(0);
+    SBitImage band;
+    band.width = s.out.bits.width;
+    band.height = s.truth.bandBottom - s.truth.bandTop;
+    band.bits.assign(s.out.bits.bits.begin() + ptrdiff_t(s.truth.bandTop) * band.width,
+                     s.out.bits.bits.begin() + ptrdiff_t(s.truth.bandBottom) * band.width);
+    SetLineBand(s, band, unit);
     return s;
+}
+
+inline SRendered RenderLine(const std::string& text, const char* type = "Normal", int typeFont = 2, int sizePt = 12,
+                            bool ligatures = true, Mrw::rational unit = Mrw::rational(1, 1))
+{
+    LumenRender::SRenderRequest r;
+    LumenRender::ApplyTextType(type, r, typeFont);
+    r.font.sizePt = sizePt;
+    r.font.xDpi = r.font.yDpi = 300;
+    r.text = text;
+    r.font.ligatures = ligatures;
+    return RenderRequestedLine(r, unit);
 }
 
 }  // namespace RasterFixture

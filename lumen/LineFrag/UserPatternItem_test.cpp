@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <stdexcept>
+
 #include "lumen/LineFrag/CachePattern.h"
 #include "lumen/LineFrag/CachePatternFixture_test.h"
 #include "lumen/LineFrag/TrainingImagesFixture_test.h"
@@ -102,4 +104,73 @@ TEST(UserPatternItem, DeletedPatternLeavesAnInertItem) {
     EXPECT_EQ(p.item->GetFlags(), 0);
     p.cache->DeleteItem(p.item.Get());  // unknown id: nothing
     p.cache->DeleteItem(nullptr);
+}
+
+namespace {
+
+// An editor that renames the first pattern, deletes the second and ends with a scripted
+// result; it notes whether the cache recorded while it ran.
+struct SEditorScript {
+    int result = 1;
+    bool recording = false;
+    bool throws = false;
+    int calls = 0;
+};
+SEditorScript g_script;
+
+int ScriptedEditor(uintptr_t, IUserPattern& patterns, const Mrw::CUnicodeString&, int) {
+    ++g_script.calls;
+    g_script.recording = dynamic_cast<CCache&>(patterns).IsRecording();
+    Mrw::CArray<Mrw::CPtr<IUserPatternItem>> items;
+    patterns.GetItems(items);
+    items[0]->SetFlags(USER_PATTERN_ITEM_BOLD, USER_PATTERN_ITEM_BOLD);
+    patterns.DeleteItem(items[1].Get());
+    if (g_script.throws) throw std::runtime_error("editor");
+    return g_script.result;
+}
+
+struct SEditorScope {
+    explicit SEditorScope(UserPatternEditor e) { SetUserPatternEditor(e); }
+    ~SEditorScope() { SetUserPatternEditor(nullptr); }
+};
+
+}  // namespace
+
+TEST(UserPatternItem, EditKeepsAnAcceptedEditAndRollsBackEveryOtherEnd) {
+    struct Case {
+        UserPatternEditor editor;
+        int result;
+        bool throws;
+        bool kept;
+    } cases[] = {
+        {&ScriptedEditor, 1, false, true},
+        {&ScriptedEditor, 2, false, false},
+        {&ScriptedEditor, 0, false, false},
+        {&ScriptedEditor, 1, true, false},
+        {nullptr, 1, false, false},
+    };
+    for (const Case& c : cases) {
+        OnePattern p(0, u"a");
+        CTrainingImages more;
+        more.items.emplace_back(new CRenderedTrainingImage(CachePatternTest::BlockImage(12, 20), 18));
+        p.cache->AddPatterns(&more, Mrw::CUnicodeString(u"b"), 0);
+        p.cache->SetAttributes(1, 0);
+        g_script = SEditorScript{c.result, false, c.throws, 0};
+        SEditorScope scope(c.editor);
+        IUserPattern& patterns = *p.cache;
+        bool answer = false;
+        if (c.throws)
+            EXPECT_THROW(patterns.Edit(0, Mrw::CUnicodeString(u"Serif"), 12), std::runtime_error);
+        else
+            answer = patterns.Edit(0, Mrw::CUnicodeString(u"Serif"), 12);
+        EXPECT_EQ(answer, c.kept && !c.throws);
+        EXPECT_EQ(g_script.calls, c.editor != nullptr ? 1 : 0);
+        if (c.editor != nullptr) EXPECT_TRUE(g_script.recording);
+        EXPECT_FALSE(p.cache->IsRecording());
+        EXPECT_EQ(p.cache->PatternCount(), c.kept ? 1 : 2);
+        Mrw::CArray<Mrw::CPtr<IUserPatternItem>> items;
+        p.cache->GetItems(items);
+        EXPECT_EQ(items[0]->GetFlags(), c.kept ? USER_PATTERN_ITEM_BOLD : 0);
+        EXPECT_EQ(p.cache->GetAttributes(), c.kept ? 1u : 0u);
+    }
 }

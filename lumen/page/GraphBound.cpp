@@ -61,6 +61,26 @@ void CGraphBound::SetTo(const CGraphBound& other, bool makePrivate) {
     Advance();
 }
 
+void CGraphBound::SetFromProfile(const int* profile, int count, int firstRow, const int* offsets) {
+    if (count < 1 || profile == nullptr) MRW_INTERNAL_ERROR();
+    const int rows = m_bound->LineCount(), width = m_bound->Width();
+    std::vector<int> xs(static_cast<size_t>(rows));
+    for (int r = 0; r < rows; ++r) {
+        int x = profile[std::clamp(r - firstRow, 0, count - 1)];
+        if (offsets != nullptr) x -= offsets[r];
+        xs[size_t(r)] = std::clamp(x, RowX(r), width);
+    }
+    m_bound.MoveToPath(xs.data(), rows);
+    Advance();
+}
+
+void CGraphBound::Combine(const CGraphBound& other) {
+    if (other.m_line != m_line) MRW_INTERNAL_ERROR();
+    m_bound.TakeRightmost(other.m_bound);
+    m_gapIndex = std::max(m_gapIndex, other.m_gapIndex);
+    Advance();
+}
+
 int CGraphBound::RowX(int row) const {
     if (row < 0 || row >= m_bound->LineCount()) MRW_INTERNAL_ERROR();
     return std::min(m_bound->Position(row), m_bound->Width());

@@ -36,6 +36,12 @@ public:
     // Takes the other cut, which must be equal (nothing changes) or lie wholly right of this
     // one (internal error otherwise); the body is shared unless makePrivate.
     void SetTo(const CGraphBound& other, bool makePrivate);
+    // The cut along a profile: line row r is cut at profile[clamp(r - firstRow, 0, count - 1)],
+    // less offsets[r] when offsets is given (one entry per line row), never left of this cut in
+    // that row and never beyond the image width. count must be at least 1 (internal error).
+    void SetFromProfile(const int* profile, int count, int firstRow, const int* offsets);
+    // Per row the rightmost of this cut and other (same line, internal error otherwise).
+    void Combine(const CGraphBound& other);
     // The cut's x at a row, clipped to the image width.
     int RowX(int row) const;
     int GetGapIndex() const { return m_gapIndex; }

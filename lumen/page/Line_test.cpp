@@ -501,6 +501,35 @@ TEST(GraphBound, MovesAndExtraction) {
     EXPECT_EQ(piece.rect, Mrw::CRect(30, 5, 40, 25));
 }
 
+TEST(GraphBound, ProfileCutsAndTheirCombination) {
+    // One block of ink over rows 5..24, so that every cut inside it stands where it is put.
+    const CRLEImage image = Draw(100, 30, {{10, 5, 60, 25}});
+    auto line = Typeset(image, Request(25, 20));
+    line->BuildGapList();
+    const int profile[] = {30, 31, 33};  // line rows 10, 11, 12; above and below take the ends
+    CGraphBound a(*line);
+    a.SetFromProfile(profile, 3, 10, nullptr);
+    EXPECT_EQ(a.RowX(5), 30);
+    EXPECT_EQ(a.RowX(10), 30);
+    EXPECT_EQ(a.RowX(11), 31);
+    EXPECT_EQ(a.RowX(24), 33);
+    std::vector<int> offsets(30, 2);
+    offsets[11] = -5;
+    CGraphBound b(*line);
+    b.SetVertical(31);  // never left of the cut it starts from
+    b.SetFromProfile(profile, 3, 10, offsets.data());
+    EXPECT_EQ(b.RowX(10), 31);
+    EXPECT_EQ(b.RowX(11), 36);
+    EXPECT_EQ(b.RowX(20), 31);
+    a.Combine(b);
+    EXPECT_EQ(a.RowX(10), 31);
+    EXPECT_EQ(a.RowX(11), 36);
+    EXPECT_EQ(a.RowX(20), 33);
+    EXPECT_THROW(a.SetFromProfile(profile, 0, 10, nullptr), Mrw::CInternalError);
+    auto other = Typeset(image, Request(25, 20));
+    EXPECT_THROW(a.Combine(CGraphBound(*other)), Mrw::CInternalError);
+}
+
 TEST(GraphBound, NoiseFilterDropsSpecksAndRules) {
     const CRLEImage image = Draw(200, 40, {{10, 30, 11, 31}, {40, 30, 120, 31}, {150, 10, 160, 30}});
     auto line = Typeset(image, Request(30, 20));

@@ -43,3 +43,12 @@ public:
     // Deletes the item's pattern; nothing happens when no pattern has its id.
     virtual void DeleteItem(IUserPatternItem* item) = 0;
 };
+
+// The pattern editor of the training dialogs: shows the dialog "LUM_IDD_USER_PATTERN_EDIT"
+// modally over parentWindow for patterns and answers how it ended (1: OK). Installed by the
+// training dialogs; without one the cache's Edit changes nothing.
+using UserPatternEditor = int (*)(uintptr_t parentWindow, IUserPattern& patterns, const Mrw::CUnicodeString& fontFace,
+                                  int fontSize);
+// Installs the editor (null: none). One thread, at start-up.
+void SetUserPatternEditor(UserPatternEditor editor) noexcept;
+UserPatternEditor GetUserPatternEditor() noexcept;

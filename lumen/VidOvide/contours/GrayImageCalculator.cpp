@@ -151,7 +151,7 @@ CGrayImageCalculator::SResult CGrayImageCalculator::Compute(bool teaching) const
     const IGrayImageFragment& f = *m_fragment;
     const bool shifted = !teaching && f.WantsRowShifts();
     if (shifted && m_shifts.empty()) MRW_INTERNAL_ERROR();
-    const CGrayImage page = f.PageGray();
+    const CGrayImage page = m_hasPage ? m_page : f.PageGray();
     if (!page) return none;
     const Mrw::CRect fr = f.FragmentRect();
     if (fr.left < 0 || fr.top < 0) MRW_INTERNAL_ERROR();

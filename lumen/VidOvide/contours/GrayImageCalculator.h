@@ -43,6 +43,10 @@ class CGrayImageCalculator {
 public:
     explicit CGrayImageCalculator(const IGrayImageFragment* fragment, int rowOffset = 0)
         : m_fragment(fragment), m_rowOffset(rowOffset) {}
+    // Over the frontiers and geometry of another recognizer's fragment, with the page gray
+    // image given directly: page stands in for the fragment's own PageGray.
+    CGrayImageCalculator(const IGrayImageFragment* frontiers, const CGrayImage& page, int rowOffset = 0)
+        : m_fragment(frontiers), m_page(page), m_hasPage(true), m_rowOffset(rowOffset) {}
 
     // The cached result, computed at the first call; null when none can be computed (an empty
     // cut, no countable pixel outside or inside the fragment). A fragment that wants row
@@ -73,6 +77,8 @@ private:
 
     std::vector<int32_t> m_shifts;
     const IGrayImageFragment* m_fragment;
+    CGrayImage m_page;
+    bool m_hasPage = false;
     int32_t m_rowOffset;
     SResult m_result;
     SResult m_teaching;

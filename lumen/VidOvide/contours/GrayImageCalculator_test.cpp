@@ -117,6 +117,23 @@ TEST(GrayImageCalculator, EqualScaleIsTheCutWithMarginThroughTheLevelTable) {
     }
 }
 
+TEST(GrayImageCalculator, PageGivenDirectlyStandsInForTheFragments) {
+    const Mrw::CRect rect(20, 20, 60, 60);
+    Fragment own, other;
+    own.rect = own.raster = other.rect = other.raster = rect;
+    own.page = Page(100, 80, rect, 7);
+    other.page = Page(100, 80, rect, 8);
+    CGrayImageCalculator direct(&other, own.page), plain(&own);
+    const CGrayImage a = direct.GetGrayImage(), b = plain.GetGrayImage();
+    ASSERT_TRUE(a);
+    ASSERT_TRUE(b);
+    EXPECT_EQ(direct.CutRect(), plain.CutRect());
+    ASSERT_EQ(a->width, b->width);
+    ASSERT_EQ(a->height, b->height);
+    for (int y = 0; y < a->height; ++y)
+        ASSERT_EQ(std::vector<uint8_t>(a->Row(y), a->Row(y) + a->width), std::vector<uint8_t>(b->Row(y), b->Row(y) + b->width));
+}
+
 TEST(GrayImageCalculator, FrontiersExcludeTheirSidesFromResultAndHistograms) {
     // Every raster line: ink at [5, 8), [15, 30), [33, 38).
     std::vector<uint32_t> words;
