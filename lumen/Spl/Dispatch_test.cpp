@@ -203,8 +203,9 @@ TEST(SplDispatch, SharedEntriesAreOneFunctionAndOthersOnePerLibrary) {
     }
     // Declarations (31), variable reads and calls (31 each), three literals, the procedure
     // call, the statement of the number 0, the empty statement, the six constant truths and
-    // the nine integer, number and length constants.
-    EXPECT_EQ(shared, 114);
+    // the nine integer, number and length constants, the undefined contour pixel and the new
+    // empty connected contour (two entries each).
+    EXPECT_EQ(shared, 118);
     EXPECT_EQ(a.typeCount, 32);
     EXPECT_EQ(a.types[0], nullptr);
     EXPECT_EQ(a.statements->count, 153);

@@ -624,6 +624,7 @@ LUMEN_SPL_APPLY(StickY, [](const CImageStick& s) { return Ops::StickCoordinate(s
 template <class Lib, int G, int S> THandler Constant() { return H(&Ops::ConstantOfSlot<G, S>); }
 }  // namespace Rows
 
+#include "lumen/Spl/ContourOperations.h"
 template <class Lib>
 const THandler CLibrary<Lib>::table[kOperationCount] = {
 #define LUMEN_SPL_OPERATION(index, group, slot, name, operands) Rows::name<Lib, group, slot>(),
