@@ -65,7 +65,9 @@ int PixelIndex(int slot, const TPush& push, const CContour* on = nullptr) {
     EXPECT_EQ(values[0].contour, values[1].contour);
     EXPECT_EQ(values[0].index, values[1].index);
     if (values[0].contour == nullptr) return -1;
-    if (on != nullptr) EXPECT_EQ(values[0].contour, on);
+    if (on != nullptr) {
+        EXPECT_EQ(values[0].contour, on);
+    }
     return values[0].index;
 }
 

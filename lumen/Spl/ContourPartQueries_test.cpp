@@ -180,4 +180,60 @@ TEST(SplContourPartQueries, CyclicPartsAndTheirMeasures) {
     EXPECT_TRUE(Raises<2>(27, Push<TContourRef, CImageLine>(contour, CImageLine(CImagePoint(1, 0), 45)), kCheck, 36));
 }
 
+// Each single part entry calls its contour service with its own flag, operands and scale; on
+// the outline of a "B" the two flags give different answers, so a swap shows.
+TEST(SplContourPartQueries, SinglePartEntriesCallTheirServices) {
+    const TImageRef image = ImageOfBits(RenderGlyph("B", "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf"));
+    CContour* c = image->GetContourImage().GetFirstChild();
+    const int n = c->GetPixelCount();
+    ASSERT_GT(n, 100);
+    const TSingleRef part(new CSingleContourPart(c, n / 8, n / 2));
+    const CSingleContourPart& p = *part;
+    const CFixedNumber none(-1024), limit(1024);
+    bool flagsDiffer = false;
+    for (int32_t d : {0, 90, 180, -90}) {
+        SCOPED_TRACE(d);
+        const auto length = [&](int slot) { return Value<5>(slot, Push<TSingleRef, int32_t>(part, d)).value; };
+        EXPECT_EQ(length(46), GetProfileValleyDepth(p, d).value);
+        EXPECT_EQ(length(51), GetValleyMouthWidth(p, d) * 1024);
+        EXPECT_EQ(length(52), GetDeepestValleyDepth(p, d, false).value);
+        EXPECT_EQ(length(53), GetDeepestValleyDepth(p, d, true).value);
+        EXPECT_EQ(length(56), GetValleyMouthWidth(p, d, false) * 1024);
+        EXPECT_EQ(length(57), GetValleyMouthWidth(p, d, true) * 1024);
+        for (int turn : {0, 1}) {
+            EXPECT_EQ(Value<2>(25 + turn, Push<TSingleRef, int32_t, CFixedNumber>(part, d, CFixedNumber(0))),
+                      CountProfileValleys(p, d, CFixedNumber(0), turn != 0));
+            const CContourPixel bottom = GetDeepestValleyPixel(p, d, turn != 0);
+            EXPECT_EQ(PixelIndex(18 + turn, Push<TSingleRef, int32_t>(part, d)), bottom.IsDefined() ? bottom.index : -1);
+        }
+        flagsDiffer |= length(52) != length(53);
+        const CImagePoint centre(int16_t(c->GetCrackRect().right / 2), int16_t(c->GetCrackRect().bottom / 2));
+        const CContourPixel withDirection = p.GetNearestPixelWithDirection(centre, d);
+        EXPECT_EQ(PixelIndex(10, Push<TPartRef, CImagePoint, int32_t>(TPartRef(part), centre, d)),
+                  withDirection.IsDefined() ? withDirection.index : -1);
+    }
+    EXPECT_TRUE(flagsDiffer);
+    const auto measure = [&](int slot) { return Value<5>(slot, Push<TSingleRef>(part)).value; };
+    EXPECT_EQ(measure(47), GetConcavityDepth(p, false, none).value);
+    EXPECT_EQ(measure(48), GetConcavityDepth(p, true, none).value);
+    EXPECT_NE(measure(47), measure(48));
+    EXPECT_EQ(Value<5>(54, Push<TSingleRef, CFixedNumber>(part, limit)).value, GetConcavityDepth(p, false, limit).value);
+    EXPECT_EQ(Value<5>(55, Push<TSingleRef, CFixedNumber>(part, limit)).value, GetConcavityDepth(p, true, limit).value);
+    EXPECT_EQ(measure(49), GetChordDeviationNegative(p).value);
+    EXPECT_EQ(measure(50), GetChordDeviationPositive(p).value);
+    EXPECT_EQ(measure(58), GetCentroidX(p).value);
+    EXPECT_EQ(measure(59), GetCentroidY(p).value);
+    const TContourRef whole(new CConnectedContour(c));
+    EXPECT_EQ(Value<5>(62, Push<TContourRef>(whole)).value, GetContourConcavityDepth(*whole, none).value);
+    EXPECT_EQ(Value<5>(63, Push<TContourRef, CFixedNumber>(whole, limit)).value,
+              GetContourConcavityDepth(*whole, limit).value);
+    EXPECT_EQ(Value<5>(44, Push<TPartRef, int32_t>(TPartRef(whole), 90)).value, (c->GetPixelRect().bottom - c->GetPixelRect().top) * 1024);
+    // The area between a side of a block and its chord: a straight part has none.
+    Mrw::CPtr<CContourImage> block(new CContourImage(ContourTest::FromRows({"#####", "#####"}), true));
+    CContour* b = block->GetFirstChild();
+    const TSingleRef side(new CSingleContourPart(b, 0, 2));
+    EXPECT_EQ(Value<4>(35, Push<TSingleRef>(side)).value, GetChordArea(*side).value);
+    EXPECT_EQ(Value<4>(35, Push<TSingleRef>(side)).value, 0);
+}
+
 }  // namespace

@@ -88,14 +88,41 @@ TEST(SplContourPixels, ImageQueriesSearchEveryContour) {
     EXPECT_EQ(point(31, int32_t(90)).y, 4);                                     // farthest down
     // The image's extreme search sees the top-level contours only: not the dot in the hole.
     EXPECT_EQ(point(32, CImageRect(0, 1, 4, 3), int32_t(0)).x, 0);
-    EXPECT_EQ(point(29, CImageLine(CImagePoint(-3, 2), 0)), CImagePoint(0, 2));  // the first ink, left via exit
+    EXPECT_EQ(point(29, CImageLine(CImagePoint(1, 2), 180)), CImagePoint(0, 2));   // leaving the ink
+    EXPECT_EQ(point(30, CImageLine(CImagePoint(1, 2), 0)), CImagePoint(3, 2));     // entering it
+    EXPECT_EQ(point(29, CImageLine(CImagePoint(), 0)), CImagePoint());
+    EXPECT_EQ(point(28, CImagePoint(2, 2), int32_t(-100), int32_t(-80)), CImagePoint(2, 0));
     // The context's entries ask its image.
     CCalligraphAnalyzerContext context(image, Mrw::CUnicodeString(u"Normal"), nullptr, nullptr, nullptr);
     using TContext = CCalligraphAnalyzerContext*;
     const CContourPixel viaContext = Values<15>(24, Push<TContext, int32_t>(&context, 90))[0];
     EXPECT_EQ(GetCheckedObjectItem(viaContext).y, 4);
+    const auto inContext = [&](int slot, auto... operands) {
+        const CContourPixel p = Values<15>(slot, Push<TContext, decltype(operands)...>(&context, operands...))[0];
+        return p.IsDefined() ? GetCheckedObjectItem(p) : CImagePoint();
+    };
+    EXPECT_EQ(inContext(20, CImagePoint(3, 2), int32_t(0)), CImagePoint(3, 2));
+    EXPECT_EQ(inContext(22, CImageLine(CImagePoint(1, 2), 180)), CImagePoint(0, 2));
+    EXPECT_EQ(inContext(23, CImageLine(CImagePoint(1, 2), 0)), CImagePoint(3, 2));
+    EXPECT_EQ(inContext(25, CImageRect(0, 1, 4, 3), int32_t(0)).x, 0);
+    EXPECT_EQ(inContext(21, CImagePoint(0, 1), int32_t(80), int32_t(100)).x, 0);  // searched from the ink down
     EXPECT_TRUE(Raises<15>(24, Push<TContext, int32_t>(nullptr, 90), "Object", 273));
     EXPECT_TRUE(Raises<15>(26, Push<TImage, CImagePoint>(TImage(), CImagePoint(0, 0)), "Object", 273));
+}
+
+TEST(SplContourPixels, TheEndsAndSidesOfAnArc) {
+    Mrw::CPtr<CContourImage> image = TenPixelContour();
+    CContour* c = image->GetFirstChild();
+    CImageArc arc;
+    arc.startPixel = CContourPixel(c, 2);
+    arc.endPixel = CContourPixel(c, 7);
+    arc.firstSide = Mrw::CPtr<CSingleContourPart>(new CSingleContourPart(c, 2, 7));
+    arc.secondSide = Mrw::CPtr<CSingleContourPart>(new CSingleContourPart(c, 7, 2));
+    EXPECT_EQ(PixelIndex(33, Push<CImageArc>(arc), c), 2);
+    EXPECT_EQ(PixelIndex(34, Push<CImageArc>(arc), c), 7);
+    EXPECT_EQ(Value<20>(8, Push<CImageArc>(arc)).Get(), arc.firstSide.Get());
+    EXPECT_EQ(Value<20>(9, Push<CImageArc>(arc)).Get(), arc.secondSide.Get());
+    EXPECT_EQ(PixelIndex(33, Push<CImageArc>(CImageArc())), -1);
 }
 
 }  // namespace
