@@ -142,10 +142,11 @@ inline CContourPixel SearchContextAlongLine(const Mrw::CPtr<CRecognizerImage>& i
     return FindContourFromPoint(*image, line.point, line.angle, fromInside);
 }
 
-// The contour pixel farthest towards direction inside the image's frame.
+// The contour pixel farthest towards direction inside the image's frame (its inclusive
+// bounding rectangle).
 inline CContourPixel SearchContextFromFrame(const Mrw::CPtr<CRecognizerImage>& image, int direction) {
     if (image.IsNull()) Mrw::GenerateInternalError("Object", 266);
-    return FindExtremeContourPixel(*image, GetImageRectInflated(*image), NormalizeAngle(direction));
+    return FindExtremeContourPixel(*image, image->GetBoundingRect(), NormalizeAngle(direction));
 }
 
 // The contour image of the context's image, built first when missing.

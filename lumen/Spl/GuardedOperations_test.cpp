@@ -9,6 +9,7 @@
 #include <utility>
 #include <vector>
 
+#include "lumen/Spl/ContourEntries_test.h"
 #include "lumen/Spl/SplTest_test.h"
 #include "lumen/VidOvide/contours/ContourTestUtil_test.h"
 
@@ -161,6 +162,27 @@ TEST(SplGuardedOperations, ClosestPixelsStartOnTheFirstOperand) {
     EXPECT_EQ(both.first, to.first);
     EXPECT_EQ(both.second, to.second);
     EXPECT_TRUE(RaisesInternalError([&] { GetClosestPixelsSegmentToContour(part, CConnectedContour()); }, kCheck, 36));
+}
+
+TEST(SplGuardedOperations, TheContextImageIsSearchedAndFrozen) {
+    Mrw::CPtr<CRecognizerImage> image = ContourEntries::ImageOfRows({
+        "#######",
+        "#.....#",
+        "#..#..#",
+        "#.....#",
+        "#######",
+    });
+    CCalligraphAnalyzerContext context(image, Mrw::CUnicodeString(u"Normal"), nullptr, nullptr, nullptr);
+    const auto at = [](const CContourPixel& p) { return p.IsDefined() ? GetCheckedObjectItem(p) : CImagePoint(); };
+    EXPECT_EQ(at(SearchContextAlongLine(context.GetImage(), CImageLine(CImagePoint(1, 2), 0), false)), CImagePoint(3, 2));
+    EXPECT_EQ(at(SearchContextAlongLine(context.GetImage(), CImageLine(CImagePoint(1, 2), 180), true)), CImagePoint(0, 2));
+    EXPECT_FALSE(SearchContextAlongLine(context.GetImage(), CImageLine(), true).IsDefined());
+    EXPECT_EQ(at(SearchContextFromFrame(context.GetImage(), 90)).y, 4);
+    EXPECT_EQ(at(SearchContextFromFrame(context.GetImage(), 180)).x, 0);
+    EXPECT_EQ(GetCheckedInnerObject(context).GetFirstChild()->GetChildCount(), 1);
+    EXPECT_FALSE(image->IsFrozen());
+    EXPECT_EQ(MarkContextImage(context), image.Get());
+    EXPECT_TRUE(image->IsFrozen());
 }
 
 }  // namespace
