@@ -194,14 +194,14 @@ inline bool IsTypewriterName(const CCalligraphAnalyzerContext& c) {
 // ---- First-level decisions ----
 
 // Move a decision out of "Don't know" once; any other state is the internal error
-// "StructFirstLevelDecision" (line 55 rejecting, 63 approving) and stays as it was.
+// "VidOvide/StructFirstLevelDecision" (line 55 rejecting, 63 approving) and stays as it was.
 inline bool SetRejected(CStructFirstLevelDecision& decision) {
-    if (decision.state != FLD_DontKnow) Mrw::GenerateInternalError("StructFirstLevelDecision", 55);
+    if (decision.state != FLD_DontKnow) Mrw::GenerateInternalError("VidOvide/StructFirstLevelDecision", 55);
     decision.state = FLD_Rejected;
     return false;
 }
 inline bool SetApproved(CStructFirstLevelDecision& decision) {
-    if (decision.state != FLD_DontKnow) Mrw::GenerateInternalError("StructFirstLevelDecision", 63);
+    if (decision.state != FLD_DontKnow) Mrw::GenerateInternalError("VidOvide/StructFirstLevelDecision", 63);
     decision.state = FLD_Approved;
     return false;
 }

@@ -29,14 +29,14 @@ TEST(SplGuardedOperations, ADecisionMovesOutOfDontKnowOnce) {
     CStructFirstLevelDecision approved;
     EXPECT_FALSE(SetApproved(approved));
     EXPECT_EQ(approved.state, FLD_Approved);
-    EXPECT_TRUE(RaisesInternalError([&] { SetApproved(approved); }, "StructFirstLevelDecision", 63));
-    EXPECT_TRUE(RaisesInternalError([&] { SetRejected(approved); }, "StructFirstLevelDecision", 55));
+    EXPECT_TRUE(RaisesInternalError([&] { SetApproved(approved); }, "VidOvide/StructFirstLevelDecision", 63));
+    EXPECT_TRUE(RaisesInternalError([&] { SetRejected(approved); }, "VidOvide/StructFirstLevelDecision", 55));
     EXPECT_EQ(approved.state, FLD_Approved);
 
     CStructFirstLevelDecision rejected;
     EXPECT_FALSE(SetRejected(rejected));
     EXPECT_EQ(rejected.state, FLD_Rejected);
-    EXPECT_TRUE(RaisesInternalError([&] { SetApproved(rejected); }, "StructFirstLevelDecision", 63));
+    EXPECT_TRUE(RaisesInternalError([&] { SetApproved(rejected); }, "VidOvide/StructFirstLevelDecision", 63));
     EXPECT_EQ(rejected.state, FLD_Rejected);
 }
 
