@@ -15,8 +15,8 @@
 #include "lumen/Spl/Control_test.h"
 #include "lumen/Spl/SplTest_test.h"
 #include "lumen/VidOvide/contours/ContourTestUtil_test.h"
-#include "lumen/VidOvide/contours/RecognizerImage.h"
 #include "lumen/VidOvide/contours/MetricImage.h"
+#include "lumen/VidOvide/contours/RecognizerImage.h"
 
 namespace ContourEntries {
 
@@ -31,7 +31,8 @@ TPush Push(V... values) {
 inline std::vector<uint8_t> EntryCode(int group, int slot) {
     Spl::CCodeBuilder b;
     b.Operand(uint32_t(slot));
-    for (int n = 0; n < Spl::Ops::OperandCount(group, slot); ++n) b.Load(Spl::OperandType(group, slot, n), uint32_t(n));
+    for (int n = 0; n < Spl::Ops::OperandCount(group, slot); ++n)
+        b.Load(Spl::OperandType(group, slot, n), uint32_t(n));
     return b.Code();
 }
 
@@ -77,7 +78,8 @@ template <int G>
     for (const Spl::CRuntimeDescriptor* library : SplTest::kLibraries) {
         SplTest::CDirectState s(*library, code);
         push(s.state.GetStack());
-        auto r = SplTest::RaisesInternalError([&] { SplTest::EvaluateIn<G>(*library, s.state); }, file, line);
+        auto r = SplTest::RaisesInternalError([&] { SplTest::EvaluateIn<G>(*library, s.state); },
+                                              file, line);
         if (!r) return r << " at " << G << "/" << slot;
     }
     return ::testing::AssertionSuccess();
@@ -113,7 +115,8 @@ inline LumenRender::SBitImage RenderGlyph(const std::string& text, const std::st
     out.height = b - t + 5;
     out.bits.assign(size_t(out.width) * size_t(out.height), 0);
     for (int y = t; y <= b; ++y)
-        for (int x = l; x <= rt; ++x) out.bits[size_t(y - t + 2) * size_t(out.width) + size_t(x - l + 2)] = page.At(x, y);
+        for (int x = l; x <= rt; ++x)
+            out.bits[size_t(y - t + 2) * size_t(out.width) + size_t(x - l + 2)] = page.At(x, y);
     return out;
 }
 

@@ -53,7 +53,9 @@ TEST(SplContourParts, ChoicesFromASetKeepTheFirstOfEquals) {
     const TSetRef set(new CMultipleContourParts());
     set->AddContour(CConnectedContour(a));
     set->AddContour(CConnectedContour(b));
-    const auto chosen = [&](int slot) { return Values<21>(slot, Push<TSetRef>(set))[0]->GetContour(); };
+    const auto chosen = [&](int slot) {
+        return Values<21>(slot, Push<TSetRef>(set))[0]->GetContour();
+    };
     EXPECT_EQ(chosen(8), a);  // equal tops: the first added
     EXPECT_EQ(chosen(6), b);
     EXPECT_EQ(chosen(7), b);
@@ -95,11 +97,7 @@ TEST(SplContourParts, APartBetweenTwoPixels) {
 
 // A frame with a 3 x 3 hole (holding a one-pixel island at its centre) and a 2 x 2 hole.
 const std::vector<std::string> kNested = {
-    "##########",
-    "#...######",
-    "#.#.###..#",
-    "#...###..#",
-    "##########",
+    "##########", "#...######", "#.#.###..#", "#...###..#", "##########",
 };
 
 TEST(SplContourParts, TheLargestInnerContourInsideARectangle) {
@@ -108,9 +106,11 @@ TEST(SplContourParts, TheLargestInnerContourInsideARectangle) {
     CContour* outer = contours.GetFirstChild();
     ASSERT_EQ(outer->GetChildCount(), 2);
     const TContourRef frame(new CConnectedContour(outer));
-    CCalligraphAnalyzerContext context(image, Mrw::CUnicodeString(u"Normal"), nullptr, nullptr, nullptr);
+    CCalligraphAnalyzerContext context(image, Mrw::CUnicodeString(u"Normal"), nullptr, nullptr,
+                                       nullptr);
     const auto largest = [&](const TContourRef& c, CImageRect r) {
-        return Values<21>(13, Push<TContext, TContourRef, CImageRect>(&context, c, r))[0]->GetContour();
+        return Values<21>(13, Push<TContext, TContourRef, CImageRect>(&context, c, r))[0]
+            ->GetContour();
     };
     CContour* square = nullptr;
     CContour* corner = nullptr;
@@ -129,9 +129,11 @@ TEST(SplContourParts, TheLargestInnerContourInsideARectangle) {
     EXPECT_EQ(largest(hole, CImageRect(2, 2, 2, 2)), island);
     EXPECT_EQ(largest(hole, CImageRect(3, 2, 5, 2)), nullptr);
     EXPECT_EQ(largest(hole, CImageRect(2, 2, 2, 1)), nullptr);
-    EXPECT_TRUE(Raises<21>(13, Push<TContext, TContourRef, CImageRect>(&context, TContourRef(new CConnectedContour()),
-                                                                       CImageRect(0, 0, 9, 9)),
-                           kCheck, 36));
+    EXPECT_TRUE(
+        Raises<21>(13,
+                   Push<TContext, TContourRef, CImageRect>(
+                       &context, TContourRef(new CConnectedContour()), CImageRect(0, 0, 9, 9)),
+                   kCheck, 36));
 
     // Two holes of one size and none larger: no answer.
     Mrw::CPtr<CRecognizerImage> twins = ImageOfRows({"#######", "#..#..#", "#..#..#", "#######"});

@@ -60,7 +60,9 @@ inline CContourPixel GetPartPixelAtFixed(const CSingleContourPart& part, CFixedN
     return CContourPixel(c, int32_t((part.GetStart() + offset) % c->GetPixelCount()));
 }
 
-inline bool HasChildContours(const CImageContourPart& part) { return GuardedDetail::ContourOf(part).HasChildren(); }
+inline bool HasChildContours(const CImageContourPart& part) {
+    return GuardedDetail::ContourOf(part).HasChildren();
+}
 inline int GetCheckedChildCount(const CImageContourPart& part) {
     return GuardedDetail::ContourOf(part).GetChildCount();
 }
@@ -73,39 +75,51 @@ inline bool HasLargeChildContour(const CImageContourPart& part, CFixedNumber s) 
 inline int CountLargeChildContours(const CImageContourPart& part, CFixedNumber s) {
     return CContourImage::CountLargeContours(GuardedDetail::ContourOf(part), s);
 }
-inline int GetContourArea(const CImageContourPart& part) { return GuardedDetail::ContourOf(part).GetArea(); }
-inline bool HasPositiveContourArea(const CImageContourPart& part) { return GetContourArea(part) > 0; }
+inline int GetContourArea(const CImageContourPart& part) {
+    return GuardedDetail::ContourOf(part).GetArea();
+}
+inline bool HasPositiveContourArea(const CImageContourPart& part) {
+    return GetContourArea(part) > 0;
+}
 
 // Whether both parts lie on one contour: both checked, the second only, or the first only.
 inline bool IsSameInterpreterObject(const CImageContourPart& a, const CImageContourPart& b) {
     return &GuardedDetail::ContourOf(a) == &GuardedDetail::ContourOf(b);
 }
-inline bool IsSameInterpreterObjectCheckSecond(const CImageContourPart& a, const CImageContourPart& b) {
+inline bool IsSameInterpreterObjectCheckSecond(const CImageContourPart& a,
+                                               const CImageContourPart& b) {
     return GetPartContour(a) == &GuardedDetail::ContourOf(b);
 }
-inline bool IsSameInterpreterObjectCheckFirst(const CImageContourPart& a, const CImageContourPart& b) {
+inline bool IsSameInterpreterObjectCheckFirst(const CImageContourPart& a,
+                                              const CImageContourPart& b) {
     return &GuardedDetail::ContourOf(a) == GetPartContour(b);
 }
 
 // The segment from a pixel of a to a pixel of b at the least squared distance (64 bits),
 // the earlier pair on ties, starting from the two first pixels.
-inline CImageSegment GetClosestPixelsSegment(const CSingleContourPart& a, const CSingleContourPart& b) {
+inline CImageSegment GetClosestPixelsSegment(const CSingleContourPart& a,
+                                             const CSingleContourPart& b) {
     return GetNearestPoints(a, b);
 }
-inline CImageSegment GetClosestPixelsSegmentToContour(const CSingleContourPart& a, const CConnectedContour& c) {
+inline CImageSegment GetClosestPixelsSegmentToContour(const CSingleContourPart& a,
+                                                      const CConnectedContour& c) {
     InterpreterCheck(a.GetContour() != nullptr && c.GetContour() != nullptr);
     return GetNearestPoints(a, CSingleContourPart(c.GetContour()));
 }
 // The same segment as GetClosestPixelsSegmentToContour(a, c): its first end lies on a.
-inline CImageSegment GetClosestPixelsSegmentFromContour(const CConnectedContour& c, const CSingleContourPart& a) {
+inline CImageSegment GetClosestPixelsSegmentFromContour(const CConnectedContour& c,
+                                                        const CSingleContourPart& a) {
     return GetClosestPixelsSegmentToContour(a, c);
 }
-inline CImageSegment GetClosestPixelsSegmentOfContours(const CConnectedContour& a, const CConnectedContour& b) {
+inline CImageSegment GetClosestPixelsSegmentOfContours(const CConnectedContour& a,
+                                                       const CConnectedContour& b) {
     InterpreterCheck(a.GetContour() != nullptr && b.GetContour() != nullptr);
     return GetNearestPoints(CSingleContourPart(a.GetContour()), CSingleContourPart(b.GetContour()));
 }
 
-inline bool DoPartsOverlap(const CSingleContourPart& a, const CSingleContourPart& b) { return a.Overlaps(b); }
+inline bool DoPartsOverlap(const CSingleContourPart& a, const CSingleContourPart& b) {
+    return a.Overlaps(b);
+}
 inline CFixedNumber GetPointPartDistanceFixed(CImagePoint p, const CImageContourPart& part) {
     return part.GetDistance(p);
 }
@@ -116,13 +130,15 @@ inline CContourPixel GetNearestPartPixel(CImagePoint p, const CImageContourPart&
 // The profile of a part against a direction: the depth of its deepest valley whose bottom
 // turns the way turn selects, that valley's bottom pixel, and the number of valleys deeper
 // than depth.
-inline CFixedNumber GetPartProfileMeasureFixed(const CSingleContourPart& part, int direction, bool turn) {
+inline CFixedNumber GetPartProfileMeasureFixed(const CSingleContourPart& part, int direction,
+                                               bool turn) {
     return GetDeepestValleyDepth(part, direction, turn);
 }
 inline CContourPixel GetPartProfilePixel(const CSingleContourPart& part, int direction, bool turn) {
     return GetDeepestValleyPixel(part, direction, turn);
 }
-inline int CountPartProfileDips(const CSingleContourPart& part, int direction, CFixedNumber depth, bool turn) {
+inline int CountPartProfileDips(const CSingleContourPart& part, int direction, CFixedNumber depth,
+                                bool turn) {
     return CountProfileValleys(part, direction, depth, turn);
 }
 // The axis profile test: the mouth width in whole pixels of the deepest valley whose bottom
@@ -135,8 +151,8 @@ inline int TestPartProfile(const CSingleContourPart& part, int direction, bool t
 
 // The contour pixel where the line from its point first meets ink (fromInside false) or last
 // leaves it (true); an undefined point gives the undefined pixel.
-inline CContourPixel SearchContextAlongLine(const Mrw::CPtr<CRecognizerImage>& image, const CImageLine& line,
-                                            bool fromInside) {
+inline CContourPixel SearchContextAlongLine(const Mrw::CPtr<CRecognizerImage>& image,
+                                            const CImageLine& line, bool fromInside) {
     if (image.IsNull()) Mrw::GenerateInternalError("Object", 266);
     if (!line.point.IsDefined()) return CContourPixel();
     return FindContourFromPoint(*image, line.point, line.angle, fromInside);
@@ -144,7 +160,8 @@ inline CContourPixel SearchContextAlongLine(const Mrw::CPtr<CRecognizerImage>& i
 
 // The contour pixel farthest towards direction inside the image's frame (its inclusive
 // bounding rectangle).
-inline CContourPixel SearchContextFromFrame(const Mrw::CPtr<CRecognizerImage>& image, int direction) {
+inline CContourPixel SearchContextFromFrame(const Mrw::CPtr<CRecognizerImage>& image,
+                                            int direction) {
     if (image.IsNull()) Mrw::GenerateInternalError("Object", 266);
     return FindExtremeContourPixel(*image, image->GetBoundingRect(), NormalizeAngle(direction));
 }
@@ -170,7 +187,9 @@ inline void AppendObjectPair(CCalligraphAnalyzerContext& context, const Mrw::CUn
     context.GetStrings().Add(second);
 }
 
-inline void SetContextNumber(CCalligraphAnalyzerContext& context, CFixedNumber n) { context.Number() = n; }
+inline void SetContextNumber(CCalligraphAnalyzerContext& context, CFixedNumber n) {
+    context.Number() = n;
+}
 
 namespace GuardedDetail {
 // The text type's name equals word exactly, case included, up to its first zero unit.
@@ -180,13 +199,21 @@ inline bool IsTextTypeName(const CCalligraphAnalyzerContext& context, std::u16st
 }
 }  // namespace GuardedDetail
 
-inline bool IsNormalName(const CCalligraphAnalyzerContext& c) { return GuardedDetail::IsTextTypeName(c, u"Normal"); }
-inline bool IsBoldStyleName(const CCalligraphAnalyzerContext& c) { return GuardedDetail::IsTextTypeName(c, u"Bold"); }
+inline bool IsNormalName(const CCalligraphAnalyzerContext& c) {
+    return GuardedDetail::IsTextTypeName(c, u"Normal");
+}
+inline bool IsBoldStyleName(const CCalligraphAnalyzerContext& c) {
+    return GuardedDetail::IsTextTypeName(c, u"Bold");
+}
 inline bool IsUnderlineName(const CCalligraphAnalyzerContext& c) {
     return GuardedDetail::IsTextTypeName(c, u"Underline");
 }
-inline bool IsItalicName(const CCalligraphAnalyzerContext& c) { return GuardedDetail::IsTextTypeName(c, u"Italic"); }
-inline bool IsPrinterName(const CCalligraphAnalyzerContext& c) { return GuardedDetail::IsTextTypeName(c, u"Printer"); }
+inline bool IsItalicName(const CCalligraphAnalyzerContext& c) {
+    return GuardedDetail::IsTextTypeName(c, u"Italic");
+}
+inline bool IsPrinterName(const CCalligraphAnalyzerContext& c) {
+    return GuardedDetail::IsTextTypeName(c, u"Printer");
+}
 inline bool IsTypewriterName(const CCalligraphAnalyzerContext& c) {
     return GuardedDetail::IsTextTypeName(c, u"Typewriter");
 }
@@ -196,12 +223,14 @@ inline bool IsTypewriterName(const CCalligraphAnalyzerContext& c) {
 // Move a decision out of "Don't know" once; any other state is the internal error
 // "VidOvide/StructFirstLevelDecision" (line 55 rejecting, 63 approving) and stays as it was.
 inline bool SetRejected(CStructFirstLevelDecision& decision) {
-    if (decision.state != FLD_DontKnow) Mrw::GenerateInternalError("VidOvide/StructFirstLevelDecision", 55);
+    if (decision.state != FLD_DontKnow)
+        Mrw::GenerateInternalError("VidOvide/StructFirstLevelDecision", 55);
     decision.state = FLD_Rejected;
     return false;
 }
 inline bool SetApproved(CStructFirstLevelDecision& decision) {
-    if (decision.state != FLD_DontKnow) Mrw::GenerateInternalError("VidOvide/StructFirstLevelDecision", 63);
+    if (decision.state != FLD_DontKnow)
+        Mrw::GenerateInternalError("VidOvide/StructFirstLevelDecision", 63);
     decision.state = FLD_Approved;
     return false;
 }
@@ -212,7 +241,9 @@ inline bool SetApproved(CStructFirstLevelDecision& decision) {
 // tests run differential programs without the module's start-up, and a missing log says
 // nothing about the feature.
 
-inline void AppendFeature(CDiffFeaturesVector& vector, CFixedNumber v) { vector.features.Add(v.value); }
+inline void AppendFeature(CDiffFeaturesVector& vector, CFixedNumber v) {
+    vector.features.Add(v.value);
+}
 // n is the raw value of a fixed number; n * 256 wraps in 32 bits.
 inline void AppendIntegerFeature(CDiffFeaturesVector& vector, int32_t n) {
     vector.features.Add(FixedGeometry::WrapMul(n, 256));
@@ -229,4 +260,6 @@ inline void AppendUndefinedFeature(CDiffFeaturesVector& vector) {
 // ---- Sticks ----
 
 // The width of a defined stick (the stick's own report otherwise).
-inline double GetStickWidth(const CImageStick& stick) { return stick.GetW(); }
+inline double GetStickWidth(const CImageStick& stick) {
+    return stick.GetW();
+}

@@ -21,22 +21,26 @@ const char* const kCheck = "VidOvide/InterpreterCheck";
 
 // A filled square of side n: its one contour has 4n - 4 boundary pixels.
 Mrw::CPtr<CContourImage> Square(int n) {
-    return Mrw::CPtr<CContourImage>(
-        new CContourImage(ContourTest::FromRows(std::vector<std::string>(size_t(n), std::string(size_t(n), '#'))), true));
+    return Mrw::CPtr<CContourImage>(new CContourImage(
+        ContourTest::FromRows(std::vector<std::string>(size_t(n), std::string(size_t(n), '#'))),
+        true));
 }
 
 TEST(SplGuardedOperations, ADecisionMovesOutOfDontKnowOnce) {
     CStructFirstLevelDecision approved;
     EXPECT_FALSE(SetApproved(approved));
     EXPECT_EQ(approved.state, FLD_Approved);
-    EXPECT_TRUE(RaisesInternalError([&] { SetApproved(approved); }, "VidOvide/StructFirstLevelDecision", 63));
-    EXPECT_TRUE(RaisesInternalError([&] { SetRejected(approved); }, "VidOvide/StructFirstLevelDecision", 55));
+    EXPECT_TRUE(RaisesInternalError([&] { SetApproved(approved); },
+                                    "VidOvide/StructFirstLevelDecision", 63));
+    EXPECT_TRUE(RaisesInternalError([&] { SetRejected(approved); },
+                                    "VidOvide/StructFirstLevelDecision", 55));
     EXPECT_EQ(approved.state, FLD_Approved);
 
     CStructFirstLevelDecision rejected;
     EXPECT_FALSE(SetRejected(rejected));
     EXPECT_EQ(rejected.state, FLD_Rejected);
-    EXPECT_TRUE(RaisesInternalError([&] { SetApproved(rejected); }, "VidOvide/StructFirstLevelDecision", 63));
+    EXPECT_TRUE(RaisesInternalError([&] { SetApproved(rejected); },
+                                    "VidOvide/StructFirstLevelDecision", 63));
     EXPECT_EQ(rejected.state, FLD_Rejected);
 }
 
@@ -52,7 +56,8 @@ TEST(SplGuardedOperations, FeaturesAreAppendedScaled) {
     AppendIntegerFeature(v, -1);
     AppendFeature(v, CFixedNumber(777));
     AppendUndefinedFeature(v);
-    const std::vector<int32_t> expected = {131072, -131072, 2, 262144, -2, 768, -256, 777, INT32_MIN};
+    const std::vector<int32_t> expected = {131072, -131072, 2,   262144,   -2,
+                                           768,    -256,    777, INT32_MIN};
     ASSERT_EQ(v.features.GetSize(), int(expected.size()));
     for (size_t i = 0; i < expected.size(); ++i) EXPECT_EQ(v.features[int(i)], expected[i]) << i;
     // Past the ten held in place the vector grows and keeps every feature.
@@ -66,18 +71,20 @@ TEST(SplGuardedOperations, TextTypeNamesCompareExactly) {
     const struct {
         const char16_t* name;
         bool italic, bold, typewriter;
-    } cases[] = {{u"Italic", true, false, false},  {u"italic", false, false, false}, {u"Italics", false, false, false},
-                 {u"Bold", false, true, false},    {u"BOLD", false, false, false},   {u"Typewriter", false, false, true},
+    } cases[] = {{u"Italic", true, false, false},   {u"italic", false, false, false},
+                 {u"Italics", false, false, false}, {u"Bold", false, true, false},
+                 {u"BOLD", false, false, false},    {u"Typewriter", false, false, true},
                  {u"", false, false, false}};
     for (const auto& c : cases) {
-        CCalligraphAnalyzerContext context(nullptr, Mrw::CUnicodeString(std::u16string_view(c.name)), nullptr, nullptr,
-                                           nullptr);
+        CCalligraphAnalyzerContext context(
+            nullptr, Mrw::CUnicodeString(std::u16string_view(c.name)), nullptr, nullptr, nullptr);
         EXPECT_EQ(IsItalicName(context), c.italic);
         EXPECT_EQ(IsBoldStyleName(context), c.bold);
         EXPECT_EQ(IsTypewriterName(context), c.typewriter);
         EXPECT_FALSE(IsNormalName(context) || IsPrinterName(context) || IsUnderlineName(context));
     }
-    CCalligraphAnalyzerContext context(nullptr, Mrw::CUnicodeString(u"Normal"), nullptr, nullptr, nullptr);
+    CCalligraphAnalyzerContext context(nullptr, Mrw::CUnicodeString(u"Normal"), nullptr, nullptr,
+                                       nullptr);
     EXPECT_TRUE(IsNormalName(context));
     AppendObjectPair(context, Mrw::CUnicodeString(u"a"), Mrw::CUnicodeString(u"b"));
     ASSERT_EQ(context.GetStrings().GetSize(), 2);
@@ -96,11 +103,15 @@ TEST(SplGuardedOperations, ThePixelAtAFractionWrapsRoundTheContour) {
         int32_t t;
         int index;
     } cases[] = {{1024, 9}, {0, 90}, {512, 0}, {511, 99}, {26, 90}, {27, 91}};
-    for (const auto& k : cases) EXPECT_EQ(GetPartPixelAtFixed(wrapping, CFixedNumber(k.t)).index, k.index) << k.t;
+    for (const auto& k : cases)
+        EXPECT_EQ(GetPartPixelAtFixed(wrapping, CFixedNumber(k.t)).index, k.index) << k.t;
     EXPECT_EQ(GetPartPixelAtFixed(wrapping, CFixedNumber(1024)).image.Get(), image.Get());
     for (int32_t t : {-1, 1025})
-        EXPECT_TRUE(RaisesInternalError([&] { GetPartPixelAtFixed(wrapping, CFixedNumber(t)); }, kCheck, 36)) << t;
-    EXPECT_TRUE(RaisesInternalError([&] { GetPartPixelAtFixed(CSingleContourPart(), CFixedNumber(0)); }, kCheck, 36));
+        EXPECT_TRUE(RaisesInternalError([&] { GetPartPixelAtFixed(wrapping, CFixedNumber(t)); },
+                                        kCheck, 36))
+            << t;
+    EXPECT_TRUE(RaisesInternalError(
+        [&] { GetPartPixelAtFixed(CSingleContourPart(), CFixedNumber(0)); }, kCheck, 36));
 }
 
 TEST(SplGuardedOperations, ChildContoursBySize) {
@@ -133,9 +144,11 @@ TEST(SplGuardedOperations, ChildContoursBySize) {
     EXPECT_TRUE(RaisesInternalError([&] { GetCheckedChildCount(empty); }, kCheck, 36));
     EXPECT_TRUE(RaisesInternalError([&] { IsSameInterpreterObject(outer, empty); }, kCheck, 36));
     EXPECT_FALSE(IsSameInterpreterObjectCheckSecond(empty, outer));
-    EXPECT_TRUE(RaisesInternalError([&] { IsSameInterpreterObjectCheckSecond(outer, empty); }, kCheck, 36));
+    EXPECT_TRUE(
+        RaisesInternalError([&] { IsSameInterpreterObjectCheckSecond(outer, empty); }, kCheck, 36));
     EXPECT_FALSE(IsSameInterpreterObjectCheckFirst(outer, empty));
-    EXPECT_TRUE(RaisesInternalError([&] { IsSameInterpreterObjectCheckFirst(empty, outer); }, kCheck, 36));
+    EXPECT_TRUE(
+        RaisesInternalError([&] { IsSameInterpreterObjectCheckFirst(empty, outer); }, kCheck, 36));
 }
 
 TEST(SplGuardedOperations, ClosestPixelsStartOnTheFirstOperand) {
@@ -161,7 +174,8 @@ TEST(SplGuardedOperations, ClosestPixelsStartOnTheFirstOperand) {
     const CImageSegment both = GetClosestPixelsSegmentOfContours(CConnectedContour(a), contour);
     EXPECT_EQ(both.first, to.first);
     EXPECT_EQ(both.second, to.second);
-    EXPECT_TRUE(RaisesInternalError([&] { GetClosestPixelsSegmentToContour(part, CConnectedContour()); }, kCheck, 36));
+    EXPECT_TRUE(RaisesInternalError(
+        [&] { GetClosestPixelsSegmentToContour(part, CConnectedContour()); }, kCheck, 36));
 }
 
 TEST(SplGuardedOperations, TheContextImageIsSearchedAndFrozen) {
@@ -172,10 +186,17 @@ TEST(SplGuardedOperations, TheContextImageIsSearchedAndFrozen) {
         "#.....#",
         "#######",
     });
-    CCalligraphAnalyzerContext context(image, Mrw::CUnicodeString(u"Normal"), nullptr, nullptr, nullptr);
-    const auto at = [](const CContourPixel& p) { return p.IsDefined() ? GetCheckedObjectItem(p) : CImagePoint(); };
-    EXPECT_EQ(at(SearchContextAlongLine(context.GetImage(), CImageLine(CImagePoint(1, 2), 0), false)), CImagePoint(3, 2));
-    EXPECT_EQ(at(SearchContextAlongLine(context.GetImage(), CImageLine(CImagePoint(1, 2), 180), true)), CImagePoint(0, 2));
+    CCalligraphAnalyzerContext context(image, Mrw::CUnicodeString(u"Normal"), nullptr, nullptr,
+                                       nullptr);
+    const auto at = [](const CContourPixel& p) {
+        return p.IsDefined() ? GetCheckedObjectItem(p) : CImagePoint();
+    };
+    EXPECT_EQ(
+        at(SearchContextAlongLine(context.GetImage(), CImageLine(CImagePoint(1, 2), 0), false)),
+        CImagePoint(3, 2));
+    EXPECT_EQ(
+        at(SearchContextAlongLine(context.GetImage(), CImageLine(CImagePoint(1, 2), 180), true)),
+        CImagePoint(0, 2));
     EXPECT_FALSE(SearchContextAlongLine(context.GetImage(), CImageLine(), true).IsDefined());
     EXPECT_EQ(at(SearchContextFromFrame(context.GetImage(), 90)).y, 4);
     EXPECT_EQ(at(SearchContextFromFrame(context.GetImage(), 180)).x, 0);

@@ -25,7 +25,8 @@ int CountLineCrossings(const CContour& contour, const CImageLine& line) {
     return crossings;
 }
 
-Mrw::CPtr<CConnectedContour> GetLargestInnerContour(const CConnectedContour& contour, const CImageRect& rect) {
+Mrw::CPtr<CConnectedContour> GetLargestInnerContour(const CConnectedContour& contour,
+                                                    const CImageRect& rect) {
     const CContour* parent = contour.GetContour();
     InterpreterCheck(parent != nullptr);
     const CContour* best = nullptr;
@@ -36,7 +37,9 @@ Mrw::CPtr<CConnectedContour> GetLargestInnerContour(const CConnectedContour& con
         // hold the child's own boundary pixels: the right and bottom for a black region,
         // the left and top (the ink around the hole) for a hole.
         const CImageRect p = child->GetPixelRect();
-        if (p.left < rect.left || p.top < rect.top || p.right > rect.right || p.bottom > rect.bottom) continue;
+        if (p.left < rect.left || p.top < rect.top || p.right > rect.right ||
+            p.bottom > rect.bottom)
+            continue;
         const CImageRect& c = child->GetCrackRect();
         const int64_t w = c.right - c.left, h = c.bottom - c.top;
         const int64_t size = w * w + h * h;
@@ -54,7 +57,8 @@ Mrw::CPtr<CConnectedContour> GetLargestInnerContour(const CConnectedContour& con
 
 Mrw::CPtr<CMultipleContourParts> CollectAllContours(const CContourImage& image) {
     Mrw::CPtr<CMultipleContourParts> set(new CMultipleContourParts());
-    for (CContour* c = image.GetFirstChild(); c; c = image.NextContour(c)) set->AddContour(CConnectedContour(c));
+    for (CContour* c = image.GetFirstChild(); c; c = image.NextContour(c))
+        set->AddContour(CConnectedContour(c));
     return set;
 }
 
@@ -81,7 +85,8 @@ Mrw::CPtr<CMultipleContourParts> GetContoursWithoutPart(const CSingleContourPart
 namespace {
 // The piece of contour that continues part beyond its end pixel end; nothing on another
 // contour.
-void AddContinuationPiece(CMultipleContourParts& set, const CSingleContourPart& part, CContour* contour, int end) {
+void AddContinuationPiece(CMultipleContourParts& set, const CSingleContourPart& part,
+                          CContour* contour, int end) {
     if (contour != part.GetContour()) return;
     const int c = contour->GetPixelCount();
     const int free = c - part.GetPixelCount();  // pixels outside the part
@@ -91,7 +96,8 @@ void AddContinuationPiece(CMultipleContourParts& set, const CSingleContourPart& 
 }
 }  // namespace
 
-Mrw::CPtr<CMultipleContourParts> GetContourContinuation(CRecognizerImage& image, const CSingleContourPart& part) {
+Mrw::CPtr<CMultipleContourParts> GetContourContinuation(CRecognizerImage& image,
+                                                        const CSingleContourPart& part) {
     InterpreterCheck(part.GetContour() != nullptr);
     Mrw::CPtr<CMultipleContourParts> set(new CMultipleContourParts());
     set->AddPart(part);

@@ -21,7 +21,8 @@ int CountLineCrossings(const CContour& contour, const CImageLine& line);
 // The direct child of contour's contour whose boundary pixels lie inside rect (bounds
 // included) with the largest width^2 + height^2 of its crack rectangle; the empty connected
 // contour when none lies inside or when two share the largest value. The contour must be set.
-Mrw::CPtr<CConnectedContour> GetLargestInnerContour(const CConnectedContour& contour, const CImageRect& rect);
+Mrw::CPtr<CConnectedContour> GetLargestInnerContour(const CConnectedContour& contour,
+                                                    const CImageRect& rect);
 
 // Every contour of image, each outer contour followed by the contours inside it, depth first.
 Mrw::CPtr<CMultipleContourParts> CollectAllContours(const CContourImage& image);
@@ -35,4 +36,5 @@ Mrw::CPtr<CMultipleContourParts> GetContoursWithoutPart(const CSingleContourPart
 // contour, the stretch from the part's end pixel forward as long as the part, stopping before
 // the part's start pixel. Other contours of the image contribute nothing. The part must be
 // defined.
-Mrw::CPtr<CMultipleContourParts> GetContourContinuation(CRecognizerImage& image, const CSingleContourPart& part);
+Mrw::CPtr<CMultipleContourParts> GetContourContinuation(CRecognizerImage& image,
+                                                        const CSingleContourPart& part);

@@ -28,7 +28,9 @@ TEST(ContourQueries, LineCrossingsCountTheColourChangesAlongTheLine) {
         const int w = 9, h = 7;
         const std::vector<std::string> rows = RandomRows(rng, w, h);
         CContourImage image(ContourTest::FromRows(rows), true);
-        const auto black = [&](int x, int y) { return x >= 0 && y >= 0 && x < w && y < h && rows[size_t(y)][size_t(x)] == '#'; };
+        const auto black = [&](int x, int y) {
+            return x >= 0 && y >= 0 && x < w && y < h && rows[size_t(y)][size_t(x)] == '#';
+        };
         for (int v = 0; v < w; ++v) {
             int changes = 0;
             for (int y = 0; y <= h; ++y) changes += black(v, y - 1) != black(v, y);
@@ -47,12 +49,14 @@ TEST(ContourQueries, LineCrossingsCountTheColourChangesAlongTheLine) {
         }
     }
     CContourImage one(ContourTest::FromRows({"#"}), true);
-    EXPECT_THROW(CountLineCrossings(*one.GetFirstChild(), CImageLine(CImagePoint(0, 0), 30)), Mrw::CInternalError);
+    EXPECT_THROW(CountLineCrossings(*one.GetFirstChild(), CImageLine(CImagePoint(0, 0), 30)),
+                 Mrw::CInternalError);
     EXPECT_THROW(CountLineCrossings(*one.GetFirstChild(), CImageLine()), Mrw::CInternalError);
 }
 
 TEST(ContourQueries, AllContoursComeOuterFirstThenTheirInnerOnes) {
-    Mrw::CPtr<CContourImage> image(new CContourImage(ContourTest::FromRows({"#####.##", "#.#.#.##", "#####..."}), true));
+    Mrw::CPtr<CContourImage> image(
+        new CContourImage(ContourTest::FromRows({"#####.##", "#.#.#.##", "#####..."}), true));
     Mrw::CPtr<CMultipleContourParts> all = CollectAllContours(*image);
     ASSERT_EQ(all->GetContourCount(), 4);
     // Whichever outer contour comes first, the frame's two holes follow it directly.
@@ -62,7 +66,8 @@ TEST(ContourQueries, AllContoursComeOuterFirstThenTheirInnerOnes) {
     ASSERT_TRUE(frame == 0 || frame == 1);
     for (int i : {frame + 1, frame + 2}) {
         EXPECT_LT(all->GetWholeContour(i).GetContour()->GetArea(), 0);
-        EXPECT_TRUE(all->GetWholeContour(frame).GetContour()->IsAncestorOf(all->GetWholeContour(i).GetContour()));
+        EXPECT_TRUE(all->GetWholeContour(frame).GetContour()->IsAncestorOf(
+            all->GetWholeContour(i).GetContour()));
     }
     // The other contours of a hole: the frame, the other hole and the second block.
     EXPECT_EQ(GetOtherContours(all->GetWholeContour(frame + 1))->GetContourCount(), 3);
