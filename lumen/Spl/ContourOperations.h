@@ -132,11 +132,15 @@ LUMEN_SPL_CONTOUR(ProfileDipPixel1,
                   [](const TSingleRef& part, int32_t d) { return GetPartProfilePixel(Ops::Present(part), d, true); })
 
 // ---- Pixels of the character image, through the context or an image operand ----
+// From an undefined point the walks find nothing.
 LUMEN_SPL_CONTOUR(InkExitPixelInContext, [](TContext c, CImagePoint p, int32_t d) {
-    return FindContourFromInside(Ops::ContextImage(c), p, d);
+    CRecognizerImage& image = Ops::ContextImage(c);
+    return p.IsDefined() ? FindContourFromInside(image, p, d) : CContourPixel();
 })
 LUMEN_SPL_CONTOUR(NearestPixelInSectorInContext, [](TContext c, CImagePoint p, int32_t d1, int32_t d2) {
-    return FindContourInSector(Ops::ContextImage(c), p, Ops::FullTurnAngle(d1), Ops::FullTurnAngle(d2));
+    CRecognizerImage& image = Ops::ContextImage(c);
+    if (!p.IsDefined()) return CContourPixel();
+    return FindContourInSector(image, p, Ops::FullTurnAngle(d1), Ops::FullTurnAngle(d2));
 })
 LUMEN_SPL_CONTOUR(LineInkExitPixelInContext, [](TContext c, const CImageLine& line) {
     return SearchContextAlongLine(Ops::Present(c).GetImage(), line, true);

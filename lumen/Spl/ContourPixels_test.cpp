@@ -121,6 +121,8 @@ TEST(SplContourPixels, ImageQueriesSearchEveryContour) {
         return p.IsDefined() ? GetCheckedObjectItem(p) : CImagePoint();
     };
     EXPECT_EQ(inContext(20, CImagePoint(3, 2), int32_t(0)), CImagePoint(3, 2));
+    EXPECT_EQ(inContext(20, CImagePoint(), int32_t(0)), CImagePoint());
+    EXPECT_EQ(inContext(21, CImagePoint(), int32_t(80), int32_t(100)), CImagePoint());
     EXPECT_EQ(inContext(22, CImageLine(CImagePoint(1, 2), 180)), CImagePoint(0, 2));
     EXPECT_EQ(inContext(23, CImageLine(CImagePoint(1, 2), 0)), CImagePoint(3, 2));
     EXPECT_EQ(inContext(25, CImageRect(0, 1, 4, 3), int32_t(0)).x, 0);
