@@ -47,7 +47,9 @@ COutcome<Spl::TValue<G>> Run(int slot, const TPush& push) {
         CDirectState s(*library, code);
         push(s.state.GetStack());
         const auto o = Direct([&] { return EvaluateIn<G>(*library, s.state); });
-        if (o.error.empty()) EXPECT_EQ(s.state.GetProgramCounter(), int32_t(code.size())) << G << "/" << slot;
+        if (o.error.empty()) {
+            EXPECT_EQ(s.state.GetProgramCounter(), int32_t(code.size())) << G << "/" << slot;
+        }
         if (library == kLibraries[0])
             first = o;
         else

@@ -55,23 +55,32 @@ inline const CShortPair* GetCheckedObjectItemPtr(const CContourPixel& pixel) {
     return ContourPixelDetail::PointAt(*pixel.contour, pixel.index);
 }
 
-// A pixel moved n >= 0 steps forward round its contour: (index + n mod c), less c when that
-// reaches c, where c is the contour's boundary-pixel count.
+namespace ContourPixelDetail {
+// n taken into 0 .. c - 1 (floor modulo), c > 0: a shift by -k is the shift by k the other
+// way round.
+inline int FloorModulo(int n, int c) {
+    int m = n % c;
+    return m < 0 ? m + c : m;
+}
+}  // namespace ContourPixelDetail
+
+// A pixel moved n steps forward round its contour: (index + n mod c), less c when that
+// reaches c, where c is the contour's boundary-pixel count. A negative n moves back.
 inline CContourPixel ShiftCyclicIndexForward(const CContourPixel& pixel, int n) {
-    InterpreterCheck(pixel.contour != nullptr && n >= 0);
+    InterpreterCheck(pixel.contour != nullptr);
     int c = pixel.contour->GetPixelCount();
     InterpreterCheck(c > 0);
-    int i = pixel.index + n % c;
+    int i = pixel.index + ContourPixelDetail::FloorModulo(n, c);
     if (i >= c) i -= c;
     return CContourPixel(pixel.contour, i);
 }
 
-// A pixel moved n >= 0 steps back: (index - n mod c), plus c when that is negative.
+// A pixel moved n steps back: (index - n mod c), plus c when that is negative.
 inline CContourPixel ShiftCyclicIndexBack(const CContourPixel& pixel, int n) {
-    InterpreterCheck(pixel.contour != nullptr && n >= 0);
+    InterpreterCheck(pixel.contour != nullptr);
     int c = pixel.contour->GetPixelCount();
     InterpreterCheck(c > 0);
-    int i = pixel.index - n % c;
+    int i = pixel.index - ContourPixelDetail::FloorModulo(n, c);
     if (i < 0) i += c;
     return CContourPixel(pixel.contour, i);
 }

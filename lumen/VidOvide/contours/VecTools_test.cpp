@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <climits>
 #include <cmath>
 #include <numbers>
 
@@ -169,7 +170,10 @@ TEST(ContourTables, CheckedAccessorsAndCyclicShifts) {
     EXPECT_THROW(ShiftCyclicIndexForward(CContourPixel(), 1), Mrw::CInternalError);
     EXPECT_THROW(GetCheckedObjectItemPtr(CContourPixel()), Mrw::CInternalError);
     EXPECT_THROW(GetCheckedObjectItemPtr(CContourPixel(c, n)), Mrw::CInternalError);
-    EXPECT_THROW(ShiftCyclicIndexForward(last, -1), Mrw::CInternalError);
+    // A negative shift walks the other way.
+    EXPECT_EQ(ShiftCyclicIndexForward(last, -1).index, n - 2);
+    EXPECT_EQ(ShiftCyclicIndexBack(CContourPixel(c, 0), -1).index, 1);
+    EXPECT_EQ(ShiftCyclicIndexForward(CContourPixel(c, 0), INT_MIN).index, ((INT_MIN % n) + n) % n);
     SPart beyond{c, 0, n};
     EXPECT_THROW(GetCheckedEndPoint(&beyond), Mrw::CInternalError);
     EXPECT_FALSE(IsObjectRefSet(CContourPixel().image));
