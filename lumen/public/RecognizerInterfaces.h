@@ -7,6 +7,7 @@
 
 #include <cstdint>
 
+#include "lumen/public/TextLanguage.h"
 #include "platform/Marrow/Array.h"
 #include "platform/Marrow/Object.h"
 #include "platform/Marrow/Rect.h"
@@ -62,6 +63,9 @@ class IRecognizerContextParams : public virtual Mrw::IObject {
 public:
     // The number of language settings of a single-character request (0 counts as 1).
     virtual int GetLanguageCount() const = 0;
+    // The languages of the text, kept in the serialization (null by default: a context of no
+    // languages).
+    virtual Mrw::CPtr<ITextLanguage> GetTextLanguage() const { return nullptr; }
 };
 
 // The host's recognition parameters. Serializable: two parameters objects are the same
@@ -76,6 +80,9 @@ public:
     virtual int GetTextTypeCode() const = 0;
     virtual Mrw::CUnicodeString GetName() const = 0;
     virtual bool HasOption(uint32_t mask) const = 0;
+    // A small kind index that context analysis reads (10 asks for a reduced search; 0 by
+    // default).
+    virtual int GetKindIndex() const { return 0; }
     // The 16-bit language identifiers of the parameters (none by default).
     virtual Mrw::CArray<uint16_t> GetLanguages() const { return {}; }
     // A style value; 10 or more gives the page driver's line style 0x1000000 (0 by default).

@@ -740,7 +740,7 @@ TEST(RecognizerInfo, RecognizableCharactersAndSetUp) {
     Mrw::RegisterCreateObjectFunction(&Make<FakeParams>, typeid(FakeParams), u"FakeParams"_us);
     Mrw::RegisterCreateObjectFunction(&Make<FakeContextParams>, typeid(FakeContextParams), u"FakeContextParams"_us);
     SetCreateRecognizerContextFunction(
-        [](const CBlob&, int) -> std::unique_ptr<IRecognizerContext> { return std::make_unique<CharacterContext>(); });
+        [](const CBlob&, int, int) -> std::unique_ptr<IRecognizerContext> { return std::make_unique<CharacterContext>(); });
     CRecognizerInfoImpl info;
     Mrw::CUnicodeSet sets[3];
     sets[2].Add(u'z');  // cleared first
