@@ -135,3 +135,23 @@ TEST(HostLanguages, TextLanguageTravelsWithTheParameters) {
 }
 
 }  // namespace
+
+namespace {
+
+// Every language LangInfo knows builds its analyzer; its letters' graphemes are in its set.
+TEST(ContextAnalyzer, EveryLanguageBuildsItsSets) {
+    SModuleSession m;
+    int built = 0;
+    for (int id = 0; id < LangInfo::languagesCount; ++id) {
+        if (!LangInfo::IsValidLanguageId(id)) continue;
+        const uint32_t handle = m.Attach(new CHostParams(TEXT_TYPE_NORMAL, int16_t(id)));
+        const auto* analyzer = dynamic_cast<const Context::CContextAnalyzer*>(&m.session->Pool().GetContext(handle));
+        ASSERT_NE(analyzer, nullptr) << id;
+        EXPECT_TRUE(analyzer->UniformRingGraphemes().IsBuilt());
+        m.guard->ReleaseParams(handle, false);
+        ++built;
+    }
+    EXPECT_GT(built, 0);
+}
+
+}  // namespace

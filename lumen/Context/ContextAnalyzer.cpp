@@ -4,6 +4,7 @@
 
 #include <algorithm>
 
+#include "lumen/Context/GeometryDescription.h"
 #include "lumen/VidOvide/charclasses/GraphicsTypes.h"
 #include "lumen/VidOvide/graphemes/AccentTables.h"
 #include "lumen/VidOvide/graphemes/Grapheme.h"
@@ -419,6 +420,8 @@ void CContextAnalyzer::PrepareSets()
         }
         WidenLookAlikes();
     }
+    PrepareUniformRings();
+    PrepareAccentSets();
     m_translations = std::make_unique<CTranslationTable>(global, *this);
     for (const std::unique_ptr<IContextProcessor>& p : m_processors) p->RecomputeSets();
     for (int level = 0; level < 3; ++level)
@@ -428,8 +431,91 @@ void CContextAnalyzer::PrepareSets()
             for (const std::unique_ptr<IContextProcessor>& p : m_processors)
                 if (p->GetKind() != 6) set.Unite(p->GetGraphemeSet(cls, level));
         }
+    PreparePlainGeometry();
     m_contextGraphemes = CContextGraphemeSet();
     for (int g = m_extended.GetFirst(); g >= 0; g = m_extended.GetNext(g)) m_contextGraphemes.Add(g);
+}
+
+namespace {
+
+// 0 no accent, 1 above, 2 below, 3 a look-alike or beyond.
+int AccentClass(const CGridAccentTable::CEntry& e)
+{
+    if (e.kind == 0) return 0;
+    if (e.kind < 58) return 1;
+    return e.kind <= 64 ? 2 : 3;
+}
+
+}  // namespace
+
+void CContextAnalyzer::PrepareUniformRings()
+{
+    const CGridAccentTable& accents = GetAccentTable();
+    m_uniformRing.Clear();
+    for (int g = m_allowed.GetFirst(); g >= 0; g = m_allowed.GetNext(g)) {
+        int c = AccentClass(accents[g]);
+        bool uniform = true;
+        int steps = 0;
+        for (int m = accents[g].next; m != g && uniform; m = accents[m].next) {
+            if (++steps > accents.Size()) MRW_INTERNAL_ERROR();  // a ring that never closes
+            if (!m_allowed.Has(m)) continue;
+            const int k = AccentClass(accents[m]);
+            if (c == 0) {
+                if (k == 0) MRW_INTERNAL_ERROR();
+                c = k;
+            } else if (k != 0 && k != c) {
+                uniform = false;
+            }
+        }
+        if (uniform) m_uniformRing.Add(g);
+    }
+}
+
+void CContextAnalyzer::PrepareAccentSets()
+{
+    const CGridAccentTable& accents = GetAccentTable();
+    for (CGraphemeSet& set : m_accentSets) set.Clear();
+    for (int g = m_extended.GetFirst(); g >= 0; g = m_extended.GetNext(g)) {
+        const CGridAccentTable::CEntry e = accents[g];
+        if (e.kind == 0 || e.kind == 61 || e.kind == LookAlikeAccent) continue;
+        const CAccentMark& mark = FindAccentMarkByKind(e.kind);
+        // A record's flag 0x01 sends a mark to the second sets only where the mark may stand
+        // below: our accent data also flags ligatures whose mark stands above their second
+        // letter ("fe/"), and those count by the mark's own placement.
+        const bool above = (mark.placement & 0x01) != 0 && ((e.extra & 0x01) == 0 || (mark.placement & 0x02) == 0);
+        if (above) {
+            m_accentSets[0].Add(mark.grapheme);
+            m_accentSets[2].Add(e.base);
+        } else {
+            if ((mark.placement & 0x02) == 0) MRW_INTERNAL_ERROR();
+            m_accentSets[1].Add(mark.grapheme);
+            m_accentSets[3].Add(e.base);
+        }
+    }
+}
+
+void CContextAnalyzer::PreparePlainGeometry()
+{
+    if (m_translations == nullptr) MRW_INTERNAL_ERROR();
+    m_plainGeometry.Clear();
+    const CGlyphLevel& plain = GeometryElement(9);
+    for (int g = m_allowed.GetFirst(); g >= 0; g = m_allowed.GetNext(g)) {
+        bool all = true;
+        for (const uint16_t kind : {uint16_t(0x08), uint16_t(0x04)}) {
+            CGeometryList list;
+            if (m_translations->Has(g)) {
+                const CTranslationTable::CEntry& e = m_translations->Get(g);
+                for (int i = 0; i < e.count; ++i) {
+                    const CTranslation& t = *e.translations[i];
+                    bool inside = (t.Flags() & kind) != 0;
+                    for (int k = 0; inside && k < t.Length(); ++k) inside = m_allCharacters.Has(t.Text()[k]);
+                    if (inside) list.push_back(&t.Geometry());
+                }
+            }
+            all = all && AllBottomsAre(list, plain);
+        }
+        if (all) m_plainGeometry.Add(g);
+    }
 }
 
 void CContextAnalyzer::WidenLookAlikes()

@@ -2,10 +2,13 @@
 // case-class sets, step 2 creates the character pair sets and deletes them at termination; the
 // analyzer becomes the context of every set of parameters, and the language settings that the
 // line fragments ask are answered from the current parameters' analyzer.
+#include <algorithm>
+
 #include "lumen/Context/CaseClassSets.h"
 #include "lumen/Context/CharacterPairSet.h"
 #include "lumen/Context/ContextAnalyzer.h"
 #include "lumen/LineFrag/WordContext.h"
+#include "lumen/VidOvide/graphemes/AccentTables.h"
 #include "lumen/engine/InitializerSteps.h"
 #include "lumen/engine/StartupTable.h"
 #include "lumen/public/ObjectBlob.h"
@@ -70,16 +73,31 @@ public:
     }
 };
 
+// The current analyzer's alias list; none without one.
+int CurrentAliases(int grapheme, int& alias) {
+    const Context::CContextAnalyzer* a = Context::CContextAnalyzer::Current();
+    if (a == nullptr) return 0;
+    const std::vector<Context::SGraphemeAlias>& list = a->Aliases();
+    auto first = std::lower_bound(list.begin(), list.end(), grapheme,
+                                  [](const Context::SGraphemeAlias& e, int g) { return e.grapheme < g; });
+    auto last = std::find_if(first, list.end(), [grapheme](const Context::SGraphemeAlias& e) { return e.grapheme != grapheme; });
+    if (first != last) alias = first->alias;
+    return int(last - first);
+}
+
 CAnalyzerWordContext g_wordContext;
 CreateRecognizerContextFunction g_previousCreate = nullptr;
 LineFrag::IWordContext* g_previousWordContext = nullptr;
+GraphemeAliasFunction g_previousAliases = nullptr;
 
 void InstallAnalyzer() {
     g_previousCreate = SetCreateRecognizerContextFunction(&CreateAnalyzer);
     g_previousWordContext = LineFrag::SetWordContext(&g_wordContext);
+    g_previousAliases = SetGraphemeAliasFunction(&CurrentAliases);
 }
 
 void RemoveAnalyzer() {
+    SetGraphemeAliasFunction(g_previousAliases);
     SetCreateRecognizerContextFunction(g_previousCreate);
     LineFrag::SetWordContext(g_previousWordContext);
 }
