@@ -9,6 +9,7 @@
 #include <cstdlib>
 #include <random>
 
+#include "lumen/Context/QualityPredictor.h"
 #include "lumen/VidOvide/graphemes/AccentTables.h"
 #include "lumen/VidOvide/graphemes/Grapheme.h"
 #include "lumen/VidOvide/graphemes/TranslationTable.h"
@@ -218,7 +219,10 @@ public:
     int GetKind() const override { return m_kind == Context::EProcessorKind::Emergency ? 6 : int(m_kind); }
     Mrw::CUnicodeSet GetCharacterSet(int cls, int level) const override { return m_sets[3 * cls + level]; }
     const CGraphemeSet& GetGraphemeSet(int cls, int level) const override { return m_graphemes[3 * cls + level]; }
-    void RecomputeSets() override { ++g_log->recomputed; }
+    void RecomputeSets() override
+    {
+        if (g_log) ++g_log->recomputed;
+    }
     uint32_t OptionWordA() const override { return optionA; }
     uint32_t OptionWordB() const override { return optionB; }
     bool IsHeldByModel(const void* p) const override { return p == held; }
@@ -444,6 +448,71 @@ TEST(ContextAnalyzer, InexactAccentSearchStartsFromTheAlias)
     EXPECT_EQ(FindAccentedGrapheme(false, r, acute, accents), rAcute != 0 ? rAcute : lAcute);
     s_count = 2;
     EXPECT_THROW(FindAccentedGrapheme(false, x, acute, accents), Mrw::CInternalError);
+}
+
+}  // namespace
+
+namespace {
+
+// Over an analyzer, the predictor reads for kind k and state s the processors' set of class k
+// and level s: the same answer as a predictor over the processor's own sets.
+TEST(ContextAnalyzer, QualityPredictorFromTheAnalyzersSets)
+{
+    const SGlobalTable global;
+    std::mt19937 rng(7);
+    const int base = GetGraphemeByName("a");
+    static CFakeProcessor* s_only;
+    static std::mt19937* s_rng;
+    s_rng = &rng;
+    struct SRestore {
+        Context::CreateContextProcessorFunction previous;
+        ~SRestore() { Context::SetCreateContextProcessorFunction(previous); }
+    } restore{Context::SetCreateContextProcessorFunction(
+        [](Context::EProcessorKind kind, Context::CContextAnalyzer&, const IRecognitionLanguage*,
+           const IDictionaryDescription*) -> std::unique_ptr<Context::IContextProcessor> {
+            if (kind != Context::EProcessorKind::Number) return nullptr;
+            auto p = std::make_unique<CFakeProcessor>(kind, true);
+            for (CGraphemeSet& set : p->m_graphemes)
+                for (int g = 0; g < 6; ++g)
+                    if ((*s_rng)() % 2) set.Add(GetGraphemeByName("a") + g);
+            s_only = p.get();
+            return p;
+        })};
+    for (int round = 0; round < 40; ++round) {
+        CContextAnalyzer analyzer(Mrw::CPtr<ITextLanguage>(new testhost::CTextLanguage), 0);
+        analyzer.Initialize();
+        ASSERT_EQ(analyzer.ProcessorCount(), 1);
+        Context::SGeneratorStretch s;
+        const int n = 2 + int(rng() % 3);
+        s.last = n;
+        s.vertices.resize(size_t(n) + 1);
+        for (int p = 0; p < n; ++p)
+            for (int a = 0; a < 2; ++a) {
+                Context::SGeneratorArc arc;
+                arc.target = std::min(n, p + 1 + a);
+                for (int v = 0; v < 3; ++v) {
+                    Context::SGeneratorVariant var;
+                    var.grapheme = base + int(rng() % 6);
+                    var.weight = int16_t(20 + rng() % 40);
+                    var.flags = uint32_t(rng() % 3) << 14;
+                    arc.variants.push_back(var);
+                }
+                s.vertices[size_t(p)].arcs.push_back(arc);
+            }
+        const CGraphemeSet* own[9];
+        for (int i = 0; i < 9; ++i) own[i] = &s_only->m_graphemes[i];
+        Context::CQualityPredictor direct(s, own);
+        Context::CQualityPredictor built = Context::CQualityPredictor::ConstructFromAnalyzer(s, analyzer);
+        int32_t a = 0, b = 0;
+        direct.FindBestPath(a);
+        built.FindBestPath(b);
+        EXPECT_EQ(a, b) << "round " << round;
+    }
+    // Without a session there is no current analyzer.
+    Context::SGeneratorStretch s;
+    s.last = 1;
+    s.vertices.resize(2);
+    EXPECT_THROW(Context::CQualityPredictor::ConstructFromAnalyzer(s), Mrw::CInternalError);
 }
 
 }  // namespace
