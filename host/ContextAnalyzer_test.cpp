@@ -155,3 +155,19 @@ TEST(ContextAnalyzer, EveryLanguageBuildsItsSets) {
 }
 
 }  // namespace
+
+namespace {
+
+// The analyzer's morphology context comes from the morphology companion once and stays.
+TEST(ContextAnalyzer, ContextMorphologyIsMadeOnceAndKept) {
+    SModuleSession m;
+    const uint32_t handle = m.Attach(new CHostParams(TEXT_TYPE_NORMAL, LangInfo::GetLanguageId("English")));
+    auto* analyzer = dynamic_cast<Context::CContextAnalyzer*>(&m.session->Pool().GetContext(handle));
+    ASSERT_NE(analyzer, nullptr);
+    Morphology::IContext& first = analyzer->GetContextMorphology();
+    first.AddWord(u"Lumen", 15, LangInfo::GetLanguageId("English"));
+    EXPECT_EQ(&analyzer->GetContextMorphology(), &first);
+    first.Clear(2147483647);
+}
+
+}  // namespace

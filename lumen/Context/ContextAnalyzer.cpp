@@ -145,6 +145,16 @@ void CContextAnalyzer::Initialize()
     m_userGraphemes = std::make_unique<CAnalyzerGraphemesCallback>(*this);
 }
 
+Morphology::IContext& CContextAnalyzer::GetContextMorphology()
+{
+    if (!m_contextMorphology) {
+        if (!m_morphology) m_morphology = std::make_unique<CMorphologyHolder>();
+        m_contextMorphology = CMorphologyHolder::GetMorphology()->CreateContext();
+        if (!m_contextMorphology) MRW_INTERNAL_ERROR();
+    }
+    return *m_contextMorphology;
+}
+
 void CContextAnalyzer::OnUserGraphemesChanged()
 {
     Mrw::CMemoryManagerSwitcher switcher(m_manager);

@@ -13,6 +13,7 @@
 
 #include "lumen/Context/DiffComparator.h"
 #include "lumen/VidOvide/graphemes/GraphemeSet.h"
+#include "lumen/public/MorphologyHolder.h"
 #include "lumen/public/RecognizerContext.h"
 #include "lumen/public/TextLanguage.h"
 #include "lumen/VidOvide/graphemes/TranslationTable.h"
@@ -165,6 +166,10 @@ public:
     bool IsSlantCompatible(int32_t a, int32_t b, int32_t c, int32_t d);
 
     CDiffComparator& Comparator() noexcept { return *m_comparator; }
+    // The morphology engine's context object: made on the first request (the engine is held
+    // from then on) and kept for the analyzer's life. A null one is an internal error; the
+    // engine's own errors pass on.
+    Morphology::IContext& GetContextMorphology();
 
     // Builds the grapheme sets from the alphabet (every character the processors may produce),
     // the global translation table filtered by this analyzer, and the processors' sets.
@@ -238,6 +243,8 @@ private:
     std::vector<CRecognizerContextStandIn::Word> m_words;
     int m_requestCount = 0;
     std::unique_ptr<CUserGraphemesCallback> m_userGraphemes;  // registered by Initialize
+    std::unique_ptr<CMorphologyHolder> m_morphology;          // from the first request on
+    Mrw::CPtr<Morphology::IContext> m_contextMorphology;      // released before the engine
 
     void AddProcessor(EProcessorKind kind, const IRecognitionLanguage* language,
                       const IDictionaryDescription* description);
