@@ -6,6 +6,7 @@
 
 #include "lumen/Context/GeometryDescription.h"
 #include "lumen/VidOvide/charclasses/GraphicsTypes.h"
+#include "lumen/VidOvide/charclasses/StartupConstants.h"
 #include "lumen/VidOvide/graphemes/AccentTables.h"
 #include "lumen/VidOvide/graphemes/Grapheme.h"
 #include "lumen/public/RecognizerInterfaces.h"
@@ -43,7 +44,10 @@ STextLanguage ReadTextLanguage(const ITextLanguage* text)
         const Mrw::CPtr<IRecognitionLanguage> l = list->GetItem(i);
         MRW_ASSERT(l);
         const Mrw::CPtr<IRecognizerCollection<IDictionaryDescription>> d = l->GetDictionaryDescriptions();
-        t.languages.push_back({l->GetFlags(), l->GetLanguageId(), d ? d->GetCount() : 0});
+        const int count = d ? d->GetCount() : 0;
+        bool expressions = true;
+        for (int k = 0; k < count; ++k) expressions = expressions && d->GetItem(k)->GetType() == DICTIONARY_REGEXP;
+        t.languages.push_back({l->GetFlags(), l->GetLanguageId(), count, expressions});
     }
     return t;
 }
@@ -112,9 +116,40 @@ private:
 
 }  // namespace
 
+void CContextAnalyzer::FillPunctuation()
+{
+    Lumen::CConstantRegistry& constants = Lumen::ModuleConstants();
+    const auto& leadingTable = constants.Get<Lumen::CLanguageTable>("LeadingPunctuationLanguages");
+    const auto& trailingTable = constants.Get<Lumen::CLanguageTable>("TrailingPunctuationLanguages");
+    const auto& leadingDefault = constants.Get<Lumen::CPunctuationSet>("PunctuationSequences23");
+    const auto& trailingDefault = constants.Get<Lumen::CPunctuationSet>("PunctuationSequences24");
+    auto addAll = [](Lumen::CPunctuationSet& to, const Lumen::CPunctuationSet& from) {
+        for (int i = 0; i < from.GetCount(); ++i) to.Add(from[i]);
+    };
+    auto fill = [&](Lumen::CPunctuationSet& to, const Lumen::CLanguageTable& table, const Lumen::CPunctuationSet& fallback,
+                    const SRecognitionLanguage& l) {
+        if ((l.flags & LANGUAGE_HAS_CASE) == 0) {
+            // A dictionary-only language read by expressions alone gets none.
+            if ((l.flags & LANGUAGE_DICTIONARY_ONLY) == 0 || !l.onlyExpressions) addAll(to, fallback);
+            return;
+        }
+        if (table.FindRow(l.id) == nullptr) {
+            addAll(to, fallback);
+            return;
+        }
+        for (const Lumen::CPunctuationSet* list : table.ListsFor<Lumen::CPunctuationSet>(l.id)) addAll(to, *list);
+    };
+    for (const SRecognitionLanguage& l : m_textLanguage.languages) {
+        fill(m_leading, leadingTable, leadingDefault, l);
+        fill(m_trailing, trailingTable, trailingDefault, l);
+    }
+    addAll(m_numberPrefixes, constants.Get<Lumen::CPunctuationSet>("PunctuationSequences21"));
+    addAll(m_numberSuffixes, constants.Get<Lumen::CPunctuationSet>("PunctuationSequences22"));
+}
+
 void CContextAnalyzer::Initialize()
 {
-    // The punctuation tables come with the punctuation models of the language models.
+    FillPunctuation();
     AddProcessor(EProcessorKind::Number, nullptr, nullptr);
     AddProcessor(EProcessorKind::MixedWords, nullptr, nullptr);
     if (m_host) {

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "lumen/Context/DiffComparator.h"
+#include "lumen/VidOvide/charclasses/WordTables.h"
 #include "lumen/VidOvide/graphemes/GraphemeSet.h"
 #include "lumen/public/MorphologyHolder.h"
 #include "lumen/public/RecognizerContext.h"
@@ -31,6 +32,7 @@ struct SRecognitionLanguage {
     uint32_t flags = 0;  // 0x01 flagged, 0x02 no word processor without dictionaries, 0x04 kind
     int16_t id = 0;
     int dictionaryCount = 0;
+    bool onlyExpressions = false;  // every dictionary description is an expression (type 3)
 };
 struct STextLanguage {
     uint32_t flags = 0;
@@ -185,6 +187,12 @@ public:
     {
         return IsTranslationAllowed(grapheme, translation);
     }
+    // The punctuation that may stand before and after a word of the languages, and before and
+    // after a number.
+    const Lumen::CPunctuationSet& LeadingPunctuation() const noexcept { return m_leading; }
+    const Lumen::CPunctuationSet& TrailingPunctuation() const noexcept { return m_trailing; }
+    const Lumen::CPunctuationSet& NumberPrefixes() const noexcept { return m_numberPrefixes; }
+    const Lumen::CPunctuationSet& NumberSuffixes() const noexcept { return m_numberSuffixes; }
     const CGraphemeSet& AllowedGraphemes() const noexcept { return m_allowed; }
     const CGraphemeSet& ExtendedGraphemes() const noexcept { return m_extended; }
     const CGraphemeSet& UniformRingGraphemes() const noexcept { return m_uniformRing; }
@@ -225,6 +233,7 @@ private:
     uint32_t m_languageSet[LanguageSetSize / 32] = {};
     std::vector<int> m_graphicsTypes;  // 5: not computed yet
     std::unique_ptr<CDiffComparator> m_comparator;
+    Lumen::CPunctuationSet m_leading, m_trailing, m_numberPrefixes, m_numberSuffixes;
     Mrw::CUnicodeSet m_alphabet;
     Mrw::CUnicodeSet m_characterSets[9];
     Mrw::CUnicodeSet m_allCharacters;
@@ -246,6 +255,7 @@ private:
     std::unique_ptr<CMorphologyHolder> m_morphology;          // from the first request on
     Mrw::CPtr<Morphology::IContext> m_contextMorphology;      // released before the engine
 
+    void FillPunctuation();
     void AddProcessor(EProcessorKind kind, const IRecognitionLanguage* language,
                       const IDictionaryDescription* description);
     void ComputeLanguageSet();

@@ -10,6 +10,7 @@
 #include <random>
 
 #include "lumen/Context/QualityPredictor.h"
+#include "lumen/VidOvide/charclasses/StartupConstants.h"
 #include "lumen/VidOvide/graphemes/AccentTables.h"
 #include "lumen/VidOvide/graphemes/Grapheme.h"
 #include "lumen/VidOvide/graphemes/TranslationTable.h"
@@ -513,6 +514,57 @@ TEST(ContextAnalyzer, QualityPredictorFromTheAnalyzersSets)
     s.last = 1;
     s.vertices.resize(2);
     EXPECT_THROW(Context::CQualityPredictor::ConstructFromAnalyzer(s), Mrw::CInternalError);
+}
+
+}  // namespace
+
+namespace {
+
+// The punctuation of each language: its row of the tables when it has letter case, the
+// defaults without case or without a row, none for an uncased language read by expressions only.
+TEST(ContextAnalyzer, PunctuationByLanguage)
+{
+    const SGlobalTable global;
+    Lumen::CConstantRegistry& constants = Lumen::ModuleConstants();
+    const auto& leading = constants.Get<Lumen::CLanguageTable>("LeadingPunctuationLanguages");
+    const auto& trailing = constants.Get<Lumen::CLanguageTable>("TrailingPunctuationLanguages");
+    auto all = [](std::vector<const Lumen::CPunctuationSet*> lists) {
+        std::vector<Mrw::CUnicodeString> out;
+        for (const Lumen::CPunctuationSet* l : lists)
+            for (int i = 0; i < l->GetCount(); ++i) out.push_back((*l)[i]);
+        return out;
+    };
+    auto of = [](const Lumen::CPunctuationSet& set) {
+        std::vector<Mrw::CUnicodeString> out;
+        for (int i = 0; i < set.GetCount(); ++i) out.push_back(set[i]);
+        return out;
+    };
+    const std::vector<const Lumen::CPunctuationSet*> leadingDefault{&constants.Get<Lumen::CPunctuationSet>("PunctuationSequences23")};
+    const std::vector<const Lumen::CPunctuationSet*> trailingDefault{&constants.Get<Lumen::CPunctuationSet>("PunctuationSequences24")};
+    const int16_t russian = LangInfo::GetLanguageId("Russian");
+    ASSERT_NE(leading.FindRow(russian), nullptr);
+    struct SCase {
+        uint32_t flags;
+        bool onlyExpressions;
+        std::vector<Mrw::CUnicodeString> leading, trailing;
+    } cases[] = {
+        {LANGUAGE_HAS_CASE, false, all(leading.ListsFor<Lumen::CPunctuationSet>(russian)),
+         all(trailing.ListsFor<Lumen::CPunctuationSet>(russian))},
+        {0, false, all(leadingDefault), all(trailingDefault)},
+        {LANGUAGE_DICTIONARY_ONLY, true, {}, {}},
+        {LANGUAGE_DICTIONARY_ONLY, false, all(leadingDefault), all(trailingDefault)},
+    };
+    for (const SCase& c : cases) {
+        STextLanguage t;
+        t.languages.push_back({c.flags, russian, 1, c.onlyExpressions});
+        CContextAnalyzer analyzer(t, 0);
+        analyzer.Initialize();
+        EXPECT_EQ(of(analyzer.LeadingPunctuation()), c.leading) << c.flags;
+        EXPECT_EQ(of(analyzer.TrailingPunctuation()), c.trailing) << c.flags;
+        EXPECT_EQ(analyzer.NumberPrefixes().GetCount(), 107);
+        EXPECT_EQ(analyzer.NumberSuffixes().GetCount(), 48);
+    }
+    EXPECT_FALSE(all(leading.ListsFor<Lumen::CPunctuationSet>(russian)).empty());
 }
 
 }  // namespace
