@@ -44,7 +44,7 @@ install(CODE "
 
 # The host interfaces and result objects of the module, the host library's own headers and
 # the object library they are written in.
-install(FILES lumen/public/RecognizerInterfaces.h DESTINATION ${LUMEN_INSTALL_INCLUDEDIR}/lumen/public)
+install(FILES lumen/public/RecognizerInterfaces.h lumen/public/TextLanguage.h DESTINATION ${LUMEN_INSTALL_INCLUDEDIR}/lumen/public)
 install(FILES lumen/page/HostPageObjects.h lumen/page/HostTextResults.h DESTINATION ${LUMEN_INSTALL_INCLUDEDIR}/lumen/page)
 foreach(folder host platform/Marrow platform/LangInfo)
     install(DIRECTORY ${folder}/ DESTINATION ${LUMEN_INSTALL_INCLUDEDIR}/${folder} FILES_MATCHING PATTERN "*.h"

@@ -1,32 +1,63 @@
-// The host's parameters and the registration of every class the recognizer makes by name.
+// The host's parameters and languages, and the registration of every class the recognizer
+// makes by name.
 #include "host/HostParams.h"
 
 #include <mutex>
 
 #include "host/HostRegion.h"
 #include "host/HostTextResults.h"
+#include "platform/LangInfo/UnicodeLangInfo.h"
 #include "platform/Marrow/Archive.h"
 #include "platform/Marrow/ObjectFactory.h"
 
 using Mrw::operator""_us;
 
-void CHostContextParams::Serialize(Mrw::CArchive& archive) {
-    if (archive.IsStoring())
-        archive << language;
-    else
-        archive >> language;
+CHostRecognitionLanguage::CHostRecognitionLanguage(int16_t language) : m_language(language), m_flags(0) {
+    const Mrw::CUnicodeSet letters = UnicodeLangInfo::GetLanguageAlphabet(language);
+    if (!(letters & UnicodeLangInfo::UppercaseLetters).IsEmpty()) m_flags |= LANGUAGE_HAS_CASE;
+}
+
+Mrw::CUnicodeSet CHostRecognitionLanguage::GetCharacterSet(int kind) const {
+    return kind == 0 ? UnicodeLangInfo::GetLanguageAlphabet(m_language) : Mrw::CUnicodeSet();
+}
+
+Mrw::CPtr<IRecognizerCollection<IDictionaryDescription>> CHostRecognitionLanguage::GetDictionaryDescriptions() const {
+    Mrw::CPtr<CRecognizerCollection<IDictionaryDescription>> list(new CRecognizerCollection<IDictionaryDescription>);
+    list->items.push_back(Mrw::CPtr<IDictionaryDescription>(new CHostStandardDictionary(m_language)));
+    return list;
+}
+
+Mrw::CPtr<IRecognizerCollection<IRecognitionLanguage>> CHostTextLanguage::GetRecognitionLanguages() const {
+    Mrw::CPtr<CRecognizerCollection<IRecognitionLanguage>> list(new CRecognizerCollection<IRecognitionLanguage>);
+    for (int16_t id : languages) list->items.push_back(Mrw::CPtr<IRecognitionLanguage>(new CHostRecognitionLanguage(id)));
+    return list;
+}
+
+Mrw::CPtr<IAbbreviationCollection> CHostTextLanguage::GetAbbreviations() const {
+    return Mrw::CPtr<IAbbreviationCollection>(new CAbbreviationList);
+}
+
+void CHostTextLanguage::Serialize(Mrw::CArchive& archive) {
+    if (archive.IsStoring()) {
+        archive.WriteCount(languages.size());
+        for (int16_t id : languages) archive << id;
+        return;
+    }
+    const std::size_t count = archive.ReadCount(sizeof(int16_t));
+    languages.assign(count, 0);
+    for (int16_t& id : languages) archive >> id;
 }
 
 CHostParams::CHostParams(int textType, int16_t language)
     : m_textType(textType), m_context(new CHostContextParams) {
-    m_context->language = language;
+    m_context->Text().languages.push_back(language);
 }
 
 Mrw::CUnicodeString CHostParams::GetName() const { return u"lumen"_us; }
 
 Mrw::CArray<uint16_t> CHostParams::GetLanguages() const {
     Mrw::CArray<uint16_t> languages;
-    languages.Add(uint16_t(m_context->language));
+    for (int16_t id : m_context->Text().languages) languages.Add(uint16_t(id));
     return languages;
 }
 
@@ -37,7 +68,6 @@ void CHostParams::Serialize(Mrw::CArchive& archive) {
         archive >> m_textType;
     m_context->Serialize(archive);
 }
-
 namespace {
 
 template <class T>

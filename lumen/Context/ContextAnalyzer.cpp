@@ -1,24 +1,78 @@
+// The context analyzer: construction and preparation, the recognition mode, the language
+// queries and the analyzer as the session's context.
 #include "lumen/Context/ContextAnalyzer.h"
 
+#include <algorithm>
+
+#include "lumen/Context/GeometryDescription.h"
 #include "lumen/VidOvide/charclasses/GraphicsTypes.h"
+#include "lumen/VidOvide/charclasses/StartupConstants.h"
+#include "lumen/VidOvide/graphemes/AccentTables.h"
+#include "lumen/VidOvide/graphemes/Grapheme.h"
 #include "lumen/public/RecognizerInterfaces.h"
+#include "lumen/public/Session.h"
 #include "platform/LangInfo/LangInfo.h"
+#include "platform/LangInfo/UnicodeLangInfo.h"
 #include "platform/Marrow/Exception.h"
 #include "platform/Marrow/UnicodeString.h"
 
 namespace Context {
 
+namespace {
+
+CreateContextProcessorFunction g_createProcessor = nullptr;
+
+// The character the engine writes for a character it cannot read.
+constexpr char16_t kUnknownCharacter = u'\uE000';
+
+}  // namespace
+
+CreateContextProcessorFunction SetCreateContextProcessorFunction(CreateContextProcessorFunction create) noexcept
+{
+    CreateContextProcessorFunction old = g_createProcessor;
+    g_createProcessor = create;
+    return old;
+}
+
+STextLanguage ReadTextLanguage(const ITextLanguage* text)
+{
+    STextLanguage t;
+    if (text == nullptr) return t;
+    t.flags = text->GetFlags();
+    const Mrw::CPtr<IRecognizerCollection<IRecognitionLanguage>> list = text->GetRecognitionLanguages();
+    for (int i = 0; list && i < list->GetCount(); ++i) {
+        const Mrw::CPtr<IRecognitionLanguage> l = list->GetItem(i);
+        MRW_ASSERT(l);
+        const Mrw::CPtr<IRecognizerCollection<IDictionaryDescription>> d = l->GetDictionaryDescriptions();
+        const int count = d ? d->GetCount() : 0;
+        bool expressions = true;
+        for (int k = 0; k < count; ++k) expressions = expressions && d->GetItem(k)->GetType() == DICTIONARY_REGEXP;
+        t.languages.push_back({l->GetFlags(), l->GetLanguageId(), count, expressions});
+    }
+    return t;
+}
+
+CContextAnalyzer::CContextAnalyzer(Mrw::CPtr<ITextLanguage> textLanguage, int languageIndex)
+    : CContextAnalyzer(ReadTextLanguage(textLanguage.Get()), languageIndex)
+{
+    m_host = std::move(textLanguage);
+}
+
 CContextAnalyzer::CContextAnalyzer(STextLanguage textLanguage, int languageIndex)
-    : m_textLanguage(std::move(textLanguage)), m_languageIndex(languageIndex),
-      m_graphicsTypes(m_textLanguage.languages.size(), Lumen::GT_None),
+    : m_manager(Mrw::GetCurrentMemoryManager()), m_textLanguage(std::move(textLanguage)),
+      m_languageIndex(languageIndex), m_graphicsTypes(m_textLanguage.languages.size(), Lumen::GT_None),
       m_comparator(std::make_unique<CDiffComparator>(this))
 {
+    for (Mrw::CUnicodeSet& set : m_characterSets) set.Add(kUnknownCharacter);
+    m_allowed.Clear();
+    m_extended.Clear();
+    m_uniformRing.Clear();
+    m_plainGeometry.Clear();
+    for (CGraphemeSet& set : m_accentSets) set.Clear();
+    for (CGraphemeSet& set : m_classLevel) set.Clear();
+    ComputeLanguageSet();
     bool any = false;
-    for (const SRecognitionLanguage& l : m_textLanguage.languages)
-        if (l.id >= 0 && l.id < LanguageSetSize) {
-            m_languageSet[l.id / 32] |= 1u << (l.id % 32);
-            any = true;
-        }
+    for (const uint32_t w : m_languageSet) any = any || w != 0;
     const int16_t user = LangInfo::GetUserDefaultLanguage();
     if (!any || InLanguageSet(user)) {
         m_mainLanguage = user;
@@ -29,6 +83,205 @@ CContextAnalyzer::CContextAnalyzer(STextLanguage textLanguage, int languageIndex
             m_mainLanguage = int16_t(id);
             return;
         }
+}
+
+CContextAnalyzer::~CContextAnalyzer() = default;
+
+void CContextAnalyzer::ComputeLanguageSet()
+{
+    std::fill(std::begin(m_languageSet), std::end(m_languageSet), 0u);
+    for (const SRecognitionLanguage& l : m_textLanguage.languages)
+        if (l.id >= 0 && l.id < LanguageSetSize) m_languageSet[l.id / 32] |= 1u << (l.id % 32);
+}
+
+void CContextAnalyzer::AddProcessor(EProcessorKind kind, const IRecognitionLanguage* language,
+                                    const IDictionaryDescription* description)
+{
+    if (g_createProcessor == nullptr) return;
+    std::unique_ptr<IContextProcessor> p = g_createProcessor(kind, *this, language, description);
+    if (p != nullptr && p->IsUsable()) m_processors.push_back(std::move(p));
+}
+
+namespace {
+
+// Follows the user graphemes of the global translation table for its analyzer.
+class CAnalyzerGraphemesCallback : public CUserGraphemesCallback {
+public:
+    explicit CAnalyzerGraphemesCallback(CContextAnalyzer& analyzer) : m_analyzer(analyzer) {}
+    void OnUserGraphemesChanged() override { m_analyzer.OnUserGraphemesChanged(); }
+
+private:
+    CContextAnalyzer& m_analyzer;
+};
+
+}  // namespace
+
+void CContextAnalyzer::FillPunctuation()
+{
+    Lumen::CConstantRegistry& constants = Lumen::ModuleConstants();
+    const auto& leadingTable = constants.Get<Lumen::CLanguageTable>("LeadingPunctuationLanguages");
+    const auto& trailingTable = constants.Get<Lumen::CLanguageTable>("TrailingPunctuationLanguages");
+    const auto& leadingDefault = constants.Get<Lumen::CPunctuationSet>("PunctuationSequences23");
+    const auto& trailingDefault = constants.Get<Lumen::CPunctuationSet>("PunctuationSequences24");
+    auto addAll = [](Lumen::CPunctuationSet& to, const Lumen::CPunctuationSet& from) {
+        for (int i = 0; i < from.GetCount(); ++i) to.Add(from[i]);
+    };
+    auto fill = [&](Lumen::CPunctuationSet& to, const Lumen::CLanguageTable& table, const Lumen::CPunctuationSet& fallback,
+                    const SRecognitionLanguage& l) {
+        if ((l.flags & LANGUAGE_HAS_CASE) == 0) {
+            // A dictionary-only language read by expressions alone gets none.
+            if ((l.flags & LANGUAGE_DICTIONARY_ONLY) == 0 || !l.onlyExpressions) addAll(to, fallback);
+            return;
+        }
+        if (table.FindRow(l.id) == nullptr) {
+            addAll(to, fallback);
+            return;
+        }
+        for (const Lumen::CPunctuationSet* list : table.ListsFor<Lumen::CPunctuationSet>(l.id)) addAll(to, *list);
+    };
+    for (const SRecognitionLanguage& l : m_textLanguage.languages) {
+        fill(m_leading, leadingTable, leadingDefault, l);
+        fill(m_trailing, trailingTable, trailingDefault, l);
+    }
+    addAll(m_numberPrefixes, constants.Get<Lumen::CPunctuationSet>("PunctuationSequences21"));
+    addAll(m_numberSuffixes, constants.Get<Lumen::CPunctuationSet>("PunctuationSequences22"));
+}
+
+void CContextAnalyzer::Initialize()
+{
+    FillPunctuation();
+    AddProcessor(EProcessorKind::Number, nullptr, nullptr);
+    AddProcessor(EProcessorKind::MixedWords, nullptr, nullptr);
+    if (m_host) {
+        const Mrw::CPtr<IRecognizerCollection<IRecognitionLanguage>> list = m_host->GetRecognitionLanguages();
+        for (int i = 0; list && i < list->GetCount(); ++i) {
+            const Mrw::CPtr<IRecognitionLanguage> language = list->GetItem(i);
+            MRW_ASSERT(language);
+            const Mrw::CPtr<IRecognizerCollection<IDictionaryDescription>> descriptions =
+                language->GetDictionaryDescriptions();
+            const int count = descriptions ? descriptions->GetCount() : 0;
+            for (int k = 0; k < count; ++k) {
+                const Mrw::CPtr<IDictionaryDescription> d = descriptions->GetItem(k);
+                if (dynamic_cast<const IRegExpDictionaryDescription*>(d.Get()) == nullptr) continue;
+                if (d->GetType() != DICTIONARY_REGEXP) MRW_INTERNAL_ERROR();
+                AddProcessor(EProcessorKind::RegExp, language.Get(), d.Get());
+            }
+            if (count > 0 || (language->GetFlags() & LANGUAGE_DICTIONARY_ONLY) == 0)
+                AddProcessor(EProcessorKind::Word, language.Get(), nullptr);
+            if ((language->GetFlags() & LANGUAGE_HAS_CASE) != 0)
+                AddProcessor(EProcessorKind::Identifier, language.Get(), nullptr);
+        }
+    }
+    PrepareCharacterSets();
+    if (!m_processors.empty()) AddProcessor(EProcessorKind::Emergency, nullptr, nullptr);
+    PrepareSets();
+    // The comparator was made with the analyzer; the prohibiting expressions stay empty until
+    // the expressions are built.
+    m_userGraphemes = std::make_unique<CAnalyzerGraphemesCallback>(*this);
+}
+
+Morphology::IContext& CContextAnalyzer::GetContextMorphology()
+{
+    if (!m_contextMorphology) {
+        if (!m_morphology) m_morphology = std::make_unique<CMorphologyHolder>();
+        m_contextMorphology = CMorphologyHolder::GetMorphology()->CreateContext();
+        if (!m_contextMorphology) MRW_INTERNAL_ERROR();
+    }
+    return *m_contextMorphology;
+}
+
+void CContextAnalyzer::OnUserGraphemesChanged()
+{
+    Mrw::CMemoryManagerSwitcher switcher(m_manager);
+    PrepareSets();
+}
+
+void CContextAnalyzer::PrepareCharacterSets()
+{
+    m_allCharacters.Empty();
+    m_hasClass1 = m_hasClass2 = false;
+    for (int level = 0; level < 3; ++level)
+        for (int cls = 0; cls < 3; ++cls) {
+            Mrw::CUnicodeSet& set = m_characterSets[3 * level + cls];
+            set.Empty();
+            for (const std::unique_ptr<IContextProcessor>& p : m_processors) {
+                const Mrw::CUnicodeSet own = p->GetCharacterSet(cls, level);
+                if (cls == 1 && !own.IsEmpty()) m_hasClass1 = true;
+                if (cls == 2 && !own.IsEmpty()) m_hasClass2 = true;
+                set |= own;
+            }
+            set.Add(kUnknownCharacter);
+            m_allCharacters |= set;
+        }
+    bool thai = false;
+    for (const SRecognitionLanguage& l : m_textLanguage.languages)
+        thai = thai || l.id == LangInfo::GetLanguageId("Thai");
+    m_safeDigits = ComputeSafeDigits(m_allCharacters, thai);
+    ComputeLanguageSet();
+    m_alphabet |= m_allCharacters;
+    if (m_processors.empty()) {
+        // Our rule until the language models install their processors: the analyzer reads what
+        // they would produce as its languages' letters and every other character that is not
+        // a letter.
+        const Mrw::CUnicodeSet nonLetters = UnicodeLangInfo::GraphicalCharacters - UnicodeLangInfo::Letters;
+        m_alphabet |= nonLetters;
+        if (m_host) m_alphabet |= m_host->GetCharacterSet(0);
+        for (const SRecognitionLanguage& l : m_textLanguage.languages)
+            m_alphabet |= UnicodeLangInfo::GetLanguageAlphabet(l.id);
+        if (m_host) {
+            const Mrw::CPtr<IRecognizerCollection<IRecognitionLanguage>> list = m_host->GetRecognitionLanguages();
+            for (int i = 0; list && i < list->GetCount(); ++i)
+                for (int kind = 0; kind < 6; ++kind) m_alphabet |= list->GetItem(i)->GetCharacterSet(kind);
+        }
+    }
+}
+
+bool CContextAnalyzer::HasProcessorOptionA() const
+{
+    for (const std::unique_ptr<IContextProcessor>& p : m_processors)
+        if (p->OptionWordA() != 0) return (m_modeFlags & 0x20) == 0;
+    return false;
+}
+
+bool CContextAnalyzer::HasProcessorOptionB() const
+{
+    for (const std::unique_ptr<IContextProcessor>& p : m_processors)
+        if (p->OptionWordB() != 0) return (m_modeFlags & 0x01) == 0;
+    return false;
+}
+
+bool CContextAnalyzer::IsHeldByModel(const void* p) const
+{
+    return std::any_of(m_processors.begin(), m_processors.end(),
+                       [p](const std::unique_ptr<IContextProcessor>& q) { return q->IsHeldByModel(p); });
+}
+
+void CContextAnalyzer::CopyProcessors(std::vector<IContextProcessor*>& list) const
+{
+    list.clear();
+    for (const std::unique_ptr<IContextProcessor>& p : m_processors) list.push_back(p.get());
+}
+
+void CContextAnalyzer::SetRecognitionMode(const IRecognizerParams& params, int kind)
+{
+    SetRecognitionMode(params, kind, params.GetKindIndex());
+}
+
+void CContextAnalyzer::AddCharacterSets(Mrw::CUnicodeSet (&sets)[3]) const
+{
+    for (int level = 0; level < 3; ++level)
+        for (int cls = 0; cls < 3; ++cls) sets[cls] |= m_characterSets[3 * level + cls];
+}
+
+void CContextAnalyzer::AddWord(const Mrw::CUnicodeString& word, uint16_t language)
+{
+    m_words.push_back({word, language});
+}
+
+void CContextAnalyzer::Clear(int limit)
+{
+    const std::size_t n = std::min<std::size_t>(std::size_t(std::max(limit, 0)), m_words.size());
+    m_words.erase(m_words.begin(), m_words.begin() + std::ptrdiff_t(n));
 }
 
 bool CContextAnalyzer::InLanguageSet(int id) const noexcept
@@ -89,6 +342,49 @@ int CContextAnalyzer::GetGraphicsType(int index)
     return t;
 }
 
+bool CContextAnalyzer::IsMarkedLanguage() const
+{
+    if (m_modeFlags & 0x01) return false;
+    return std::any_of(m_textLanguage.languages.begin(), m_textLanguage.languages.end(),
+                       [](const SRecognitionLanguage& l) { return (l.flags & LANGUAGE_DICTIONARY_ONLY) != 0; });
+}
+
+bool CContextAnalyzer::HasLanguageProperty(int bit) const
+{
+    if (bit < 0 || bit > 31) return false;
+    return std::any_of(m_textLanguage.languages.begin(), m_textLanguage.languages.end(),
+                       [bit](const SRecognitionLanguage& l) { return (l.flags >> bit) & 1u; });
+}
+
+uint8_t CContextAnalyzer::LanguageOptionByte() const
+{
+    uint32_t f = 0;
+    for (const SRecognitionLanguage& l : m_textLanguage.languages) f |= l.flags;
+    return uint8_t(f & 0xFF);
+}
+
+bool CContextAnalyzer::LanguageEntryPredicateA() const
+{
+    return (m_modeFlags & 0x20) == 0 && HasLanguageOfKind(true);
+}
+
+bool CContextAnalyzer::LanguageEntryPredicateB() const
+{
+    return (m_modeFlags & 0x01) == 0 && HasLanguageOfKind(true);
+}
+
+bool CContextAnalyzer::AllowsCrossLineJoin() const
+{
+    return !m_processors.empty() && (m_modeFlags & 0x01) == 0;
+}
+
+CContextAnalyzer* CContextAnalyzer::Current()
+{
+    CRecognizerSession* session = CRecognizerSession::Current();
+    if (session == nullptr || session->GetCurrentParams() == nullptr) return nullptr;
+    return dynamic_cast<CContextAnalyzer*>(&session->Pool().GetContext(session->GetCurrentParamsHandle()));
+}
+
 bool CContextAnalyzer::HasLanguageOfGraphicsType(int type)
 {
     for (int i = 0; i < int(m_graphicsTypes.size()); ++i)
@@ -144,6 +440,11 @@ bool CContextAnalyzer::IsTranslationAllowed(int g, const CTranslation& t) const
 void CContextAnalyzer::PrepareSets(const Mrw::CUnicodeSet& alphabet)
 {
     m_alphabet = alphabet;
+    PrepareSets();
+}
+
+void CContextAnalyzer::PrepareSets()
+{
     const CTranslationTable& global = GetGlobalTranslationTable();
     m_allowed.Clear();
     for (int g = global.Has(0) ? 0 : global.Next(0); g >= 0; g = global.Next(g)) {
@@ -154,7 +455,125 @@ void CContextAnalyzer::PrepareSets(const Mrw::CUnicodeSet& alphabet)
                 break;
             }
     }
+    m_extended = m_allowed;
+    m_aliases.clear();
+    if ((m_textLanguage.flags & 0x10) == 0) {
+        const CGridAccentTable& accents = GetAccentTable();
+        for (int g = m_allowed.GetFirst(); g >= 0; g = m_allowed.GetNext(g)) {
+            const CGridAccentTable::CEntry e = accents[g];
+            if (e.kind >= 1 && e.kind <= 64) m_extended.Add(e.base);
+        }
+        WidenLookAlikes();
+    }
+    PrepareUniformRings();
+    PrepareAccentSets();
     m_translations = std::make_unique<CTranslationTable>(global, *this);
+    for (const std::unique_ptr<IContextProcessor>& p : m_processors) p->RecomputeSets();
+    for (int level = 0; level < 3; ++level)
+        for (int cls = 0; cls < 3; ++cls) {
+            CGraphemeSet& set = m_classLevel[3 * level + cls];
+            set.Clear();
+            for (const std::unique_ptr<IContextProcessor>& p : m_processors)
+                if (p->GetKind() != 6) set.Unite(p->GetGraphemeSet(cls, level));
+        }
+    PreparePlainGeometry();
+    m_contextGraphemes = CContextGraphemeSet();
+    for (int g = m_extended.GetFirst(); g >= 0; g = m_extended.GetNext(g)) m_contextGraphemes.Add(g);
+}
+
+namespace {
+
+// 0 no accent, 1 above, 2 below, 3 a look-alike or beyond.
+int AccentClass(const CGridAccentTable::CEntry& e)
+{
+    if (e.kind == 0) return 0;
+    if (e.kind < 58) return 1;
+    return e.kind <= 64 ? 2 : 3;
+}
+
+}  // namespace
+
+void CContextAnalyzer::PrepareUniformRings()
+{
+    const CGridAccentTable& accents = GetAccentTable();
+    m_uniformRing.Clear();
+    for (int g = m_allowed.GetFirst(); g >= 0; g = m_allowed.GetNext(g)) {
+        int c = AccentClass(accents[g]);
+        bool uniform = true;
+        int steps = 0;
+        for (int m = accents[g].next; m != g && uniform; m = accents[m].next) {
+            if (++steps > accents.Size()) MRW_INTERNAL_ERROR();  // a ring that never closes
+            if (!m_allowed.Has(m)) continue;
+            const int k = AccentClass(accents[m]);
+            if (c == 0) {
+                if (k == 0) MRW_INTERNAL_ERROR();
+                c = k;
+            } else if (k != 0 && k != c) {
+                uniform = false;
+            }
+        }
+        if (uniform) m_uniformRing.Add(g);
+    }
+}
+
+void CContextAnalyzer::PrepareAccentSets()
+{
+    const CGridAccentTable& accents = GetAccentTable();
+    for (CGraphemeSet& set : m_accentSets) set.Clear();
+    for (int g = m_extended.GetFirst(); g >= 0; g = m_extended.GetNext(g)) {
+        const CGridAccentTable::CEntry e = accents[g];
+        if (e.kind == 0 || e.kind == 61 || e.kind == LookAlikeAccent) continue;
+        const CAccentMark& mark = FindAccentMarkByKind(e.kind);
+        // A record's flag 0x01 sends a mark to the second sets only where the mark may stand
+        // below: our accent data also flags ligatures whose mark stands above their second
+        // letter ("fe/"), and those count by the mark's own placement.
+        const bool above = (mark.placement & 0x01) != 0 && ((e.extra & 0x01) == 0 || (mark.placement & 0x02) == 0);
+        if (above) {
+            m_accentSets[0].Add(mark.grapheme);
+            m_accentSets[2].Add(e.base);
+        } else {
+            if ((mark.placement & 0x02) == 0) MRW_INTERNAL_ERROR();
+            m_accentSets[1].Add(mark.grapheme);
+            m_accentSets[3].Add(e.base);
+        }
+    }
+}
+
+void CContextAnalyzer::PreparePlainGeometry()
+{
+    if (m_translations == nullptr) MRW_INTERNAL_ERROR();
+    m_plainGeometry.Clear();
+    const CGlyphLevel& plain = GeometryElement(9);
+    for (int g = m_allowed.GetFirst(); g >= 0; g = m_allowed.GetNext(g)) {
+        bool all = true;
+        for (const uint16_t kind : {uint16_t(0x08), uint16_t(0x04)}) {
+            CGeometryList list;
+            if (m_translations->Has(g)) {
+                const CTranslationTable::CEntry& e = m_translations->Get(g);
+                for (int i = 0; i < e.count; ++i) {
+                    const CTranslation& t = *e.translations[i];
+                    bool inside = (t.Flags() & kind) != 0;
+                    for (int k = 0; inside && k < t.Length(); ++k) inside = m_allCharacters.Has(t.Text()[k]);
+                    if (inside) list.push_back(&t.Geometry());
+                }
+            }
+            all = all && AllBottomsAre(list, plain);
+        }
+        if (all) m_plainGeometry.Add(g);
+    }
+}
+
+void CContextAnalyzer::WidenLookAlikes()
+{
+    // Our rule: a grapheme that only looks accented (accent kind 65) joins the set when its
+    // base is allowed; it is the alias of that one allowed grapheme.
+    const CGridAccentTable& accents = GetAccentTable();
+    for (int x = 0; x < accents.Size(); ++x) {
+        const CGridAccentTable::CEntry e = accents[x];
+        if (e.kind != LookAlikeAccent || !m_allowed.Has(e.base) || m_allowed.Has(x)) continue;
+        m_extended.Add(x);
+        m_aliases.push_back({x, e.base});
+    }
 }
 
 Mrw::CUnicodeSet CContextAnalyzer::ComputeSafeDigits(const Mrw::CUnicodeSet& characters, bool thai)

@@ -11,13 +11,13 @@ CMorphologyDictionaryDescription::CMorphologyDictionaryDescription(const IDictio
     : m_passover(passover), m_name(languageName), m_weight(description.GetWeight()) {
     if (m_weight < 0) MRW_INTERNAL_ERROR();
     switch (description.GetType()) {
-    case IDictionaryDescription::DT_Standard: {
+    case DICTIONARY_STANDARD: {
         const auto* standard = dynamic_cast<const IStandardDictionaryDescription*>(&description);
         if (standard == nullptr) MRW_INTERNAL_ERROR();
         InitStandard(standard->GetLanguageIdentifier());
         break;
     }
-    case IDictionaryDescription::DT_User: {
+    case DICTIONARY_USER: {
         const auto* user = dynamic_cast<const IUserDictionaryDescription*>(&description);
         if (user == nullptr) MRW_INTERNAL_ERROR();
         Mrw::CUnicodeString fileName;

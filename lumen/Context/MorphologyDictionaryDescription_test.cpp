@@ -62,7 +62,7 @@ private:
 // A description of one kind only, so that the cast to the other fails.
 class CUserOnly : public IUserDictionaryDescription {
 public:
-    int GetType() const override { return DT_Standard; }
+    int GetType() const override { return DICTIONARY_STANDARD; }
     int GetWeight() const override { return 100; }
     void GetFileName(Mrw::CUnicodeString& name) const override { name = u"words.txt"; }
 };

@@ -2,6 +2,7 @@
 
 #include <climits>
 
+#include "lumen/Context/ContextAnalyzer.h"
 #include "lumen/VidOvide/graphemes/GraphemeSet.h"
 #include "platform/Marrow/Exception.h"
 
@@ -12,6 +13,23 @@ constexpr int64_t kUndefined = INT64_MIN;  // our rule: 64-bit sums with a value
 constexpr int kEnd = INT_MAX;
 
 }  // namespace
+
+CQualityPredictor CQualityPredictor::ConstructFromAnalyzer(const SGeneratorStretch& stretch,
+                                                           const CContextAnalyzer& analyzer)
+{
+    // The predictor's sets are by kind and state, the analyzer's by level and class.
+    const CGraphemeSet* sets[9];
+    for (int kind = 0; kind < 3; ++kind)
+        for (int state = 0; state < 3; ++state) sets[3 * kind + state] = &analyzer.ClassLevelGraphemes(3 * state + kind);
+    return CQualityPredictor(stretch, sets);
+}
+
+CQualityPredictor CQualityPredictor::ConstructFromAnalyzer(const SGeneratorStretch& stretch)
+{
+    const CContextAnalyzer* analyzer = CContextAnalyzer::Current();
+    if (analyzer == nullptr) MRW_INTERNAL_ERROR();
+    return ConstructFromAnalyzer(stretch, *analyzer);
+}
 
 CQualityPredictor::CQualityPredictor(const SGeneratorStretch& stretch, const CGraphemeSet* const sets[9])
     : m_stretch(stretch), m_count(stretch.last - stretch.first + 1)

@@ -14,6 +14,8 @@ class CGraphemeSet;
 
 namespace Context {
 
+class CContextAnalyzer;
+
 class CQualityPredictor {
 public:
     static constexpr int32_t Undefined = INT32_MIN;
@@ -21,6 +23,12 @@ public:
     // sets: nine sets, kind k (a variant's class) and state s at index 3k + s; none may be
     // null. The stretch's vertices must match its positions (internal error otherwise).
     CQualityPredictor(const SGeneratorStretch& stretch, const CGraphemeSet* const sets[9]);
+
+    // Over the grapheme sets of analyzer (its union of the processors' set of a class and
+    // level for each kind and state), which must outlive the predictor. The overload without
+    // analyzer takes the current parameters' one; none is an internal error.
+    static CQualityPredictor ConstructFromAnalyzer(const SGeneratorStretch& stretch, const CContextAnalyzer& analyzer);
+    static CQualityPredictor ConstructFromAnalyzer(const SGeneratorStretch& stretch);
 
     // The best path from the first position: its score (Undefined and an empty path when there
     // is none). Internal error for fewer than two positions.

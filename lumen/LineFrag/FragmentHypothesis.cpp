@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "lumen/LineFrag/WordContext.h"
 #include "lumen/page/Line.h"
 #include "platform/Marrow/Exception.h"
 
@@ -19,9 +20,7 @@ Mrw::rational LineScale(const CLine& line)
 CFragmentHypothesis::CFragmentHypothesis(const CLeftContext& leftContext, const CQueuedPiece* pieces, int count)
     : inputContext(leftContext), outputContext(leftContext), m_pieces(pieces), m_count(count)
 {
-    // The language settings that report a right-to-left reading come with context analysis;
-    // until then every text reads left to right.
-    readingDirection = 0;
+    readingDirection = (LineFrag::GetWordContext().LanguageFlags() & 0x08) != 0 ? 1 : 0;
     if (count < 1 || pieces == nullptr) MRW_INTERNAL_ERROR();
     const CLine* line = pieces[0].line.Get();
     MRW_ASSERT(line != nullptr);

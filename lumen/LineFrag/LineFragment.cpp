@@ -6,6 +6,7 @@
 #include "lumen/LineFrag/ImageRecognizer.h"
 #include "lumen/LineFrag/ImageSplitter.h"
 #include "lumen/LineFrag/RasterLineFragmentSplitter.h"
+#include "lumen/LineFrag/WordContext.h"
 #include "lumen/VidOvide/charclasses/GraphicsTypes.h"
 #include "lumen/VidOvide/charclasses/StartupConstants.h"
 #include "lumen/VidOvide/graphemes/Grapheme.h"
@@ -417,12 +418,35 @@ bool CLineFragment::HasLineEndHyphen(bool& hyphenSeen, bool& dashSeen) const
 {
     hyphenSeen = dashSeen = false;
     if (IsEmpty() || m_inkHeight < m_line->GetLetterHeight() / 3) return false;
-    // The strict scan needs the context analyzer's language query; until context analysis is
-    // built every fragment takes the plain scan.
+    const bool strict = LineFrag::GetWordContext().QueryLanguage(1);
     const int newLine = GetGraphemeByName("NewLine");
     const int dash = GetGraphemeByName("--");
-    const int hyphen = GetGraphemeByName((m_settings.textType & 0x20000u) != 0 ? "g_=" : "-");
+    const int hyphen = GetGraphemeByName(strict ? "h_-" : (m_settings.textType & 0x20000u) != 0 ? "g_=" : "-");
     bool result = false;
+    // The three properties of an arc; firstHyphen only where the scan asks for it.
+    auto take = [&](CImageRecognizer& arc, bool testHyphen) {
+        const CShortRecResult& r = arc.GetResult();
+        bool firstHyphen = false, firstDash = false;
+        if (!r.IsEmpty()) {
+            const CRecVariant& f = r[0];
+            firstHyphen = testHyphen && f.grapheme == hyphen && f.weight >= 45 &&
+                          !((arc.GetResultFlags() & (1u << 10)) != 0 && LineFrag::StoredStructuralDecision(f) == SA_Plus);
+            firstDash = f.grapheme == dash;
+        }
+        if (arc.IsDashVariant()) result = true;
+        if (firstHyphen) hyphenSeen = true;
+        if (firstDash) dashSeen = true;
+    };
+    if (strict) {
+        // Only a piece whose flags carry a field in bits 2 and 3 takes the first vertex's arcs.
+        if ((m_piece.flags & 0x0Cu) == 0) return false;
+        CGLDVertex* first = First();
+        for (int i = 0; i < first->ArcCount(); ++i) {
+            CImageRecognizer& arc = Recognizer(first->Arc(i));
+            if (!arc.Target->IsFinal()) take(arc, true);
+        }
+        return result;
+    }
     if (First()->Next() == nullptr) return false;
     for (CGLDVertex* v = First()->Next(); v != nullptr; v = v->Next()) {
         for (int i = 0; i < v->ArcCount(); ++i) {
@@ -433,19 +457,7 @@ bool CLineFragment::HasLineEndHyphen(bool& hyphenSeen, bool& dashSeen) const
                 const CShortRecResult& r = Recognizer(t->Arc(k)).GetResult();
                 counts = !r.IsEmpty() && r[0].grapheme == newLine;
             }
-            if (!counts) continue;
-            const CShortRecResult& r = arc.GetResult();
-            const bool hyphenVariant = arc.IsDashVariant();
-            bool firstHyphen = false, firstDash = false;
-            if (!r.IsEmpty()) {
-                const CRecVariant& f = r[0];
-                firstHyphen = f.grapheme == hyphen && f.weight >= 45 &&
-                              !((arc.GetResultFlags() & (1u << 10)) != 0 && LineFrag::StoredStructuralDecision(f) == SA_Plus);
-                firstDash = f.grapheme == dash;
-            }
-            if (hyphenVariant) result = true;
-            if (firstHyphen) hyphenSeen = true;
-            if (firstDash) dashSeen = true;
+            if (counts) take(arc, true);
         }
     }
     return result;

@@ -29,11 +29,12 @@ public:
     bool IsWordStoreOn() const override { return false; }
     IContextWordStore* GetWordStore() override { return nullptr; }
     uint16_t GetLanguage() const override { return Language(); }
+    void SetRecognitionMode(const IRecognizerParams&, int) override {}
     void SetRequestCount(int) override {}
     void AddCharacterSets(Mrw::CUnicodeSet (&)[3]) const override {}
 };
 
-inline std::unique_ptr<IRecognizerContext> CreateAlphabetContext(const CBlob&, int)
+inline std::unique_ptr<IRecognizerContext> CreateAlphabetContext(const CBlob&, int, int)
 {
     return std::make_unique<CAlphabetContext>();
 }
@@ -63,7 +64,7 @@ public:
         RegisterClasses();
         Alphabet() = alphabet;
         Language() = language;
-        SetCreateRecognizerContextFunction(&CreateAlphabetContext);
+        m_previousCreate = SetCreateRecognizerContextFunction(&CreateAlphabetContext);
         Mrw::CPtr<COptionParams> params(new COptionParams);
         params->options = options;
         const uint32_t handle = session.AttachParams(Mrw::CPtr<IRecognizerParams>(params.Get()));
@@ -71,12 +72,13 @@ public:
     }
     ~CSession()
     {
-        SetCreateRecognizerContextFunction(nullptr);
+        SetCreateRecognizerContextFunction(m_previousCreate);
         Language() = 0;
     }
     CSession(const CSession&) = delete;
     CSession& operator=(const CSession&) = delete;
 
+    CreateRecognizerContextFunction m_previousCreate = nullptr;
     CLineFragmentTables tables;
     CRecognizerSession session;
 };

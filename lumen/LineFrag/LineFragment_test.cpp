@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include "lumen/LineFrag/FragmentHypothesis.h"
 #include "lumen/LineFrag/ImageRecognizer.h"
 #include "lumen/LineFrag/ImageSplitter.h"
 #include "lumen/LineFrag/LineFragmentRender_test.h"
@@ -12,6 +13,7 @@
 #include "lumen/LineFrag/RasterLineFragment.h"
 #include "lumen/LineFrag/SegmentFragment.h"
 #include "lumen/LineFrag/VertexCell.h"
+#include "lumen/LineFrag/WordContext.h"
 #include "lumen/LineFrag/WordGraph_test.h"
 #include "lumen/VidOvide/charclasses/GraphicsTypes.h"
 #include "lumen/VidOvide/graphemes/Grapheme.h"
@@ -263,6 +265,36 @@ TEST(LineFragment, LineEndHyphen)
     g.Recognize();
     EXPECT_FALSE(g.HasLineEndHyphen(hyphen, dash));
     EXPECT_FALSE(hyphen || dash);
+
+    // Language settings that ask for the strict scan, the narrow aspect pair and a text read
+    // right to left: the strict scan looks only at a piece whose flags carry bits 2 and 3.
+    struct SSettings : LineFrag::CWordContextStandIn {
+        bool UsesNarrowAspect() const override { return true; }
+        bool QueryLanguage(int bit) const override { return bit == 1; }
+        uint32_t LanguageFlags() const override { return 0x08; }
+    } settings;
+    LineFrag::IWordContext* previous = LineFrag::SetWordContext(&settings);
+    CRasterLineFragment strict(PieceOf(*s.line, 0), nullptr, 0, nullptr);
+    strict.Recognize();
+    EXPECT_FALSE(strict.HasLineEndHyphen(hyphen, dash));
+    EXPECT_FALSE(hyphen || dash);
+    int32_t n = 0, d = 0;
+    strict.GetAspectLimit(1, n, d);
+    EXPECT_EQ(std::make_pair(n, d), std::make_pair(7, 4));
+    strict.GetAspectLimit(0, n, d);
+    EXPECT_EQ(std::make_pair(n, d), std::make_pair(23, 10));
+    struct SHypothesis : CFragmentHypothesis {
+        using CFragmentHypothesis::CFragmentHypothesis;
+        bool HasMarkedWord() const override { return false; }
+        void MarkWords() override {}
+    };
+    const CQueuedPiece piece = PieceOf(*s.line, 0);
+    const CLeftContext context;
+    EXPECT_EQ(SHypothesis(context, &piece, 1).readingDirection, 1);
+    LineFrag::SetWordContext(previous);
+    EXPECT_EQ(SHypothesis(context, &piece, 1).readingDirection, 0);
+    f.GetAspectLimit(1, n, d);
+    EXPECT_EQ(std::make_pair(n, d), std::make_pair(23, 10));
 }
 
 }  // namespace

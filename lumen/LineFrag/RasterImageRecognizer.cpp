@@ -11,6 +11,7 @@
 #include "lumen/LineFrag/RasterFrontEnd.h"
 #include "lumen/LineFrag/SessionRecognitionParameters.h"
 #include "lumen/LineFrag/UserPatternCacheEntry.h"
+#include "lumen/LineFrag/WordContext.h"
 #include "lumen/VidOvide/classifiers/ClassifierInterfaces.h"
 #include "lumen/VidOvide/classifiers/OmnifontCharRecognizer.h"
 #include "lumen/VidOvide/classifiers/RasterPatterns.h"
@@ -618,8 +619,7 @@ void CRasterImageRecognizer::FillFragmentInfo()
     const bool further = GetSource() != nullptr && CompareWithSourceCut(*GetSource()) == 1;
     info.flagsB = static_cast<uint8_t>((info.flagsB & ~CFragmentInfo::FB_RightOfSourceCut) |
                                        (further ? CFragmentInfo::FB_RightOfSourceCut : 0));
-    // The context analyzer's predicate comes with the context analysis: until then it is false.
-    RefineConfidence(false);
+    RefineConfidence(LineFrag::GetWordContext().LanguageEntryPredicateB());
     if (!r.IsEmpty() && r[0].weight >= 50 && !HasState(RS_Foreign) && (r[0].flags & 0xCE2Eu) == 0 && !TouchesWeakCut() &&
         GetSpannedCount() < 1 && !HasState(RS_Copied))
         r[0].weight = static_cast<int16_t>(RaiseWeightByQuality(r[0].weight, 2 * GetWidthQuality()));
@@ -711,7 +711,7 @@ void CRasterImageRecognizer::Teach(int grapheme, int mode, int grayLevel)
 {
     if (!m_teachable) return;
     bool high = false;
-    const bool allowed = TeachCheck(grapheme, mode, false, high);
+    const bool allowed = TeachCheck(grapheme, mode, LineFrag::GetWordContext().LanguageEntryPredicateB(), high);
     CCache* cache = TeachCache();
     const CRecVariant& reserve = GetReserve();
     if (allowed) {

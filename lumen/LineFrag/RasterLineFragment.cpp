@@ -9,6 +9,7 @@
 #include "lumen/LineFrag/RasterImageSplitter.h"
 #include "lumen/LineFrag/RasterImageSplitterTable.h"
 #include "lumen/LineFrag/RasterLineFragmentSplitter.h"
+#include "lumen/LineFrag/WordContext.h"
 #include "lumen/VidOvide/graphemes/Grapheme.h"
 #include "lumen/VidOvide/images/RLELines.h"
 #include "lumen/page/DropCapitals.h"
@@ -77,10 +78,12 @@ CRasterLineFragment::CRasterLineFragment(const CQueuedPiece& piece, CLeftContext
                                          CLineFragment* reference)
     : CLineFragment(piece, leftContext, modeFlags, reference)
 {
-    // The narrow second pair (7/4) follows a marked language of context analysis; until that
-    // is built both pairs are 23/10.
-    m_aspect[0][0] = m_aspect[1][0] = 23;
-    m_aspect[0][1] = m_aspect[1][1] = 10;
+    // The second pair is the narrow 7/4 one when context analysis asks for it.
+    const bool narrow = LineFrag::GetWordContext().UsesNarrowAspect();
+    m_aspect[0][0] = 23;
+    m_aspect[0][1] = 10;
+    m_aspect[1][0] = narrow ? 7 : 23;
+    m_aspect[1][1] = narrow ? 4 : 10;
 }
 
 LineFrag::ESplitterKind CRasterLineFragment::GetSplitterKind() const

@@ -1,9 +1,10 @@
 // What the words of a normal hypothesis ask of context analysis and the language models: the
 // readings of a word (context variants) with their models, the language's hyphenation and word
 // options, the height statistics of the text so far, and the correction of a fragment's space
-// thresholds. Context analysis installs its own answers; until then a stand-in answers: one
-// reading per word from its characters' best variants under the emergency model, no model that
-// accepts a word by itself, no dictionary, no hyphenation, and space thresholds from the gap
+// thresholds. Context analysis installs its own answers for the language settings; the rest,
+// and everything while none is installed, a stand-in answers: one reading per word from its
+// characters' best variants under the emergency model, no model that accepts a word by itself,
+// no dictionary, no hyphenation, no language property, and space thresholds from the gap
 // histogram of the fragment's best path.
 //
 // One thread asks; the installed answers are process-wide and not locked.
@@ -82,6 +83,15 @@ public:
     virtual bool IsMarkedLanguage() const = 0;
     // The option byte of the language settings (bit 4: only fragment ends are word boundaries).
     virtual uint8_t LanguageOptionByte() const = 0;
+    // A fragment's second aspect-limit pair is the narrow 7/4 one.
+    virtual bool UsesNarrowAspect() const = 0;
+    // The language query of property bit (1 asks for the strict scan of a line-end hyphen).
+    virtual bool QueryLanguage(int bit) const = 0;
+    // The flag word of the language settings (bit 3: the text reads right to left).
+    virtual uint32_t LanguageFlags() const = 0;
+    // The two predicates on the language entries that the character checks read.
+    virtual bool LanguageEntryPredicateA() const = 0;
+    virtual bool LanguageEntryPredicateB() const = 0;
     virtual SHeightStatistics HeightStatistics(const CLeftContext& context) const = 0;
     // The space correction of one recognized fragment; scale 0 takes the line height.
     virtual SSpaceEstimate CorrectSpaces(const CLineFragment& fragment, int scale) const = 0;
@@ -111,6 +121,11 @@ public:
     int32_t ScoreVariants(const CContextFragment& word, std::vector<CContextVariant>& variants) override;
     bool IsMarkedLanguage() const override { return false; }
     uint8_t LanguageOptionByte() const override { return 0; }
+    bool UsesNarrowAspect() const override { return false; }
+    bool QueryLanguage(int) const override { return false; }
+    uint32_t LanguageFlags() const override { return 0; }
+    bool LanguageEntryPredicateA() const override { return false; }
+    bool LanguageEntryPredicateB() const override { return false; }
     SHeightStatistics HeightStatistics(const CLeftContext& context) const override;
     // The word-space threshold T1 and the letter-gap threshold T2 of the gap histogram of the
     // fragment's best path: a gap of T1 or more is a sure space, one of T2 or more may be one.

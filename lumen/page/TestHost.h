@@ -296,16 +296,152 @@ private:
     uint32_t m_handle;
 };
 
+// Dictionary descriptions of every kind. Each is serialized as its kind, weight and its own
+// value (language, file name, the type an expression description claims); the external one
+// keeps its host dictionary only in memory.
+class CDictionaryDescription : public virtual IDictionaryDescription {
+public:
+    int GetWeight() const override { return weight; }
+    int weight = 100;
+};
+class CStandardDictionary : public CDictionaryDescription, public IStandardDictionaryDescription {
+public:
+    int GetType() const override { return DICTIONARY_STANDARD; }
+    int16_t GetLanguageIdentifier() const override { return language; }
+    int16_t language = 0;
+};
+class CUserDictionary : public CDictionaryDescription, public IUserDictionaryDescription {
+public:
+    int GetType() const override { return DICTIONARY_USER; }
+    void GetFileName(Mrw::CUnicodeString& name) const override { name = fileName; }
+    Mrw::CUnicodeString fileName;
+};
+class CRegExpDictionary : public CDictionaryDescription, public IRegExpDictionaryDescription {
+public:
+    int GetType() const override { return type; }
+    int type = DICTIONARY_REGEXP;
+};
+class CExternalDictionaryDescription : public CDictionaryDescription, public IExternalDictionaryDescription {
+public:
+    int GetType() const override { return DICTIONARY_EXTERNAL; }
+    void GetDictionary(Mrw::CPtr<IExternalDictionary>& d) const override { d = dictionary; }
+    Mrw::CPtr<IExternalDictionary> dictionary;
+};
+
+class CRecognitionLanguage : public IRecognitionLanguage {
+public:
+    uint32_t GetFlags() const override { return flags; }
+    int16_t GetLanguageId() const override { return id; }
+    Mrw::CUnicodeSet GetCharacterSet(int kind) const override {
+        return kind >= 0 && kind < 6 ? sets[kind] : Mrw::CUnicodeSet();
+    }
+    Mrw::CPtr<IRecognizerCollection<IDictionaryDescription>> GetDictionaryDescriptions() const override {
+        return dictionaries;
+    }
+    uint32_t flags = 0;
+    int16_t id = 0;
+    Mrw::CUnicodeSet sets[6];
+    Mrw::CPtr<CRecognizerCollection<IDictionaryDescription>> dictionaries{new CRecognizerCollection<IDictionaryDescription>};
+};
+
+class CTextLanguage : public ITextLanguage {
+public:
+    uint32_t GetFlags() const override { return flags; }
+    Mrw::CPtr<IRecognizerCollection<IRecognitionLanguage>> GetRecognitionLanguages() const override { return languages; }
+    Mrw::CUnicodeSet GetCharacterSet(int kind) const override {
+        return kind >= 0 && kind < 4 ? sets[kind] : Mrw::CUnicodeSet();
+    }
+    Mrw::CPtr<IAbbreviationCollection> GetAbbreviations() const override { return abbreviations; }
+    // Adds a language with its alphabet and one standard dictionary of its own.
+    CRecognitionLanguage& Add(int16_t id, uint32_t languageFlags, const Mrw::CUnicodeSet& letters) {
+        Mrw::CPtr<CRecognitionLanguage> l(new CRecognitionLanguage);
+        l->id = id;
+        l->flags = languageFlags;
+        l->sets[0] = letters;
+        Mrw::CPtr<CStandardDictionary> d(new CStandardDictionary);
+        d->language = id;
+        l->dictionaries->items.push_back(Mrw::CPtr<IDictionaryDescription>(d.Get()));
+        languages->items.push_back(Mrw::CPtr<IRecognitionLanguage>(l.Get()));
+        return *l;
+    }
+    void Serialize(Mrw::CArchive& a) {
+        if (a.IsStoring()) {
+            a << flags;
+            for (const Mrw::CUnicodeSet& set : sets) a << set.ToString();
+            a << int32_t(abbreviations->items.size());
+            for (const Mrw::CUnicodeString& w : abbreviations->items) a << w;
+            a << int32_t(languages->items.size());
+            for (const Mrw::CPtr<IRecognitionLanguage>& item : languages->items) {
+                const auto& l = dynamic_cast<const CRecognitionLanguage&>(*item);
+                a << l.flags << l.id;
+                for (const Mrw::CUnicodeSet& set : l.sets) a << set.ToString();
+                a << int32_t(l.dictionaries->items.size());
+                for (const Mrw::CPtr<IDictionaryDescription>& d : l.dictionaries->items) {
+                    // The class first: an expression description may claim another type.
+                    const auto* s = dynamic_cast<const CStandardDictionary*>(d.Get());
+                    const auto* u = dynamic_cast<const CUserDictionary*>(d.Get());
+                    const auto* r = dynamic_cast<const CRegExpDictionary*>(d.Get());
+                    a << int32_t(s ? 1 : u ? 2 : r ? 3 : 4) << int32_t(d->GetType()) << int32_t(d->GetWeight());
+                    if (s) a << int32_t(s->language);
+                    if (u) a << u->fileName;
+                }
+            }
+            return;
+        }
+        Mrw::CUnicodeString text;
+        int32_t n = 0;
+        a >> flags;
+        for (Mrw::CUnicodeSet& set : sets) set = Mrw::CUnicodeSet((a >> text, text));
+        a >> n;
+        abbreviations->items.assign(size_t(n), {});
+        for (Mrw::CUnicodeString& w : abbreviations->items) a >> w;
+        a >> n;
+        languages->items.clear();
+        for (int32_t i = 0; i < n; ++i) {
+            Mrw::CPtr<CRecognitionLanguage> l(new CRecognitionLanguage);
+            a >> l->flags >> l->id;
+            for (Mrw::CUnicodeSet& set : l->sets) set = Mrw::CUnicodeSet((a >> text, text));
+            int32_t m = 0;
+            a >> m;
+            for (int32_t j = 0; j < m; ++j) {
+                int32_t kind = 0, type = 0, weight = 0, value = 0;
+                a >> kind >> type >> weight;
+                Mrw::CPtr<CDictionaryDescription> d;
+                if (kind == 1) {
+                    auto* s = new CStandardDictionary;
+                    d = s;
+                    a >> value;
+                    s->language = int16_t(value);
+                } else if (kind == 2) {
+                    auto* u = new CUserDictionary;
+                    d = u;
+                    a >> u->fileName;
+                } else if (kind == 3) {
+                    auto* r = new CRegExpDictionary;
+                    r->type = type;
+                    d = r;
+                } else {
+                    d = new CExternalDictionaryDescription;
+                }
+                d->weight = weight;
+                l->dictionaries->items.push_back(Mrw::CPtr<IDictionaryDescription>(d.Get()));
+            }
+            languages->items.push_back(Mrw::CPtr<IRecognitionLanguage>(l.Get()));
+        }
+    }
+    uint32_t flags = 0;
+    Mrw::CUnicodeSet sets[4];
+    Mrw::CPtr<CRecognizerCollection<IRecognitionLanguage>> languages{new CRecognizerCollection<IRecognitionLanguage>};
+    Mrw::CPtr<CAbbreviationList> abbreviations{new CAbbreviationList};
+};
+
+// Context parameters with a text language (none by default).
 class CContextParams : public IRecognizerContextParams {
 public:
     int GetLanguageCount() const override { return 0; }
-    void Serialize(Mrw::CArchive& a) override {
-        int32_t v = 0;
-        if (a.IsStoring())
-            a << v;
-        else
-            a >> v;
-    }
+    Mrw::CPtr<ITextLanguage> GetTextLanguage() const override { return text; }
+    void Serialize(Mrw::CArchive& a) override { text->Serialize(a); }
+    Mrw::CPtr<CTextLanguage> text{new CTextLanguage};
 };
 
 class CParams : public IRecognizerParams {

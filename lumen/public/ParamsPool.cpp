@@ -155,7 +155,7 @@ uint32_t CRecognizerParamsPool::FindOrCreateContext(const CBlob& serialized,
         entry->serialized = serialized;
         entry->name = name;
         entry->textType = textType;
-        entry->context = CreateRecognizerContext(serialized, textType);
+        entry->context = CreateRecognizerContext(serialized, textType, static_cast<int>(handle) - 1);
     } catch (...) {
         m_contexts.AddRef(handle);
         m_contexts.Release(handle, false);

@@ -43,7 +43,7 @@ namespace {
 // Until context analysis narrows it to the context's languages, the module's context reads
 // every defined grapheme: the patterns manager loads the pattern sets for the union of the
 // contexts' sets, and an empty union would leave every classifier without patterns.
-std::unique_ptr<IRecognizerContext> CreateStandIn(const CBlob&, int) {
+std::unique_ptr<IRecognizerContext> CreateStandIn(const CBlob&, int, int) {
     auto context = std::make_unique<CRecognizerContextStandIn>();
     ForEachDefinedGrapheme(0, GraphemeIdsCount - 1, [&](int g) { context->Graphemes().Add(g); });
     return context;
@@ -51,12 +51,15 @@ std::unique_ptr<IRecognizerContext> CreateStandIn(const CBlob&, int) {
 CreateRecognizerContextFunction g_create = &CreateStandIn;
 }  // namespace
 
-void SetCreateRecognizerContextFunction(CreateRecognizerContextFunction create) noexcept {
+CreateRecognizerContextFunction SetCreateRecognizerContextFunction(CreateRecognizerContextFunction create) noexcept {
+    CreateRecognizerContextFunction old = g_create;
     g_create = create ? create : &CreateStandIn;
+    return old;
 }
 
-std::unique_ptr<IRecognizerContext> CreateRecognizerContext(const CBlob& contextParams, int textType) {
-    std::unique_ptr<IRecognizerContext> context = g_create(contextParams, textType);
+std::unique_ptr<IRecognizerContext> CreateRecognizerContext(const CBlob& contextParams, int textType,
+                                                            int languageIndex) {
+    std::unique_ptr<IRecognizerContext> context = g_create(contextParams, textType, languageIndex);
     MRW_ASSERT(context != nullptr);
     return context;
 }

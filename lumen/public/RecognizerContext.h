@@ -11,6 +11,8 @@
 #include "platform/Marrow/UnicodeSet.h"
 #include "platform/Marrow/UnicodeString.h"
 
+class IRecognizerParams;
+
 // A set of grapheme identifiers 0..131071. Value semantics.
 class CContextGraphemeSet {
 public:
@@ -50,6 +52,8 @@ public:
     // Null when the context has no word store.
     virtual IContextWordStore* GetWordStore() = 0;
     virtual uint16_t GetLanguage() const = 0;
+    // Called before each request under params: kind is the request's language count.
+    virtual void SetRecognitionMode(const IRecognizerParams& params, int kind) = 0;
     // The language count of the request in progress.
     virtual void SetRequestCount(int count) = 0;
     // Adds to each of the three sets the union of the context's corresponding sets over its
@@ -57,12 +61,16 @@ public:
     virtual void AddCharacterSets(Mrw::CUnicodeSet (&sets)[3]) const = 0;
 };
 
-// Builds a context; context analysis installs its own, the default builds a
-// CRecognizerContextStandIn. Errors of the build pass to the caller. Set at start-up.
+// Builds a context; context analysis installs its own at the module's start-up, the default
+// (what lumen/public's own tests get) builds a CRecognizerContextStandIn. languageIndex: the
+// parameters pool's entry index, 0 for the recognizer info. Errors of the build pass to the
+// caller.
 using CreateRecognizerContextFunction = std::unique_ptr<IRecognizerContext> (*)(
-    const CBlob& contextParams, int textType);
-void SetCreateRecognizerContextFunction(CreateRecognizerContextFunction create) noexcept;
-std::unique_ptr<IRecognizerContext> CreateRecognizerContext(const CBlob& contextParams, int textType);
+    const CBlob& contextParams, int textType, int languageIndex);
+// Null restores the default; answers the function it replaces.
+CreateRecognizerContextFunction SetCreateRecognizerContextFunction(CreateRecognizerContextFunction create) noexcept;
+std::unique_ptr<IRecognizerContext> CreateRecognizerContext(const CBlob& contextParams, int textType,
+                                                            int languageIndex);
 
 // A context with a built grapheme set (empty as constructed; the module's default context holds
 // every defined grapheme) and a word store that keeps its words.
@@ -76,6 +84,7 @@ public:
     bool IsWordStoreOn() const override { return true; }
     IContextWordStore* GetWordStore() override { return this; }
     uint16_t GetLanguage() const override { return m_language; }
+    void SetRecognitionMode(const IRecognizerParams&, int) override {}
     void SetRequestCount(int count) override { m_requestCount = count; }
     void AddCharacterSets(Mrw::CUnicodeSet (&)[3]) const override {}
     void AddWord(const Mrw::CUnicodeString& word, uint16_t language) override {

@@ -34,7 +34,7 @@ void CRecognizerInfoImpl::GetRecognizableCharacters(const Mrw::CPtr<IRecognizerP
     // The context build may ask for dictionaries: the engine is held for its duration.
     const CMorphologyHolder morphology;
     std::unique_ptr<IRecognizerContext> context =
-        CreateRecognizerContext(ObjectToBlob(*contextParams), params->GetTextTypeCode());
+        CreateRecognizerContext(ObjectToBlob(*contextParams), params->GetTextTypeCode(), 0);
     context->AddCharacterSets(sets);
     const Mrw::CUnicodeSet& excluded = ExcludedRecognizableCharacters();
     for (Mrw::CUnicodeSet& s : sets) s -= excluded;

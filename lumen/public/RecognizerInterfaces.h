@@ -7,6 +7,7 @@
 
 #include <cstdint>
 
+#include "lumen/public/TextLanguage.h"
 #include "platform/Marrow/Array.h"
 #include "platform/Marrow/Object.h"
 #include "platform/Marrow/Rect.h"
@@ -62,6 +63,9 @@ class IRecognizerContextParams : public virtual Mrw::IObject {
 public:
     // The number of language settings of a single-character request (0 counts as 1).
     virtual int GetLanguageCount() const = 0;
+    // The languages of the text, kept in the serialization (null by default: a context of no
+    // languages).
+    virtual Mrw::CPtr<ITextLanguage> GetTextLanguage() const { return nullptr; }
 };
 
 // The host's recognition parameters. Serializable: two parameters objects are the same
@@ -76,6 +80,9 @@ public:
     virtual int GetTextTypeCode() const = 0;
     virtual Mrw::CUnicodeString GetName() const = 0;
     virtual bool HasOption(uint32_t mask) const = 0;
+    // A small kind index that context analysis reads (10 asks for a reduced search; 0 by
+    // default).
+    virtual int GetKindIndex() const { return 0; }
     // The 16-bit language identifiers of the parameters (none by default).
     virtual Mrw::CArray<uint16_t> GetLanguages() const { return {}; }
     // A style value; 10 or more gives the page driver's line style 0x1000000 (0 by default).
@@ -92,15 +99,6 @@ public:
     virtual void Prepare() = 0;
 };
 
-// A word whose letters each offer several characters, as dictionaries are asked it.
-class IFuzzyString : public virtual Mrw::IObject {
-public:
-    virtual int GetLength() const = 0;
-    // The alternatives of letter index, zero-terminated, one character each. index is not
-    // checked: it must lie in [0, GetLength()).
-    virtual const char16_t* GetLetter(int index) const = 0;
-};
-
 // A read-only array of interfaces.
 template <class T>
 class IArray : public virtual Mrw::IObject {
@@ -109,28 +107,6 @@ public:
     // Not counted: lives as long as the array. An index outside [0, GetSize()) is an internal
     // error.
     virtual T* GetAt(int index) const = 0;
-};
-
-// One entry of a recognition language's dictionary list. The kinds below are told apart by
-// GetType and reached by a dynamic cast to the derived interface.
-class IDictionaryDescription : public virtual Mrw::IObject {
-public:
-    enum : int { DT_Standard = 1, DT_User = 2, DT_RegExp = 3, DT_External = 4 };
-    virtual int GetType() const = 0;
-    // The dictionary's weight, a percentage; the module refuses a negative one.
-    virtual int GetWeight() const = 0;
-};
-
-// The standard dictionary of a language.
-class IStandardDictionaryDescription : public virtual IDictionaryDescription {
-public:
-    virtual int16_t GetLanguageIdentifier() const = 0;
-};
-
-// A user's word list file.
-class IUserDictionaryDescription : public virtual IDictionaryDescription {
-public:
-    virtual void GetFileName(Mrw::CUnicodeString& fileName) const = 0;
 };
 
 // A list of strings read front to back.

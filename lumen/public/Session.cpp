@@ -87,6 +87,7 @@ void CRecognizerSession::Prepare() {
 void CRecognizerSession::SelectParams(uint32_t handle, int count) {
     IRecognizerContext& context = m_pool.GetContext(handle);
     m_currentParams = handle;
+    context.SetRecognitionMode(m_pool.GetParams(handle), count);
     context.SetRequestCount(count);
     if (count == 3) {
         // The omnifont sets of "Normal" and "Bold", loaded with the fixed thresholds of

@@ -357,6 +357,34 @@ TEST_F(SessionTest, HoldsTheMorphologyEngineForItsLifetime) {
     EXPECT_EQ(CMorphologyHolder::RegistrationCount(), 0);
 }
 
+namespace {
+// Logs what the session tells its contexts, and the entry index each was built with.
+std::string g_contextLog;
+struct LoggingContext : CRecognizerContextStandIn {
+    void SetRecognitionMode(const IRecognizerParams& params, int kind) override {
+        g_contextLog += "mode " + params.GetName().ToUtf8() + " " + std::to_string(kind) + ";";
+    }
+    void SetRequestCount(int count) override { g_contextLog += "count " + std::to_string(count) + ";"; }
+};
+}  // namespace
+
+TEST_F(SessionTest, ContextsLearnTheModeBeforeTheCount) {
+    const CreateRecognizerContextFunction previous = SetCreateRecognizerContextFunction(
+        [](const CBlob&, int, int index) -> std::unique_ptr<IRecognizerContext> {
+            g_contextLog += "index " + std::to_string(index) + ";";
+            return std::make_unique<LoggingContext>();
+        });
+    g_contextLog.clear();
+    const uint32_t h = session->AttachParams(Params());
+    auto other = Params();
+    other->context->setting = 5;  // a second context
+    const uint32_t h2 = session->AttachParams(other);
+    guard->GetSession()->SelectParams(h2, 3);
+    SetCreateRecognizerContextFunction(previous);
+    EXPECT_NE(h, h2);
+    EXPECT_EQ(g_contextLog, "index 0;index 1;mode fake 3;count 3;");
+}
+
 TEST_F(SessionTest, SecondSessionFailsAndTheFirstStaysUsable) {
     EXPECT_THROW(Mrw::DoCreateObject(u"TypographicRecognizerSession"_us), Mrw::CErrorException);
     EXPECT_EQ(CRecognizerSession::Current(), guard->GetSession());
@@ -726,8 +754,8 @@ TEST_F(SessionTest, HardwareFaultInThePageDriverReachesTheHostAndStopsTheSession
 }
 
 namespace {
-// Context analysis does not exist yet, so a context of this test's own gives the character
-// sets; the set the info object removes is the module's own.
+// This folder's tests have no context analysis, so a context of this test's own gives the
+// character sets; the set the info object removes is the module's own.
 struct CharacterContext : CRecognizerContextStandIn {
     void AddCharacterSets(Mrw::CUnicodeSet (&sets)[3]) const override {
         sets[0].Add(u"abc \uE002"_us);  // a space and the new-line character
@@ -751,7 +779,7 @@ TEST(RecognizerInfo, RecognizableCharactersAndSetUp) {
     Mrw::RegisterCreateObjectFunction(&Make<FakeContextParams>, typeid(FakeContextParams), u"FakeContextParams"_us);
     // The context build may ask for dictionaries: the morphology engine is held around it only.
     static int registrations = -1;
-    SetCreateRecognizerContextFunction([](const CBlob&, int) -> std::unique_ptr<IRecognizerContext> {
+    SetCreateRecognizerContextFunction([](const CBlob&, int, int) -> std::unique_ptr<IRecognizerContext> {
         registrations = CMorphologyHolder::RegistrationCount();
         return std::make_unique<CharacterContext>();
     });

@@ -71,10 +71,11 @@ const CGridAccentTable& GetAccentTable() {
     return table;
 }
 
-// The alias list of context analysis, which may start the search of an inexact request from
-// another grapheme, is not part of this library; inexact requests search like exact ones.
-int FindAccentedGrapheme(bool /*exact*/, int grapheme, int kind, const CGridAccentTable& table) {
-    MRW_ASSERT(kind != LookAlikeAccent);
+namespace {
+
+GraphemeAliasFunction g_aliases = nullptr;
+
+int SearchRing(int grapheme, int kind, const CGridAccentTable& table) {
     if (grapheme < 0 || grapheme >= table.Size()) return kind == 0 ? grapheme : 0;
     auto same = [kind](int k) { return k == kind || ((k == 58 || k == 59) && (kind == 58 || kind == 59)); };
     int base = table[grapheme].base;
@@ -85,6 +86,26 @@ int FindAccentedGrapheme(bool /*exact*/, int grapheme, int kind, const CGridAcce
         m = e.next;
     } while (m != base);
     return 0;
+}
+
+}  // namespace
+
+GraphemeAliasFunction SetGraphemeAliasFunction(GraphemeAliasFunction aliases) noexcept {
+    GraphemeAliasFunction old = g_aliases;
+    g_aliases = aliases;
+    return old;
+}
+
+int FindAccentedGrapheme(bool exact, int grapheme, int kind, const CGridAccentTable& table) {
+    MRW_ASSERT(kind != LookAlikeAccent);
+    int alias = 0;
+    const int count = exact || g_aliases == nullptr ? 0 : g_aliases(grapheme, alias);
+    if (count > 1) MRW_INTERNAL_ERROR();
+    if (count == 0) return SearchRing(grapheme, kind, table);
+    static const int u1 = GetGraphemeByName("u1"), r = GetGraphemeByName("r");
+    if (grapheme != u1 && grapheme != r) return SearchRing(alias, kind, table);
+    const int found = SearchRing(grapheme, kind, table);
+    return found != 0 ? found : SearchRing(alias, kind, table);
 }
 
 CLetterAccentTable::CLetterAccentTable() { Build(View(kData_letter_accents, kData_letter_accentsSize)); }

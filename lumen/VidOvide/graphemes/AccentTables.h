@@ -43,8 +43,16 @@ const CGridAccentTable& GetAccentTable();
 
 // The member of the grapheme's ring with the kind (58 and 59 count as one) whose base is the
 // ring's base; 0 when none. A grapheme beyond the table gives 0, or itself for kind 0. Kind 65
-// is an internal error. exact is accepted for callers; see the note in the source.
+// is an internal error. An inexact search of a grapheme with an alias starts from the alias
+// ("u1" and "r" search from themselves first and from the alias when that fails).
 int FindAccentedGrapheme(bool exact, int grapheme, int kind, const CGridAccentTable& table);
+
+// The alias list that inexact searches read, kept by context analysis: the number of alias
+// entries of grapheme, with the first one's grapheme in alias. More than one is an internal
+// error of the search.
+using GraphemeAliasFunction = int (*)(int grapheme, int& alias);
+// Null: no grapheme has an alias. Answers the function it replaces.
+GraphemeAliasFunction SetGraphemeAliasFunction(GraphemeAliasFunction aliases) noexcept;
 
 // Per character: a 16-bit base, a 16-bit next, a kind and an extra, in pages of 256 characters
 // made on first use; absent entries read as all zero.
