@@ -122,13 +122,13 @@ CPageImage RotatePage(const CPageImage& page, double degrees) {
         if (!bits) fail();
         return CPageImage::FromPix(std::move(bits), std::move(gray), page.Resolution());
     }
-    // Sampling or shearing a bilevel image moves whole pixels and leaves letter edges ragged;
-    // rotating its 0/255 image by area and cutting at the middle keeps them smooth.
-    CPixPtr values(pixConvert1To8(nullptr, page.Bits(), 255, 0));
-    if (!values) fail();
-    CPixPtr turned(pixRotate(values.get(), radians, L_ROTATE_AREA_MAP, L_BRING_IN_WHITE, 0, 0));
-    if (!turned) fail();
-    CPixPtr bits(pixThresholdToBinary(turned.get(), 128));
+    // A bilevel page has no gray left to interpolate: averaging its pixels by area and cutting
+    // at the middle again splits every stroke of one or two pixels that lands half a pixel
+    // off the grid into two half-inked pixels, and the cut keeps both or neither (hairlines and
+    // serifs vanish, thin bowls break, and a page levelled by a tenth of a degree read 2.5
+    // points worse). Sampling moves whole pixels: each stroke keeps its width, and a letter
+    // gets at most a step of one pixel where the sampling grid slips.
+    CPixPtr bits(pixRotate(page.Bits(), radians, L_ROTATE_SAMPLING, L_BRING_IN_WHITE, 0, 0));
     if (!bits) fail();
     return CPageImage::FromPix(std::move(bits), nullptr, page.Resolution());
 }

@@ -2,10 +2,10 @@
 // and the module, and what they report mapped back to the page as it was read.
 //
 // The host's layout and the module read a line as a band of whole rows. A line whose base
-// line drifts across its width by a quarter of the page's letter height still sits in its
-// band with its base line and top within reach; more than that and the line's letters climb
-// out of the band's measures (and long lines touch their neighbours' bands), so such a page
-// is rotated level first.
+// line drifts across its width by an eighth of the page's letter height still sits in its
+// band with its base line and top within reach; more than that and the ends of its letters
+// start to leave the band's measures (and long lines touch their neighbours' bands), so such
+// a page is rotated level first.
 #pragma once
 
 #include "host/Layout.h"
@@ -25,14 +25,15 @@ SSkew MeasureSkew(Pix* bits);
 
 // The skew that a page is rotated for: a measured angle Leptonica is sure of (confidence
 // kMinConfidence or more) that moves a line across the widest text block by more than
-// kMaxDrift of the page's letter height. No text, no rotation. Below a quarter of a letter a
-// line is still read whole and turning the page would only resample its letters; above it the
-// ends of long lines climb out of their band's measures (a page of 25-pixel letters 1400
-// pixels wide tilted 0.3 degrees loses seven points of its characters unturned, and on real
-// book pages, whose own skew is a few tenths of a degree, a quarter reads better than half).
-// Gray and bilevel pages follow the same rule.
+// kMaxDrift of the page's letter height. No text, no rotation. Below an eighth of a letter a
+// line is read as well unturned; above it the ends of long lines climb out of their band's
+// measures (a page of 25-pixel letters 1400 pixels wide tilted 0.3 degrees loses seven points
+// of its characters unturned). Turning a bilevel page by sampling costs its letters next to
+// nothing, so the old pages of the evaluation set, whose own skew is a tenth to a few tenths
+// of a degree, read best turned from an eighth: better than from a quarter, and as well as
+// from a sixteenth. Gray and bilevel pages follow the same rule.
 constexpr double kMinConfidence = 3.0;
-constexpr double kMaxDrift = 0.25;
+constexpr double kMaxDrift = 0.125;
 bool NeedsDeskew(const SSkew& skew, const SPageLayout& layout);
 
 // A rotation about the page's centre (Leptonica's: column width / 2, row height / 2) by the
@@ -62,8 +63,8 @@ private:
 };
 
 // The page rotated by degrees (clockwise) about its centre, the same size, white brought in:
-// a gray page's gray image by area mapping and binarized again, a bilevel page's image by area
-// mapping of its 0/255 values cut at the middle.
+// a gray page's gray image by area mapping and binarized again, a bilevel page by sampling
+// (each pixel of the level page takes the pixel that lands on it).
 CPageImage RotatePage(const CPageImage& page, double degrees);
 
 // A page ready for the module: the page itself, or its level image when NeedsDeskew, with

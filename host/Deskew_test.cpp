@@ -167,7 +167,7 @@ TEST(Deskew, PagesBelowTheThresholdAreLeftAsTheyAre) {
     const struct {
         double degrees;
         bool rotated;
-    } cases[] = {{0, false}, {0.4, false}, {-0.6, false}, {1.5, true}, {3, true}};
+    } cases[] = {{0, false}, {0.2, false}, {-0.25, false}, {0.8, true}, {1.5, true}, {3, true}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.degrees);
         CPageImage page = c.degrees == 0 ? CPageImage::Load(kPages + "/page.tif", 0) : TurnedPage(c.degrees, false);
@@ -185,6 +185,40 @@ TEST(Deskew, PagesBelowTheThresholdAreLeftAsTheyAre) {
     // A page with no text has nothing to measure the drift by.
     CPixPtr blank(pixCreate(400, 300, 1));
     EXPECT_TRUE(LevelPage(CPageImage::FromPix(std::move(blank), nullptr, 300)).toOriginal.IsNone());
+}
+
+// A bilevel page turned level keeps its thinnest strokes: hairlines one pixel wide, upright
+// and across, spread over the page so that the turn lands some of them half a pixel off the
+// grid, each stay one piece of about their own length (an average of the pixels cut at the
+// middle halves such a stroke into two pale pixels and loses or doubles it).
+TEST(Deskew, TurnedBilevelPageKeepsItsHairlines) {
+    const int w = 900, h = 700, length = 30;
+    CPixPtr page(pixCreate(w, h, 1));
+    int strokes = 0;
+    for (int y = 40; y + length < h - 40; y += 45)
+        for (int x = 40; x + length < w - 40; x += 50, ++strokes) {
+            const bool upright = (x / 50 + y / 45) % 2 == 0;
+            pixRasterop(page.get(), x, y, upright ? 1 : length, upright ? length : 1, PIX_SET, nullptr, 0, 0);
+        }
+    for (const double degrees : {0.1, 0.3, -0.7, 1.0, 3.0}) {
+        SCOPED_TRACE(degrees);
+        const CPageImage turned =
+            RotatePage(CPageImage::FromPix(CPixPtr(pixCopy(nullptr, page.get())), nullptr, 300), degrees);
+        ASSERT_FALSE(turned.IsGray());
+        PIXA* pieces = nullptr;
+        BOXA* boxes = pixConnComp(turned.Bits(), &pieces, 8);
+        ASSERT_NE(boxes, nullptr);
+        EXPECT_EQ(boxaGetCount(boxes), strokes);
+        for (int i = 0; i < pixaGetCount(pieces); ++i) {
+            Pix* piece = pixaGetPix(pieces, i, L_CLONE);
+            l_int32 ink = 0;
+            pixCountPixels(piece, &ink, nullptr);
+            EXPECT_NEAR(ink, length, 2) << "piece " << i;
+            pixDestroy(&piece);
+        }
+        pixaDestroy(&pieces);
+        boxaDestroy(&boxes);
+    }
 }
 
 // Boxes mapped by the rotation land where Leptonica's own rotation puts a solid rectangle,

@@ -388,9 +388,12 @@ private:
         }
         if (crossing == 0 || crossing * 5 > ids.size() || !ColumnOfText(left) || !ColumnOfText(right)) return false;
         bands.assign(3, {});
+        // A box that reaches into the crossing rows belongs to them: the letters of the line
+        // that crosses rise above the crossing ones (a capital or an ascender beside the
+        // short letters in the gutter) and must not join the rows above it.
         auto band = [&](int i) {
-            const int t = m_boxes[i].top;
-            return t < top ? 0 : t < bottom ? 1 : 2;
+            const CRect& b = m_boxes[i];
+            return b.bottom <= top ? 0 : b.top < bottom ? 1 : 2;
         };
         for (int i : set.byLeft) bands[band(i)].byLeft.push_back(i);
         for (int i : set.byTop) bands[band(i)].byTop.push_back(i);

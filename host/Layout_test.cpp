@@ -94,6 +94,46 @@ TEST(Layout, LineBandsDoNotReachIntoNeighbourInk) {
     }
 }
 
+// Two columns of lines with a caption across their gutter, its letters some tall and some
+// short: the columns are cut apart above and below the caption, and the caption stays one
+// line, its tall letters with its short ones (not split off into the rows above it).
+TEST(Layout, CaptionAcrossTheGutterStaysOneLine) {
+    std::vector<Mrw::CRect> boxes;
+    // Letters 18 wide, every third one 22 tall (an ascender), the others 16, on base lines 36
+    // apart; tall letters are kept off the caption's middle, which crosses the gutter.
+    const auto line = [&](int from, int to, int base, bool caption) {
+        for (int x = from, k = 0; x + 18 <= to; x += 22, ++k) {
+            const bool tall = k % 3 == 0 && !(caption && x > 500 && x < 700);
+            boxes.emplace_back(x, base - (tall ? 22 : 16), x + 18, base);
+        }
+    };
+    const int caption = 100 + 36 * 10;
+    for (int row = 0; row < 21; ++row) {
+        const int base = 100 + 36 * row;
+        if (base == caption) {
+            line(100, 1100, base, true);
+            continue;
+        }
+        line(100, 500, base, false);
+        line(700, 1100, base, false);
+    }
+    const SPageLayout layout = FindLayout(boxes, 1200, 1200, 300);
+    int across = 0;
+    for (const SLayoutBlock& block : layout.blocks)
+        for (const SLayoutLine& l : block.lines)
+            if (l.box.top < caption && l.box.bottom > caption - 10) {
+                ++across;
+                EXPECT_EQ(l.box.left, 100);
+                EXPECT_GE(l.box.right, 1080);
+                EXPECT_EQ(l.box.top, caption - 22);
+            }
+    EXPECT_EQ(across, 1);
+    // The columns apart above and below it.
+    int narrow = 0;
+    for (const SLayoutBlock& block : layout.blocks) narrow += block.box.Width() < 500;
+    EXPECT_GE(narrow, 4);
+}
+
 TEST(Layout, EmptyPageHasNoBlocks) {
     EXPECT_TRUE(FindLayout(std::vector<Mrw::CRect>{}, 100, 100, 300).blocks.empty());
     EXPECT_TRUE(FindLayout(std::vector<Mrw::CRect>{Mrw::CRect(-10, -10, -5, -5), Mrw::CRect(5, 5, 5, 9)}, 100, 100, 300).blocks.empty());
