@@ -1,6 +1,8 @@
 // The slant estimate of a rendered word beside Leptonica's projection sweep on the transposed
 // word over plus and minus 22 degrees: both find the angle of the strokes from sheared column
-// (or, transposed, row) projections.
+// (or, transposed, row) projections. The underline search and removal on a rendered underlined
+// line beside Leptonica's horizontal opening and subtraction of the same line (which takes out
+// the long runs, stems and all).
 #include <benchmark/benchmark.h>
 #include <leptonica/allheaders.h>
 
@@ -10,6 +12,7 @@
 #include "data/render/Renderer.h"
 #include "data/render/TextTypes.h"
 #include "lumen/FragmRec/SlantEstimator.h"
+#include "lumen/page/UnderlineFinder.h"
 
 namespace {
 
@@ -79,5 +82,56 @@ void BM_SlantSweep_Leptonica(benchmark::State& state) {
     }
 }
 BENCHMARK(BM_SlantSweep_Leptonica);
+
+// An underlined line of 12-point Liberation Sans at 300 dpi.
+struct SUnderlined {
+    CRLEImage image;
+    int letterHeight = 0, baseLine = 0;
+    PIX* pix = nullptr;
+};
+
+const SUnderlined& Underlined() {
+    static const SUnderlined line = [] {
+        using namespace LumenRender;
+        SRenderRequest r;
+        ApplyTextType("Underline", r, 0);
+        r.font.sizePt = 12;
+        r.text = "jumping quietly over gypsy hedges";
+        const SRenderResult out = Render(r);
+        const SLineTruth& t = out.truth.blocks.at(0).lines.at(0);
+        SUnderlined u;
+        u.image = ToRLEImage(out.bits);
+        u.letterHeight = t.capHeight;
+        u.baseLine = t.baseline;
+        u.pix = pixCreate(out.bits.width, out.bits.height, 1);
+        for (int y = 0; y < out.bits.height; ++y)
+            for (int x = 0; x < out.bits.width; ++x)
+                if (out.bits.At(x, y)) pixSetPixel(u.pix, x, y, 1);
+        return u;
+    }();
+    return line;
+}
+
+void BM_Underline_Lumen(benchmark::State& state) {
+    const SUnderlined& u = Underlined();
+    for (auto _ : state) {
+        CUnderlineFinder finder(u.image, u.letterHeight, u.baseLine, 1, 1, false);
+        if (!finder.FindUnderlines()) state.SkipWithError("no underline found");
+        benchmark::DoNotOptimize(finder.GetImage().GetData());
+    }
+}
+BENCHMARK(BM_Underline_Lumen);
+
+void BM_Underline_Leptonica(benchmark::State& state) {
+    const SUnderlined& u = Underlined();
+    for (auto _ : state) {
+        PIX* opened = pixOpenBrick(nullptr, u.pix, 2 * u.letterHeight + 1, 1);
+        PIX* cleaned = pixSubtract(nullptr, u.pix, opened);
+        benchmark::DoNotOptimize(cleaned);
+        pixDestroy(&cleaned);
+        pixDestroy(&opened);
+    }
+}
+BENCHMARK(BM_Underline_Leptonica);
 
 }  // namespace

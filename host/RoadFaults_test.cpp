@@ -39,8 +39,11 @@ std::string UnspacedText(std::size_t n) {
 }
 
 // text as one line of 10-point FreeSerif at 300 dpi, without ligatures (a ligature is one glyph
-// for two letters), underlined when asked.
-Pix* RenderLine(const std::string& text, bool underline) {
+// for two letters). A glued line is underlined, the top two rows of its underline made into
+// dashes a letter's x-height long that alternate between the two rows: the line keeps no white
+// column to part its pieces at, and a reading that takes the solid rest of the underline out
+// still finds its letters glued by the dashes.
+Pix* RenderLine(const std::string& text, bool glued) {
     LumenRender::SRenderRequest r;
     LumenRender::ApplyTextType("Normal", r, 4);
     r.font.sizePt = 10;
@@ -48,12 +51,21 @@ Pix* RenderLine(const std::string& text, bool underline) {
     r.font.ligatures = false;
     r.text = text;
     r.layout = LumenRender::ELayout::line;
-    r.underline = underline;
+    r.underline = glued;
     const LumenRender::SRenderResult out = LumenRender::Render(r);
     Pix* pix = pixCreate(out.bits.width, out.bits.height, 1);
     for (int y = 0; y < out.bits.height; ++y)
         for (int x = 0; x < out.bits.width; ++x)
             if (out.bits.At(x, y)) pixSetPixel(pix, x, y, 1);
+    if (glued) {
+        const LumenRender::SLineTruth& line = out.truth.blocks.at(0).lines.at(0);
+        const int y = line.underline.top, dash = std::max(4, line.xHeight);
+        for (int x = line.box.left; x < line.box.right; ++x) {
+            const int row = ((x - line.box.left) / dash) % 2;
+            pixSetPixel(pix, x, y + row, 1);
+            pixClearPixel(pix, x, y + 1 - row);
+        }
+    }
     pixSetResolution(pix, 300, 300);
     return pix;
 }
@@ -203,21 +215,24 @@ TEST_F(RoadFaults, LongUnspacedLinesReadWhole) {
 TEST_F(RoadFaults, CutLineWarnsAndExitsTwo) {
     const std::string whole = UnspacedText(160);
     Pix* plain = RenderLine(whole, false);
-    Pix* underlined = RenderLine(UnspacedText(400), true);
-    const fs::path single = dir / "underlined.tif", pages = dir / "pages.tif";
-    ASSERT_EQ(pixWrite(single.c_str(), underlined, IFF_TIFF_G4), 0);
+    Pix* glued = RenderLine(UnspacedText(400), true);
+    const fs::path single = dir / "glued.tif", pages = dir / "pages.tif";
+    ASSERT_EQ(pixWrite(single.c_str(), glued, IFF_TIFF_G4), 0);
     ASSERT_EQ(pixWriteTiff(pages.c_str(), plain, IFF_TIFF_G4, "w"), 0);
-    ASSERT_EQ(pixWriteTiff(pages.c_str(), underlined, IFF_TIFF_G4, "a"), 0);
+    ASSERT_EQ(pixWriteTiff(pages.c_str(), glued, IFF_TIFF_G4, "a"), 0);
     pixDestroy(&plain);
-    pixDestroy(&underlined);
+    pixDestroy(&glued);
 
+    // The letters of the cut-short reading also make the resolution look wrong; the note on
+    // that comes first.
     SRun r = Run("-q " + single.string());
     EXPECT_EQ(r.status, 2);
-    EXPECT_EQ(r.err, "lumen: " + single.string() +
-                         ": the recognizer's work limit cut a line short; the output holds what it read of it\n");
+    EXPECT_TRUE(r.err.ends_with("lumen: " + single.string() +
+                                ": the recognizer's work limit cut a line short; the output holds what it read of it\n"))
+        << r.err;
     EXPECT_FALSE(r.out.empty());
     // The hOCR holds the same words.
-    const fs::path hocr = dir / "underlined.html";
+    const fs::path hocr = dir / "glued.html";
     const SRun h = Run("-q -f hocr " + single.string() + " " + hocr.string());
     EXPECT_EQ(h.status, 2);
     EXPECT_EQ(h.err, r.err);
@@ -225,8 +240,9 @@ TEST_F(RoadFaults, CutLineWarnsAndExitsTwo) {
 
     r = Run("-q " + pages.string());
     EXPECT_EQ(r.status, 2);
-    EXPECT_EQ(r.err, "lumen: " + pages.string() +
-                         ": the recognizer's work limit cut a line short on page 2; the output holds what it read of it\n");
+    EXPECT_TRUE(r.err.ends_with("lumen: " + pages.string() +
+                                ": the recognizer's work limit cut a line short on page 2; the output holds what it read of it\n"))
+        << r.err;
     EXPECT_EQ(r.out.substr(0, whole.size() + 2), whole + "\n\f");
 }
 

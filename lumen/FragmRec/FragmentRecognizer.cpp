@@ -12,7 +12,9 @@
 #include "lumen/FragmRec/SlantEstimator.h"
 #include "lumen/FragmRec/StretchHypothesis.h"
 #include "lumen/FragmRec/SuperBoldHypothesis.h"
+#include "lumen/FragmRec/ExtendedContrastHypothesis.h"
 #include "lumen/FragmRec/SuperThinHypothesis.h"
+#include "lumen/FragmRec/UnderlineHypothesis.h"
 #include "lumen/FragmRec/TextRecognizer.h"
 #include "lumen/LineFrag/ContextFragment.h"
 #include "lumen/LineFrag/NormalHypothesis.h"
@@ -235,12 +237,16 @@ void ComplexKinds(SFragmentRun& run, uint32_t m, const CNormalHypothesis* base) 
         run.resultFlags |= 0x100;
     }
     if ((m & 0x20) && base != nullptr) multi = MakeComplex<CMultiFragmentHypothesis>(run, n, *base);
+    std::unique_ptr<CFragmentHypothesis> contrast;
+    if ((m & 0x8000) && !multi && base != nullptr && CExtendedContrastHypothesis::HasGrayData(run.entries->data(), n) &&
+        CExtendedContrastHypothesis::IsWorthTrying(*base))
+        contrast = MakeComplex<CExtendedContrastHypothesis>(run, n);
     if ((m & 2) || bestNormal) {
         if ((m & 0x200) && CBinarHypothesis::CanUseOtherBinarization(first, BINAR_LIGHTER)) {
             binar1 = MakeComplex<CBinarHypothesis>(run, n, BINAR_LIGHTER);
             run.resultFlags |= 0x200;
         }
-        if ((m & 0x400) && CBinarHypothesis::CanUseOtherBinarization(first, BINAR_DARKER)) {
+        if ((m & 0x400) && !contrast && CBinarHypothesis::CanUseOtherBinarization(first, BINAR_DARKER)) {
             binar2 = MakeComplex<CBinarHypothesis>(run, n, BINAR_DARKER);
             run.resultFlags |= 0x400;
         }
@@ -276,6 +282,7 @@ void ComplexKinds(SFragmentRun& run, uint32_t m, const CNormalHypothesis* base) 
     }
     if (ocrA && (bestState & (1 << 17)) == 0) OfferIf(run, std::move(ocrA));
     OfferIf(run, std::move(multi));
+    OfferIf(run, std::move(contrast));
     OfferIf(run, std::move(bold));
     OfferIf(run, std::move(binar1));
     OfferIf(run, std::move(binar2));
@@ -359,12 +366,23 @@ void PlainPath(SFragmentRun& run, uint32_t m) {
     KindDispatch(run, m, base);
 }
 
+// The underline reading of the run: taken, and the pass ended, when it found an underline that
+// holds up and became the best reading.
+bool UnderlineReading(SFragmentRun& run) {
+    auto h = MakeComplex<CUnderlineHypothesis>(run, run.entryCount, false);
+    if (!h->Found() || !h->IsUnderlineConfirmed()) return false;
+    const CFragmentHypothesis* taken = h.get();
+    OfferIf(run, std::move(h));
+    if (run.best.hypothesis.get() != taken) return false;
+    run.resultFlags |= 0x800;
+    return true;
+}
+
 void Pass(SFragmentRun& run, uint32_t m) {
     run.resultFlags = 0;
     run.keep = true;
-    // Underline and extended-contrast readings (0x800, 0x8000) are not made: the plain path
-    // follows. The lines offer no cut variants, so the variant path is the run's italic
-    // readings.
+    if ((m & 0x800) && UnderlineReading(run)) return;
+    // The lines offer no cut variants, so the variant path is the run's italic readings.
     if ((m & 4) && (run.recognizerFlags & (1 << 8)) == 0) {
         const bool found = ItalicReadings(run);
         if (found && run.leftContext->variantPathValue <= 15) return;

@@ -17,6 +17,7 @@
 #include "lumen/page/CutFinder.h"
 #include "lumen/page/GapFinder.h"
 #include "lumen/page/LineServices.h"
+#include "lumen/page/UnderlineFinder.h"
 #include "platform/Marrow/Object.h"
 #include "platform/Marrow/Rational.h"
 
@@ -105,6 +106,10 @@ public:
     const std::vector<CGap>& GetGaps() const { return m_gaps; }
     std::vector<CGap>& Gaps() { return m_gaps; }
     const std::vector<SLineSegment>& GetSegments() const { return m_segments; }
+    // The line's five small lists of column runs (k = 0 to 4), sorted by column: the second
+    // holds the underline crossings, the third those of strike lines.
+    std::vector<CUnderlineCrossing>& SmallList(int k) { return m_smallLists[size_t(k)]; }
+    const std::vector<CUnderlineCrossing>& SmallList(int k) const { return m_smallLists[size_t(k)]; }
     const std::vector<int>& GetRowCosts() const { return m_costs; }
     CCutFinder* GetCutFinder() const { return m_cutFinder.get(); }
     CTopLevelLineImage* GetContext() const { return m_context.Get(); }
@@ -180,6 +185,7 @@ protected:
     int m_largestThickness = 0;
     int m_minCutWidth = 3;
     std::vector<SLineSegment> m_segments;
+    std::vector<CUnderlineCrossing> m_smallLists[5];
     std::vector<int16_t> m_colCount, m_colTop, m_colBottom;
 };
 

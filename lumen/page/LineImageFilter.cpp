@@ -14,6 +14,7 @@
 #include "lumen/page/ConnArea.h"
 #include "lumen/page/Line.h"
 #include "lumen/page/TextureExtractor.h"
+#include "lumen/page/UnderlineFinder.h"
 #include "lumen/public/RecognizerInterfaces.h"
 #include "lumen/public/Session.h"
 #include "platform/Marrow/Exception.h"
@@ -316,6 +317,51 @@ void CLineImageFilter::RunStage() {
     const int top = std::clamp(m_box.bandUpper - H * 50 / 100, 0, h);
     const int bottom = std::clamp(m_box.bandLower + H * 25 / 100, top, h);
     if (top < bottom) RemoveUnderlines(Mrw::CRect(0, top, m_image.GetWidth(), bottom));
+}
+
+// Whether some row holds a run longer than 2h, the runs below the base line taken with their
+// gaps of up to h / 20 closed from h = 21 on, as the search prepares them: without one the
+// search can find nothing.
+static bool HasLongRun(const CRLEImage& image, int h, int base) {
+    const int64_t minRun = int64_t(h) * 200 / 100;
+    const uint32_t* p = image.GetRunData();
+    for (int y = 0; y < image.GetHeight(); ++y, ++p) {
+        const int gap = h > 20 && y >= base + 1 ? std::max(1, h / 20) : 0;
+        int64_t start = 0, end = INT64_MIN / 2;
+        for (; *p != RLE_LINE_END; ++p) {
+            if (RLEStart(*p) - end > gap) start = RLEStart(*p);
+            end = RLEEnd(*p);
+            if (end - start > minRun) return true;
+        }
+    }
+    return false;
+}
+
+// The zones of the search are the connected areas meeting the band at least 4 letter heights
+// wide (the band height): a line glues the letters it crosses into one such area, and a
+// narrower area is never cleared, so that lines without underlines keep every pixel. The
+// letter height is the band height, the base line the band's lower row.
+bool CLineImageFilter::RemoveUnderlines(const Mrw::CRect& band) {
+    const int H = m_box.BandHeight();
+    if (!HasLongRun(m_image, H, m_box.bandLower)) return false;
+    std::vector<Mrw::CRect> zones;
+    {
+        CLineAreaList areas;
+        CConnAreaPoolScope pool;
+        CAreaCollector collector(areas);
+        FindConnectedObjects8(32, m_image, Mrw::CRect(0, 0, m_image.GetWidth(), m_image.GetHeight()), collector);
+        for (const auto& a : areas) {
+            Mrw::CRect meet;
+            if (meet.IntersectRect(a->rect, band) && int64_t(a->rect.Width()) >= int64_t(H) * 400 / 100)
+                zones.push_back(a->rect);
+        }
+    }
+    if (zones.empty()) return false;
+    std::sort(zones.begin(), zones.end(), [](const Mrw::CRect& a, const Mrw::CRect& b) { return a.left < b.left; });
+    CUnderlineFinder finder(m_image, H, m_box.bandLower, 1, 1, false);
+    if (!finder.FindUnderlinesInZones(zones)) return false;
+    m_image = finder.GetImage();
+    return true;
 }
 
 // Our rule for the second image: the regions are looked for on the image, and when it has

@@ -110,12 +110,9 @@ private:
     void DitheringStage();
     void ColumnStage();
     void RunStage();
-    // The underline search and removal over the areas that meet band: a hook that removes
-    // nothing yet and answers false.
-    bool RemoveUnderlines(const Mrw::CRect& band) {
-        (void)band;
-        return false;
-    }
+    // The underline search and removal over the connected areas that meet band; answers
+    // whether something was removed.
+    bool RemoveUnderlines(const Mrw::CRect& band);
     void BuildAreaRecord();
     void AreaStage();
 

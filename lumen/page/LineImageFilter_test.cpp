@@ -13,6 +13,7 @@
 #include "lumen/engine/InitializerSteps.h"
 #include "lumen/page/Line.h"
 #include "lumen/page/TestHost.h"
+#include "data/render/TextTypes.h"
 #include "lumen/page/TextureFixture_test.h"
 #include "lumen/page/TopLevelLineImage.h"
 #include "lumen/public/Session.h"
@@ -353,3 +354,36 @@ TEST(LineImageFilter, SessionStepSixResetsThePoolOnlyWhenTheSessionEnds) {
 }
 
 }  // namespace
+
+TEST(LineImageFilter, UnderlineIsTakenOutBeforeTheLineIsBuilt) {
+    // A rendered underlined line: after the filter the bar's rows hold ink only where letters
+    // meet them; the same line without its bar keeps every pixel.
+    for (const bool underline : {true, false}) {
+        LumenRender::SRenderRequest r;
+        LumenRender::ApplyTextType("Underline", r, 0);
+        r.text = "quickly jumping gypsy";
+        r.font.sizePt = 12;
+        r.underline = underline;
+        const LumenRender::SRenderResult result = LumenRender::Render(r);
+        const LumenRender::SLineTruth& line = result.truth.blocks.at(0).lines.at(0);
+        const CRLEImage image = LumenRender::ToRLEImage(result.bits);
+        CLineBox box;
+        box.width = image.GetWidth();
+        box.height = image.GetHeight();
+        box.bandUpper = line.baseline - line.capHeight;
+        box.bandLower = line.baseline;
+        CLineFilterOptions options;
+        options.area = false;
+        CLineImageFilter filter(box, image, CRLEImage(), 300, options);
+        if (!underline) {
+            EXPECT_TRUE(filter.GetImage().IsEqual(image));
+            continue;
+        }
+        const Mrw::CRect bar = line.underline;
+        const int before = image.CountBlackPixelsInRect(bar), after = filter.GetImage().CountBlackPixelsInRect(bar);
+        EXPECT_GT(before, 0);
+        EXPECT_LT(after * 5, before);
+        EXPECT_EQ(filter.GetImage().CountBlackPixelsInRect(Mrw::CRect(0, 0, box.width, bar.top - 3)),
+                  image.CountBlackPixelsInRect(Mrw::CRect(0, 0, box.width, bar.top - 3)));
+    }
+}
