@@ -159,10 +159,11 @@ int GraphemeConstantUnitsInData() {
     return units;
 }
 
-// Loading builds every constant unit (a unit that fails would fail the load); initialising
-// creates the translation pool, the global translation table and the graphics-types cache;
-// unloading terminates the module and runs the exit list with no failure reported.
-TEST(ModuleLoad, StartUpBuildsTheConstantsAndInitialisationTheTranslationTables) {
+// Loading builds no constant unit; the first reader of the constants builds every one.
+// Initialising creates the translation pool, the global translation table and the
+// graphics-types cache; unloading terminates the module and runs the exit list with no failure
+// reported.
+TEST(ModuleLoad, FirstUseBuildsTheConstantsAndInitialisationTheTranslationTables) {
     ModuleFolder folder(kAllCompanions);
     EXPECT_EXIT(
         {
@@ -173,7 +174,10 @@ TEST(ModuleLoad, StartUpBuildsTheConstantsAndInitialisationTheTranslationTables)
             // Answers a reference, that is its address.
             auto globalTable = ModuleFunction<const void*()>(h, "_Z25GetGlobalTranslationTablev");
             auto graphicsType = ModuleFunction<int(int16_t)>(h, "_ZN5Lumen15GetGraphicsTypeEs");
+            auto constants = ModuleFunction<void*()>(h, "_ZN5Lumen15ModuleConstantsEv");
             const int units = int(ConstantUnitsInData().size());
+            Check(builtUnits() == 0, "no unit built at load: " + std::to_string(builtUnits()));
+            constants();
             Check(units > 0 && builtUnits() == units,
                   "every unit built: " + std::to_string(builtUnits()));
 
@@ -208,11 +212,16 @@ TEST(ModuleLoad, ExitListDestroysTheConstants) {
             CReportedFailures reported;
             void* h = OpenModule(folder);
             auto builtUnits = ModuleFunction<int()>(h, "_ZN5Lumen18BuiltConstantUnitsEv");
+            auto constants = ModuleFunction<void*()>(h, "_ZN5Lumen15ModuleConstantsEv");
+            constants();
             const int units = builtUnits();
             Check(units == int(ConstantUnitsInData().size()), "built");
             ModuleFunction<void()>(h, "_Z19DestroyStartupTablev")();
             Check(builtUnits() == 0, "destroyed: " + std::to_string(builtUnits()));
+            constants();
+            Check(builtUnits() == 0, "not built again once the table is destroyed");
             ModuleFunction<void()>(h, "_Z17BuildStartupTablev")();
+            constants();
             Check(builtUnits() == units, "built again");
             CloseModule(h, folder);
             Check(reported.Text().empty(), "reported: " + reported.Text());
@@ -232,6 +241,8 @@ TEST(ModuleLoad, TheLastGridSetUserDeletesThePagePool) {
             void* h = OpenModule(folder);
             auto users = ModuleFunction<int()>(h, "_ZN12CGraphemeSet14AllocatorUsersEv");
             auto pages = ModuleFunction<int()>(h, "_ZN12CGraphemeSet10PagesInUseEv");
+            auto constants = ModuleFunction<void*()>(h, "_ZN5Lumen15ModuleConstantsEv");
+            constants();
             const int loaded = users();
             const int constantUnits = GraphemeConstantUnitsInData();
             Check(constantUnits > 0 && loaded > constantUnits,
@@ -244,6 +255,7 @@ TEST(ModuleLoad, TheLastGridSetUserDeletesThePagePool) {
             ModuleFunction<void()>(h, "_Z19DestroyStartupTablev")();
             Check(users() == 0, "no user is left");
             ModuleFunction<void()>(h, "_Z17BuildStartupTablev")();
+            constants();
             Check(users() == loaded, "built again");
             CloseModule(h, folder);
             Check(reported.Text().empty(), "reported: " + reported.Text());

@@ -1,5 +1,5 @@
 // The start-up constants and the graphics-types cache in the module's start-up: the constants
-// are built by the start-up table, every unit in declaration order, and destroyed at unload;
+// are built at their first use, every unit in declaration order, and destroyed at unload;
 // the cache is sized by a step of the module initializer list. The folder's other units that
 // hold grid sets register here as users of their page pool.
 //
@@ -35,7 +35,7 @@ LUMEN_STARTUP_STEP(kGridToNamePoolStep, EStartupRank::Constants, 0,
                    "grid sets of the grid-to-name converter", CGraphemeSet::InitAllocator,
                    CGraphemeSet::ReleaseAllocator);
 LUMEN_STARTUP_STEP(kStartupConstantsStep, EStartupRank::Constants, 1,
-                   "character and grapheme constants", BuildStartupConstants,
+                   "character and grapheme constants", BuildStartupConstantsOnFirstUse,
                    DestroyStartupConstants);
 LUMEN_STARTUP_STEP(kGraphicsTypesStepStep, EStartupRank::InitializerSteps, 1, "graphics types step",
                    FillGraphicsTypesStep, ClearGraphicsTypesStep);

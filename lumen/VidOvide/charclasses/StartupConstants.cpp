@@ -1,14 +1,49 @@
 // The module-wide start-up constants.
 #include "lumen/VidOvide/charclasses/StartupConstants.h"
 
+#include <atomic>
+#include <mutex>
+
 #include "lumen/VidOvide/charclasses/ConstantsData.h"
 #include "platform/Marrow/Exception.h"
+#include "platform/Marrow/MemoryManager.h"
 
 namespace Lumen {
 
 namespace {
 
-int g_built = 0;
+std::atomic<int> g_built{0};
+// Every unit is built: readers need no lock.
+std::atomic<bool> g_complete{false};
+// The module's start-up asked for the constants: the first reader builds them.
+std::atomic<bool> g_onFirstUse{false};
+std::mutex g_buildLock;
+// The thread that builds them reads what it has built so far (a builder may read an earlier
+// unit's constants through the module's registry).
+thread_local bool t_building = false;
+
+CConstantRegistry& Registry() {
+    static CConstantRegistry registry;
+    return registry;
+}
+
+void BuildOnFirstUse() {
+    if (t_building) return;
+    std::lock_guard<std::mutex> lock(g_buildLock);
+    if (g_complete.load(std::memory_order_acquire) ||
+        !g_onFirstUse.load(std::memory_order_acquire))
+        return;
+    // The constants live as long as the module, whatever manager the reader has made current.
+    Mrw::CMemoryManagerSwitcher toDefault;
+    t_building = true;
+    try {
+        BuildStartupConstants();
+    } catch (...) {
+        t_building = false;
+        throw;
+    }
+    t_building = false;
+}
 
 }  // namespace
 
@@ -26,33 +61,49 @@ const std::vector<SNameListUnit>& ConstantUnits() {
 }
 
 CConstantRegistry& ModuleConstants() {
-    static CConstantRegistry registry;
-    return registry;
+    if (!g_complete.load(std::memory_order_acquire) &&
+        g_onFirstUse.load(std::memory_order_acquire))
+        BuildOnFirstUse();
+    return Registry();
 }
 
 void BuildConstantUnit(int index) {
-    MRW_ASSERT(index == g_built && index < static_cast<int>(ConstantUnits().size()));
-    ModuleConstants().BuildUnit(ConstantUnits()[static_cast<size_t>(index)]);
-    ++g_built;
+    const int built = g_built.load();
+    MRW_ASSERT(index == built && index < static_cast<int>(ConstantUnits().size()));
+    Registry().BuildUnit(ConstantUnits()[static_cast<size_t>(index)]);
+    g_built.store(built + 1);
+    if (built + 1 == static_cast<int>(ConstantUnits().size()))
+        g_complete.store(true, std::memory_order_release);
 }
 
 void BuildStartupConstants() {
     try {
-        while (g_built < static_cast<int>(ConstantUnits().size())) BuildConstantUnit(g_built);
+        while (g_built.load() < static_cast<int>(ConstantUnits().size()))
+            BuildConstantUnit(g_built.load());
     } catch (...) {
         // The start-up table runs no exit of a failed step, so the units built so far go here.
-        DestroyStartupConstants();
+        // A failure on first use leaves nothing built, and the next reader meets it again.
+        Registry().Clear();
+        g_built.store(0);
+        g_complete.store(false, std::memory_order_release);
         throw;
     }
 }
 
+void BuildStartupConstantsOnFirstUse() {
+    g_onFirstUse.store(true, std::memory_order_release);
+}
+
 void DestroyStartupConstants() noexcept {
-    ModuleConstants().Clear();
-    g_built = 0;
+    std::lock_guard<std::mutex> lock(g_buildLock);
+    g_onFirstUse.store(false, std::memory_order_release);
+    g_complete.store(false, std::memory_order_release);
+    Registry().Clear();
+    g_built.store(0);
 }
 
 int BuiltConstantUnits() {
-    return g_built;
+    return g_built.load();
 }
 
 }  // namespace Lumen

@@ -6,7 +6,9 @@
 #include <gtest/gtest.h>
 #include <unicode/uchar.h>
 
+#include <atomic>
 #include <map>
+#include <thread>
 #include <set>
 #include <sstream>
 
@@ -19,6 +21,7 @@
 #include "platform/LangInfo/LangInfo.h"
 #include "platform/LangInfo/UnicodeLangInfo.h"
 #include "platform/Marrow/Exception.h"
+#include "platform/Marrow/MemoryManager.h"
 
 namespace Lumen {
 namespace {
@@ -551,6 +554,43 @@ TEST_F(StartupConstantsTest, GraphicsTypesOfLanguages) {
     }
     EXPECT_EQ(GetGraphicsType(-1), GT_None);
     EXPECT_EQ(GetGraphicsType(static_cast<int16_t>(LangInfo::languagesCount)), GT_None);
+}
+
+
+// A manager that serves nothing: a constant taken from it would fail its build.
+class CRefusingManager : public Mrw::IMemoryManager {
+public:
+    void* Allocate(std::size_t) override {
+        ++asked;
+        throw std::bad_alloc();
+    }
+    void Free(void*) noexcept override {}
+    std::atomic<int> asked{0};
+};
+
+// Readers on several threads, each with a manager of its own made current, meet the constants
+// built once, whole, from the default manager; destroyed, they are not built again until the
+// start-up asks once more.
+TEST(StartupConstantsFirstUse, ReadersOnSeveralThreadsBuildThemOnceFromTheDefaultManager) {
+    ASSERT_EQ(BuiltConstantUnits(), 0);
+    ModuleConstants();
+    EXPECT_EQ(BuiltConstantUnits(), 0) << "built before the start-up asked";
+    BuildStartupConstantsOnFirstUse();
+    CRefusingManager refusing;
+    std::vector<std::thread> readers;
+    std::atomic<int> saw{0};
+    for (int i = 0; i < 4; ++i)
+        readers.emplace_back([&] {
+            Mrw::CMemoryManagerSwitcher scratch(&refusing);
+            if (ModuleConstants().Has("StrokeLikeGraphemes")) ++saw;
+        });
+    for (std::thread& t : readers) t.join();
+    EXPECT_EQ(saw.load(), 4);
+    EXPECT_EQ(BuiltConstantUnits(), static_cast<int>(ConstantUnits().size()));
+    EXPECT_EQ(refusing.asked.load(), 0);
+    DestroyStartupConstants();
+    EXPECT_FALSE(ModuleConstants().Has("StrokeLikeGraphemes"));
+    EXPECT_EQ(BuiltConstantUnits(), 0);
 }
 
 }  // namespace

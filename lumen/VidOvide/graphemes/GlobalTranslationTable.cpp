@@ -3,6 +3,9 @@
 #include "lumen/VidOvide/graphemes/TranslationTable.h"
 
 #include <algorithm>
+#include <atomic>
+#include <memory>
+#include <mutex>
 #include <string_view>
 
 #include "lumen/VidOvide/graphemes/Grapheme.h"
@@ -25,8 +28,12 @@ const Mrw::CMessage MSG_LU_USER_PATTERN_GRAPHEMES_LIMIT_EXCEEDED_WHEN_TRAINING(
 constexpr int MB_OK = 0x0, MB_YESNO = 0x4, MB_ICONEXCLAMATION = 0x30;
 constexpr int kMaxLigature = 16;
 
+// The table itself is built by its first reader: most sessions that only start and stop never
+// read it.
 struct CGlobalTable {
-    CTranslationTable table;
+    std::unique_ptr<CTranslationTable> built;
+    std::atomic<CTranslationTable*> table{nullptr};
+    std::mutex buildLock;
     std::vector<CUserGraphemesCallback*> callbacks;
     bool changed = false;
     int deferral = 0;
@@ -37,6 +44,25 @@ CGlobalTable* g_global = nullptr;
 CGlobalTable& Global() {
     MRW_ASSERT(g_global != nullptr);
     return *g_global;
+}
+
+void Build(CTranslationTable& table);
+
+// The built table. Sessions on several threads may be the first reader; the table lives as
+// long as the module, so it comes from the default manager whatever the reader made current.
+// A build that fails leaves nothing built and reaches the reader; the next reader tries again.
+CTranslationTable& Table() {
+    CGlobalTable& global = Global();
+    if (CTranslationTable* table = global.table.load(std::memory_order_acquire)) return *table;
+    std::lock_guard<std::mutex> lock(global.buildLock);
+    if (!global.built) {
+        Mrw::CMemoryManagerSwitcher defaultManager(nullptr);
+        auto fresh = std::make_unique<CTranslationTable>();
+        Build(*fresh);
+        global.built = std::move(fresh);
+        global.table.store(global.built.get(), std::memory_order_release);
+    }
+    return *global.built;
 }
 
 // Names in this file are written in UTF-8; the tables take Windows-1251 bytes.
@@ -121,9 +147,7 @@ void Build(CTranslationTable& table) {
 
 void CreateGlobalTranslationTable() {
     MRW_ASSERT(g_global == nullptr);
-    auto global = std::make_unique<CGlobalTable>();
-    Build(global->table);
-    g_global = global.release();
+    g_global = new CGlobalTable;
 }
 
 void DestroyGlobalTranslationTable() {
@@ -134,7 +158,7 @@ void DestroyGlobalTranslationTable() {
     MRW_ASSERT(clean);
 }
 
-const CTranslationTable& GetGlobalTranslationTable() { return Global().table; }
+const CTranslationTable& GetGlobalTranslationTable() { return Table(); }
 
 CUserGraphemesCallback::CUserGraphemesCallback() { Global().callbacks.push_back(this); }
 
@@ -162,11 +186,12 @@ CGraphemeSet& CUserGraphemesCallback::CollectUsedGraphemes(CGraphemeSet& set) {
 int AddUserGrapheme(const Mrw::CUnicodeString& text) {
     CGlobalTable& global = Global();
     MRW_ASSERT(!text.IsEmpty());
+    CTranslationTable& table = Table();
     for (int code = FirstUserGrapheme; code <= LastUserGrapheme; ++code) {
-        if (global.table.Has(code)) continue;
+        if (table.Has(code)) continue;
         {
             Mrw::CMemoryManagerSwitcher defaultManager(nullptr);
-            AddTranslation(code, text.Ptr(), TF_Unicode, global.table, *DefaultTranslationGeometry());
+            AddTranslation(code, text.Ptr(), TF_Unicode, table, *DefaultTranslationGeometry());
         }
         global.changed = true;
         NotifyUserGraphemesChanged();
@@ -194,7 +219,7 @@ int AskAndAddUserGrapheme(const Mrw::CUnicodeString& text) {
 }
 
 int FindUserGrapheme(const Mrw::CUnicodeString& text) {
-    const CTranslationTable& table = Global().table;
+    const CTranslationTable& table = Table();
     const std::u16string_view wanted(text.Ptr(), size_t(text.Length()));
     for (int code = FirstUserGrapheme; code <= LastUserGrapheme; ++code) {
         if (!table.Has(code)) continue;
@@ -235,9 +260,10 @@ void PurgeUserGraphemes() {
     }
     {
         Mrw::CMemoryManagerSwitcher defaultManager(nullptr);
+        CTranslationTable& table = Table();
         for (int code = FirstUserGrapheme; code <= LastUserGrapheme; ++code) {
-            if (!global.table.Has(code) || used.Has(code)) continue;
-            RemoveGrapheme(global.table, code);
+            if (!table.Has(code) || used.Has(code)) continue;
+            RemoveGrapheme(table, code);
             global.changed = true;
         }
     }

@@ -159,7 +159,9 @@ public:
     virtual CGraphemeSet& CollectUsedGraphemes(CGraphemeSet& set);
 };
 
-// Run by the initializer list (priority 4) after the translation pool. Destroying with
+// Run by the initializer list (priority 4) after the translation pool; the table itself is
+// built by its first reader (thread-safe, from the default memory manager; a failed build
+// reaches that reader and the next one tries again). Destroying with
 // callbacks left, a pending change or deferred notifications is an internal error raised after
 // the table is gone.
 void CreateGlobalTranslationTable();

@@ -3,8 +3,10 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <cstdlib>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "lumen/VidOvide/graphemes/AccentTables.h"
@@ -13,6 +15,7 @@
 #include "platform/Marrow/CodePage.h"
 #include "platform/Marrow/Diagnostics.h"
 #include "platform/Marrow/Exception.h"
+#include "platform/Marrow/MemoryManager.h"
 
 namespace {
 
@@ -386,6 +389,37 @@ TEST_F(GlobalTranslationTable, PatternNamesResolveToGraphemesOrUserGraphemes) {
         EXPECT_EQ(untouched, -7);
     }
     Mrw::SetDiagnosticSink(nullptr);
+}
+
+// A manager that serves nothing: a table taken from it could not be built.
+class CRefusingManager : public Mrw::IMemoryManager {
+public:
+    void* Allocate(std::size_t) override {
+        ++asked;
+        throw std::bad_alloc();
+    }
+    void Free(void*) noexcept override {}
+    std::atomic<int> asked{0};
+};
+
+// The table is built by its first reader: readers on several threads, each with a manager of
+// its own made current, share one table taken from the default manager.
+TEST(GlobalTranslationTableFirstUse, ReadersOnSeveralThreadsShareOneTableFromTheDefaultManager) {
+    CreateGlobalTranslationTable();
+    CRefusingManager refusing;
+    std::vector<const CTranslationTable*> seen(4, nullptr);
+    std::vector<std::thread> readers;
+    for (size_t i = 0; i < seen.size(); ++i)
+        readers.emplace_back([&, i] {
+            Mrw::CMemoryManagerSwitcher scratch(&refusing);
+            seen[i] = &GetGlobalTranslationTable();
+        });
+    for (std::thread& t : readers) t.join();
+    EXPECT_EQ(refusing.asked.load(), 0);
+    for (const CTranslationTable* table : seen) EXPECT_EQ(table, seen[0]);
+    ASSERT_NE(seen[0], nullptr);
+    EXPECT_EQ(seen[0]->Get(FirstCharacterGrapheme + 0x4E00).count, 1);
+    DestroyGlobalTranslationTable();
 }
 
 }  // namespace

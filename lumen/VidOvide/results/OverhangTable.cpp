@@ -1,11 +1,14 @@
 #include "lumen/VidOvide/results/OverhangTable.h"
 
 #include <algorithm>
+#include <atomic>
 #include <iterator>
+#include <mutex>
 
 #include "lumen/VidOvide/charclasses/ConstantRegistry.h"
 #include "lumen/VidOvide/graphemes/Grapheme.h"
 #include "platform/Marrow/Exception.h"
+#include "platform/Marrow/MemoryManager.h"
 
 namespace {
 
@@ -62,6 +65,10 @@ constexpr COverhangRow kRows[] = {
 };
 
 std::unique_ptr<COverhangTable> g_table;
+std::atomic<const COverhangTable*> g_ready{nullptr};
+// The module's start-up asked for the table: its first reader builds it.
+std::atomic<bool> g_onFirstUse{false};
+std::mutex g_buildLock;
 
 }  // namespace
 
@@ -94,13 +101,30 @@ int OverhangOverlap(const COverhangRow& left, int leftWidth, const COverhangRow&
 }
 
 void BuildOverhangTable() {
+    std::lock_guard<std::mutex> lock(g_buildLock);
     if (g_table) MRW_INTERNAL_ERROR();
     g_table = std::make_unique<COverhangTable>();
+    g_ready.store(g_table.get(), std::memory_order_release);
 }
 
-void DestroyOverhangTable() noexcept { g_table.reset(); }
+void BuildOverhangTableOnFirstUse() { g_onFirstUse.store(true, std::memory_order_release); }
+
+void DestroyOverhangTable() noexcept {
+    std::lock_guard<std::mutex> lock(g_buildLock);
+    g_onFirstUse.store(false, std::memory_order_release);
+    g_ready.store(nullptr, std::memory_order_release);
+    g_table.reset();
+}
 
 const COverhangTable& GetOverhangTable() {
-    if (!g_table) MRW_INTERNAL_ERROR();
+    if (const COverhangTable* table = g_ready.load(std::memory_order_acquire)) return *table;
+    std::lock_guard<std::mutex> lock(g_buildLock);
+    if (!g_table) {
+        if (!g_onFirstUse.load(std::memory_order_acquire)) MRW_INTERNAL_ERROR();
+        // The table lives as long as the module, whatever manager the reader made current.
+        Mrw::CMemoryManagerSwitcher defaultManager(nullptr);
+        g_table = std::make_unique<COverhangTable>();
+        g_ready.store(g_table.get(), std::memory_order_release);
+    }
     return *g_table;
 }

@@ -1,6 +1,6 @@
 // The letter overhang table: how far a letter may reach beyond its box into its neighbours'
 // space, in percent of its width, in two variants chosen by a style bit of the caller. Built
-// once at start-up and read-only afterwards.
+// once, at its first use in the module, and read-only afterwards.
 #pragma once
 
 #include <cstdint>
@@ -43,7 +43,10 @@ private:
 // half away from zero.
 int OverhangOverlap(const COverhangRow& left, int leftWidth, const COverhangRow& right, int rightWidth);
 
-// Built by the module's start-up; building twice, or reading before, is an internal error.
+// Building twice, or reading before it is built or asked for, is an internal error.
 void BuildOverhangTable();
+// The module's start-up: the first reader builds the table (thread-safe, from the default
+// memory manager); DestroyOverhangTable ends that.
+void BuildOverhangTableOnFirstUse();
 void DestroyOverhangTable() noexcept;
 const COverhangTable& GetOverhangTable();

@@ -1,12 +1,15 @@
 #include "lumen/VidOvide/results/StandardSubstitutions.h"
 
 #include <algorithm>
+#include <atomic>
 #include <memory>
+#include <mutex>
 
 #include "lumen/VidOvide/graphemes/AccentTables.h"
 #include "lumen/VidOvide/graphemes/Grapheme.h"
 #include "lumen/VidOvide/graphemes/GraphemeSet.h"
 #include "platform/Marrow/Exception.h"
+#include "platform/Marrow/MemoryManager.h"
 
 namespace {
 
@@ -16,9 +19,23 @@ struct CTables {
 };
 
 std::unique_ptr<CTables> g_tables;
+std::atomic<const CTables*> g_ready{nullptr};
+// The module's start-up asked for the tables: their first reader builds them.
+std::atomic<bool> g_onFirstUse{false};
+std::mutex g_buildLock;
+
+std::unique_ptr<CTables> Build();
 
 const CTables& Tables() {
-    if (!g_tables) MRW_INTERNAL_ERROR();
+    if (const CTables* tables = g_ready.load(std::memory_order_acquire)) return *tables;
+    std::lock_guard<std::mutex> lock(g_buildLock);
+    if (!g_tables) {
+        if (!g_onFirstUse.load(std::memory_order_acquire)) MRW_INTERNAL_ERROR();
+        // The tables live as long as the module, whatever manager the reader made current.
+        Mrw::CMemoryManagerSwitcher defaultManager(nullptr);
+        g_tables = Build();
+        g_ready.store(g_tables.get(), std::memory_order_release);
+    }
     return *g_tables;
 }
 
@@ -101,8 +118,9 @@ void ExtendWithAccents(CSubstitutionTable& standard, CSubstitutionTable& structu
     standard.Finalize();
 }
 
-void BuildSubstitutionTables() {
-    if (g_tables) MRW_INTERNAL_ERROR();
+namespace {
+
+std::unique_ptr<CTables> Build() {
     auto tables = std::make_unique<CTables>();
     // The lists are our data, checked by its tests; a name the catalog lacks costs only its
     // own substitutions here.
@@ -128,12 +146,31 @@ void BuildSubstitutionTables() {
     tables->text = std::make_unique<CSubstitutionTable>(g);
     tables->strokes = GraphemeListFromString("| I 1 l");
     ExtendWithAccents(*tables->standard, *tables->structural, tables->strokes, GetAccentTable());
-    g_tables = std::move(tables);
+    return tables;
 }
 
-void DestroySubstitutionTables() noexcept { g_tables.reset(); }
+}  // namespace
 
-bool SubstitutionTablesBuilt() noexcept { return g_tables != nullptr; }
+void BuildSubstitutionTables() {
+    std::lock_guard<std::mutex> lock(g_buildLock);
+    if (g_tables) MRW_INTERNAL_ERROR();
+    g_tables = Build();
+    g_ready.store(g_tables.get(), std::memory_order_release);
+}
+
+void BuildSubstitutionTablesOnFirstUse() { g_onFirstUse.store(true, std::memory_order_release); }
+
+void DestroySubstitutionTables() noexcept {
+    std::lock_guard<std::mutex> lock(g_buildLock);
+    g_onFirstUse.store(false, std::memory_order_release);
+    g_ready.store(nullptr, std::memory_order_release);
+    g_tables.reset();
+}
+
+bool SubstitutionTablesBuilt() noexcept {
+    return g_ready.load(std::memory_order_acquire) != nullptr ||
+           g_onFirstUse.load(std::memory_order_acquire);
+}
 
 const CSubstitutionTable& StandardSubstitutions() { return *Tables().standard; }
 const CSubstitutionTable& HebrewStandardSubstitutions() { return *Tables().hebrew; }

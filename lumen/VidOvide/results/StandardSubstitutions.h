@@ -1,7 +1,8 @@
 // The module's substitution tables, built at start-up from the compiled-in lists, and the
 // accent extension that carries their substitutions over to accented forms.
 //
-// Built once on the loader's thread before any session exists and read-only afterwards.
+// Built once, by the module's first reader of them (or by BuildSubstitutionTables), and
+// read-only afterwards.
 #pragma once
 
 #include <cstdint>
@@ -17,10 +18,15 @@ class CGridAccentTable;
 // extension of the standard and the structural tables. Building twice is an internal error;
 // a failure leaves nothing built.
 void BuildSubstitutionTables();
+// The module's start-up: the first reader builds the tables (thread-safe, from the default
+// memory manager; a failure reaches that reader and the next one tries again).
+void BuildSubstitutionTablesOnFirstUse();
+// Also ends building on first use.
 void DestroySubstitutionTables() noexcept;
+// Whether the tables are built or are built on first use.
 bool SubstitutionTablesBuilt() noexcept;
 
-// Each is an internal error before BuildSubstitutionTables.
+// Each is an internal error before BuildSubstitutionTables or BuildSubstitutionTablesOnFirstUse.
 const CSubstitutionTable& StandardSubstitutions();
 const CSubstitutionTable& HebrewStandardSubstitutions();
 const CSubstitutionTable& StructuralSubstitutions();
