@@ -225,3 +225,19 @@ TEST_F(LanguageDataFile, OtherLanguagesAndBuildsAndTheUpToDateTest) {
     WriteBytes(file, rootless);
     EXPECT_TRUE(Trigramms::LanguageDataNeedsCompiling(Name(file), English()));
 }
+
+// The fuzz target's stored inputs start from files of today's tables: a valid small file and
+// one of N = 1. LUMEN_UPDATE_AMT_SEEDS=1 writes them anew.
+TEST_F(LanguageDataFile, FuzzSeedsAreCurrent) {
+    const char* root = std::getenv("LUMEN_SOURCE_DIR");
+    ASSERT_NE(root, nullptr);
+    const auto seeds = std::filesystem::path(root) / "testdata/fuzz/amt";
+    const std::pair<const char*, int> files[] = {{"small.amt", 4}, {"one.amt", 1}};
+    for (const auto& [name, n] : files) {
+        if (std::getenv("LUMEN_UPDATE_AMT_SEEDS")) {
+            std::filesystem::create_directories(seeds);
+            Trigramms::WriteLanguageDataFile(SmallData(n), Name(seeds / name));
+        }
+        EXPECT_EQ(OpenError(ReadBytes(seeds / name)), "") << name;
+    }
+}

@@ -26,7 +26,8 @@ inline int GraphemeOf(const char16_t* text) {
     return id;
 }
 
-// N representatives: 'a' 1, 'b' 2, 'c' 3 (those below N); grapheme "a" spells 1, "b" 2 1;
+// N representatives: 'a' 1, 'b' 2, 'c' 3 (those below N); grapheme "a" spells 1 (nothing for
+// N = 1), "b" 2 1;
 // trigram (1, 2, 1) is in every set that can hold it, and (1, 1, 1) in the general set.
 inline Trigramms::SLanguageData SmallData(int n, int16_t language = English()) {
     Trigramms::SLanguageData d;
@@ -36,7 +37,7 @@ inline Trigramms::SLanguageData SmallData(int n, int16_t language = English()) {
     for (int r = 1; r < n && r <= 3; ++r) d.characters[u'a' + r - 1] = static_cast<uint8_t>(r);
     const int ga = GraphemeOf(u"a"), gb = GraphemeOf(u"b");
     d.grid.assign(std::max(ga, gb) + 1, Trigramms::NoGridString);
-    d.pool = {1, 0};
+    d.pool = {uint8_t(n > 1 ? 1 : 0), 0};
     d.grid[ga] = 0;
     if (n > 2) {
         d.pool.insert(d.pool.end(), {2, 1, 0});
