@@ -55,7 +55,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         checker.CheckVariant(v, nullptr, true, false);
         const int graphemes[] = {68, 69, 70, 0x4000, 131071};
         checker.CheckGridSequence(5, 0, graphemes);
-    } catch (const Mrw::CErrorException&) {
+    } catch (const Mrw::CInternalError&) {
+        __builtin_trap();
+    } catch (const Mrw::CException&) {
+        // The file's refusal, or the system's error on it.
     }
     return 0;
 }
