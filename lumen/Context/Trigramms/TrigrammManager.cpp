@@ -15,8 +15,10 @@
 namespace Trigramms {
 
 CTrigrammManager& CTrigrammManager::Instance() {
-    static CTrigrammManager manager;
-    return manager;
+    // Never destroyed: the module's termination, which may run after the process's static
+    // destructors, clears it.
+    static CTrigrammManager* const manager = new CTrigrammManager;
+    return *manager;
 }
 
 const CTrigrammChecker* CTrigrammManager::GetChecker(const Mrw::CUnicodeSet* passover,
