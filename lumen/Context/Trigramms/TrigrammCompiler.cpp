@@ -56,13 +56,17 @@ CTrigrammCompiler::~CTrigrammCompiler() = default;
 void CTrigrammCompiler::OnTrigramm(const char16_t trigram[3], int kind) {
     static constexpr int kListOfEngineKind[3] = {KindInner, KindInitial, KindFinal};
     if (kind < 0 || kind > 2 || trigram == nullptr) MRW_INTERNAL_ERROR();
-    m_lists[kListOfEngineKind[kind]].push_back(CTrigramm(std::u16string_view(trigram, 3)));
+    const int list = kListOfEngineKind[kind];
+    const uint64_t key = uint64_t(trigram[0]) << 32 | uint64_t(trigram[1]) << 16 | trigram[2];
+    if (m_seen[list].insert(key).second) m_lists[list].push_back(CTrigramm(std::u16string_view(trigram, 3)));
 }
 
 void CTrigrammCompiler::Compile(const Mrw::CUnicodeString& fileName) {
     for (auto& list : m_lists) list.clear();
+    for (auto& seen : m_seen) seen.clear();
     GetMorphology()->GenerateTrigramms(*m_languageObject, *this);
     const CTrigrammList lists[3] = {std::move(m_lists[0]), std::move(m_lists[1]), std::move(m_lists[2])};
+    for (auto& seen : m_seen) std::unordered_set<uint64_t>().swap(seen);
     WriteLanguageDataFile(CompileLists(lists), fileName);
 }
 

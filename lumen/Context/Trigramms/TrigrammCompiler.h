@@ -8,6 +8,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <unordered_set>
 #include <vector>
 
 #include "lumen/Context/Trigramms/LanguageDataFile.h"
@@ -63,6 +64,8 @@ private:
     int16_t m_language;
     Mrw::CPtr<Morphology::ILanguage> m_languageObject;
     CTrigrammList m_lists[3];
+    // The trigrams each list holds: the engine reports a trigram once a form, so millions.
+    std::unordered_set<uint64_t> m_seen[3];
     Mrw::CUnicodeSet m_a, m_b, m_c;
     std::unique_ptr<CCharacterEquivalences> m_relations;
     int32_t m_count = 1;
