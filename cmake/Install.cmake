@@ -41,6 +41,14 @@ install(CODE "
     if(NOT result EQUAL 0)
         message(FATAL_ERROR \"lumen-dictionaries failed: \${result}\")
     endif()")
+# Their letter-trigram files, compiled by the installed lumen beside them.
+install(CODE "
+    execute_process(COMMAND \"${CMAKE_COMMAND}\" -E env --unset=LUMEN_CONFIG
+                            \"\$ENV{DESTDIR}\${CMAKE_INSTALL_PREFIX}/${CMAKE_INSTALL_BINDIR}/lumen\" --setup
+                    RESULT_VARIABLE result)
+    if(NOT result EQUAL 0)
+        message(FATAL_ERROR \"lumen --setup failed: \${result}\")
+    endif()")
 
 # The host interfaces and result objects of the module, the host library's own headers and
 # the object library they are written in.

@@ -578,3 +578,24 @@ TEST_F(CommandTest, FarResolutionAndMissingConfigurationAreWarnedOf) {
 }
 
 }  // namespace
+
+// The set-up writes a letter-trigram file beside each dictionary of the engine's folder, and
+// nothing where there is none.
+TEST_F(CommandTest, SetupCompilesTrigramsBesideTheDictionaries) {
+    const fs::path lang = dir / "lang";
+    fs::create_directories(lang);
+    WriteAll(dir / "user.ini", "[Lumen\\Morphology]\nDictionaryFolder = " + lang.string() + "\n");
+    const std::string env = "LUMEN_CONFIG=" + (dir / "user.ini").string() + " ";
+    const auto setup = [&](const std::string& args) {
+        const int raw = std::system((env + kLumen + " " + args + " >" + (dir / "out").string() + " 2>&1").c_str());
+        return WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
+    };
+    EXPECT_EQ(setup("--setup"), 0) << ReadAll(dir / "out");
+    EXPECT_TRUE(fs::is_empty(lang));
+    fs::copy_file(fs::path(kLumen).parent_path() / "lang" / "en.ldic", lang / "en.ldic");
+    EXPECT_EQ(setup("--setup"), 0) << ReadAll(dir / "out");
+    EXPECT_TRUE(fs::exists(lang / "en.amt"));
+    EXPECT_EQ(std::distance(fs::directory_iterator(lang), fs::directory_iterator()), 2);
+    EXPECT_EQ(setup("--setup page.tif"), 1);
+    EXPECT_NE(ReadAll(dir / "out").find("--setup takes no file"), std::string::npos);
+}

@@ -212,6 +212,18 @@ int main(int argc, char** argv) {
     case ECommand::listLanguages:
         std::cout << LanguageList();
         return kExitDone;
+    case ECommand::setup:
+        try {
+            RunModuleSetup();
+            return kExitDone;
+        } catch (const CHostError& e) {
+            std::cerr << "lumen: --setup: " << e.what() << "\n";
+        } catch (const Mrw::CException& e) {
+            std::cerr << "lumen: --setup: " << e.GetMessageText().ToUtf8() << "\n";
+        } catch (const std::exception& e) {
+            std::cerr << "lumen: --setup: " << e.what() << "\n";
+        }
+        return kExitError;
     case ECommand::error:
         std::cerr << "lumen: " << line.error << "\nTry 'lumen --help' for more information.\n";
         return kExitError;

@@ -93,6 +93,8 @@ std::string UsageText() {
            "                           else 300)\n"
            "  -q, --quiet              no progress reports\n"
            "      --list-languages     the languages, with their ISO 639 codes\n"
+           "      --setup              compile the letter-trigram file of every language that has a\n"
+           "                           dictionary, beside it, where one is missing or out of date\n"
            "  -h, --help               this text\n"
            "  -V, --version            the version\n"
            "\n"
@@ -111,13 +113,14 @@ SCommandLine ParseCommandLine(int argc, char** argv) {
         {"resolution", required_argument, nullptr, 'r'}, {"quiet", no_argument, nullptr, 'q'},
         {"help", no_argument, nullptr, 'h'},          {"version", no_argument, nullptr, 'V'},
         {"list-languages", no_argument, nullptr, 'G'}, {"char-boxes", no_argument, nullptr, 'C'},
+        {"setup", no_argument, nullptr, 'S'},
         {nullptr, 0, nullptr, 0},
     };
     SCommandLine c;
     SOptions& o = c.options;
     optind = 0;  // a fresh scan, also when called more than once
     opterr = 0;
-    bool help = false, version = false, languages = false;
+    bool help = false, version = false, languages = false, setup = false;
     for (;;) {
         int index = 0;
         const int opt = getopt_long(argc, argv, ":f:l:t:Lr:qhV", kLong, &index);
@@ -165,6 +168,9 @@ SCommandLine ParseCommandLine(int argc, char** argv) {
         case 'G':
             languages = true;
             break;
+        case 'S':
+            setup = true;
+            break;
         case ':':
             return Error(std::string("option ") + argv[optind - 1] + " needs a value");
         default:
@@ -181,6 +187,11 @@ SCommandLine ParseCommandLine(int argc, char** argv) {
     }
     if (languages) {
         c.command = ECommand::listLanguages;
+        return c;
+    }
+    if (setup) {
+        if (optind < argc) return Error("--setup takes no file: '" + std::string(argv[optind]) + "'");
+        c.command = ECommand::setup;
         return c;
     }
     std::vector<std::string> files(argv + optind, argv + argc);

@@ -17,7 +17,7 @@ struct SOptions {
     bool quiet = false;
 };
 
-enum class ECommand { run, help, version, listLanguages, error };
+enum class ECommand { run, help, version, listLanguages, setup, error };
 
 struct SCommandLine {
     ECommand command = ECommand::run;

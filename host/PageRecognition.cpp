@@ -15,6 +15,7 @@
 #include "host/HostParams.h"
 #include "host/HostTextResults.h"
 #include "host/Options.h"
+#include "lumen/public/RecognizerInfo.h"
 #include "platform/LangInfo/LangInfo.h"
 #include "platform/Marrow/IniFile.h"
 #include "platform/Marrow/ObjectFactory.h"
@@ -207,6 +208,14 @@ STextBlock ReadBlockText(const CHostBlock& block, const SLayoutBlock& layout) {
         out.lines.push_back(std::move(line));
     }
     return out;
+}
+
+void RunModuleSetup() {
+    CheckConfigurationFile();
+    RegisterHostClasses();
+    auto setup = Mrw::DoCreateObject<IRecognizerSetup>(u"RecognizerSetupClass"_us);
+    if (!setup) throw CHostError("the recognizer has no set-up object");
+    setup->Setup();
 }
 
 SRecognitionResult RecognizePageImage(const CPageImage& page, const SPageLayout& layout,

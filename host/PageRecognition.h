@@ -44,6 +44,11 @@ struct SRecognitionResult {
 SRecognitionResult RecognizePageImage(const CPageImage& page, const SPageLayout& layout,
                                       const SRecognitionSettings& settings, const CProgressFunction& progress);
 
+// Runs the module's set-up object: the letter-trigram files of the languages with dictionaries
+// are compiled where missing or out of date. Errors of the module reach the caller as
+// Mrw::CException.
+void RunModuleSetup();
+
 // Raises CHostError when the configuration store's file is present but not a regular file (a
 // FIFO, a device) or larger than the store reads; it is never opened then.
 void CheckConfigurationFile();

@@ -141,7 +141,7 @@ CContextVariant::CContextVariant(const CContextVariant& other) : Id(0) { CopyFro
 
 CContextVariant::CContextVariant(CContextVariant&& other) noexcept
     : Id(other.Id), Model(other.Model), Length(other.Length), CoreBegin(other.CoreBegin), CoreEnd(other.CoreEnd),
-      TailEnd(other.TailEnd), UnknownCount(other.UnknownCount), Weight1(other.Weight1), Weight2(other.Weight2),
+      TailEnd(other.TailEnd), UnknownCount(other.UnknownCount), TrigramMisses(other.TrigramMisses), Weight1(other.Weight1), Weight2(other.Weight2),
       Weight3(other.Weight3), Weight4(other.Weight4), ProcessorValue(other.ProcessorValue), Flags(other.Flags),
       Letters(other.Letters), Characters(other.Characters), m_characterCount(other.m_characterCount)
 {
@@ -191,6 +191,7 @@ void CContextVariant::CopyFrom(const CContextVariant& o)
     TailEnd = o.TailEnd;
     std::copy(std::begin(o.ModelWords), std::end(o.ModelWords), ModelWords);
     UnknownCount = o.UnknownCount;
+    TrigramMisses = o.TrigramMisses;
     Weight1 = o.Weight1;
     Weight2 = o.Weight2;
     Weight3 = o.Weight3;

@@ -58,6 +58,7 @@ public:
         CV_Ordering = 0x80,
         CV_LeadingPunctuator = 0x100,
         CV_TrailingPunctuator = 0x200,
+        CV_TrigramChecked = 0x400,     // TrigramMisses holds the letter-trigram weighing
         CV_Weight4Valid = 0x1000,
         CV_UnknownReplaced = 0x4000,
         CV_AnalyzerMode = 0x8000,
@@ -137,6 +138,7 @@ public:
     int16_t TailEnd = 0;
     int16_t ModelWords[3] = {};
     int16_t UnknownCount = 0;
+    int16_t TrigramMisses = 0;  // trigrams of the word not admissible (CV_TrigramChecked)
     int32_t Weight1 = 0, Weight2 = 0, Weight3 = 0;
     int32_t Weight4 = 0;
     uint32_t ProcessorValue = 0;
