@@ -33,12 +33,13 @@ private:
 };
 
 // The module's pair sets: null before CreateCharacterPairSets and after
-// DestroyCharacterPairSets. Read-only in between.
-extern const CCharacterPairSet* PenalizedCharacterPairs;
-extern const CCharacterPairSet* NumberPunctuationPairs;
+// DestroyCharacterPairSets. In between each is built from its constant by its first reader
+// (under a lock, from the module's default memory manager), so that a session that never asks
+// for them does not build the start-up constants; read-only once built.
+const CCharacterPairSet* PenalizedCharacterPairs();
+const CCharacterPairSet* NumberPunctuationPairs();
 
-// Creates each set from its constant when it does not exist yet (the start-up constants must be
-// built).
+// Lets the first reader of each set build it (the start-up constants must be buildable).
 void CreateCharacterPairSets();
 void DestroyCharacterPairSets();
 

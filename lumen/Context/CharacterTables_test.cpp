@@ -28,12 +28,12 @@ TEST_F(CharacterPairSets, TablesHaveTheirPairsInOrder) {
     EXPECT_EQ(penalized[18], std::make_pair(u'\u2116', u'\u00AE'));  // the two-byte name
     EXPECT_EQ(penalized[31], std::make_pair(u'$', u'\u2030'));
     EXPECT_EQ(numbers[6], std::make_pair(u'*', u'*'));
-    EXPECT_EQ(PenalizedCharacterPairs->GetCount(), 32);
-    EXPECT_EQ(NumberPunctuationPairs->GetCount(), 7);
+    EXPECT_EQ(PenalizedCharacterPairs()->GetCount(), 32);
+    EXPECT_EQ(NumberPunctuationPairs()->GetCount(), 7);
 }
 
 TEST_F(CharacterPairSets, AnyAndAllPairQueries) {
-    const CCharacterPairSet& p = *PenalizedCharacterPairs;
+    const CCharacterPairSet& p = *PenalizedCharacterPairs();
     const char16_t blt[] = {UnicodeLangInfo::GetCharacter("blt"), 0};
     struct SCase {
         const char16_t* left;
@@ -49,8 +49,8 @@ TEST_F(CharacterPairSets, AnyAndAllPairQueries) {
         EXPECT_EQ(p.HasAllPairs(c.left, c.right), c.all) << Mrw::CUnicodeString(c.left).ToUtf8();
         EXPECT_EQ(p.HasAnyPair(c.left, c.right), c.any) << Mrw::CUnicodeString(c.left).ToUtf8();
     }
-    EXPECT_TRUE(NumberPunctuationPairs->HasAnyPair(u"x.", u"a-"));
-    EXPECT_FALSE(NumberPunctuationPairs->HasAnyPair(u"-", u"."));
+    EXPECT_TRUE(NumberPunctuationPairs()->HasAnyPair(u"x.", u"a-"));
+    EXPECT_FALSE(NumberPunctuationPairs()->HasAnyPair(u"-", u"."));
 }
 
 TEST_F(CharacterPairSets, EmptyAndNullTablesAndCreatingTwice) {
@@ -60,12 +60,13 @@ TEST_F(CharacterPairSets, EmptyAndNullTablesAndCreatingTwice) {
     EXPECT_FALSE(empty.HasAnyPair(u"a", u"b"));
     EXPECT_THROW(CCharacterPairSet(nullptr), Mrw::CInternalError);
     EXPECT_EQ(CCharacterPairSet::Key(u'a', u'b'), 0x00620061u);
-    const CCharacterPairSet* first = PenalizedCharacterPairs;
+    const CCharacterPairSet* first = PenalizedCharacterPairs();
+    ASSERT_NE(first, nullptr);
     CreateCharacterPairSets();
-    EXPECT_EQ(PenalizedCharacterPairs, first);
+    EXPECT_EQ(PenalizedCharacterPairs(), first);
     DestroyCharacterPairSets();
-    EXPECT_EQ(PenalizedCharacterPairs, nullptr);
-    EXPECT_EQ(NumberPunctuationPairs, nullptr);
+    EXPECT_EQ(PenalizedCharacterPairs(), nullptr);
+    EXPECT_EQ(NumberPunctuationPairs(), nullptr);
 }
 
 TEST(CaseClassSets, AgreeWithIcuOverTheBmp) {

@@ -15,7 +15,7 @@ namespace {
 class CStandard final : public IStandardDictionaryDescription {
 public:
     explicit CStandard(int16_t language) : m_language(language) {}
-    int GetType() const override { return DT_Standard; }
+    int GetType() const override { return DICTIONARY_STANDARD; }
     int GetWeight() const override { return 100; }
     int16_t GetLanguageIdentifier() const override { return m_language; }
 
@@ -25,7 +25,7 @@ private:
 
 class CUser final : public IUserDictionaryDescription {
 public:
-    int GetType() const override { return DT_User; }
+    int GetType() const override { return DICTIONARY_USER; }
     int GetWeight() const override { return 100; }
     void GetFileName(Mrw::CUnicodeString& name) const override { name = u"words.txt"; }
 };
