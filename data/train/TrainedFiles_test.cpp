@@ -508,9 +508,22 @@ TEST(TrainedFiles, AccentPartsAreCutFromAccentedLetters) {
         else EXPECT_LE(p.baseLine, 0) << p.grapheme;                             // wholly below
     }
     EXPECT_GE(kinds.size(), 5u);
-    // The part of a glyph that holds no separate mark gives none.
-    for (const SSample& s : letters)
-        if (table[s.grapheme].kind == 0) { EXPECT_TRUE(AccentPartSamples({s}).empty()) << s.grapheme; }
+    // The dots of plain i and j are the dot above, one for each; alone, with no accented
+    // letter beside them, they give no marks, as no other glyph without a separate mark does.
+    const int dotAbove = FindAccentMarkByKind(7).grapheme;
+    int dotted = 0, dots = 0;
+    for (const SSample& s : letters) {
+        const std::string name = GetGraphemeName(s.grapheme).ToUtf8();
+        dotted += name == "i" || name == "j";
+        if (table[s.grapheme].kind == 0) { EXPECT_TRUE(AccentPartSamples({s}).empty()) << name; }
+    }
+    for (const SSample& p : parts)
+        if (p.grapheme == dotAbove) {
+            ++dots;
+            EXPECT_LE(p.height, p.width * 2) << "a dot, not a stem";
+        }
+    EXPECT_GT(dotted, 0);
+    EXPECT_EQ(dots, dotted);
 
     COmnifontPatterns base(u"Part");
     BuildOmnifontBase(base, parts, {});
@@ -519,6 +532,19 @@ TEST(TrainedFiles, AccentPartsAreCutFromAccentedLetters) {
     for (const SSample& p : other) right += OmnifontBest(base, COmnifontView(p), true).grapheme == p.grapheme;
     std::printf("accent marks of DejaVu Serif read by a base of Liberation Serif's: %d of %zu\n", right, other.size());
     EXPECT_GE(right * 100, int(other.size()) * 80);
+    // A page's accent pass reads the dot of a plain i through this base: as the dot (a small
+    // dot may go unanswered), never as another mark (the tilde is the nearest of the rest).
+    int dotsRead = 0, dotsOther = 0, dotsAsOtherMarks = 0;
+    for (const SSample& p : other) {
+        if (p.grapheme != dotAbove) continue;
+        ++dotsOther;
+        const int got = OmnifontBest(base, COmnifontView(p), true).grapheme;
+        dotsRead += got == dotAbove;
+        dotsAsOtherMarks += got >= 0 && got != dotAbove;
+    }
+    ASSERT_GT(dotsOther, 0);
+    EXPECT_EQ(dotsAsOtherMarks, 0);
+    EXPECT_GE(dotsRead * 4, dotsOther * 3) << dotsRead << " of " << dotsOther;
 }
 
 // The ligatures a face draws are harvested as the ligature graphemes; those it lacks are
