@@ -114,8 +114,10 @@ TEST(TrainedFiles, WriteReadWriteGivesSameBytes) {
     EXPECT_EQ(EncodeSampleSet(DecodeSampleSet(samples, b.training)), samples);
 }
 
+// Harvest and training spread over workers give the files one process gives, and leave no
+// scratch file beside the four bases.
 TEST(TrainedFiles, RebuildFromSameSeedIsByteIdentical) {
-    const SBuilt a = BuildSmallSet("spread", 4);
+    const SBuilt a = BuildSmallSet("spread", 3);
     const SBuilt b = BuildSmallSet("alone", 1);
     EXPECT_EQ(Bytes(a.training), Bytes(b.training));
     EXPECT_EQ(Bytes(a.validation), Bytes(b.validation));
@@ -124,6 +126,10 @@ TEST(TrainedFiles, RebuildFromSameSeedIsByteIdentical) {
     EXPECT_EQ(Bytes(a.raster), Bytes(b.raster));
     EXPECT_EQ(Bytes(a.omnifont), Bytes(b.omnifont));
     EXPECT_EQ(Bytes(a.italic), Bytes(b.italic));
+    std::set<std::string> left;
+    for (const auto& entry : fs::directory_iterator(fs::path(a.contour).parent_path()))
+        left.insert(entry.path().filename().string());
+    EXPECT_EQ(left, (std::set<std::string>{"Contour.svc", "DiffItal.dif", "Omnifont.pat", "Raster.pts"}));
     const SBuilt c = BuildSmallSet("reseeded", 4, 2);
     EXPECT_NE(Bytes(a.training), Bytes(c.training));
     EXPECT_NE(ReadProvenance(a.contour), ReadProvenance(c.contour));

@@ -3,7 +3,8 @@
 #   data/train/build-patterns.sh [small|core] [build folder] [output folder]
 # small: three faces at three sizes, for CI; core: the English and Western European core from
 # every training face of ordinary print. Same inputs and seed give byte-identical files.
-# LUMEN_TRAIN_WORKERS sets the number of harvest workers (default one per core);
+# JOBS (or LUMEN_TRAIN_WORKERS, which wins) sets the number of harvest and train workers (default
+# one per core); the files are the same for any number.
 # LUMEN_TRAIN_VARIANTS replaces the set's list of training-line variants (lumen-harvest --variants).
 set -eu
 set_name=${1:-small}
@@ -11,7 +12,7 @@ build=${2:-build}
 out=${3:-$build/StandardPatterns}
 bin=$build/bin
 work=$build/harvest-$set_name
-workers=${LUMEN_TRAIN_WORKERS:-0}
+workers=${LUMEN_TRAIN_WORKERS:-${JOBS:-0}}
 mkdir -p "$work" "$out"
 case $set_name in
 small)
@@ -61,4 +62,4 @@ if [ -n "$raster_training" ]; then
     raster="--raster-train $work/raster-training.lsmp --raster-validation $work/raster-validation.lsmp"
 fi
 # shellcheck disable=SC2086  # $raster is empty or two options with their paths
-"$bin/lumen-train" --train "$work/training.lsmp" --validation "$work/validation.lsmp" $raster --out "$out"
+"$bin/lumen-train" --workers "$workers" --train "$work/training.lsmp" --validation "$work/validation.lsmp" $raster --out "$out"
