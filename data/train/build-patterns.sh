@@ -35,8 +35,11 @@ core)
     training=DejaVuSans.ttf,DejaVuSans-Bold.ttf,DejaVuSerif.ttf,DejaVuSerif-Bold.ttf,DejaVuSansMono.ttf,DejaVuSansMono-Bold.ttf
     training=$training,LiberationSerif-Regular.ttf,LiberationSerif-Bold.ttf,LiberationSerif-Italic.ttf
     training=$training,LiberationSans-Regular.ttf,LiberationSans-Bold.ttf,LiberationSans-Italic.ttf
-    training=$training,LiberationMono-Regular.ttf,FreeSans.ttf,FreeMono.ttf
+    training=$training,LiberationMono-Regular.ttf
+    # FreeSans and FreeMono are drawn from Nimbus Sans and Nimbus Mono PS: one design each, so
+    # they calibrate with them.
     validation=FreeSerif.ttf,FreeSerifBold.ttf,FreeSerifItalic.ttf,NimbusSans-Regular.otf,NimbusMonoPS-Regular.otf
+    validation=$validation,FreeSans.ttf,FreeMono.ttf
     sizes=8,9,10,11,12,14,16
     lines=24
     variants=clean  # the stroke variants of the small set read the core's test glyphs worse

@@ -23,13 +23,14 @@ namespace {
 
 const char kUsage[] =
     "usage: lumen-train --train SAMPLES --validation SAMPLES [--raster-train SAMPLES --raster-validation SAMPLES]\n"
-    "                   [--workers 0 (one per core)] --out FOLDER | --check FOLDER\n"
+    "                   [--workers 0 (one per core)] [--lock data/fonts.lock] --out FOLDER | --check FOLDER\n"
     "Writes FOLDER/Contour.svc, FOLDER/Raster.pts, FOLDER/Omnifont.pat and FOLDER/DiffItal.dif, the\n"
     "contour, raster, omnifont and italic difference bases the patterns manager reads for every\n"
     "subtype it asks them for (or checks them against the samples). The raster base may learn\n"
     "from samples of its own (--raster-train, --raster-validation): each of the two of one split,\n"
     "training or validation, and not the same one. The bases are built in up to --workers\n"
-    "processes; the files are the same for any number.\n";
+    "processes; the files are the same for any number. Samples of a face the lock now puts in\n"
+    "another split, and samples of test faces anywhere, are refused.\n";
 
 // The one split all of a set's samples belong to; none when they are of several or there are none.
 std::optional<LumenRender::EFontSplit> SplitOf(const LumenTrain::SSampleSet& set) {
@@ -61,13 +62,14 @@ std::string RasterReport(const std::string& file, const LumenTrain::SCalibration
 
 int main(int argc, char** argv) {
     using namespace LumenTrain;
-    const CArguments args(argc, argv, {"train", "validation", "raster-train", "raster-validation", "out", "check", "workers"},
+    const CArguments args(argc, argv, {"train", "validation", "raster-train", "raster-validation", "out", "check", "workers", "lock"},
                           kUsage);
     const std::string trainPath = args.Text("train", ""), validationPath = args.Text("validation", "");
     const std::string rasterTrainPath = args.Text("raster-train", "");
     const std::string rasterValidationPath = args.Text("raster-validation", "");
     const std::string out = args.Text("out", ""), check = args.Text("check", "");
     const int workers = int(args.Number("workers", 0));
+    const std::string lockPath = args.Text("lock", LumenRender::CFontLock::DefaultPath());
     if (trainPath.empty() || validationPath.empty() || out.empty() == check.empty() ||
         rasterTrainPath.empty() != rasterValidationPath.empty())
         args.Usage();
@@ -91,6 +93,20 @@ int main(int argc, char** argv) {
             }
             return status;
         }
+        // A face's split is the one the lock gives it now: samples harvested when their face
+        // stood in another split (a design moved to the held-out side) are refused.
+        const LumenRender::CFontLock lock = LumenRender::CFontLock::Load(lockPath);
+        for (const auto& [set, path] : {std::pair(&training, trainPath), std::pair(&validation, validationPath),
+                                        std::pair(&rasterTraining, rasterTrainPath),
+                                        std::pair(&rasterValidation, rasterValidationPath)})
+            for (const SSample& s : set->samples) {
+                const auto& entries = lock.Entries();
+                if (s.face < entries.size() && uint8_t(entries[s.face].split) == s.split) continue;
+                std::fprintf(stderr, "lumen-train: %s holds samples of a face that %s puts in another split (or "
+                                     "does not list): harvest them again.\n",
+                             path.c_str(), lock.Name().c_str());
+                return 1;
+            }
         // Patterns come only from training faces and weights only from validation faces: test
         // faces stay unseen.
         for (const auto& [set, split, path] : {std::tuple(&training, LumenRender::EFontSplit::training, trainPath),
