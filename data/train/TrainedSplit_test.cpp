@@ -66,7 +66,8 @@ TEST(TrainedSplit, TestFacesAreRefusedByTraining) {
 
     // The same validation samples under a lock that now holds their face out.
     std::string text;
-    for (const auto& e : CFontLock::Load(CFontLock::DefaultPath()).Entries())
+    const CFontLock lock = CFontLock::Load(CFontLock::DefaultPath());
+    for (const auto& e : lock.Entries())
         text += e.path + ' ' + e.package + ' ' + e.version + ' ' + e.sha256 + ' ' +
                 LumenRender::FontSplitName(e.design == "times" ? EFontSplit::test : e.split) + ' ' +
                 (e.design == "times" ? "times-held-out" : e.design) + '\n';

@@ -200,7 +200,7 @@ int main(int argc, char** argv) {
         const int count = int(std::size(jobs));
         for (const std::vector<uint8_t>& text :
              RunJobs(count, workers, out + "/.train-jobs", "train", [&](int j) { return jobs[j](); }))
-            std::fwrite(text.data(), 1, text.size(), stderr);
+            if (!text.empty()) std::fwrite(text.data(), 1, text.size(), stderr);
         return 0;
     } catch (const std::exception& e) {
         std::fprintf(stderr, "lumen-train: %s\n", e.what());
