@@ -73,11 +73,11 @@ CFontLock CFontLock::Parse(const std::string& text, const std::string& name) {
         std::string split, extra;
         if (!(fields >> e.path)) continue;
         if (!(fields >> e.package >> e.version >> e.sha256) || e.path[0] != '/' || !IsHex64(e.sha256) ||
-            ((fields >> split) && !ParseSplit(split, e.split)) || (fields >> extra))
+            ((fields >> split) && !ParseSplit(split, e.split)) || ((fields >> e.design) && (fields >> extra)))
             Mrw::GenerateCheck(ERR_RENDER_BAD_LOCK, U(name), U(std::to_string(number)));
         e.resolved = Canonical(e.path);
         for (const auto& other : lock.m_entries)
-            if (other.resolved == e.resolved)
+            if (other.resolved == e.resolved || (!e.design.empty() && other.design == e.design && other.split != e.split))
                 Mrw::GenerateCheck(ERR_RENDER_BAD_LOCK, U(name), U(std::to_string(number)));
         lock.m_entries.push_back(std::move(e));
     }

@@ -2,10 +2,12 @@
 // and SHA-256, so that renders are reproducible from the fonts the test command installs.
 //
 // File format, one entry a line; "#" starts a comment, blank lines are ignored:
-//   <absolute path> <package> <version> <sha256 as 64 hexadecimal digits> [<split>]
+//   <absolute path> <package> <version> <sha256 as 64 hexadecimal digits> [<split> [<design>]]
 // The optional split names what the trained data may do with the face: "training" (patterns
 // are fitted on it), "validation" (weights are calibrated on it) or "test" (nothing is fitted
-// on it). Faces of one family share a split. Lines without it are unassigned.
+// on it). Lines without it are unassigned. The design names the drawing the face comes from:
+// clones and faces derived from one another share it, and so must share a split, or a test
+// figure would be measured on shapes the patterns learnt.
 #pragma once
 
 #include <cstdint>
@@ -26,13 +28,14 @@ struct SFontLockEntry {
     std::string version;
     std::string sha256;    // lower case
     EFontSplit split = EFontSplit::unassigned;
+    std::string design;    // empty when the line gives none
 };
 
 class CFontLock {
 public:
     // Reads a lock file. Raises ERR_CANT_OPEN_FILE when it cannot be read and
-    // ERR_RENDER_BAD_LOCK (with the line number) on a malformed line, an unknown split word
-    // or a path listed twice.
+    // ERR_RENDER_BAD_LOCK (with the line number) on a malformed line, an unknown split word,
+    // a path listed twice or a design already given another split.
     static CFontLock Load(const std::string& lockPath);
     // Parses lock text; name is used in messages only.
     static CFontLock Parse(const std::string& text, const std::string& name);

@@ -55,7 +55,10 @@ TEST(FontLock, MalformedLinesAreRefused) {
         "/a.ttf pkg 1 e3b0\n",
         "/a.ttf pkg 1 e3b0c44298fc1c149afbf4c8996fb92427ae41e4649b934ca495991b7852b855 extra\n",
         "/a.ttf pkg 1 e3b0c44298fc1c149afbf4c8996fb92427ae41e4649b934ca495991b7852b855 Training\n",
-        "/a.ttf pkg 1 e3b0c44298fc1c149afbf4c8996fb92427ae41e4649b934ca495991b7852b855 test extra\n",
+        "/a.ttf pkg 1 e3b0c44298fc1c149afbf4c8996fb92427ae41e4649b934ca495991b7852b855 test times extra\n",
+        // One design on both sides of the split.
+        "/a.ttf p 1 e3b0c44298fc1c149afbf4c8996fb92427ae41e4649b934ca495991b7852b855 validation times\n"
+        "/b.ttf p 1 e3b0c44298fc1c149afbf4c8996fb92427ae41e4649b934ca495991b7852b855 test times\n",
         "/a.ttf p 1 e3b0c44298fc1c149afbf4c8996fb92427ae41e4649b934ca495991b7852b855\n"
         "/a.ttf p 1 e3b0c44298fc1c149afbf4c8996fb92427ae41e4649b934ca495991b7852b855\n",
     };
@@ -63,13 +66,16 @@ TEST(FontLock, MalformedLinesAreRefused) {
     EXPECT_EQ(CFontLock::Parse("# only a comment\n\n", "test").Entries().size(), 0u);
 }
 
-// The split word is optional, so a lock written before it existed still reads.
+// The split and design words are optional, so a lock written before them still reads.
 TEST(FontLock, SplitWordIsOptional) {
     const std::string hash = " p 1 e3b0c44298fc1c149afbf4c8996fb92427ae41e4649b934ca495991b7852b855";
     CFontLock lock = CFontLock::Parse("/a.ttf" + hash + "\n/b.ttf" + hash + " training\n/c.ttf" + hash +
-                                          " validation # held out\n/d.ttf" + hash + " test\n",
+                                          " validation times # held out\n/d.ttf" + hash + " test\n/e.ttf" + hash +
+                                          " validation times\n",
                                       "test");
-    ASSERT_EQ(lock.Entries().size(), 4u);
+    ASSERT_EQ(lock.Entries().size(), 5u);
+    EXPECT_EQ(lock.Entries()[2].design, "times");
+    EXPECT_EQ(lock.Entries()[3].design, "");
     const EFontSplit expected[] = {EFontSplit::unassigned, EFontSplit::training, EFontSplit::validation,
                                    EFontSplit::test};
     for (size_t i = 0; i < 4; ++i) EXPECT_EQ(lock.Entries()[i].split, expected[i]) << i;

@@ -15,6 +15,7 @@
 #include "lumen/VidOvide/contours/MetricImage.h"
 #include "lumen/VidOvide/contours/RecognizerImage.h"
 #include "lumen/VidOvide/graphemes/AccentTables.h"
+#include "lumen/VidOvide/graphemes/Grapheme.h"
 #include "platform/Marrow/Exception.h"
 
 namespace LumenTrain {
@@ -37,11 +38,18 @@ std::vector<SSample> AccentPartSamples(const std::vector<SSample>& samples) {
     std::map<int, CAccentMark> marks;  // by kind
     for (const CAccentMark& m : GetAccentMarks())
         if (m.grapheme != 0) marks.try_emplace(m.kind, m);
+    // The dots of plain i and j stand apart from their stems as every mark above does, and a
+    // page's accent pass cuts them as marks: without patterns of the dot the marks base takes
+    // it for the nearest mark it knows (a tilde). A set without accented letters has no marks
+    // base to read them with, and gets no dots either.
+    constexpr int kDotAbove = 7;
+    const int dotted[] = {GetGraphemeByName("i"), GetGraphemeByName("j")};
     std::vector<SSample> out;
     for (const SSample& s : samples) {
         const CGridAccentTable::CEntry entry = table[s.grapheme];
-        if (entry.kind == 0 || entry.base == s.grapheme) continue;
-        const auto mark = marks.find(entry.kind);
+        const bool dot = std::find(std::begin(dotted), std::end(dotted), s.grapheme) != std::end(dotted);
+        if (!dot && (entry.kind == 0 || entry.base == s.grapheme)) continue;
+        const auto mark = marks.find(dot ? kDotAbove : entry.kind);
         if (mark == marks.end() || (mark->second.placement != 1 && mark->second.placement != 2)) continue;
         std::vector<int> ink(s.height, 0);
         for (int y = 0; y < s.height; ++y)
@@ -85,6 +93,8 @@ std::vector<SSample> AccentPartSamples(const std::vector<SSample>& samples) {
         std::copy(features.values, features.values + SContourFeatures::kCount, part.features);
         out.push_back(std::move(part));
     }
+    const int dotAbove = marks.count(kDotAbove) ? marks.at(kDotAbove).grapheme : 0;
+    if (std::all_of(out.begin(), out.end(), [&](const SSample& p) { return p.grapheme == dotAbove; })) out.clear();
     return out;
 }
 

@@ -63,7 +63,9 @@ std::array<int64_t, 4> OmnifontPositions(const CGraphicImage& graph);
 // mark above its letter is the ink from the top down to the first blank row with more ink
 // below it, a mark below (not attached) the ink from the bottom up likewise, cropped to ink,
 // with the letter's base line and letter height; its contour features by the run-time code.
-// Letters whose mark touches the letter give none. The "Part" subtype reads the omnifont
+// Letters whose mark touches the letter give none. The dots of plain i and j are cut as the
+// dot above, since a page's accent pass parts them from their stems, where the samples hold
+// accented letters (else there are no marks at all). The "Part" subtype reads the omnifont
 // file too, so these go into the same base.
 std::vector<SSample> AccentPartSamples(const std::vector<SSample>& samples);
 

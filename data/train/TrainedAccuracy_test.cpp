@@ -1,4 +1,4 @@
-// How the trained bases of the small set do on the test faces, which nothing was fitted on:
+// How the trained bases of the small set do on the test faces, whose designs nothing was fitted on:
 // clean glyphs at 10 to 12 pt and 300 dpi, top-1 of letters and digits for each base and the
 // precision of its answers weighted 45 or more by the module's curves (90 on the omnifont
 // curve, which never falls below 51), and of the omnifont recognizer's first reading with both
@@ -30,8 +30,9 @@ std::vector<SSample> TestFaceGlyphs() {
     SHarvestOptions options;
     options.characters = CharacterSet("small");
     std::vector<SSample> out;
-    for (const SHarvestJob& job : MakeJobs(lock, {"NimbusRoman-Regular.otf", "NimbusRoman-Bold.otf",
-                                                  "NimbusRoman-Italic.otf", "texgyretermes-regular.otf"},
+    // One face of each test design, with the bold and italic of one of them.
+    for (const SHarvestJob& job : MakeJobs(lock, {"P052-Roman.otf", "P052-Bold.otf", "P052-Italic.otf", "C059-Roman.otf",
+                                                  "URWBookman-Light.otf"},
                                            {10, 11, 12})) {
         EXPECT_EQ(job.split, LumenRender::EFontSplit::test) << job.path;
         SHarvestCounts counts;
@@ -75,32 +76,33 @@ TEST(TrainedAccuracy, TestFacesLettersAndDigits) {
                 afreshScore.Line("omnifont and raster, the full pipeline afresh as a page's accent pass, test faces")
                     .c_str());
     ASSERT_GT(rasterScore.answers, 2000);
-    // Today 95 % and 99 % right (the raster base learnt from FreeSerif, of the test faces'
-    // design), 99.5 % of the weighty answers of each.
-    EXPECT_GE(contourScore.right * 100, contourScore.answers * 90);
-    EXPECT_GE(rasterScore.right * 100, rasterScore.answers * 97);
-    EXPECT_GE(contourScore.trustedRight * 1000, contourScore.trusted * 985);
-    EXPECT_GE(rasterScore.trustedRight * 1000, rasterScore.trusted * 985);
-    // Omnifont today 92.5 % right, 99.6 % of the answers its curve weighs 90 or more (its table
+    // The test faces are of designs no training or validation face shares (Palatino, Century
+    // Schoolbook, Bookman), so these are the set's figures on faces it never saw: today contour
+    // 91.8 % right (97.2 % of its weighty answers), raster 94.1 % (96.4 %).
+    EXPECT_GE(contourScore.right * 1000, contourScore.answers * 905);
+    EXPECT_GE(rasterScore.right * 1000, rasterScore.answers * 930);
+    EXPECT_GE(contourScore.trustedRight * 1000, contourScore.trusted * 960);
+    EXPECT_GE(rasterScore.trustedRight * 1000, rasterScore.trusted * 950);
+    // Omnifont today 95.1 % right, 98.4 % of the answers its curve weighs 90 or more (its table
     // is fitted for the mean with the raster curve, where 97 carries a reliable reading); the
-    // position correction adds 3 points.
-    EXPECT_GE(omnifontScore.right * 100, omnifontScore.answers * 89);
-    EXPECT_GE(omnifontScore.trustedRight * 1000, omnifontScore.trusted * 985);
+    // position correction adds 3 points. The differential patterns of the pairs confused on the
+    // validation faces (94.0 %) read these designs about one point worse than the base alone.
+    EXPECT_GE(omnifontScore.right * 1000, omnifontScore.answers * 940);
+    EXPECT_GE(omnifontScore.trustedRight * 1000, omnifontScore.trusted * 975);
     EXPECT_GT(omnifontScore.right, plainScore.right);
-    // The differential patterns of the pairs confused on the validation faces add about one.
-    EXPECT_GT(difScore.right, omnifontScore.right);
-    // Both bases through the recognizer, its first reading: today 99.3 % right, 99.55 % of
-    // those the weight receiver weighs 45 or more; at least 99 % of each is asked of the data. The bases keep their default distance-to-weight
-    // curves: curves fitted on the clean validation faces read these glyphs about 2 points
-    // better but real scanned pages about 5 points worse, their distances lying past the
+    EXPECT_GE(difScore.right * 1000, difScore.answers * 930);
+    // Both bases through the recognizer, its first reading: today 95.5 % right, 97.1 % of
+    // those the weight receiver weighs 45 or more. The bases keep their default
+    // distance-to-weight curves: curves fitted on the clean validation faces read rendered
+    // glyphs better but real scanned pages about 5 points worse, their distances lying past the
     // clean ones. Their saturated weights tie; the closer raster match goes first.
-    EXPECT_GE(bothScore.right * 1000, bothScore.answers * 990);
-    EXPECT_GE(bothScore.trustedRight * 1000, bothScore.trusted * 990);
+    EXPECT_GE(bothScore.right * 1000, bothScore.answers * 945);
+    EXPECT_GE(bothScore.trustedRight * 1000, bothScore.trusted * 960);
     EXPECT_GT(bothScore.right, difScore.right);
     // Afresh, as a page's accent pass reads an arc, the raster base entering through the
-    // differential sort alone: today 96.6 % right, 99.5 % of the weighty answers.
-    EXPECT_GE(afreshScore.right * 1000, afreshScore.answers * 955);
-    EXPECT_GE(afreshScore.trustedRight * 1000, afreshScore.trusted * 990);
+    // differential sort alone: today 95.3 % right, 98.2 % of the weighty answers.
+    EXPECT_GE(afreshScore.right * 1000, afreshScore.answers * 945);
+    EXPECT_GE(afreshScore.trustedRight * 1000, afreshScore.trusted * 970);
 }
 
 // The raster term of a differential test moves its score by the asked number of spreads at the

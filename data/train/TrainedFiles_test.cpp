@@ -114,8 +114,10 @@ TEST(TrainedFiles, WriteReadWriteGivesSameBytes) {
     EXPECT_EQ(EncodeSampleSet(DecodeSampleSet(samples, b.training)), samples);
 }
 
+// Harvest and training spread over workers give the files one process gives, and leave no
+// scratch file beside the four bases.
 TEST(TrainedFiles, RebuildFromSameSeedIsByteIdentical) {
-    const SBuilt a = BuildSmallSet("spread", 4);
+    const SBuilt a = BuildSmallSet("spread", 3);
     const SBuilt b = BuildSmallSet("alone", 1);
     EXPECT_EQ(Bytes(a.training), Bytes(b.training));
     EXPECT_EQ(Bytes(a.validation), Bytes(b.validation));
@@ -124,6 +126,10 @@ TEST(TrainedFiles, RebuildFromSameSeedIsByteIdentical) {
     EXPECT_EQ(Bytes(a.raster), Bytes(b.raster));
     EXPECT_EQ(Bytes(a.omnifont), Bytes(b.omnifont));
     EXPECT_EQ(Bytes(a.italic), Bytes(b.italic));
+    std::set<std::string> left;
+    for (const auto& entry : fs::directory_iterator(fs::path(a.contour).parent_path()))
+        left.insert(entry.path().filename().string());
+    EXPECT_EQ(left, (std::set<std::string>{"Contour.svc", "DiffItal.dif", "Omnifont.pat", "Raster.pts"}));
     const SBuilt c = BuildSmallSet("reseeded", 4, 2);
     EXPECT_NE(Bytes(a.training), Bytes(c.training));
     EXPECT_NE(ReadProvenance(a.contour), ReadProvenance(c.contour));
@@ -508,9 +514,22 @@ TEST(TrainedFiles, AccentPartsAreCutFromAccentedLetters) {
         else EXPECT_LE(p.baseLine, 0) << p.grapheme;                             // wholly below
     }
     EXPECT_GE(kinds.size(), 5u);
-    // The part of a glyph that holds no separate mark gives none.
-    for (const SSample& s : letters)
-        if (table[s.grapheme].kind == 0) { EXPECT_TRUE(AccentPartSamples({s}).empty()) << s.grapheme; }
+    // The dots of plain i and j are the dot above, one for each; alone, with no accented
+    // letter beside them, they give no marks, as no other glyph without a separate mark does.
+    const int dotAbove = FindAccentMarkByKind(7).grapheme;
+    int dotted = 0, dots = 0;
+    for (const SSample& s : letters) {
+        const std::string name = GetGraphemeName(s.grapheme).ToUtf8();
+        dotted += name == "i" || name == "j";
+        if (table[s.grapheme].kind == 0) { EXPECT_TRUE(AccentPartSamples({s}).empty()) << name; }
+    }
+    for (const SSample& p : parts)
+        if (p.grapheme == dotAbove) {
+            ++dots;
+            EXPECT_LE(p.height, p.width * 2) << "a dot, not a stem";
+        }
+    EXPECT_GT(dotted, 0);
+    EXPECT_EQ(dots, dotted);
 
     COmnifontPatterns base(u"Part");
     BuildOmnifontBase(base, parts, {});
@@ -519,6 +538,19 @@ TEST(TrainedFiles, AccentPartsAreCutFromAccentedLetters) {
     for (const SSample& p : other) right += OmnifontBest(base, COmnifontView(p), true).grapheme == p.grapheme;
     std::printf("accent marks of DejaVu Serif read by a base of Liberation Serif's: %d of %zu\n", right, other.size());
     EXPECT_GE(right * 100, int(other.size()) * 80);
+    // A page's accent pass reads the dot of a plain i through this base: as the dot (a small
+    // dot may go unanswered), never as another mark (the tilde is the nearest of the rest).
+    int dotsRead = 0, dotsOther = 0, dotsAsOtherMarks = 0;
+    for (const SSample& p : other) {
+        if (p.grapheme != dotAbove) continue;
+        ++dotsOther;
+        const int got = OmnifontBest(base, COmnifontView(p), true).grapheme;
+        dotsRead += got == dotAbove;
+        dotsAsOtherMarks += got >= 0 && got != dotAbove;
+    }
+    ASSERT_GT(dotsOther, 0);
+    EXPECT_EQ(dotsAsOtherMarks, 0);
+    EXPECT_GE(dotsRead * 4, dotsOther * 3) << dotsRead << " of " << dotsOther;
 }
 
 // The ligatures a face draws are harvested as the ligature graphemes; those it lacks are

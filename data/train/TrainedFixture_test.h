@@ -65,7 +65,8 @@ inline std::string RasterOptions(const SBuilt& b) {
     return " --raster-train " + b.rasterTraining + " --raster-validation " + b.rasterValidation;
 }
 
-// Harvests and trains the small set into a folder of its own, as build-patterns.sh does.
+// Harvests and trains the small set into a folder of its own, as build-patterns.sh does, with
+// `workers` harvest and train processes.
 inline SBuilt BuildSmallSet(const std::string& name, int workers, int seed = 1) {
     SBuilt b;
     b.dir = Scratch(name);
@@ -90,8 +91,9 @@ inline SBuilt BuildSmallSet(const std::string& name, int workers, int seed = 1) 
     EXPECT_EQ(RunCommand(std::string(LUMEN_HARVEST_COMMAND) + " --out " + b.rasterValidation + " --faces " +
                          kTrainingFaces + common),
               0);
-    EXPECT_EQ(RunCommand(std::string(LUMEN_TRAIN_COMMAND) + " --train " + b.training + " --validation " + b.validation +
-                         RasterOptions(b) + " --out " + b.dir + "/StandardPatterns"),
+    EXPECT_EQ(RunCommand(std::string(LUMEN_TRAIN_COMMAND) + " --workers " + std::to_string(workers) + " --train " +
+                         b.training + " --validation " + b.validation + RasterOptions(b) + " --out " + b.dir +
+                         "/StandardPatterns"),
               0);
     return b;
 }

@@ -3,7 +3,8 @@
 #   data/train/build-patterns.sh [small|core] [build folder] [output folder]
 # small: three faces at three sizes, for CI; core: the English and Western European core from
 # every training face of ordinary print. Same inputs and seed give byte-identical files.
-# LUMEN_TRAIN_WORKERS sets the number of harvest workers (default one per core);
+# JOBS (or LUMEN_TRAIN_WORKERS, which wins) sets the number of harvest and train workers (default
+# one per core); the files are the same for any number.
 # LUMEN_TRAIN_VARIANTS replaces the set's list of training-line variants (lumen-harvest --variants).
 set -eu
 set_name=${1:-small}
@@ -11,7 +12,7 @@ build=${2:-build}
 out=${3:-$build/StandardPatterns}
 bin=$build/bin
 work=$build/harvest-$set_name
-workers=${LUMEN_TRAIN_WORKERS:-0}
+workers=${LUMEN_TRAIN_WORKERS:-${JOBS:-0}}
 mkdir -p "$work" "$out"
 case $set_name in
 small)
@@ -34,8 +35,11 @@ core)
     training=DejaVuSans.ttf,DejaVuSans-Bold.ttf,DejaVuSerif.ttf,DejaVuSerif-Bold.ttf,DejaVuSansMono.ttf,DejaVuSansMono-Bold.ttf
     training=$training,LiberationSerif-Regular.ttf,LiberationSerif-Bold.ttf,LiberationSerif-Italic.ttf
     training=$training,LiberationSans-Regular.ttf,LiberationSans-Bold.ttf,LiberationSans-Italic.ttf
-    training=$training,LiberationMono-Regular.ttf,FreeSans.ttf,FreeMono.ttf
+    training=$training,LiberationMono-Regular.ttf
+    # FreeSans and FreeMono are drawn from Nimbus Sans and Nimbus Mono PS: one design each, so
+    # they calibrate with them.
     validation=FreeSerif.ttf,FreeSerifBold.ttf,FreeSerifItalic.ttf,NimbusSans-Regular.otf,NimbusMonoPS-Regular.otf
+    validation=$validation,FreeSans.ttf,FreeMono.ttf
     sizes=8,9,10,11,12,14,16
     lines=24
     variants=clean  # the stroke variants of the small set read the core's test glyphs worse
@@ -61,4 +65,4 @@ if [ -n "$raster_training" ]; then
     raster="--raster-train $work/raster-training.lsmp --raster-validation $work/raster-validation.lsmp"
 fi
 # shellcheck disable=SC2086  # $raster is empty or two options with their paths
-"$bin/lumen-train" --train "$work/training.lsmp" --validation "$work/validation.lsmp" $raster --out "$out"
+"$bin/lumen-train" --workers "$workers" --train "$work/training.lsmp" --validation "$work/validation.lsmp" $raster --out "$out"
