@@ -1,4 +1,5 @@
-// The entries of structural programs that change sets of contour parts and count their members.
+// The entries of structural programs that change sets of contour parts and count their members,
+// and those that give recognizer images.
 //
 // Every operand is read, in bytecode order, before anything is checked: a null set, or a null
 // part handed to a set, is then the internal error "Object" 273. The merge, cut and removal
@@ -47,6 +48,33 @@ LUMEN_SPL_OBJECT(SetRemoveAll, [](const TSetRef& set, const TSetRef& other) {
 })
 LUMEN_SPL_OBJECT(SetKeepOuter, [](const TSetRef& set) { Ops::EditedSet(set).KeepTopLevel(); })
 LUMEN_SPL_OBJECT(SetKeepInner, [](const TSetRef& set) { Ops::EditedSet(set).KeepNested(); })
+
+// ---- Images ----
+// Every common part and difference is a new image, a copy of the first operand edited: a
+// program may change the result later, which must not change an image another caller holds.
+LUMEN_SPL_OBJECT(IntersectImages, [](const TImageRef& a, const TImageRef& b) {
+    CRecognizerImage& first = Ops::ImageOf(a);
+    CRecognizerImage& second = Ops::ImageOf(b);
+    TImageRef result(first.Clone());
+    result->Intersect(second);
+    return result;
+})
+LUMEN_SPL_OBJECT(SubtractImage, [](const TImageRef& a, const TImageRef& b) {
+    CRecognizerImage& first = Ops::ImageOf(a);
+    const CRecognizerImage& second = Ops::ImageOf(b);
+    TImageRef result(first.Clone());
+    result->Subtract(second);
+    return result;
+})
+// The context's image is locked for good once a program holds it.
+LUMEN_SPL_OBJECT(ContextImage,
+                 [](TContext context) { return TImageRef(MarkContextImage(Ops::Present(context))); })
+LUMEN_SPL_OBJECT(CopyImage, [](const TImageRef& image) { return TImageRef(Ops::ImageOf(image).Clone()); })
+LUMEN_SPL_OBJECT(ArcImage, [](const CImageArc& arc) { return arc.strokeImage; })
+LUMEN_SPL_OBJECT(StickImage, [](const CImageStick& stick) {
+    stick.GetObject();  // an undefined stick has none
+    return stick.GetObjectRef();
+})
 
 // ---- Counts ----
 LUMEN_SPL_OBJECT(SetMemberCount, [](const TSetRef& set) { return int32_t(Ops::Present(set).GetCount()); })
