@@ -1,5 +1,5 @@
 // The entries of structural programs that change sets of contour parts and count their members,
-// and those that give recognizer images.
+// and those that give recognizer images and arcs.
 //
 // Every operand is read, in bytecode order, before anything is checked: a null set, or a null
 // part handed to a set, is then the internal error "Object" 273. The merge, cut and removal
@@ -12,6 +12,8 @@
 namespace Ops {
 
 // The set an entry changes; none is an internal error.
+inline CImageArc EmptyArc(CProgramState&) { return CImageArc(); }
+
 inline CMultipleContourParts& EditedSet(const Mrw::CPtr<CMultipleContourParts>& set) { return Present(set.Get()); }
 
 }  // namespace Ops
@@ -75,6 +77,19 @@ LUMEN_SPL_OBJECT(StickImage, [](const CImageStick& stick) {
     stick.GetObject();  // an undefined stick has none
     return stick.GetObjectRef();
 })
+
+// ---- Arcs ----
+LUMEN_SPL_OBJECT(MakeArc, [](const TImageRef& image, const TSingleRef& part) {
+    CRecognizerImage& object = Ops::ImageOf(image);
+    return CImageArc(&object, Ops::Present(part));
+})
+LUMEN_SPL_OBJECT(MakeArcInParts, [](const TImageRef& image, const TSingleRef& part, const TSetRef& parts) {
+    CRecognizerImage& object = Ops::ImageOf(image);
+    const CSingleContourPart& side = Ops::Present(part);
+    return CImageArc(&object, side, Ops::Present(parts));
+})
+// Reads no operand: one function in every library.
+template <class Lib, int G, int S> THandler EmptyArc() { return H(&Ops::EmptyArc); }
 
 // ---- Counts ----
 LUMEN_SPL_OBJECT(SetMemberCount, [](const TSetRef& set) { return int32_t(Ops::Present(set).GetCount()); })
