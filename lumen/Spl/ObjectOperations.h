@@ -1,18 +1,48 @@
 // The entries of structural programs that change sets of contour parts and count their members,
-// and those that give recognizer images and arcs.
+// and those that give recognizer images, arcs and sticks.
 //
 // Every operand is read, in bytecode order, before anything is checked: a null set, or a null
 // part handed to a set, is then the internal error "Object" 273. The merge, cut and removal
 // rules are the set's own.
 //
 // A fragment of OperationLibrary.h, included there inside namespace Spl just before the
-// table, after ContourOperations.h whose helpers it uses.
+// table, after ContourOperations.h whose helpers it uses; it leaves the namespace for its own
+// include.
 #pragma once
+
+}  // namespace Spl
+
+#include "lumen/VidOvide/contours/StickExtractor.h"
+
+namespace Spl {
 
 namespace Ops {
 
 // The set an entry changes; none is an internal error.
 inline CImageArc EmptyArc(CProgramState&) { return CImageArc(); }
+
+inline CImageStick DefaultStick(CProgramState&) { return CImageStick(); }
+
+// The stick through start on image found with fixed parameters: the search of direction, the
+// angle range, and the switches and lengths each entry names.
+struct CStickSearch {
+    int32_t direction;
+    int32_t angle;
+    bool startInside = true;
+    bool startAtEnd = false;
+    bool widthFixed = false;
+    double width = 0.0;
+    double length = 0.0;
+    bool denseTest = false;
+};
+inline CImageStick ExtractStick(const Mrw::CPtr<CRecognizerImage>& image, CImagePoint start, const CStickSearch& s) {
+    ImageOf(image);
+    CStickExtractor extractor(image);
+    CImageStick stick;
+    extractor.ExtractSticksWithParams(stick, s.direction, s.angle, start, s.startInside, s.startAtEnd, s.widthFixed,
+                                      s.width, false, s.length, false, s.denseTest);
+    return stick;
+}
 
 inline CMultipleContourParts& EditedSet(const Mrw::CPtr<CMultipleContourParts>& set) { return Present(set.Get()); }
 
@@ -90,6 +120,44 @@ LUMEN_SPL_OBJECT(MakeArcInParts, [](const TImageRef& image, const TSingleRef& pa
 })
 // Reads no operand: one function in every library.
 template <class Lib, int G, int S> THandler EmptyArc() { return H(&Ops::EmptyArc); }
+
+// ---- Sticks ----
+template <class Lib, int G, int S> THandler DefaultStick() { return H(&Ops::DefaultStick); }
+LUMEN_SPL_OBJECT(ExtractVerticalStick,
+                 [](const TImageRef& i, CImagePoint p) { return Ops::ExtractStick(i, p, {90, 0}); })
+LUMEN_SPL_OBJECT(ExtractHorizontalStick,
+                 [](const TImageRef& i, CImagePoint p) { return Ops::ExtractStick(i, p, {0, 0}); })
+LUMEN_SPL_OBJECT(ExtractVerticalStickChecked, [](const TImageRef& i, CImagePoint p) {
+    return Ops::ExtractStick(i, p, {90, 0, false, true});
+})
+LUMEN_SPL_OBJECT(ExtractHorizontalStickChecked, [](const TImageRef& i, CImagePoint p) {
+    return Ops::ExtractStick(i, p, {0, 0, false, true});
+})
+LUMEN_SPL_OBJECT(ExtractStickWithAngle, [](const TImageRef& i, CImagePoint p, int32_t d, int32_t a) {
+    return Ops::ExtractStick(i, p, {d, a});
+})
+LUMEN_SPL_OBJECT(ExtractStick, [](const TImageRef& i, CImagePoint p, int32_t d) { return Ops::ExtractStick(i, p, {d, 0}); })
+// The length operand is the fixed width of the stick, in pixels.
+LUMEN_SPL_OBJECT(ExtractStickWithLength, [](const TImageRef& i, CImagePoint p, int32_t d, int32_t a, CFixedNumber l) {
+    return Ops::ExtractStick(i, p, {d, a, false, false, true, double(l.value) / 1024.0});
+})
+LUMEN_SPL_OBJECT(ExtractStickSecondVariant, [](const TImageRef& i, CImagePoint p, int32_t d, int32_t a) {
+    return Ops::ExtractStick(i, p, {d, a, false, false, false, -1.0, -1.0, true});
+})
+LUMEN_SPL_OBJECT(ExtractStickWithParams, [](const TImageRef& i, const Mrw::CPtr<CStickExtractionParams>& params) {
+    Ops::ImageOf(i);
+    Ops::Present(params);
+    CStickExtractor extractor(i);
+    CImageStick stick;
+    extractor.Extract(stick, params);
+    return stick;
+})
+LUMEN_SPL_OBJECT(CreateStickExtractionParams, [](CImagePoint p, int32_t d) {
+    Mrw::CPtr<CStickExtractionParams> params(new CStickExtractionParams());
+    params->StartPoint = p;
+    params->Direction = d;
+    return params;
+})
 
 // ---- Counts ----
 LUMEN_SPL_OBJECT(SetMemberCount, [](const TSetRef& set) { return int32_t(Ops::Present(set).GetCount()); })
