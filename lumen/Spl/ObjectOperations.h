@@ -1,9 +1,9 @@
 // The entries of structural programs that change sets of contour parts and count their members,
 // and those that give recognizer images, arcs and sticks.
 //
-// Every operand is read, in bytecode order, before anything is checked: a null set, or a null
-// part handed to a set, is then the internal error "Object" 273. The merge, cut and removal
-// rules are the set's own.
+// Every operand is read, in bytecode order, before anything is checked: a null set, part,
+// image or parameter object is then the internal error "Object" 273. The merge, cut and
+// removal rules are the set's own, the arc and stick measures those of their objects.
 //
 // A fragment of OperationLibrary.h, included there inside namespace Spl just before the
 // table, after ContourOperations.h whose helpers it uses; it leaves the namespace for its own
