@@ -144,6 +144,39 @@ TEST_F(StructCode, WritingWhatWasReadKeepsTheBytes) {
     }
 }
 
+// What tools/read_spt.py, which knows the format from its own reading, prints for a file.
+std::string ReadWithPython(const Bytes& bytes) {
+    char path[] = "/tmp/structcode-XXXXXX";
+    const int fd = mkstemp(path);
+    EXPECT_GE(fd, 0);
+    EXPECT_EQ(write(fd, bytes.data(), bytes.size()), ssize_t(bytes.size()));
+    close(fd);
+    std::string out;
+    FILE* pipe = popen(("python3 " LUMEN_SPT_READER " " + std::string(path)).c_str(), "r");
+    char buffer[256];
+    while (pipe && fgets(buffer, sizeof buffer, pipe)) out += buffer;
+    EXPECT_EQ(pipe ? pclose(pipe) : -1, 0);
+    unlink(path);
+    return out;
+}
+
+TEST_F(StructCode, AnIndependentReaderAgrees) {
+    CStructCodeTables tables = Tables();
+    tables.secondTableSet = true;
+    std::string expected = "version 33\ntable set 1\n";
+    for (int m = 0; m < 3; ++m) expected += "module m" + std::to_string(m) + " 1 1\n";
+    expected += "flags 1\nidentifier 801032c1\n";
+    for (const auto& p : tables.patterns)
+        expected += "pattern " + std::to_string(p.id.grapheme) + " " + std::to_string(p.id.variant) + " " +
+                    std::to_string(int(p.enabled)) + " " + std::to_string(p.module) + "\n";
+    for (const auto& d : tables.diffCodes)
+        expected += "code " + std::to_string(d.first.grapheme) + " " + std::to_string(d.first.variant) + " " +
+                    std::to_string(d.second.grapheme) + " " + std::to_string(d.second.variant) + " " +
+                    std::to_string(d.module) + "\n";
+    for (int32_t m : tables.modules) expected += "list " + std::to_string(m) + "\n";
+    EXPECT_EQ(ReadWithPython(Write(tables)), expected);
+}
+
 TEST_F(StructCode, WithoutTablesNothingIsFound) {
     CStructCodeTables tables = Tables();
     tables.flags = 0;
