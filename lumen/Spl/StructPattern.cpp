@@ -1,7 +1,9 @@
 #include "lumen/Spl/StructPattern.h"
 
 #include "lumen/Spl/CallInterface.h"
+#include "lumen/VidOvide/contours/InterpreterCheck.h"
 #include "lumen/VidOvide/contours/RecognizerImage.h"
+#include "lumen/engine/InterpreterError.h"
 #include "lumen/VidOvide/graphemes/Grapheme.h"
 #include "lumen/VidOvide/results/RelationsLog.h"
 #include "platform/Marrow/Exception.h"
@@ -70,8 +72,15 @@ void RunStructPattern(const CStructPattern& pattern, CCalligraphAnalyzerContext&
     if (!pattern.module->IsRunnable()) return;
     if (log) CheckedInterpretationLog().SetProcessingLog(log);
     const CPairCacheUser nesting;
-    Spl::CallFunction<bool>(GetInterpretationLog(), &pattern.GetOwner().GetLibrary(), pattern.module.Get(), 0,
-                            &context, &decision, &decision);
+    try {
+        Spl::CallFunction<bool>(GetInterpretationLog(), &pattern.GetOwner().GetLibrary(), pattern.module.Get(), 0,
+                                &context, &decision, &decision);
+    } catch (const CInterpreterError&) {
+        decision.state = FLD_DontKnow;
+    } catch (const Mrw::CInternalError& e) {
+        if (!IsFailedDataCheck(e)) throw;
+        decision.state = FLD_DontKnow;
+    }
 }
 
 void ApplyStructPattern(const CStructPattern& pattern, CRecVariant& variant, CCalligraphAnalyzerContext& context) {

@@ -41,7 +41,9 @@ uint32_t GetProbableGraphemesFlags(int grapheme, const CGraphemeSet& probable);
 // Runs the pattern's program on decision (function 0 of its module, with the owner's
 // operation library and the module's interpretation log as tracer). A module that is not
 // runnable leaves the decision as it was. While programs run the recognizer image keeps its
-// comparison cache; the last one to end clears it, also when a program raises.
+// comparison cache; the last one to end clears it, also when a program raises. A failed data
+// check of the program (IsFailedDataCheck) or an interpreter error ends the pattern with
+// "Don't know"; every other error passes on.
 void RunStructPattern(const CStructPattern& pattern, CCalligraphAnalyzerContext& context,
                       CStructFirstLevelDecision& decision, CProgramProcessingLog* log = nullptr);
 // Judges a variant of the pattern's grapheme once: the decision's state goes to bits 3..4 of

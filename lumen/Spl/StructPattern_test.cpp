@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <array>
 
+#include "lumen/Spl/FixedGeometry.h"
 #include "lumen/Spl/Programs_test.h"
 #include "lumen/VidOvide/graphemes/Grapheme.h"
 #include "lumen/VidOvide/results/RelationsLog.h"
@@ -18,6 +19,9 @@ namespace {
 
 int g_runs = 0;
 int32_t g_state = 2;
+// What the program does after setting its state: 0 nothing, 1 divides by zero, 2 fails
+// another invariant.
+int g_fault = 0;
 
 // The compiled form of the judging program: counts its runs, gives its state and finds "b"
 // probable.
@@ -25,6 +29,8 @@ bool Judge(CCalligraphAnalyzerContext*, CStructFirstLevelDecision* decision, CSt
     ++g_runs;
     decision->state = g_state;
     SetProbability(*decision, u"b", 0.5);
+    if (g_fault == 1) return DivideChecked(1.0, 0.0) > 0;
+    if (g_fault == 2) Mrw::GenerateInternalError("VidOvide/Elsewhere", 36);
     return true;
 }
 
@@ -67,6 +73,7 @@ protected:
         code->LoadFrom(archive);
         g_runs = 0;
         g_state = 2;
+        g_fault = 0;
     }
     void TearDown() override {
         code.reset();
@@ -137,6 +144,21 @@ TEST_F(StructPatterns, ANativeProgramRunsAndTheInterpretedOneKnowsNothing) {
     RunStructPattern(code->GetPattern(0), context, interpreted);
     EXPECT_EQ(g_runs, 1);
     EXPECT_EQ(interpreted.state, FLD_DontKnow);
+}
+
+TEST_F(StructPatterns, AFailedDataCheckDoesNotKnowAndOtherErrorsPassOn) {
+    g_fault = 1;
+    CRecVariant v = Variant();
+    ApplyStructPattern(code->GetPattern(0), v, context);
+    EXPECT_EQ(v.StructuralKind(), 1u);
+    EXPECT_TRUE(v.flags & RVF_Structural);
+    g_fault = 2;
+    CStructFirstLevelDecision decision;
+    EXPECT_THROW(RunStructPattern(code->GetPattern(0), context, decision), Mrw::CInternalError);
+    // The nesting count was restored: the next run's cache user is the only one.
+    g_fault = 0;
+    RunStructPattern(code->GetPattern(0), context, decision);
+    EXPECT_EQ(decision.state, FLD_Approved);
 }
 
 TEST(StructPatternProbabilities, PairsKeepTheirOrderAndTheSetKeepsEveryGrapheme) {
