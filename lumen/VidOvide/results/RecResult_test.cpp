@@ -67,9 +67,9 @@ TEST(RecVariant, TextForms) {
 
 TEST(RecVariant, StructuralAnswers) {
     CRecVariant v = Variant("a", 5, RVF_Structural);
-    v.packed = 1u << 3;
+    v.packed = 2u << 3;  // approved
     EXPECT_EQ(v.LongText().ToUtf8(), "(5, s+)");
-    v.packed = (2u << 3) | (8u << 5);
+    v.packed = (1u << 3) | (8u << 5);  // don't know
     EXPECT_EQ(v.LongText().ToUtf8(), "(5, s?{...})");
     SetStructuralSetText([](uint32_t) { return Mrw::CUnicodeString(u"a b"); });
     v.packed = (0u << 3) | (9u << 5);

@@ -117,7 +117,7 @@ Mrw::CUnicodeString CRecVariant::LongText() const {
     Mrw::CUnicodeString text = Mrw::CUnicodeString::FromUtf8(s);
     s.clear();
     if (flags & RVF_Structural) {
-        static const char* const kAnswers[] = {"-", "+", "?"};
+        static const char* const kAnswers[] = {"-", "?", "+"};
         uint32_t kind = StructuralKind();
         if (kind == 3) MRW_INTERNAL_ERROR();
         text += u", s";

@@ -27,8 +27,9 @@ enum : uint32_t {
     RVF_Marks = RVF_Minus | RVF_Plus,
 };
 
-// Kinds of the structural answer (bits 3..4 of the packed word); 3 is invalid.
-enum EStructuralAnswer : uint32_t { SA_Minus = 0, SA_Plus = 1, SA_Unknown = 2 };
+// Kinds of the structural answer (bits 3..4 of the packed word), the first-level decision's
+// states: rejected, don't know, approved; 3 is invalid.
+enum EStructuralAnswer : uint32_t { SA_Minus = 0, SA_Unknown = 1, SA_Plus = 2 };
 
 // One classifier's estimate of a variant: its weight (0..55 on the classifiers' scale) and
 // its distance (smaller is closer).
