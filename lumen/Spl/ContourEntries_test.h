@@ -12,29 +12,16 @@
 
 #include "data/render/ModuleBridge.h"
 #include "data/render/Renderer.h"
-#include "lumen/Spl/Control_test.h"
-#include "lumen/Spl/SplTest_test.h"
+#include "lumen/Spl/Entries_test.h"
 #include "lumen/VidOvide/contours/ContourTestUtil_test.h"
 #include "lumen/VidOvide/contours/MetricImage.h"
 #include "lumen/VidOvide/contours/RecognizerImage.h"
 
 namespace ContourEntries {
 
-using TPush = std::function<void(Spl::CInterpreterStack&)>;
-
-template <class... V>
-TPush Push(V... values) {
-    return [=](Spl::CInterpreterStack& s) { (s.PushDefined<V>(values), ...); };
-}
-
-// The code of entry slot of group over variables 0, 1, ... holding its operands.
-inline std::vector<uint8_t> EntryCode(int group, int slot) {
-    Spl::CCodeBuilder b;
-    b.Operand(uint32_t(slot));
-    for (int n = 0; n < Spl::Ops::OperandCount(group, slot); ++n)
-        b.Load(Spl::OperandType(group, slot, n), uint32_t(n));
-    return b.Code();
-}
+using SplTest::EntryCode;
+using SplTest::Push;
+using SplTest::TPush;
 
 // The entry's value in each library, the whole code read.
 template <int G>
