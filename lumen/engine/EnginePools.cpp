@@ -8,6 +8,7 @@ constinit CStaticObject<Mrw::CStackManager> rasterRecognizerStack;
 constinit CStaticObject<Mrw::CHeapManager> userPatternCacheHeap;
 constinit CStaticObject<Mrw::CHeapManager> patternsManagerHeap;
 constinit CStaticObject<Mrw::CBlockManager> contourPool4, contourPool40, lineFilterPool68;
+constinit CStaticObject<Mrw::CBlockManager> connectedAreaPool;
 
 namespace {
 
@@ -28,9 +29,11 @@ void BuildEnginePools() {
     BuildPool(contourPool4, 4);
     BuildPool(contourPool40, 40);
     BuildPool(lineFilterPool68, 68);
+    BuildPool(connectedAreaPool, kConnectedAreaBlockSize);
 }
 
 void DestroyEnginePools() noexcept {
+    connectedAreaPool.Destroy();
     lineFilterPool68.Destroy();
     contourPool40.Destroy();
     contourPool4.Destroy();

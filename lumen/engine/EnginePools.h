@@ -15,6 +15,9 @@ extern CStaticObject<Mrw::CHeapManager> userPatternCacheHeap;
 extern CStaticObject<Mrw::CHeapManager> patternsManagerHeap;
 // Pools of contour extraction and of the line image filter.
 extern CStaticObject<Mrw::CBlockManager> contourPool4, contourPool40, lineFilterPool68;
+// Pool of the connected-area records of run-length images (lumen/VidOvide/images).
+constexpr size_t kConnectedAreaBlockSize = 112;
+extern CStaticObject<Mrw::CBlockManager> connectedAreaPool;
 
 // The start-up step of the managers and pools, and its exit. (The pools of the
 // structural-language variables are lumen/Spl's, built by a later step.)
