@@ -28,8 +28,8 @@ struct SAreaInterval {
 struct SAreaLineGeometry {
     int32_t baseline = 0;
     int32_t topLine = 0;
-    int32_t lowerLine = 0;   // the descender line
-    int32_t upperLine = 0;   // the ascender line
+    int32_t lowerLine = 0;  // the descender line
+    int32_t upperLine = 0;  // the ascender line
     int32_t capLine = 0;
     int32_t belowLimit = 0;  // rows from here down lie below the line's letters
     uint32_t flags = 0;      // 0x20, 0x100, 0x200 and 0x400 are read
@@ -51,14 +51,16 @@ struct SAreaLineGeometry {
 class IAreaAttachmentRule {
 public:
     virtual ~IAreaAttachmentRule() = default;
-    virtual bool Accepts(const CConnectedAreaExt& area, const CConnectedAreaExt& neighbour, int mode) const = 0;
+    virtual bool Accepts(const CConnectedAreaExt& area, const CConnectedAreaExt& neighbour,
+                         int mode) const = 0;
 };
 
 // With the Thai group: the area's centre lies within [neighbour.left, neighbour.right].
 // Otherwise the neighbour is at least H/2 high and reaches H/5 below the base line, the area
 // starts at most min(neighbour height, H)/2 below the neighbour, and lies within the
 // neighbour's columns widened by H/8 on both sides.
-bool IsAttachedTo(const SAreaLineGeometry& line, const CConnectedAreaExt& area, const CConnectedAreaExt& neighbour);
+bool IsAttachedTo(const SAreaLineGeometry& line, const CConnectedAreaExt& area,
+                  const CConnectedAreaExt& neighbour);
 // An area at most H/2 high (3H/5 with the Thai group) and H wide is offered to rule, with
 // mode, for its neighbours within H of its centre: left ones nearest first, then right ones;
 // true at the first that accepts.
@@ -80,7 +82,8 @@ bool IsInInterval(const SAreaLineGeometry& line, const CConnectedAreaExt& area);
 // line that no neighbour takes in mode 1; or one ending above the top and cap lines that no
 // neighbour takes in mode 0; or a bar above the top line (unless flag 0x20 stands without
 // 0x100 and 0x200) starting within the mark limit when there is one.
-bool IsUpperMark(const SAreaLineGeometry& line, const CConnectedAreaExt& area, const IAreaAttachmentRule& rule);
+bool IsUpperMark(const SAreaLineGeometry& line, const CConnectedAreaExt& area,
+                 const IAreaAttachmentRule& rule);
 // A mark below the letters: starting at the below limit under flags 0x100 or 0x200; or
 // reaching the descender line and starting under the base line with runs shorter than 3H
 // (not with the Thai group); or starting 11H/20 under the base line as a bar (any shape with

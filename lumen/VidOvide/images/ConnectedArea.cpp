@@ -9,7 +9,8 @@
 #include "lumen/engine/EnginePools.h"
 #include "platform/Marrow/Exception.h"
 
-static_assert(sizeof(CConnectedAreaExt) <= kConnectedAreaBlockSize, "an area fills one block of the pool");
+static_assert(sizeof(CConnectedAreaExt) <= kConnectedAreaBlockSize,
+              "an area fills one block of the pool");
 
 void* CConnectedAreaExt::operator new(size_t size) {
     if (!connectedAreaPool.IsBuilt()) return ::operator new(size);
@@ -24,7 +25,8 @@ void CConnectedAreaExt::operator delete(void* p) noexcept {
         ::operator delete(p);
 }
 
-CConnectedAreaBuilder::CConnectedAreaBuilder(CConnectedAreaTree& tree, int rows, const uint32_t* runRows)
+CConnectedAreaBuilder::CConnectedAreaBuilder(CConnectedAreaTree& tree, int rows,
+                                             const uint32_t* runRows)
     : m_tree(tree), m_rows(rows), m_runRows(runRows) {
     if (rows < 0) MRW_INTERNAL_ERROR();
     m_links[0].SetSize(1);
@@ -127,9 +129,11 @@ void CConnectedAreaBuilder::LinkRow() {
 }
 
 void CConnectedAreaBuilder::FoldMerges(bool repointPrevious) {
-    for (SAreaLink* c = m_current; c->start != kAreaLinkEnd; ++c) c->area = c->area->Representative();
+    for (SAreaLink* c = m_current; c->start != kAreaLinkEnd; ++c)
+        c->area = c->area->Representative();
     if (repointPrevious)
-        for (SAreaLink* c = m_previous; c->start != kAreaLinkEnd; ++c) c->area = c->area->Representative();
+        for (SAreaLink* c = m_previous; c->start != kAreaLinkEnd; ++c)
+            c->area = c->area->Representative();
     // An area is given a Parent only while it is a representative, and then it points at one;
     // so the chain from a merged area runs only through areas merged after it, and folding in
     // merge order never walks through an area already deleted.
