@@ -128,17 +128,12 @@ void KeepWhere(CVariantList& list, Keep keep)
 
 }  // namespace
 
-int DefaultLetterScript(const CContextVariant::SLetter& letter) noexcept
-{
-    if (letter.Arc == nullptr || letter.VariantIndex < 0 || letter.VariantIndex >= letter.Arc->GetResult().Count())
-        return LS_Normal;
-    const int script = int((letter.Arc->GetResult()[letter.VariantIndex].flags >> 14) & 3);
-    return script == 3 ? LS_Normal : script;
-}
-
 int IRefinementModel::LetterScript(const CContextVariant& variant, int letter) const
 {
-    return DefaultLetterScript(variant.Letters[letter]);
+    const CContextVariant::SLetter& l = variant.Letters[letter];
+    if (l.Arc == nullptr || l.VariantIndex < 0 || l.VariantIndex >= l.Arc->GetResult().Count()) return LS_Normal;
+    const int script = int((l.Arc->GetResult()[l.VariantIndex].flags >> 14) & 3);
+    return script == 3 ? LS_Normal : script;
 }
 
 int IRefinementModel::LetterWidth(const CContextVariant& variant, int letter) const

@@ -83,9 +83,6 @@ public:
     virtual bool IsCapitalRequired(const LineFrag::CContextVariant& variant, int letter) const;
 };
 
-// The script of a letter as the default of IRefinementModel reads it.
-int DefaultLetterScript(const LineFrag::CContextVariant::SLetter& letter) noexcept;
-
 class CModelRefinement {
 public:
     // Keeps references to both. The special characters and the OCR reading tables are resolved

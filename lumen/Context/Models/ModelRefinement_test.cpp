@@ -251,6 +251,12 @@ TEST_F(ModelRefinement, LineBreakInsideABody) {
             EXPECT_EQ(Describe(v), c.after) << c.what;
         }
     }
+    // Through the whole refinement: the hyphen keeps its CARRY, the full stop trails.
+    host.needsDictionary = false;
+    model.secondKind = false;
+    model.greekLetters = false;
+    EXPECT_EQ(Refine(Reading({u"a", u"b", C, N, u"c", u"d", u"."})), Strings{"|ab~$cd|."});
+    EXPECT_EQ(Refine(Reading({u"a", C, N, u"c", u"d", u"."})), Strings{});
 }
 
 TEST_F(ModelRefinement, SeparatorRunsAndBodyEnds) {
