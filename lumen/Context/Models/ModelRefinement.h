@@ -65,9 +65,8 @@ struct SRefinementModel {
 // The model's answers about single readings and their letters. The letter facts have defaults
 // that read the letter's arc: the script from the chosen recognition variant's flags (bits 14
 // and 15; normal for a letter without arc or variant, and for the unused value 3), the width
-// from the arc's description
-// (right minus left; 0 without arc). No arc carries a capital-required mark yet, so the default
-// answers false.
+// from the arc's description (right minus left; 0 without arc). No arc carries a
+// capital-required mark yet, so the default answers false.
 class IRefinementModel {
 public:
     virtual ~IRefinementModel() = default;
