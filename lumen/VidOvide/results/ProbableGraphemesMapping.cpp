@@ -1,5 +1,7 @@
 #include "lumen/VidOvide/results/ProbableGraphemesMapping.h"
 
+#include <memory>
+
 #include "lumen/VidOvide/charclasses/StartupConstants.h"
 #include "lumen/VidOvide/charclasses/WordTables.h"
 #include "lumen/VidOvide/graphemes/GraphemeSet.h"
@@ -47,15 +49,17 @@ int32_t GetMappingWeight(const CSubstitutionTable& table, int key, int grapheme,
     return NoMappingWeight;
 }
 
+const CSubstitutionTable* NewSubstitutionTableOfConstant(std::string_view name) {
+    Mrw::CMemoryManagerSwitcher defaultManager(nullptr);
+    auto made = std::make_unique<CSubstitutionTable>();
+    for (const SGraphemeSubstitution& r : ModuleConstants().Get<CGraphemeSubstitutions>(name))
+        made->Add(r.from, r.to, r.weight, r.flags);
+    made->Finalize();
+    return made.release();
+}
+
 const CSubstitutionTable& ProbableGraphemesMapping() {
-    static const CSubstitutionTable* const table = [] {
-        Mrw::CMemoryManagerSwitcher defaultManager(nullptr);
-        auto* made = new CSubstitutionTable;
-        for (const SGraphemeSubstitution& r : ModuleConstants().Get<CGraphemeSubstitutions>("ProbableGraphemesMapping"))
-            made->Add(r.from, r.to, r.weight, r.flags);
-        made->Finalize();
-        return made;
-    }();
+    static const CSubstitutionTable* const table = NewSubstitutionTableOfConstant("ProbableGraphemesMapping");
     return *table;
 }
 

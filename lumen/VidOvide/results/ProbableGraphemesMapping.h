@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string_view>
 
 class CGraphemeSet;
 class CSubstitutionTable;
@@ -28,6 +29,10 @@ void GetMappedGraphemes(const CSubstitutionTable& table, int key, uint32_t mask,
 bool HasMapping(const CSubstitutionTable& table, int key, int grapheme, uint32_t mask);
 // The weight of the key's row to grapheme whose kind is in mask, else NoMappingWeight.
 int32_t GetMappingWeight(const CSubstitutionTable& table, int key, int grapheme, uint32_t mask);
+
+// A new finalized table of the rows of a start-up constant of substitution rows, made under
+// the default memory manager (so that it may outlive a session); the caller owns it.
+const CSubstitutionTable* NewSubstitutionTableOfConstant(std::string_view name);
 
 // The module's mapping, built by its first reader from the start-up constants (under the
 // default memory manager; a failed build reaches that reader and the next one tries again).
