@@ -6,7 +6,7 @@
 #include <cstdlib>
 #include <string>
 
-#include "lumen/Context/StructSubstitutions.h"
+#include "lumen/Context/ArcList.h"
 
 namespace {
 
