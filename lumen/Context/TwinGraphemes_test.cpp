@@ -213,7 +213,11 @@ TEST(TwinGraphemes, ModuleTable) {
     const CTwinGraphemesTable twins(table);
     std::size_t graphemes = 0;
     for (int g = table.Next(-1); g >= 0; g = table.Next(g)) graphemes += twins.GetTwins(g).empty() ? 0 : 1;
-    std::printf("twin pairs of the module's translation table: %zu (of %d), over %zu graphemes\n",
+    std::map<int32_t, int> ranks;
+    for (const CTwinGrapheme& t : twins.GetPairs()) ++ranks[t.rankDifference];
+    std::printf("twin pairs of the module's translation table: %zu (of %d), over %zu graphemes; by rank difference:",
                 twins.GetPairs().size(), CTwinGraphemesTable::MaxTwinPairs, graphemes);
+    for (const auto& [rank, count] : ranks) std::printf(" %d: %d", rank, count);
+    std::printf("\n");
     EXPECT_LT(twins.GetPairs().size(), static_cast<std::size_t>(CTwinGraphemesTable::MaxTwinPairs) / 2);
 }
