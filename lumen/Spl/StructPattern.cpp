@@ -5,14 +5,9 @@
 #include "lumen/VidOvide/contours/RecognizerImage.h"
 #include "lumen/engine/InterpreterError.h"
 #include "lumen/VidOvide/graphemes/Grapheme.h"
+#include "lumen/VidOvide/results/ProbableGraphemesMapping.h"
 #include "lumen/VidOvide/results/RelationsLog.h"
 #include "platform/Marrow/Exception.h"
-
-namespace {
-
-const IProbableGraphemesMapping* g_mapping = nullptr;
-
-}  // namespace
 
 int ProbableGraphemeId(const Mrw::CUnicodeString& name, int line) {
     int id = 0;
@@ -59,11 +54,8 @@ bool SetDontKnow(CStructFirstLevelDecision& decision) {
     return false;
 }
 
-void SetProbableGraphemesMapping(const IProbableGraphemesMapping* mapping) noexcept { g_mapping = mapping; }
-
 uint32_t GetProbableGraphemesFlags(int grapheme, const CGraphemeSet& probable) {
-    if (g_mapping) return g_mapping->GetFlags(grapheme, probable) & 15;
-    return probable.IsEmpty() ? 0 : 8;
+    return Lumen::GetProbableGraphemesMappingFlags(grapheme, probable) & 15;
 }
 
 void RunStructPattern(const CStructPattern& pattern, CCalligraphAnalyzerContext& context,

@@ -27,15 +27,8 @@ void CopyProbableGraphemes(CStructPatternsProbableGraphemes& target, const CStru
 bool SetDontKnow(CStructFirstLevelDecision& decision);
 
 // Which groups of graphemes a variant's probable graphemes fall in, for the selector bits of
-// the packed word: bits 0..2 the groups of the grapheme's mapping that the set touches, bit 3
-// graphemes the mapping does not cover. Context analysis installs its mapping; until then
-// nothing is mapped, so any non-empty set gives 8.
-class IProbableGraphemesMapping {
-public:
-    virtual ~IProbableGraphemesMapping() = default;
-    virtual uint32_t GetFlags(int grapheme, const CGraphemeSet& probable) const = 0;
-};
-void SetProbableGraphemesMapping(const IProbableGraphemesMapping* mapping) noexcept;
+// the packed word: bits 0..2 the groups of the grapheme's probable-graphemes mapping that the
+// set touches, bit 3 graphemes the mapping does not cover.
 uint32_t GetProbableGraphemesFlags(int grapheme, const CGraphemeSet& probable);
 
 // Runs the pattern's program on decision (function 0 of its module, with the owner's

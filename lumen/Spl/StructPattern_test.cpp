@@ -7,6 +7,7 @@
 
 #include "lumen/Spl/FixedGeometry.h"
 #include "lumen/Spl/Programs_test.h"
+#include "lumen/VidOvide/charclasses/StartupConstants.h"
 #include "lumen/VidOvide/graphemes/Grapheme.h"
 #include "lumen/VidOvide/results/RelationsLog.h"
 #include "lumen/engine/AssemblyRegistry.h"
@@ -54,6 +55,11 @@ Mrw::CPtr<Spl::CProgramAssembly> Programs() {
 class StructPatterns : public testing::Test {
 protected:
     void SetUp() override {
+        // The packed selector reads the probable-graphemes mapping of the start-up constants.
+        if (Lumen::BuiltConstantUnits() == 0) {
+            Lumen::BuildStartupConstants();
+            builtConstants = true;
+        }
         Spl::RegisterProgramAssembly();
         Mrw::CPtr<Spl::CProgramAssembly> programs = Programs();
         native = {programs->GetHash(), entries, 2, nullptr, nullptr, ids, signatures};
@@ -79,6 +85,7 @@ protected:
         code.reset();
         UnregisterAssemblyNativeCode(native);
         Spl::UnregisterProgramAssembly();
+        if (builtConstants) Lumen::DestroyStartupConstants();
     }
     CRecVariant Variant() const {
         CRecVariant v;
@@ -94,6 +101,7 @@ protected:
     Spl::CAssemblyNativeCode native{};
     std::unique_ptr<CStructCode> code;
     int16_t a = 0;
+    bool builtConstants = false;
     CCalligraphAnalyzerContext context{{}, u"Normal", nullptr, nullptr, nullptr};
 };
 

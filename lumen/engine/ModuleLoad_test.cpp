@@ -150,7 +150,7 @@ int GraphemeConstantUnitsInData() {
     const std::vector<std::string> kinds = {"grapheme",     "graphemes",        "graphemeunion",
                                             "classes",      "readings",         "graphemepairs",    "cjkgraphemes",
                                             "cjkgroup",     "definedgraphemes", "nameprefixes",
-                                            "accentextension", "heightextension"};
+                                            "accentextension", "heightextension", "substitutions"};
     int units = 0;
     for (const std::vector<std::string>& records : ConstantUnitsInData())
         units += std::any_of(records.begin(), records.end(), [&](const std::string& kind) {

@@ -154,6 +154,30 @@ SValue BuildCutRules(CConstantRegistry&, const SNameListRecord& record) {
     return CConstantRegistry::Make(std::move(rules));
 }
 
+// Substitution rows in table order: from grapheme, to grapheme, weight (a 32-bit number),
+// flags (a 32-bit number in decimal, or hexadecimal after "0x").
+SValue BuildSubstitutions(CConstantRegistry&, const SNameListRecord& record) {
+    CheckTable(record, 4, 4);
+    auto number = [&](std::string_view v, int base) {
+        int64_t value = 0;
+        auto r = std::from_chars(v.data(), v.data() + v.size(), value, base);
+        if (r.ec != std::errc() || r.ptr != v.data() + v.size() || v.empty() || value < INT32_MIN ||
+            value > (base == 16 ? int64_t(UINT32_MAX) : int64_t(INT32_MAX)))
+            BadRecord(record, "a substitution's weight and flags must be 32-bit numbers");
+        return value;
+    };
+    CGraphemeSubstitutions rows;
+    for (const SNameListLine& entry : record.entries) {
+        const std::string& f = entry.fields[3];
+        const bool hex = f.size() > 2 && f[0] == '0' && (f[1] == 'x' || f[1] == 'X');
+        const int64_t flags = hex ? number(std::string_view(f).substr(2), 16) : number(f, 10);
+        if (flags < 0) BadRecord(record, "a substitution's flags must not be negative");
+        rows.push_back({Grapheme(entry.fields[0]), Grapheme(entry.fields[1]),
+                        static_cast<int32_t>(number(entry.fields[2], 10)), static_cast<uint32_t>(flags)});
+    }
+    return CConstantRegistry::Make(std::move(rows));
+}
+
 SValue BuildReadings(CConstantRegistry&, const SNameListRecord& record) {
     CheckTable(record, 2, 2);
     CGraphemeReadings readings;
@@ -320,6 +344,7 @@ void AddGraphemeKinds(TConstantBuilders& b) {
     b["oneletterwords"] = BuildOneLetterWords;
     b["graphemepairs"] = BuildGraphemePairs;
     b["cutrules"] = BuildCutRules;
+    b["substitutions"] = BuildSubstitutions;
     b["definedgraphemes"] = BuildDefinedGraphemes;
     b["cjkgraphemes"] = [](CConstantRegistry& c, const SNameListRecord& r) {
         return BuildCharacterGraphemes(c, r, false);
@@ -334,7 +359,7 @@ void AddGraphemeKinds(TConstantBuilders& b) {
 
 bool IsGraphemeKind(std::string_view kind) {
     for (std::string_view k :
-         {"grapheme", "graphemes", "graphemeunion", "classes", "readings", "graphemepairs", "cutrules",
+         {"grapheme", "graphemes", "graphemeunion", "classes", "readings", "graphemepairs", "cutrules", "substitutions",
           "cjkgraphemes", "cjkgroup", "definedgraphemes", "nameprefixes", "accentextension", "heightextension"})
         if (kind == k) return true;
     return false;

@@ -90,6 +90,11 @@ std::vector<std::string> GraphemeNamesOf(const SNameListRecord& r) {
             add(e.fields.at(0));
             add(e.fields.at(2));
         }
+    if (r.kind == "substitutions")
+        for (const SNameListLine& e : r.entries) {
+            add(e.fields.at(0));
+            add(e.fields.at(1));
+        }
     return names;
 }
 
@@ -428,6 +433,11 @@ TEST(StartupConstantsRegistry, BadPairsAndOneLetterWordsAreInternalErrors) {
          {"unit\tu\ngraphemepairs\tP\t1\n\t.\tno-such-grapheme\t10\n",
           "unit\tu\ngraphemepairs\tP\t1\n\t.\t-\t1x\n",
           "unit\tu\ngraphemepairs\tP\t2\n\t.\t-\t10\n",
+          "unit\tu\nsubstitutions\tS\t1\n\t5\tno-such-grapheme\t0\t1\n",
+          "unit\tu\nsubstitutions\tS\t1\n\t5\ts\t-10\t0x\n",
+          "unit\tu\nsubstitutions\tS\t1\n\t5\ts\t2147483648\t1\n",
+          "unit\tu\nsubstitutions\tS\t1\n\t5\ts\t0\t-1\n",
+          "unit\tu\nsubstitutions\tS\t1\n\t5\ts\t0\n",
           "unit\tu\noneletterwords\tW\t1\n\t@Nowhere\tA a\n",
           "unit\tu\noneletterwords\tW\t1\n\t@English\n"}) {
         CConstantRegistry registry;

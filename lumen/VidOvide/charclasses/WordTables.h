@@ -192,4 +192,14 @@ struct SCutRule {
 };
 using CCutRules = std::vector<SCutRule>;
 
+// A row of a substitution list: the grapheme read, the grapheme it may stand for, a signed
+// weight and flag bits, in table order.
+struct SGraphemeSubstitution {
+    int32_t from;
+    int32_t to;
+    int32_t weight;
+    uint32_t flags;
+};
+using CGraphemeSubstitutions = std::vector<SGraphemeSubstitution>;
+
 }  // namespace Lumen
