@@ -6,6 +6,9 @@
 #include <leptonica/allheaders.h>
 
 #include <cctype>
+#include <cstdio>
+#include <map>
+#include <memory>
 #include <regex>
 #include <string>
 #include <string_view>
@@ -16,7 +19,10 @@
 #include "host/Layout.h"
 #include "host/PageRecognition.h"
 #include "host/PageText.h"
+#include "lumen/Context/HeightHistogram.h"
+#include "lumen/LineFrag/LeftContext.h"
 #include "lumen/LineFrag/OracleRecognizer_test.h"
+#include "lumen/LineFrag/WordContext.h"
 #include "lumen/public/PatternsManager.h"
 
 namespace {
@@ -211,6 +217,59 @@ TEST(PageWords, ModuleClassifiersReadThePageToTheEnd) {
         EXPECT_NEAR(got[i].box.left, truth[i].box.left, 2) << i;
         EXPECT_NEAR(got[i].box.right, truth[i].box.right, 2) << i;
     }
+}
+
+// The line height histograms of context analysis, recording what the words and the space
+// thresholds read of them.
+std::vector<LineFrag::SHeightStatistics> g_statistics;
+class CRecordingHistogram : public Context::CHeightHistogram {
+public:
+    std::shared_ptr<ILineHeightHistogram> Clone() const override { return std::make_shared<CRecordingHistogram>(*this); }
+    void GetStatistics(LineFrag::SHeightStatistics& s) const override {
+        CHeightHistogram::GetStatistics(s);
+        g_statistics.push_back(s);
+    }
+};
+std::shared_ptr<ILineHeightHistogram> CreateRecording() { return std::make_shared<CRecordingHistogram>(); }
+
+// The module's left contexts keep the histograms of context analysis; the words of the page
+// come out with the boxes they had under the plain histogram the line fragments' tests keep.
+TEST(HeightHistogram, PageWordsKeepTheirBoxesUnderTheLineHistograms) {
+    const LumenRender::SRenderResult out = RenderPage();
+    const CPageImage page = PageOf(out.bits);
+    auto words = [&](LineHeightHistogramCreator creator) {
+        const LineHeightHistogramCreator installed = SetLineHeightHistogramCreator(creator);
+        oracle::COracle answers(PageGlyphs(out.truth));
+        const SRecognitionResult result = Recognize(page);
+        SetLineHeightHistogramCreator(installed);
+        EXPECT_TRUE(result.completed);
+        return HocrWords(WriteHocr(result.text, "lumen test"));
+    };
+    {
+        CLeftContext module;
+        EXPECT_NE(dynamic_cast<const Context::CHeightHistogram*>(&module.Histogram(0)), nullptr);
+    }
+    const std::vector<SWord> plain = words(nullptr);
+    g_statistics.clear();
+    const std::vector<SWord> real = words(&CreateRecording);
+    ASSERT_EQ(real.size(), plain.size());
+    for (size_t i = 0; i < plain.size(); ++i) {
+        EXPECT_EQ(real[i].text, plain[i].text) << i;
+        EXPECT_EQ(real[i].box, plain[i].box) << i << " " << plain[i].text;
+    }
+    // What the words read: the height answered and how many of the readings could use it for
+    // their space thresholds.
+    int answered = 0, reliable = 0;
+    std::map<int, int> heights;
+    for (const LineFrag::SHeightStatistics& s : g_statistics) {
+        if (s.referenceHeight > 0) ++answered, ++heights[s.referenceHeight];
+        if (s.flag == 0 && s.count >= 1400) ++reliable;
+    }
+    std::string figures;
+    for (auto [h, n] : heights) figures += " " + std::to_string(h) + ":" + std::to_string(n);
+    std::printf("height statistics read %zu times, %d with a height, %d reliable for spaces; heights%s\n",
+                g_statistics.size(), answered, reliable, figures.c_str());
+    EXPECT_FALSE(g_statistics.empty());
 }
 
 }  // namespace

@@ -357,6 +357,13 @@ bool CContextFragment::ContinuesWord(const CLeftContext& context) const
     return (wordFlags & WF_StartsLine) != 0 && (context.flags & 0x1) != 0 && !context.LastWords().empty();
 }
 
+bool CContextFragment::GetHistogramLine(SHistogramLine& line) const
+{
+    if (Source == nullptr) return false;
+    line = HistogramLineOf(SourceSplitter().CutFragment().GetLine(), line.graphicsType);
+    return true;
+}
+
 void CContextFragment::UpdateBookkeeping(CLeftContext& context) const
 {
     context.RememberWord({m_identifier, CharacterCount(), wordFlags});

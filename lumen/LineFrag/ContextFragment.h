@@ -116,6 +116,9 @@ public:
     bool ContinuesWord(const CLeftContext& context) const override;
     // Keeps the word among the context's last words.
     void UpdateBookkeeping(CLeftContext& context) const override;
+    const LineFrag::CContextVariant* Reading() const override { return BestVariant(); }
+    // The line of the fragment the word starts in.
+    bool GetHistogramLine(SHistogramLine& line) const override;
 
     uint16_t wordFlags = 0;
     // Nine counters, summed by the hypothesis: [2] the runs of characters that share one arc;

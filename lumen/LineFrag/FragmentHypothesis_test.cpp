@@ -70,7 +70,7 @@ TEST(FragmentHypothesis, Construction)
     // Recognize starts the input context on the piece's line once.
     h.Recognize();
     EXPECT_EQ(h.inputContext.histogramLineId, 3);
-    EXPECT_EQ(h.inputContext.Histogram(1).LineId(), 3);
+    EXPECT_EQ(dynamic_cast<const CLineHeightHistogram&>(h.inputContext.Histogram(1)).LineId(), 3);
 }
 
 TEST(FragmentHypothesis, CountCharacterByKind)

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <vector>
 
+#include "lumen/LineFrag/WordContext.h"
 #include "lumen/VidOvide/charclasses/GraphicsTypes.h"
 #include "lumen/VidOvide/charclasses/StartupConstants.h"
 #include "lumen/VidOvide/graphemes/Grapheme.h"
@@ -76,12 +77,62 @@ SLeftContextLine LeftContextLineOf(const CLine& line)
     return {line.GetRequest().lineNumber, line.GetFirstBaseLine(), line.GetSecondBaseLine(), line.GetTextType()};
 }
 
+namespace {
+
+std::shared_ptr<ILineHeightHistogram> CreateDefaultHistogram() { return std::make_shared<CLineHeightHistogram>(); }
+LineHeightHistogramCreator g_histogramCreator = nullptr;
+
+}  // namespace
+
+LineHeightHistogramCreator SetLineHeightHistogramCreator(LineHeightHistogramCreator creator) noexcept
+{
+    LineHeightHistogramCreator old = g_histogramCreator;
+    g_histogramCreator = creator;
+    return old;
+}
+
+std::shared_ptr<ILineHeightHistogram> CreateLineHeightHistogram()
+{
+    std::shared_ptr<ILineHeightHistogram> h = (g_histogramCreator != nullptr ? g_histogramCreator : CreateDefaultHistogram)();
+    if (h == nullptr) MRW_INTERNAL_ERROR();
+    return h;
+}
+
+SHistogramLine HistogramLineOf(const CLine& line, int graphicsType)
+{
+    SHistogramLine l;
+    l.id = line.GetRequest().lineNumber;
+    l.height = line.GetLetterHeight();
+    const Mrw::rational& scale = line.GetRequest().scale;
+    l.scaleNumerator = scale.numerator();
+    l.scaleDenominator = scale.denominator();
+    const uint32_t t = line.GetTextType();
+    l.flags = ((t & LT_TYPEWRITER) != 0 ? 0x40u : 0u) | ((t & 1u) != 0 ? 0x100u : 0u) |
+              ((t & LT_FIXED_WIDTH_MASK) != 0 ? 0x200u : 0u);
+    l.graphicsType = graphicsType;
+    return l;
+}
+
 void CLineHeightHistogram::StartLine(int32_t lineId, int graphicsType)
 {
     m_lineId = lineId;
     m_graphicsType = graphicsType;
     m_count = 0;
     m_sum = 0;
+}
+
+void CLineHeightHistogram::AddWord(const ILeftContextFragment& word, const SHistogramLine&)
+{
+    for (int i = 0; i < word.CharacterCount(); ++i) AddHeight(word.Character(i).box.Height());
+}
+
+void CLineHeightHistogram::GetStatistics(LineFrag::SHeightStatistics& s) const
+{
+    s = LineFrag::SHeightStatistics();
+    s.count = Count();
+    s.flag = HasData() ? 0 : 1;
+    s.value = MeanHeight();
+    s.referenceHeight = MeanHeight();
 }
 
 void CLineHeightHistogram::AddHeight(int height)
@@ -94,8 +145,8 @@ void CLineHeightHistogram::AddHeight(int height)
 CLeftContext::CLeftContext()
 {
     m_translations[0][0] = std::make_shared<CLeftContextTranslationsTable>(DefaultLeftContextRows());
-    m_histograms[0] = std::make_shared<CLineHeightHistogram>();
-    m_histograms[1] = std::make_shared<CLineHeightHistogram>();
+    m_histograms[0] = CreateLineHeightHistogram();
+    m_histograms[1] = CreateLineHeightHistogram();
 }
 
 CLeftContext::~CLeftContext() = default;
@@ -105,6 +156,13 @@ T& CLeftContext::MakePrivate(std::shared_ptr<T>& p)
 {
     if (!p) p = std::make_shared<T>();
     else if (p.use_count() > 1) p = std::make_shared<T>(*p);
+    return *p;
+}
+
+ILineHeightHistogram& CLeftContext::MakePrivate(std::shared_ptr<ILineHeightHistogram>& p)
+{
+    if (!p) p = CreateLineHeightHistogram();
+    else if (p.use_count() > 1) p = p->Clone();
     return *p;
 }
 
@@ -123,16 +181,25 @@ void CLeftContext::ResetLineHead(const SLeftContextLine& line, int continuation)
     ResetHead(m_head, line, continuation);
 }
 
-void CLeftContext::StartNewLine(int32_t lineId)
+void CLeftContext::StartNewLine(SHistogramLine line)
 {
-    histogramLineId = lineId;
+    histogramLineId = line.id;
     flags &= ~0x20u;
     flagBits |= 1u;
-    MakePrivate(m_histograms[1]).StartLine(lineId, Lumen::GetLanguageGraphicsType(language));
+    line.graphicsType = Lumen::GetLanguageGraphicsType(language);
+    m_histogramLine = line;
+    MakePrivate(m_histograms[1]).StartLine(line);
     MakePrivate(m_histograms[0]).ResetRunningValues();
 }
 
-void CLeftContext::StartNewLine(const CLine& line) { StartNewLine(line.GetRequest().lineNumber); }
+void CLeftContext::StartNewLine(int32_t lineId)
+{
+    SHistogramLine line;
+    line.id = lineId;
+    StartNewLine(line);
+}
+
+void CLeftContext::StartNewLine(const CLine& line) { StartNewLine(HistogramLineOf(line, 0)); }
 
 int CLeftContext::TypicalWidth() const noexcept
 {
@@ -153,10 +220,10 @@ void CLeftContext::Update(const ILeftContextFragment& fragment)
 
     const uint32_t contextFlags = fragment.ContextFlags();
     if ((contextFlags & 0x4u) == 0) {
-        for (auto& h : m_histograms) {
-            CLineHeightHistogram& hist = MakePrivate(h);
-            for (int i = 0; i < n; ++i) hist.AddHeight(fragment.Character(i).box.Height());
-        }
+        SHistogramLine line = m_histogramLine;
+        fragment.GetHistogramLine(line);
+        line.graphicsType = m_histogramLine.graphicsType;
+        for (auto& h : m_histograms) MakePrivate(h).AddWord(fragment, line);
         if (m_histograms[1]->HasData() && (flagBits & 1u) != 0 && !m_histograms[1]->Check()) flagBits &= ~1u;
     }
     if ((contextFlags & 0x200u) == 0) ApplyGraphemeRules(fragment);

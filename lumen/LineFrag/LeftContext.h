@@ -35,16 +35,69 @@ struct SLeftContextLine {
 };
 SLeftContextLine LeftContextLineOf(const CLine& line);
 
-// The height histogram of the text read so far. Context analysis owns the full statistics;
-// this one keeps the heights of the characters of each fragment added since its line started,
-// and its check is positive while it holds data.
-class CLineHeightHistogram {
+class ILeftContextFragment;
+namespace LineFrag {
+class CContextVariant;
+struct SHeightStatistics;
+}  // namespace LineFrag
+
+// What the height histograms read of a line.
+struct SHistogramLine {
+    int32_t id = 0;
+    int32_t height = 0;  // A: the line's letter height in pixels
+    // The line's scale R = whole + numerator / denominator.
+    int32_t scaleWhole = 0, scaleNumerator = 0, scaleDenominator = 1;
+    // 0x40: capitals stand low over the small letters; the bits of 0x300 tell kinds of lines
+    // apart, and a histogram carried into a line of another kind starts again.
+    uint32_t flags = 0;
+    int graphicsType = 0;  // of the context's language
+};
+// Our reading of a line: its letter height and scale; 0x40 for typewriter text (its capitals
+// stand about 1.35 small letters high), 0x100 for italic and 0x200 for fixed-pitch text.
+SHistogramLine HistogramLineOf(const CLine& line, int graphicsType);
+
+// A height histogram of the text read so far, as a left context keeps it: the first of its two
+// is emptied at every new line, the second carried from line to line. Copies are made on write
+// (Clone); one thread uses a histogram.
+class ILineHeightHistogram {
 public:
+    virtual ~ILineHeightHistogram() = default;
+    // A copy of everything; throws std::bad_alloc when it cannot be made.
+    virtual std::shared_ptr<ILineHeightHistogram> Clone() const = 0;
+    // Restarts the histogram for line (the carried one).
+    virtual void StartLine(const SHistogramLine& line) = 0;
+    // Sets the two running values to 0 and -1 (the histogram of the current line).
+    virtual void ResetRunningValues() = 0;
+    // Adds the votes of a recognized word on line.
+    virtual void AddWord(const ILeftContextFragment& word, const SHistogramLine& line) = 0;
+    virtual bool HasData() const = 0;
+    // Whether the histogram answers a height.
+    virtual bool Check() const = 0;
+    // What the words and the space thresholds read of it.
+    virtual void GetStatistics(LineFrag::SHeightStatistics& statistics) const = 0;
+};
+
+// Makes the histograms of a new left context. Context analysis installs its own at start-up;
+// while none is installed (and in this folder's tests) the context keeps CLineHeightHistogram.
+using LineHeightHistogramCreator = std::shared_ptr<ILineHeightHistogram> (*)();
+// Installs creator (null restores the default) and answers the one it replaces.
+LineHeightHistogramCreator SetLineHeightHistogramCreator(LineHeightHistogramCreator creator) noexcept;
+std::shared_ptr<ILineHeightHistogram> CreateLineHeightHistogram();
+
+// The plain histogram that stands in while context analysis installs none: it keeps the
+// heights of the characters of each fragment added since its line started, and its check is
+// positive while it holds data. Its statistics are the count and mean of those heights.
+class CLineHeightHistogram : public ILineHeightHistogram {
+public:
+    std::shared_ptr<ILineHeightHistogram> Clone() const override { return std::make_shared<CLineHeightHistogram>(*this); }
+    void StartLine(const SHistogramLine& line) override { StartLine(line.id, line.graphicsType); }
     void StartLine(int32_t lineId, int graphicsType);
-    void ResetRunningValues() { m_runningA = 0, m_runningB = -1; }
+    void ResetRunningValues() override { m_runningA = 0, m_runningB = -1; }
+    void AddWord(const ILeftContextFragment& word, const SHistogramLine& line) override;
     void AddHeight(int height);
-    bool HasData() const noexcept { return m_count > 0; }
-    bool Check() const noexcept { return HasData(); }
+    bool HasData() const noexcept override { return m_count > 0; }
+    bool Check() const noexcept override { return HasData(); }
+    void GetStatistics(LineFrag::SHeightStatistics& statistics) const override;
     int Count() const noexcept { return m_count; }
     // The mean height, rounded down; 0 without data.
     int MeanHeight() const noexcept { return m_count > 0 ? static_cast<int>(m_sum / m_count) : 0; }
@@ -91,6 +144,13 @@ public:
     virtual bool ContinuesWord(const class CLeftContext& context) const = 0;
     // The fragment's own bookkeeping of its readings in the context; nothing by default.
     virtual void UpdateBookkeeping(class CLeftContext& context) const { (void)context; }
+    // What the height histograms read of a word: its reading (null: none), the line it lies on
+    // (false: the line the context was started for), the offset added to its measured tops and
+    // its permission to be read in mixed case.
+    virtual const LineFrag::CContextVariant* Reading() const { return nullptr; }
+    virtual bool GetHistogramLine(SHistogramLine& line) const { (void)line; return false; }
+    virtual int32_t LineOffset() const { return 0; }
+    virtual int32_t MixedCasePermission() const { return 0; }
 };
 
 // A word the context keeps among its last ones.
@@ -117,9 +177,11 @@ public:
     void ResetLineHead(const CLine& line, int continuation) { ResetLineHead(LeftContextLineOf(line), continuation); }
     // The same on a copy of a line head.
     static void ResetHead(SLeftContextHead& head, const SLeftContextLine& line, int continuation);
-    // Starts the histograms for a new line.
+    // Starts the histograms for a new line; the graphics type is that of the context's
+    // language. The first form knows the line only by its identifier.
     void StartNewLine(int32_t lineId);
     void StartNewLine(const CLine& line);
+    void StartNewLine(SHistogramLine line);
     // Adds a recognized fragment.
     void Update(const ILeftContextFragment& fragment);
     // Keeps word as the latest of the last five words.
@@ -131,7 +193,9 @@ public:
     int TypicalWidth() const noexcept;
     // Whether the histograms are the same objects as other's (not yet copied on write).
     bool SharesHistogramsWith(const CLeftContext& other) const noexcept;
-    const CLineHeightHistogram& Histogram(int index) const { return *m_histograms[index]; }
+    const ILineHeightHistogram& Histogram(int index) const { return *m_histograms[index]; }
+    // The line the histograms were last started for.
+    const SHistogramLine& HistogramLine() const noexcept { return m_histogramLine; }
 
     // Counters of CountCharacter and of the fragment recognizer.
     int32_t histogramLineId = 0;  // the line the histograms were started for
@@ -175,11 +239,13 @@ public:
 private:
     template <class T>
     static T& MakePrivate(std::shared_ptr<T>& p);
+    static ILineHeightHistogram& MakePrivate(std::shared_ptr<ILineHeightHistogram>& p);
     void ApplyGraphemeRules(const ILeftContextFragment& fragment);
 
     SLeftContextHead m_head;
     // [italic][0..1]; the first of each pair is taught, the second kept for context analysis.
     std::shared_ptr<CLeftContextTranslationsTable> m_translations[2][2];
-    std::shared_ptr<CLineHeightHistogram> m_histograms[2];
+    std::shared_ptr<ILineHeightHistogram> m_histograms[2];
+    SHistogramLine m_histogramLine;
     std::vector<SLeftContextWord> m_lastWords;
 };

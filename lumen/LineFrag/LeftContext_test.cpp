@@ -12,6 +12,12 @@
 
 namespace {
 
+// This folder's tests keep the plain histogram.
+const CLineHeightHistogram& Landed(const CLeftContext& c, int i)
+{
+    return dynamic_cast<const CLineHeightHistogram&>(c.Histogram(i));
+}
+
 struct CFakeFragment : ILeftContextFragment {
     uint8_t FirstMarkByte() const override { return mark1; }
     uint8_t SecondMarkByte() const override { return mark2; }
@@ -83,8 +89,8 @@ TEST(LeftContext, CopiesShareHistogramsUntilOneIsUpdated)
     f.Add("a", u"a", {0, 0, 8, 12});
     b.Update(f);
     EXPECT_FALSE(a.SharesHistogramsWith(b));
-    EXPECT_EQ(b.Histogram(1).Count(), 1);
-    EXPECT_EQ(a.Histogram(1).Count(), 0);
+    EXPECT_EQ(Landed(b, 1).Count(), 1);
+    EXPECT_EQ(Landed(a, 1).Count(), 0);
     // A fragment kept out of the histograms leaves them shared.
     CLeftContext c(a);
     f.contextFlags |= 0x4;
@@ -95,7 +101,7 @@ TEST(LeftContext, CopiesShareHistogramsUntilOneIsUpdated)
     d.StartNewLine(9);
     EXPECT_FALSE(a.SharesHistogramsWith(d));
     EXPECT_EQ(d.histogramLineId, 9);
-    EXPECT_EQ(d.Histogram(1).LineId(), 9);
+    EXPECT_EQ(Landed(d, 1).LineId(), 9);
 }
 
 TEST(LeftContext, LineHeadReset)

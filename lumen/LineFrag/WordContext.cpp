@@ -104,12 +104,8 @@ int32_t CWordContextStandIn::ScoreVariants(const CContextFragment&, std::vector<
 
 SHeightStatistics CWordContextStandIn::HeightStatistics(const CLeftContext& context) const
 {
-    const CLineHeightHistogram& h = context.Histogram(0);
     SHeightStatistics s;
-    s.count = h.Count();
-    s.flag = h.HasData() ? 0 : 1;
-    s.value = h.MeanHeight();
-    s.referenceHeight = h.MeanHeight();
+    context.Histogram(0).GetStatistics(s);
     return s;
 }
 
