@@ -200,4 +200,45 @@ TEST(SplImageSearches, DistanceNearestPixelAndEllipseDeviationOfParts) {
     EXPECT_TRUE(Raises<4>(29, Push<TContourRef>(TContourRef(new CConnectedContour())), kCheck, 36));
 }
 
+TEST(SplImageSearches, NearestPointsOverlapAndSameContourOfParts) {
+    const TImage image = ImageOfRows(kTwoStrokes);
+    CContour* first = RecognizerTest::FirstContour(*image);
+    CContour* second = image->GetContourImage().NextContour(first);
+    ASSERT_NE(second, nullptr);
+    using TSingle = Mrw::CPtr<CSingleContourPart>;
+    const auto part = [](CContour* c, int from, int to) { return TSingle(new CSingleContourPart(c, from, to)); };
+    // A part with itself: length 0 at its start, also for a part running over the start.
+    for (const TSingle& p : {part(first, 3, 7), part(first, 9, 2)}) {
+        const CImageSegment s = Values<12>(7, Push<TSingle, TSingle>(p, p))[0];
+        EXPECT_EQ(s.first, s.second);
+        EXPECT_EQ(s.first, CImagePoint(first->GetPixels()[p->GetStart()]));
+    }
+    const struct {
+        CContour *a;
+        int a0, a1;
+        CContour* b;
+        int b0, b1;
+        bool overlap;
+    } kCases[] = {
+        {first, 2, 5, first, 5, 9, true},    {first, 2, 5, first, 6, 9, false}, {first, 5, 9, first, 2, 5, true},
+        {first, 9, 2, first, 1, 1, true},    {first, 9, 2, first, 3, 8, false}, {first, 2, 5, second, 2, 5, false},
+        {first, 0, 11, second, 0, 11, false},
+    };
+    for (const auto& c : kCases)
+        EXPECT_EQ(Value<3>(56, Push<TSingle, TSingle>(part(c.a, c.a0, c.a1), part(c.b, c.b0, c.b1))), c.overlap)
+            << c.a0 << "-" << c.a1 << " and " << c.b0 << "-" << c.b1 << (c.a == c.b ? "" : " elsewhere");
+    // On one contour: a part and the connected contour of its own contour, either way round.
+    const TContourRef own(new CConnectedContour(first)), other(new CConnectedContour(second));
+    EXPECT_TRUE(Value<3>(57, Push<TSingle, TContourRef>(part(first, 1, 4), own)));
+    EXPECT_TRUE(Value<3>(58, Push<TContourRef, TSingle>(own, part(first, 1, 4))));
+    EXPECT_FALSE(Value<3>(58, Push<TContourRef, TSingle>(other, part(first, 1, 4))));
+    EXPECT_FALSE(Value<3>(57, Push<TSingle, TContourRef>(TSingle(new CSingleContourPart()), own)));
+    EXPECT_TRUE(Value<3>(59, Push<TContourRef, TContourRef>(own, TContourRef(new CConnectedContour(first)))));
+    // Two new empty connected contours are two objects, and neither has a contour to compare.
+    const TContourRef e1 = Values<21>(0, Push<>())[0], e2 = Values<21>(0, Push<>())[0];
+    EXPECT_NE(e1.Get(), e2.Get());
+    EXPECT_TRUE(Raises<3>(59, Push<TContourRef, TContourRef>(e1, e2), kCheck, 36));
+    EXPECT_TRUE(Raises<3>(57, Push<TSingle, TContourRef>(part(first, 1, 4), e1), kCheck, 36));
+}
+
 }  // namespace
