@@ -16,7 +16,7 @@ struct SStickPair {
 };
 
 // The stick's image, which must exist.
-const CRecognizerImage& ImageOfStick(const CImageStick& stick) {
+CRecognizerImage& ImageOfStick(const CImageStick& stick) {
     stick.GetA();  // an undefined stick is the stick's own error
     return stick.GetObject();
 }
@@ -63,7 +63,7 @@ int32_t OverlapMeasure(const SStickPair& p) {
 
 Mrw::CPtr<CRecognizerImage> IntersectStickImages(const CImageStick& first, const CImageStick& second) {
     const CRecognizerImage& a = ImageOfStick(first);
-    CRecognizerImage& b = const_cast<CRecognizerImage&>(ImageOfStick(second));
+    CRecognizerImage& b = ImageOfStick(second);
     Mrw::CPtr<CRecognizerImage> common(a.Clone());
     // An empty copy cannot be edited, and has nothing in common with anything.
     if (!common->IsEmpty()) common->Intersect(b);
