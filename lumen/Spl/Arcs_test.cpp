@@ -7,6 +7,8 @@
 #include <vector>
 
 #include "lumen/Spl/ContourEntries_test.h"
+#include "lumen/Spl/InterpreterVariable.h"
+#include "lumen/Spl/VariableTexts.h"
 #include "lumen/VidOvide/contours/ImageArc.h"
 #include "lumen/VidOvide/contours/RecognizerTestUtil_test.h"
 
@@ -45,6 +47,13 @@ CImageArc ArcOf(int slot, const TPush& push) {
                   arcs[0].*(angle == 21 ? &CImageArc::meanTurn : angle == 22 ? &CImageArc::secondTurn
                                                                              : &CImageArc::firstTurn));
     }
+    // The length entries read the eight reals in declared order, times 1024 cut toward zero.
+    const double CImageArc::*kReals[8] = {&CImageArc::meanDistance, &CImageArc::maxDistance, &CImageArc::meanLength,
+                                          &CImageArc::firstLength,  &CImageArc::secondLength, &CImageArc::meanRadius,
+                                          &CImageArc::firstRadius,  &CImageArc::secondRadius};
+    for (int k = 0; k < 8; ++k)
+        EXPECT_EQ(Value<5>(81 + k, Push<CImageArc>(arcs[0])).value, int32_t(std::trunc(arcs[0].*kReals[k] * 1024)))
+            << "length slot " << 81 + k;
     return arcs[0];
 }
 
@@ -87,6 +96,13 @@ TEST(SplArcs, AQuarterAnnulusTurnsFiveEighthsWithEightFifthsTheRadius) {
     EXPECT_NEAR(Value<6>(21, Push<CImageArc>(arc)), 90 * 5 / 8, 8);
     const double mid = (kOuter + kInner) / 2.0;
     EXPECT_NEAR(arc.meanRadius, mid * 8 / 5, mid * 8 / 5 * 0.25);
+    EXPECT_NEAR(Value<5>(86, Push<CImageArc>(arc)).value / 1024.0, arc.meanRadius, 1.0 / 1024);
+    // A program variable holding the arc reads as the frame of the arc's image.
+    const CImageRect frame = arc.strokeImage->GetBoundingRect();
+    Spl::CInterpreterStack stack;
+    stack.PushDefined<CImageArc>(arc);
+    EXPECT_EQ(stack[0].ToString(), Spl::RectText(frame));
+    EXPECT_NE(frame.left, 32767);
 }
 
 TEST(SplArcs, TheEmptyArcAndMissingOperands) {
@@ -97,6 +113,10 @@ TEST(SplArcs, TheEmptyArcAndMissingOperands) {
         EXPECT_EQ(arc.meanRadius, -1.0);
         EXPECT_EQ(Value<6>(22, Push<CImageArc>(arc)), 0);
         EXPECT_TRUE(Values<27>(8, Push<CImageArc>(arc))[0].IsNull());
+        for (int length = 81; length <= 88; ++length) EXPECT_EQ(Value<5>(length, Push<CImageArc>(arc)).value, -1024);
+        Spl::CInterpreterStack stack;
+        stack.PushDefined<CImageArc>(arc);
+        EXPECT_EQ(stack[0].ToString(), Mrw::CUnicodeString(u"Undefined"));
     }
     const TImageRef image = RecognizerTest::Make({"######", "######"});
     CContour* c = RecognizerTest::FirstContour(*image);

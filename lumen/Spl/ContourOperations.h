@@ -4,8 +4,9 @@
 // and counts read from them.
 //
 // Every operand is read, in bytecode order, before anything is checked: a null part, contour,
-// set, image or context then is the internal error "Object" 273, a part without the contour
-// an entry needs the interpreter check. The geometry is the contour objects' own; the entry
+// set, image or context then is the internal error "Object" 273 (the raster walks on a
+// missing image, or on a context without one, "Object" 266), a part without the contour an
+// entry needs the interpreter check. The geometry is the contour objects' own; the entry
 // points of GuardedOperations.h are shared with compiled programs.
 //
 // A fragment of OperationLibrary.h, included there inside namespace Spl just before the
@@ -35,9 +36,13 @@ T& Present(T* object) {
     return *object;
 }
 
-// The image a context's queries look at.
-inline CRecognizerImage& QueriedContextImage(CCalligraphAnalyzerContext* context) {
-    return ImageOf(Present(context).GetImage());
+// The image a context's raster queries look at: a context without one is "Object" 266.
+inline CRecognizerImage& QueriedContextImage(CCalligraphAnalyzerContext* context) { return ContextImage(context); }
+
+// The image an image operand's raster queries look at, likewise.
+inline CRecognizerImage& RasterImageOf(const Mrw::CPtr<CRecognizerImage>& image) {
+    if (image.IsNull()) Mrw::GenerateInternalError("Object", 266);
+    return *image;
 }
 
 // An angle into 0 .. 359 for the sector search of the image.
@@ -151,29 +156,31 @@ LUMEN_SPL_CONTOUR(ExtremePixelInContext, [](TContext c, int32_t d) {
 LUMEN_SPL_CONTOUR(ExtremePixelInRectInContext, [](TContext c, const CImageRect& r, int32_t d) {
     return FindExtremeContourPixel(Ops::QueriedContextImage(c), r, d);
 })
+// An image without ink has no contour to search, and so no pixel to find.
 LUMEN_SPL_CONTOUR(NearestImagePixel, [](const TImageRef& image, CImagePoint p) {
-    return Ops::ImageOf(image).GetAllContours()->GetNearestPixel(p);
+    const TSetRef all = Ops::ImageOf(image).GetAllContours();
+    return all->GetCount() == 0 ? CContourPixel() : all->GetNearestPixel(p);
 })
 LUMEN_SPL_CONTOUR(ImageRayHitPixel, [](const TImageRef& image, CImagePoint p, int32_t d) {
-    return Ops::ImageOf(image).GetAllContours()->GetPixelOnRay(p, d);
+    const TSetRef all = Ops::ImageOf(image).GetAllContours();
+    return all->GetCount() == 0 ? CContourPixel() : all->GetPixelOnRay(p, d);
 })
 LUMEN_SPL_CONTOUR(NearestImagePixelInSector, [](const TImageRef& image, CImagePoint p, int32_t d1, int32_t d2) {
-    return Ops::ImageOf(image).GetAllContours()->GetNearestPixelInSector(p, d1, d2);
+    const TSetRef all = Ops::ImageOf(image).GetAllContours();
+    return all->GetCount() == 0 ? CContourPixel() : all->GetNearestPixelInSector(p, d1, d2);
 })
-LUMEN_SPL_CONTOUR(LineInkExitPixel, [](const TImageRef& image, const CImageLine& line) {
-    Ops::Present(image);
-    return SearchContextAlongLine(image, line, true);
-})
+// The raster walks refuse a missing image with "Object" 266, as the context's do.
+LUMEN_SPL_CONTOUR(LineInkExitPixel,
+                  [](const TImageRef& image, const CImageLine& line) { return SearchContextAlongLine(image, line, true); })
 LUMEN_SPL_CONTOUR(LineInkEntryPixel, [](const TImageRef& image, const CImageLine& line) {
-    Ops::Present(image);
     return SearchContextAlongLine(image, line, false);
 })
 LUMEN_SPL_CONTOUR(ExtremeImagePixel, [](const TImageRef& image, int32_t d) {
-    CRecognizerImage& object = Ops::ImageOf(image);
+    CRecognizerImage& object = Ops::RasterImageOf(image);
     return FindExtremeContourPixel(object, GetImageRectInflated(object), d);
 })
 LUMEN_SPL_CONTOUR(ExtremeImagePixelInRect, [](const TImageRef& image, const CImageRect& r, int32_t d) {
-    return FindExtremeContourPixel(Ops::ImageOf(image), r, d);
+    return FindExtremeContourPixel(Ops::RasterImageOf(image), r, d);
 })
 
 // ---- Single parts ----

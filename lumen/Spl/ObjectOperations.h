@@ -12,7 +12,9 @@
 
 }  // namespace Spl
 
+#include "lumen/VidOvide/contours/ConnectedContour.h"
 #include "lumen/VidOvide/contours/StickExtractor.h"
+#include "lumen/VidOvide/contours/StickRelations.h"
 
 namespace Spl {
 
@@ -43,6 +45,15 @@ inline CImageStick ExtractStick(const Mrw::CPtr<CRecognizerImage>& image, CImage
                                       s.width, false, s.length, false, s.denseTest);
     return stick;
 }
+
+// The eight real measures of an arc in their declared order: distances, lengths, radii.
+inline constexpr double CImageArc::*kArcReals[8] = {
+    &CImageArc::meanDistance, &CImageArc::maxDistance, &CImageArc::meanLength,  &CImageArc::firstLength,
+    &CImageArc::secondLength, &CImageArc::meanRadius,  &CImageArc::firstRadius, &CImageArc::secondRadius};
+template <int N>
+struct CArcReal {
+    CFixedNumber operator()(const CImageArc& arc) const { return FixedFromDouble(arc.*kArcReals[N]); }
+};
 
 inline CMultipleContourParts& EditedSet(const Mrw::CPtr<CMultipleContourParts>& set) { return Present(set.Get()); }
 
@@ -158,6 +169,33 @@ LUMEN_SPL_OBJECT(CreateStickExtractionParams, [](CImagePoint p, int32_t d) {
     params->Direction = d;
     return params;
 })
+
+// ---- Measures ----
+LUMEN_SPL_OBJECT(PartDistance, [](CImagePoint p, const TPartRef& part) {
+    return GetPointPartDistanceFixed(p, Ops::Present(part));
+})
+LUMEN_SPL_OBJECT(EllipseDeviation, [](const TContourRef& contour) {
+    return Ops::FixedFromDouble(GetEllipseDeviation(Ops::Present(contour)));
+})
+template <class Lib, int G, int S> THandler ArcReal() { return H(&Ops::Applied<Lib, G, S, Ops::CArcReal<S - 81>>); }
+
+// ---- Sticks against each other, through the pixels both their images hold ----
+LUMEN_SPL_OBJECT(SticksOverlapNeither, [](const CImageStick& a, const CImageStick& b) {
+    return CFixedNumber(GetSticksOverlapNeither(a, b));
+})
+LUMEN_SPL_OBJECT(SticksOverlapBoth, [](const CImageStick& a, const CImageStick& b) {
+    return CFixedNumber(GetSticksOverlapBoth(a, b));
+})
+LUMEN_SPL_OBJECT(SticksOverlapSecondOnly, [](const CImageStick& a, const CImageStick& b) {
+    return CFixedNumber(GetSticksOverlapSecondOnly(a, b));
+})
+LUMEN_SPL_OBJECT(SticksOverlapMeasure, [](const CImageStick& a, const CImageStick& b) {
+    return CFixedNumber(GetSticksOverlapMeasure(a, b));
+})
+LUMEN_SPL_OBJECT(SticksDisjoint,
+                 [](const CImageStick& a, const CImageStick& b) { return CFixedNumber(AreSticksDisjoint(a, b)); })
+LUMEN_SPL_OBJECT(SticksRelationCode,
+                 [](const CImageStick& a, const CImageStick& b) { return GetSticksRelationCode(a, b); })
 
 // ---- Counts ----
 LUMEN_SPL_OBJECT(SetMemberCount, [](const TSetRef& set) { return int32_t(Ops::Present(set).GetCount()); })

@@ -9,6 +9,7 @@
 #include "lumen/Spl/ContourEntries_test.h"
 #include "lumen/VidOvide/contours/ImageStick.h"
 #include "lumen/VidOvide/contours/StickExtractor.h"
+#include "lumen/VidOvide/contours/StickRelations.h"
 #include "lumen/VidOvide/contours/RecognizerTestUtil_test.h"
 
 namespace {
@@ -125,6 +126,71 @@ TEST(SplSticks, TheDefaultStickAndMissingOperands) {
     EXPECT_TRUE(Raises<29>(11, Push<TImageRef, TParamsRef>(image, TParamsRef()), "Object", 273));
     EXPECT_TRUE(Raises<29>(11, Push<TImageRef, TParamsRef>(TImageRef(), TParamsRef(new CStickExtractionParams())),
                            "Object", 273));
+}
+
+TEST(SplSticks, RelationsOfTheStemAndBarOfRenderedLetters) {
+    // The stem and the bar of "T" share the corner where they meet; the two stems of "H" share
+    // nothing; a stem against itself lies wholly on the common pixels.
+    const auto extract = [](const TImageRef& image, const LumenRender::SBitImage& bits, double row, int slot) {
+        const int y = int(bits.height * row);
+        int x0 = 0;
+        while (x0 < bits.width && !bits.At(x0, y)) ++x0;
+        int x1 = x0;
+        while (x1 + 1 < bits.width && bits.At(x1 + 1, y)) ++x1;
+        return StickOf(slot, Push<TImageRef, CImagePoint>(image, CImagePoint(int16_t((x0 + x1) / 2), int16_t(y))));
+    };
+    const LumenRender::SBitImage t = RenderGlyph("T", kFont), h = RenderGlyph("H", kFont);
+    const TImageRef tImage = ImageOfBits(t), hImage = ImageOfBits(h);
+    const CImageStick stem = extract(tImage, t, 0.6, 3);
+    const CImageStick bar = StickOf(4, Push<TImageRef, CImagePoint>(tImage, CImagePoint(int16_t(t.width / 4), 4)));
+    const CImageStick left = extract(hImage, h, 0.25, 3);
+    CImageStick right;
+    {
+        const int y = h.height / 4;
+        int x = h.width - 1;
+        while (x > 0 && !h.At(x, y)) --x;
+        right = StickOf(3, Push<TImageRef, CImagePoint>(hImage, CImagePoint(int16_t(x - 2), int16_t(y))));
+    }
+    for (const CImageStick* s : {&stem, &bar, &left, const_cast<const CImageStick*>(&right)})
+        ASSERT_FALSE(s->IsUndefined());
+    const struct {
+        const CImageStick *a, *b;
+    } kPairs[] = {{&stem, &bar}, {&bar, &stem}, {&left, &right}, {&stem, &stem}};
+    for (const auto& p : kPairs) {
+        const auto push = Push<CImageStick, CImageStick>(*p.a, *p.b);
+        EXPECT_EQ(Value<4>(23, push).value, GetSticksOverlapNeither(*p.a, *p.b));
+        EXPECT_EQ(Value<4>(24, push).value, GetSticksOverlapBoth(*p.a, *p.b));
+        EXPECT_EQ(Value<4>(25, push).value, GetSticksOverlapSecondOnly(*p.a, *p.b));
+        EXPECT_EQ(Value<4>(26, push).value, GetSticksOverlapMeasure(*p.a, *p.b));
+        EXPECT_EQ(Value<4>(27, push).value, AreSticksDisjoint(*p.a, *p.b));
+        EXPECT_EQ(Value<2>(12, push), GetSticksRelationCode(*p.a, *p.b));
+    }
+    EXPECT_EQ(Value<4>(27, Push<CImageStick, CImageStick>(left, right)).value, 1024);
+    EXPECT_EQ(Value<2>(12, Push<CImageStick, CImageStick>(left, right)), Value<2>(18, Push<>()));  // disjoint
+    EXPECT_EQ(Value<4>(27, Push<CImageStick, CImageStick>(stem, bar)).value, 0);
+    EXPECT_EQ(Value<4>(24, Push<CImageStick, CImageStick>(stem, stem)).value, 1024);
+    // The codes are those of the integer constants: a stem and the bar it meets at one end
+    // share a corner that is neither's length, so neither lies on it.
+    EXPECT_EQ(Value<2>(12, Push<CImageStick, CImageStick>(stem, bar)), Value<2>(14, Push<>()));
+    for (int slot : {23, 24, 25, 26, 27}) {
+        EXPECT_TRUE(Raises<4>(slot, Push<CImageStick, CImageStick>(CImageStick(), stem), "VidOvide/ImageStick", 0));
+        EXPECT_TRUE(Raises<4>(slot, Push<CImageStick, CImageStick>(stem, CImageStick()), "VidOvide/ImageStick", 0));
+    }
+    EXPECT_TRUE(Raises<2>(12, Push<CImageStick, CImageStick>(stem, CImageStick()), "VidOvide/ImageStick", 0));
+}
+
+TEST(SplSticks, PositionsRoundHalvesAwayFromZero) {
+    const TImageRef image = ImageOfRows({"###"});
+    const struct {
+        double x, y;
+        int32_t rx, ry;
+    } kCases[] = {{10.5, -3.5, 11, -4}, {2.5, -2.5, 3, -3}, {-0.4, 0.4, 0, 0}, {7.49, 7.51, 7, 8}};
+    for (const auto& c : kCases) {
+        const CImageStick stick(c.x, c.y, 90, 2, 2, 2, 5, image, 90);
+        EXPECT_EQ(Value<7>(20, Push<CImageStick>(stick)), c.rx) << c.x;
+        EXPECT_EQ(Value<8>(22, Push<CImageStick>(stick)), c.ry) << c.y;
+    }
+    EXPECT_TRUE(Raises<8>(22, Push<CImageStick>(CImageStick()), "VidOvide/ImageStick", 0));
 }
 
 }  // namespace
