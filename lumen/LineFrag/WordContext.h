@@ -24,8 +24,34 @@ class CLineFragment;
 
 namespace LineFrag {
 
-// The model kinds the hypotheses tell apart.
-enum class EModelKind : uint8_t { Emergency, Unmodel, PunctString, Word, Number };
+// The model classes. The first five are the kinds the hypotheses tell apart; Word is the
+// ordinary word model, Unmodel the unmodelled word.
+enum class EModelKind : uint8_t {
+    Emergency,
+    Unmodel,
+    PunctString,
+    Word,
+    Number,
+    EnglishWord,
+    RomanicWord,
+    ParWord,
+    MixedUnmodelWord,
+    Abbreviations,
+    URL,
+    FilePath,
+    JournalIndex,
+    LegalRule,
+    MixedWord,
+    DualLangWord,
+    LangDigitWord,
+    MixedWithDigits,
+    InnerDigits,
+    PrefixPlusNumber,
+    NumberPlusSuffix,
+    PhoneNumber,
+    RomanNumber,
+    RegExp,
+};
 
 // A language model as the words read it. Each takes a sequence number from a process-wide
 // atomic counter when made; orderings of readings use it only to break ties.
@@ -41,6 +67,12 @@ public:
     // 1 when the model reads right to left and keeps the letters of its readings in visual
     // order; 0 otherwise.
     virtual int Mode() const { return 0; }
+    // What the comparators ask: the language (0 for none), whether its letters have case, the
+    // score of a body of length letters, and the model's word property.
+    virtual uint16_t LanguageId() const { return 0; }
+    virtual bool IsCaseSensitive() const { return false; }
+    virtual int GetLengthScore(int) const { return 0; }
+    virtual bool HasWordProperty() const { return false; }
 
 private:
     EModelKind m_kind;
