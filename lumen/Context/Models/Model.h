@@ -38,8 +38,8 @@ using CVariantList = std::vector<LineFrag::CContextVariant>;
 
 // The marks a model leaves on a reading, in the variant's flag word.
 enum : uint32_t {
-    VF_MustBeInDictionary = 0x00010000,
-    VF_DictionaryNotApplicable = 0x00080000,
+    VF_MustBeInDictionary = 0x00100000,
+    VF_DictionaryNotApplicable = 0x00010000,
 };
 
 // Language flags.
