@@ -1,5 +1,6 @@
 #include "lumen/Context/Models/EmergencyModel.h"
 
+#include <algorithm>
 #include <string>
 
 #include "lumen/VidOvide/graphemes/TranslationTable.h"
@@ -70,7 +71,11 @@ bool CEmergencyProcessor::Initialize()
     // The analyzer asks for this processor after the others; with none before it, it reads
     // the analyzer's alphabet (every character the analyzer reads while no language model is
     // at work).
-    m_union = m_analyzer.ProcessorCount() > 0 ? m_analyzer.AllCharacters() : m_analyzer.Alphabet();
+    std::vector<Context::IContextProcessor*> others;
+    m_analyzer.CopyProcessors(others);
+    const bool alone = std::none_of(others.begin(), others.end(),
+                                    [](const Context::IContextProcessor* p) { return p->GetKind() != PK_Emergency; });
+    m_union = alone ? m_analyzer.Alphabet() : m_analyzer.AllCharacters();
     m_union.Remove(CarryCharacter());
     for (Mrw::CUnicodeSet& set : m_sets) set = m_union;
     return true;

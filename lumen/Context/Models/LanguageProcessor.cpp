@@ -1,5 +1,7 @@
 #include "lumen/Context/Models/LanguageProcessor.h"
 
+#include "lumen/Context/Models/EmergencyModel.h"
+
 #include <algorithm>
 
 #include "lumen/LineFrag/ContextFragment.h"
@@ -255,6 +257,28 @@ void CLanguageProcessor::OutputVariants(CVariantList& out)
         if (move) out.push_back(std::move(v));
     }
     m_variants.clear();
+}
+
+std::unique_ptr<Context::IContextProcessor> CreateLanguageProcessor(Context::EProcessorKind kind,
+                                                                    Context::CContextAnalyzer& analyzer,
+                                                                    const IRecognitionLanguage*,
+                                                                    const IDictionaryDescription*)
+{
+    // The other kinds join as they are built.
+    switch (kind) {
+    case Context::EProcessorKind::Emergency:
+        return std::make_unique<CEmergencyProcessor>(analyzer, 0);
+    default:
+        return nullptr;
+    }
+}
+
+void SortBySearchKind(std::vector<CLanguageProcessor*>& processors)
+{
+    // Stable: the order of processors of one kind no longer changes from build to build.
+    std::stable_sort(processors.begin(), processors.end(), [](const CLanguageProcessor* a, const CLanguageProcessor* b) {
+        return a->SearchKind() < b->SearchKind();
+    });
 }
 
 }  // namespace Models

@@ -119,4 +119,13 @@ protected:
          m_searched = false;
 };
 
+// The analyzer's processor creator: the processors of the kinds built so far, null for the
+// others.
+std::unique_ptr<Context::IContextProcessor> CreateLanguageProcessor(Context::EProcessorKind kind,
+                                                                    Context::CContextAnalyzer& analyzer,
+                                                                    const IRecognitionLanguage* language,
+                                                                    const IDictionaryDescription* description);
+// Orders processors by search kind; those of one kind keep their order.
+void SortBySearchKind(std::vector<CLanguageProcessor*>& processors);
+
 }  // namespace Models

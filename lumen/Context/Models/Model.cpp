@@ -212,7 +212,8 @@ void CModel::CollectPunctuationSets()
 
 bool CModel::Prepare()
 {
-    if (!LangInfo::IsValidLanguageId(m_languageId)) MRW_INTERNAL_ERROR();
+    // A model without a language (mixed words, the emergency model) has no id to check.
+    if (m_language != nullptr && !LangInfo::IsValidLanguageId(m_languageId)) MRW_INTERNAL_ERROR();
     // An expression model reads its own words, whatever the language asks of dictionaries.
     bool expression = false;
     for (const SModelKindTag* tag : m_tags)
