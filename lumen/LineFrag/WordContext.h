@@ -1,8 +1,9 @@
 // What the words of a normal hypothesis ask of context analysis and the language models: the
 // readings of a word (context variants) with their models, the language's hyphenation and word
 // options, the height statistics of the text so far, and the correction of a fragment's space
-// thresholds. Context analysis installs its own answers for the language settings; the rest,
-// and everything while none is installed, a stand-in answers: one reading per word from its
+// thresholds. Context analysis installs its own answers for the language settings, and the
+// language models the words' readings (from the analyzer's processors); the rest, and
+// everything while none is installed, a stand-in answers: one reading per word from its
 // characters' best variants under the emergency model, no model that accepts a word by itself,
 // no dictionary, no hyphenation, no language property, and space thresholds from the gap
 // histogram of the fragment's best path.
@@ -147,7 +148,8 @@ public:
     // A word that ends at the start of the next line after a line-end hyphen gets no reading
     // of its own while words may be hyphenated: it is read joined with the next line.
     // Its one reading is built over the path with the global translation table and selector 0,
-    // under the emergency model.
+    // under the emergency model. The module reads words through its language processors; this
+    // reading is the line fragments' own test default.
     void GenerateWordVariants(const CContextFragment& word, const std::vector<SPathItem>& path,
                               std::vector<CContextVariant>& variants) override;
     int32_t ScoreVariants(const CContextFragment& word, std::vector<CContextVariant>& variants) override;

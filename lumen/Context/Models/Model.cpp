@@ -397,10 +397,10 @@ void CModel::RefineVariants(CVariantList& list)
 void CModel::FlushVariants(CVariantList& out)
 {
     // The final checks and weights join here with the final-check step; until then a reading
-    // keeps the weight its model gives at dictionary share 0.
+    // takes the weight its model gives at dictionary share 0.
     FilterFinalVariants();
     for (CContextVariant& v : m_variants) {
-        v.ModelWords[0] = int16_t(GetModelWeight(v.CoreEnd - v.CoreBegin));
+        v.Weight2 = GetModelWeight(v.CoreEnd - v.CoreBegin);
         out.push_back(std::move(v));
     }
     m_variants.clear();
