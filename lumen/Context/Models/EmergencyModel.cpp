@@ -92,7 +92,8 @@ bool CEmergencyProcessor::IsAllowed(int, const CTranslation& translation) const
 
 void CEmergencyProcessor::BuildGridSets()
 {
-    const CGraphemeSet& graphemes = m_analyzer.AllowedGraphemes();
+    // The analyzer's context graphemes: every grapheme its patterns can answer.
+    const CGraphemeSet& graphemes = m_analyzer.ExtendedGraphemes();
     for (CGraphemeSet& set : m_gridSets) set = graphemes;
     m_translations.reset();
     const CTranslationTable* source = m_analyzer.Translations();

@@ -88,7 +88,7 @@ TEST_F(EmergencyModel, EveryGraphemeReadsSomethingUnderEverySelector)
     processor.BuildGridSets();
     const CTranslationTable& table = *processor.Translations();
     const CTranslationTable& source = *analyzer.Translations();
-    const CGraphemeSet& graphemes = analyzer.AllowedGraphemes();
+    const CGraphemeSet& graphemes = analyzer.ExtendedGraphemes();
     int complete = 0;
     for (int g = graphemes.GetFirst(); g >= 0; g = graphemes.GetNext(g)) {
         SCOPED_TRACE(g);
@@ -118,6 +118,8 @@ TEST_F(EmergencyModel, EveryGraphemeReadsSomethingUnderEverySelector)
         }
     }
     EXPECT_GT(complete, 0);
+    // Line ends and unknown characters read too.
+    for (const char* name : {"NewLine", "UNKNOWN"}) EXPECT_GT(table.Get(GetGraphemeByName(name)).count, 0) << name;
     for (int k = 0; k < 9; ++k) EXPECT_TRUE(processor.GetGraphemeSet(k / 3, k % 3).Has(GetGraphemeByName("a")));
 }
 
