@@ -96,6 +96,16 @@ TEST_F(LanguageProcessors, FilterNeedsTheFlagOfTheProcessorsKind)
         const CTranslation& t = *InternTranslation(c.text, *DefaultTranslationGeometry(), c.flags, 0x7FF, nullptr);
         EXPECT_EQ(p0.IsAllowed(0, t), c.mode0);
     }
+    // A processor of the second kind takes only what is flagged 0x200.
+    Mrw::CPtr<testhost::CTextLanguage> second = modeltest::OneLanguage(LF_SecondKind);
+    Context::CContextAnalyzer other{Mrw::CPtr<ITextLanguage>(second.Get()), 0};
+    CTestProcessor p1(other, SK_Ordinary, 1);
+    p1.AddModel(std::make_unique<CFixedModel>(other, modeltest::FirstLanguage(*second), u"ab"));
+    ASSERT_TRUE(p1.Initialize());
+    for (const uint16_t flags : {uint16_t(0x100), uint16_t(0x200), uint16_t(0x300)}) {
+        const CTranslation& t = *InternTranslation(u"a", *DefaultTranslationGeometry(), flags, 0x7FF, nullptr);
+        EXPECT_EQ(p1.IsAllowed(0, t), (flags & 0x200) != 0) << flags;
+    }
 }
 
 TEST_F(LanguageProcessors, ProcessorsOfOneSearchKindKeepTheirOrder)
