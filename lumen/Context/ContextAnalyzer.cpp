@@ -173,7 +173,10 @@ void CContextAnalyzer::Initialize()
         }
     }
     PrepareCharacterSets();
-    if (!m_processors.empty()) AddProcessor(EProcessorKind::Emergency, nullptr, nullptr);
+    // Our rule while the processors of words, numbers and expressions are not built: the
+    // emergency processor is asked for even when no other processor was registered, so that
+    // the words' readings come from a processor (it then reads the analyzer's alphabet).
+    AddProcessor(EProcessorKind::Emergency, nullptr, nullptr);
     PrepareSets();
     // The comparator was made with the analyzer; the prohibiting expressions stay empty until
     // the expressions are built.
@@ -375,7 +378,10 @@ bool CContextAnalyzer::LanguageEntryPredicateB() const
 
 bool CContextAnalyzer::AllowsCrossLineJoin() const
 {
-    return !m_processors.empty() && (m_modeFlags & 0x01) == 0;
+    // The emergency processor reads no language.
+    const bool languageModel = std::any_of(m_processors.begin(), m_processors.end(),
+                                           [](const std::unique_ptr<IContextProcessor>& p) { return p->GetKind() != 6; });
+    return languageModel && (m_modeFlags & 0x01) == 0;
 }
 
 CContextAnalyzer* CContextAnalyzer::Current()

@@ -1,8 +1,9 @@
 // What the words of a normal hypothesis ask of context analysis and the language models: the
 // readings of a word (context variants) with their models, the language's hyphenation and word
 // options, the height statistics of the text so far, and the correction of a fragment's space
-// thresholds. Context analysis installs its own answers for the language settings; the rest,
-// and everything while none is installed, a stand-in answers: one reading per word from its
+// thresholds. Context analysis installs its own answers for the language settings, and the
+// language models the words' readings (from the analyzer's processors); the rest, and
+// everything while none is installed, a stand-in answers: one reading per word from its
 // characters' best variants under the emergency model, no model that accepts a word by itself,
 // no dictionary, no hyphenation, no language property, and space thresholds from the gap
 // histogram of the fragment's best path.
@@ -24,8 +25,34 @@ class CLineFragment;
 
 namespace LineFrag {
 
-// The model kinds the hypotheses tell apart.
-enum class EModelKind : uint8_t { Emergency, Unmodel, PunctString, Word, Number };
+// The model classes. The first five are the kinds the hypotheses tell apart; Word is the
+// ordinary word model, Unmodel the unmodelled word.
+enum class EModelKind : uint8_t {
+    Emergency,
+    Unmodel,
+    PunctString,
+    Word,
+    Number,
+    EnglishWord,
+    RomanicWord,
+    ParWord,
+    MixedUnmodelWord,
+    Abbreviations,
+    URL,
+    FilePath,
+    JournalIndex,
+    LegalRule,
+    MixedWord,
+    DualLangWord,
+    LangDigitWord,
+    MixedWithDigits,
+    InnerDigits,
+    PrefixPlusNumber,
+    NumberPlusSuffix,
+    PhoneNumber,
+    RomanNumber,
+    RegExp,
+};
 
 // A language model as the words read it. Each takes a sequence number from a process-wide
 // atomic counter when made; orderings of readings use it only to break ties.
@@ -41,6 +68,12 @@ public:
     // 1 when the model reads right to left and keeps the letters of its readings in visual
     // order; 0 otherwise.
     virtual int Mode() const { return 0; }
+    // What the comparators ask: the language (0 for none), whether its letters have case, the
+    // score of a body of length letters, and the model's word property.
+    virtual uint16_t LanguageId() const { return 0; }
+    virtual bool IsCaseSensitive() const { return false; }
+    virtual int GetLengthScore(int) const { return 0; }
+    virtual bool HasWordProperty() const { return false; }
 
 private:
     EModelKind m_kind;
@@ -115,7 +148,8 @@ public:
     // A word that ends at the start of the next line after a line-end hyphen gets no reading
     // of its own while words may be hyphenated: it is read joined with the next line.
     // Its one reading is built over the path with the global translation table and selector 0,
-    // under the emergency model.
+    // under the emergency model. The module reads words through its language processors; this
+    // reading is the line fragments' own test default.
     void GenerateWordVariants(const CContextFragment& word, const std::vector<SPathItem>& path,
                               std::vector<CContextVariant>& variants) override;
     int32_t ScoreVariants(const CContextFragment& word, std::vector<CContextVariant>& variants) override;

@@ -1,0 +1,131 @@
+// A language processor groups the models that read the words of the text one way (the words of
+// one language, numbers, mixed words, identifiers, one expression dictionary, the emergency
+// model). For each word it makes readings from the word's best path, offers each to those of its
+// models that can still beat the best weight found so far, collects what the models keep and
+// hands the best readings back. It is also the filter of its own translation table, so that its
+// grapheme sets hold only graphemes some model of it can use.
+//
+// Made by the analyzer's processor creator and used on the analyzer's thread only.
+#pragma once
+
+#include <cstdint>
+#include <list>
+#include <memory>
+#include <vector>
+
+#include "lumen/Context/ContextAnalyzer.h"
+#include "lumen/Context/Models/Model.h"
+#include "lumen/VidOvide/graphemes/GraphemeSet.h"
+#include "lumen/VidOvide/graphemes/TranslationTable.h"
+
+#if __has_include("lumen/Context/TwinGraphemesTable.h")
+#include "lumen/Context/TwinGraphemesTable.h"
+#define LUMEN_TWIN_GRAPHEMES_TABLE 1
+#endif
+
+class CContextFragment;
+
+namespace Models {
+
+// Kinds and search kinds of the processors.
+enum EProcessorKindNumber { PK_Word = 1, PK_RegExp = 2, PK_Number = 3, PK_MixedWords = 4, PK_Identifier = 5, PK_Emergency = 6 };
+enum ESearchKind { SK_Ordinary = 0, SK_MixedWords = 1, SK_Identifiers = 2, SK_Emergency = 3 };
+
+constexpr int32_t NoWeight = INT32_MIN;
+
+// The bonus of a path of n elements: 0, 5, 10, 12, then 2 more an element.
+int LengthBonus(int n) noexcept;
+
+class CLanguageProcessor : public Context::IContextProcessor, public ITranslationFilter {
+public:
+    CLanguageProcessor(Context::CContextAnalyzer& analyzer, int searchKind, int secondKindMode,
+                       const IRecognitionLanguage* language);
+    ~CLanguageProcessor() override;
+    CLanguageProcessor(const CLanguageProcessor&) = delete;
+    CLanguageProcessor& operator=(const CLanguageProcessor&) = delete;
+
+    // The translation filter of the processor's own table.
+    virtual bool IsAllowed(int grapheme, const CTranslation& translation) const;
+    bool Keep(int grapheme, const CTranslation& translation) const override { return IsAllowed(grapheme, translation); }
+    // Prepares the models (dropping the unusable) and builds the character sets; false when no
+    // model is left.
+    virtual bool Initialize();
+    virtual void BuildGridSets();
+    // Runs the processor on the current word when it can beat bestWeight; raises it.
+    virtual void EvaluateWord(CVariantList& out, int32_t& bestWeight);
+    virtual void AddPath(const LineFrag::SPathItem* path, int length);
+    // The budgeted search beyond the best path; none is built yet.
+    virtual void SearchVariants() {}
+    virtual void CorrectPunctuation(CVariantList&) {}
+
+    // The model's second-kind flag must be the processor's mode (internal error otherwise).
+    void AddModel(std::unique_ptr<CModel> model);
+    // Binds the word, whose best path the fragment gives in reading order. A word already bound,
+    // or none, is an internal error.
+    void BeginWord(const CContextFragment* word, const std::vector<LineFrag::SPathItem>& bestPath);
+    void EndWord();
+    int OfferVariant(LineFrag::CContextVariant variant);
+    int CollectModelVariants();
+    void OutputVariants(CVariantList& out);
+    void RunBestPath();
+
+    // The analyzer's view.
+    bool IsUsable() override { return Initialize(); }
+    Mrw::CUnicodeSet GetCharacterSet(int cls, int level) const override { return m_sets[3 * cls + level]; }
+    const CGraphemeSet& GetGraphemeSet(int cls, int level) const override { return m_gridSets[3 * cls + level]; }
+    void RecomputeSets() override { BuildGridSets(); }
+    uint32_t OptionWordA() const override { return 0; }
+    uint32_t OptionWordB() const override { return 0; }
+    bool IsHeldByModel(const void* p) const override;
+
+    int SearchKind() const noexcept { return m_searchKind; }
+    int Mode() const noexcept { return m_mode; }
+    const IRecognitionLanguage* Language() const noexcept { return m_language; }
+    const std::list<std::unique_ptr<CModel>>& Models() const noexcept { return m_models; }
+    const Mrw::CUnicodeSet& Union() const noexcept { return m_union; }
+    const CTranslationTable* Translations() const noexcept { return m_translations.get(); }
+    int32_t BestWeight() const noexcept { return m_bestWeight; }
+    int32_t BestPathWeight() const noexcept { return m_bestPathWeight; }
+    bool HasDictionaryModel() const noexcept { return m_dictionary; }
+    bool IsWeakPath() const noexcept { return m_weakPath; }
+    const CVariantList& Variants() const noexcept { return m_variants; }
+
+protected:
+    // The estimate of a model for a body of length letters.
+    static int ModelEstimate(const CModel& model, int length, bool noDictionary);
+    void DeleteDoubtfulLosers();
+
+    int m_mode;
+    CVariantList m_variants;
+    int32_t m_bestWeight = NoWeight;
+    Context::CContextAnalyzer& m_analyzer;
+    const IRecognitionLanguage* m_language;
+    bool m_machineWanted = false;
+    std::unique_ptr<CTranslationTable> m_translations;
+#ifdef LUMEN_TWIN_GRAPHEMES_TABLE
+    std::unique_ptr<Lumen::CTwinGraphemesTable> m_twins;
+#endif
+    Mrw::CUnicodeSet m_union;
+    Mrw::CUnicodeSet m_sets[9];  // 3 x script + part
+    CGraphemeSet m_gridSets[9];
+    std::list<std::unique_ptr<CModel>> m_models;
+    int m_searchKind;
+    bool m_dictionary = false;
+    std::vector<LineFrag::SPathItem> m_bestPath;
+    const CContextFragment* m_word = nullptr;
+    int32_t m_bestPathWeight = NoWeight;
+    int m_bestPathLength = 0;
+    bool m_dictionaryWordBest = false, m_confidentWord = false, m_weakPath = false, m_dictionaryApplies = false,
+         m_searched = false;
+};
+
+// The analyzer's processor creator: the processors of the kinds built so far, null for the
+// others.
+std::unique_ptr<Context::IContextProcessor> CreateLanguageProcessor(Context::EProcessorKind kind,
+                                                                    Context::CContextAnalyzer& analyzer,
+                                                                    const IRecognitionLanguage* language,
+                                                                    const IDictionaryDescription* description);
+// Orders processors by search kind; those of one kind keep their order.
+void SortBySearchKind(std::vector<CLanguageProcessor*>& processors);
+
+}  // namespace Models

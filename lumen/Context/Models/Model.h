@@ -1,0 +1,196 @@
+// The frame every language model shares: a model takes the readings (context variants) its
+// processor offers for a word, decides which can be words of its kind, splits each into leading
+// punctuation, body and trailing punctuation, narrows every letter's characters to what its part
+// allows, and hands the survivors back with a model weight.
+//
+// A model holds nine character sets (leading, body and trailing part, each for the normal,
+// subscript and superscript script), a neutral and a separator set, a few rules about
+// separators, the punctuation strings of the analyzer and, where it has one, a dictionary.
+// Its class is told by kind tags (one per class of its constructor chain), compared as pointers.
+//
+// Models are made, prepared once and then used by one processor on the analyzer's thread.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <typeinfo>
+#include <vector>
+
+#include "lumen/LineFrag/ContextVariant.h"
+#include "lumen/LineFrag/WordContext.h"
+#include "platform/Marrow/UnicodeSet.h"
+
+class CContextFragment;
+class IRecognitionLanguage;
+namespace Lumen {
+class CPunctuationSet;
+}
+namespace Context {
+class CContextAnalyzer;
+}
+namespace Trigramms {
+class CTrigrammChecker;
+}
+
+namespace Models {
+
+using CVariantList = std::vector<LineFrag::CContextVariant>;
+
+// The marks a model leaves on a reading, in the variant's flag word.
+enum : uint32_t {
+    VF_MustBeInDictionary = 0x00100000,
+    VF_DictionaryNotApplicable = 0x00010000,
+};
+
+// Language flags.
+enum : uint32_t { LF_LetterCase = 0x1, LF_DictionaryOnly = 0x2, LF_SecondKind = 0x4 };
+
+// Parts of a reading and scripts of a letter.
+enum { PartLeading = 0, PartBody = 1, PartTrailing = 2 };
+enum { ScriptNormal = 0, ScriptSubscript = 1, ScriptSuperscript = 2 };
+
+// The dictionary requests of a model. No dictionary answers yet, so no model holds one.
+class IDictionaryRequestProcessor {
+public:
+    virtual ~IDictionaryRequestProcessor() = default;
+};
+
+// One per model class: the class's type.
+struct SModelKindTag {
+    const std::type_info* type;
+};
+
+// The tag of the regular-expression model, whose readings need no dictionary in a
+// dictionary-only language.
+const SModelKindTag* RegExpModelTag() noexcept;
+
+// The special characters, from their character names.
+char16_t UnknownCharacter();
+char16_t CarryCharacter();
+char16_t NewLineCharacter();
+
+// The dictionary weight of a body of length letters: 0, 3, 6, 13, 18, 25, 35, then 10 more a
+// letter.
+int DictionaryWeight(int length) noexcept;
+// The weight tables of the models, by min(length, 7) (digit words: min(length, 9)).
+int WordWeight(int length) noexcept;
+int NumberWeight(int length) noexcept;
+int DigitWordWeight(int length) noexcept;
+// What a model of weight m reaches at dictionary weight d and dictionary share p (0..100):
+// m + (d - m) * p / 100, rounded half away from zero.
+int EstimateWeight(int m, int d, int p) noexcept;
+
+// The script of a letter: the two script bits of its chosen recognition variant (normal without
+// arc or variant, and for the unused value 3).
+int LetterScript(const LineFrag::CContextVariant::SLetter& letter) noexcept;
+
+class CModel : public LineFrag::CModel {
+public:
+    // secondKindMode 0 or 1 sets the second-kind flag, 2 takes it from the language (its flag
+    // 4). A language whose flag 4 differs from the flag is an internal error.
+    CModel(LineFrag::EModelKind kind, Context::CContextAnalyzer& analyzer, const IRecognitionLanguage* language,
+           int secondKindMode, const Trigramms::CTrigrammChecker* trigramChecker);
+    ~CModel() override;
+    CModel(const CModel&) = delete;
+    CModel& operator=(const CModel&) = delete;
+
+    // What the comparators ask.
+    uint16_t LanguageId() const override { return uint16_t(m_languageId); }
+    int GetLengthScore(int length) const override { return GetModelWeight(length); }
+
+    virtual void StartWord(const CContextFragment& word);
+    // The quick structural test; changes nothing.
+    virtual bool CanAccept(const LineFrag::CContextVariant& variant) const;
+    // Takes the reading and keeps what refinement leaves of it; answers how many were kept.
+    virtual int AddVariant(LineFrag::CContextVariant variant);
+    // Hands every reading held over to the end of out, the model left empty.
+    virtual void FlushVariants(CVariantList& out);
+    virtual void FinishWord();
+    virtual int GetModelWeight(int length) const = 0;
+    // 100 or 0; the base reads no length.
+    virtual int GetDictionaryPercent(int length, bool noDictionary) const;
+    virtual bool IsDigitModel() const { return false; }
+    virtual void AdjustVariants(CVariantList&) {}
+    bool IsCaseSensitive() const override;
+    // Completes the sets; false makes the model unusable.
+    virtual bool Prepare();
+    virtual void RefineVariants(CVariantList& list);
+    // Marks doubtful the held readings with an apostrophe next to a space.
+    virtual void FilterFinalVariants();
+    // May give a twin with the e-like letters of "C" graphemes read the other way.
+    virtual bool SplitAmbiguousVariant(LineFrag::CContextVariant& variant, LineFrag::CContextVariant& twin);
+    virtual bool NeedsDictionaryCheck(const LineFrag::CContextVariant& variant) const
+    {
+        return !variant.Has(VF_DictionaryNotApplicable);
+    }
+
+    // A second tag or one already there is an internal error.
+    void AddKindTag(const SModelKindTag* tag);
+    bool HasKindTag(const SModelKindTag* tag) const noexcept { return m_tags[0] == tag || m_tags[1] == tag; }
+    // The tag check, then Prepare.
+    bool CheckAndPrepare();
+    // The leading and trailing sets from the text language and its languages; once.
+    void CollectPunctuationSets();
+    // languageCount 1 or 2; any other count, or a model with a dictionary, is an internal
+    // error. Until dictionaries answer, the model stays without one.
+    void AttachDictionary(int languageCount, const IRecognitionLanguage* const* languages, int flag);
+    bool AttachMixedDictionary();
+    // part 0..2 (beyond is an internal error), script 0..2.
+    Mrw::CUnicodeSet& GetSet(int part, int script);
+    const Mrw::CUnicodeSet& GetSet(int part, int script) const;
+    // Marks doubtful the readings with a "." body letter beside a space or a narrow gap.
+    void MarkDotsNextToSpaces(CVariantList& list) const;
+    // Some letter in [from, to) may be "'" and has a space beside it.
+    bool HasApostropheNextToSpace(int from, const LineFrag::CContextVariant& variant, int to) const;
+
+    bool HasDictionary() const noexcept { return m_dictionary != nullptr; }
+    bool IsDictionaryOnly() const noexcept { return m_dictionaryOnly; }
+    bool IsSecondKind() const noexcept { return m_secondKind; }
+    bool IsNonWord() const noexcept { return m_nonWord; }
+    const IRecognitionLanguage* Language() const noexcept { return m_language; }
+    // The language's flags; 0 without a language.
+    uint32_t LanguageFlags() const;
+    Context::CContextAnalyzer& Analyzer() const noexcept { return m_analyzer; }
+    const CContextFragment* CurrentWord() const noexcept { return m_word; }
+    const CVariantList& Variants() const noexcept { return m_variants; }
+    const Mrw::CUnicodeSet& BulletSet() const noexcept { return m_bullets; }
+    const Lumen::CPunctuationSet* LeadingStrings() const noexcept { return m_leadingStrings; }
+    const Lumen::CPunctuationSet* TrailingStrings() const noexcept { return m_trailingStrings; }
+    bool TextWriterHint(int i) const noexcept { return m_hints[i]; }
+
+protected:
+    // Whether the current word carries its no-dictionary mark.
+    bool WordRefusesDictionary() const;
+    // Letter i of variant is a candidate in set.
+    static bool HasCandidateIn(const LineFrag::CContextVariant& v, int i, const Mrw::CUnicodeSet& set);
+    static bool HasCandidate(const LineFrag::CContextVariant& v, int i, char16_t c);
+
+    Context::CContextAnalyzer& m_analyzer;
+    bool m_secondKind = false;
+    const IRecognitionLanguage* m_language;
+    CVariantList m_variants;
+    Mrw::CUnicodeSet m_sets[9];  // part-major
+    Mrw::CUnicodeSet m_neutral;
+    Mrw::CUnicodeSet m_separators;
+    bool m_separatorRequired = false;
+    bool m_separatorsAtEnds = false;
+    bool m_adjacentSeparators = false;
+    const Lumen::CPunctuationSet* m_leadingStrings = nullptr;
+    const Lumen::CPunctuationSet* m_trailingStrings = nullptr;
+    std::unique_ptr<IDictionaryRequestProcessor> m_dictionary;
+    bool m_leftContext = false;
+    bool m_fragmentComparison = false;
+    int16_t m_languageId = 0;
+    bool m_nonWord = false;
+    const Trigramms::CTrigrammChecker* m_trigramChecker;
+    bool m_dictionaryOnly = false;
+    bool m_hints[2] = {};
+    Mrw::CUnicodeSet m_bullets;
+    const SModelKindTag* m_tags[2] = {};
+    const CContextFragment* m_word = nullptr;
+
+private:
+    bool m_punctuationCollected = false;
+};
+
+}  // namespace Models

@@ -1,0 +1,78 @@
+// What the model and processor tests share: host text languages, a model of fixed sets and
+// readings built letter by letter. Test code only.
+#pragma once
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+#include "lumen/Context/ContextAnalyzer.h"
+#include "lumen/Context/Models/Model.h"
+#include "lumen/page/TestHost.h"
+#include "platform/LangInfo/LangInfo.h"
+
+namespace modeltest {
+
+inline int16_t English() { return LangInfo::GetLanguageId("EnglishUnitedStates"); }
+
+// A text language of one language with flags and letters.
+inline Mrw::CPtr<testhost::CTextLanguage> OneLanguage(uint32_t flags, const char16_t* letters = u"abcdefghijklmnopqrstuvwxyz")
+{
+    Mrw::CPtr<testhost::CTextLanguage> text(new testhost::CTextLanguage);
+    text->Add(English(), flags, Mrw::CUnicodeSet(Mrw::CUnicodeString(letters)));
+    return text;
+}
+
+inline const IRecognitionLanguage* FirstLanguage(const testhost::CTextLanguage& text)
+{
+    return text.languages->items.front().Get();
+}
+
+// A model whose body normal set is given; the tag is its own.
+class CFixedModel : public Models::CModel {
+public:
+    static const Models::SModelKindTag Tag;
+    CFixedModel(Context::CContextAnalyzer& analyzer, const IRecognitionLanguage* language, const char16_t* body,
+                bool tag = true)
+        : CModel(LineFrag::EModelKind::Word, analyzer, language, 2, nullptr)
+    {
+        if (tag) AddKindTag(&Tag);
+        GetSet(Models::PartBody, Models::ScriptNormal).Add(Mrw::CUnicodeString(body));
+    }
+    int GetModelWeight(int length) const override { return Models::WordWeight(length); }
+    bool Prepare() override
+    {
+        if (!m_collected) CollectPunctuationSets();
+        m_collected = true;
+        return CModel::Prepare();
+    }
+    using CModel::m_neutral;
+    using CModel::m_separatorRequired;
+    using CModel::m_separators;
+
+private:
+    bool m_collected = false;
+};
+inline const Models::SModelKindTag CFixedModel::Tag{&typeid(CFixedModel)};
+
+// A reading whose letter i offers letters[i]; the body is the whole reading.
+inline LineFrag::CContextVariant Reading(const std::vector<std::u16string>& letters)
+{
+    LineFrag::CContextVariant tmp;
+    tmp.Length = int16_t(letters.size());
+    tmp.CoreBegin = 0;
+    tmp.CoreEnd = tmp.TailEnd = int16_t(letters.size());
+    tmp.Letters = new LineFrag::CContextVariant::SLetter[letters.size()];
+    size_t total = 0;
+    for (const auto& l : letters) total += l.size() + 1;
+    tmp.Characters = new char16_t[std::max<size_t>(total, 1)];
+    char16_t* at = tmp.Characters;
+    for (size_t i = 0; i < letters.size(); ++i) {
+        tmp.Letters[i].Text = at;
+        at = std::copy(letters[i].begin(), letters[i].end(), at);
+        *at++ = 0;
+    }
+    return LineFrag::CContextVariant(tmp);
+}
+
+}  // namespace modeltest
