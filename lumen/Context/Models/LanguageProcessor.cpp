@@ -77,18 +77,12 @@ bool CLanguageProcessor::IsAllowed(int, const CTranslation& translation) const
 
 void CLanguageProcessor::BuildGridSets()
 {
-#ifdef LUMEN_TWIN_GRAPHEMES_TABLE
     m_twins.reset();
-#endif
     m_translations.reset();
     const CTranslationTable* source = m_analyzer.Translations();
     if (source == nullptr) MRW_INTERNAL_ERROR();
     m_translations = std::make_unique<CTranslationTable>(*source, *this);
-#ifdef LUMEN_TWIN_GRAPHEMES_TABLE
     m_twins = std::make_unique<Lumen::CTwinGraphemesTable>(*m_translations);
-#else
-    // SEAM (twin graphemes): the twin table over the processor's translations joins here.
-#endif
     for (int k = 0; k < 9; ++k) CollectGraphemesWithCharacters(*m_translations, m_gridSets[k], m_sets[k]);
 }
 

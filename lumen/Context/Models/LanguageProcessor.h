@@ -18,10 +18,7 @@
 #include "lumen/VidOvide/graphemes/GraphemeSet.h"
 #include "lumen/VidOvide/graphemes/TranslationTable.h"
 
-#if __has_include("lumen/Context/TwinGraphemesTable.h")
 #include "lumen/Context/TwinGraphemesTable.h"
-#define LUMEN_TWIN_GRAPHEMES_TABLE 1
-#endif
 
 class CContextFragment;
 
@@ -102,9 +99,7 @@ protected:
     const IRecognitionLanguage* m_language;
     bool m_machineWanted = false;
     std::unique_ptr<CTranslationTable> m_translations;
-#ifdef LUMEN_TWIN_GRAPHEMES_TABLE
     std::unique_ptr<Lumen::CTwinGraphemesTable> m_twins;
-#endif
     Mrw::CUnicodeSet m_union;
     Mrw::CUnicodeSet m_sets[9];  // 3 x script + part
     CGraphemeSet m_gridSets[9];

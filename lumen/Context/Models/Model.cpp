@@ -7,6 +7,8 @@
 #include "lumen/LineFrag/ContextFragment.h"
 #include "lumen/LineFrag/ImageRecognizer.h"
 #include "lumen/LineFrag/ImageSplitter.h"
+#include "lumen/Context/Models/ModelRefinement.h"
+#include "lumen/VidOvide/charclasses/GraphicsTypes.h"
 #include "lumen/VidOvide/results/RecVariant.h"
 #include "lumen/public/TextLanguage.h"
 #include "platform/LangInfo/LangInfo.h"
@@ -14,10 +16,6 @@
 #include "platform/Marrow/Exception.h"
 #include "platform/Marrow/UnicodeString.h"
 
-#if __has_include("lumen/Context/Models/ModelRefinement.h")
-#include "lumen/Context/Models/ModelRefinement.h"
-#define LUMEN_MODEL_REFINEMENT 1
-#endif
 
 namespace Models {
 
@@ -363,8 +361,6 @@ int CModel::AddVariant(CContextVariant variant)
 
 void CModel::RefineVariants(CVariantList& list)
 {
-#ifdef LUMEN_MODEL_REFINEMENT
-    // HOOK (refinement): the shared refinement of readings; see ModelRefinement.h.
     class CHost : public IRefinementModel {
     public:
         explicit CHost(const CModel& model) : m_model(model) {}
@@ -386,12 +382,12 @@ void CModel::RefineVariants(CVariantList& list)
     model.hasDictionary = HasDictionary();
     model.caseSensitive = IsCaseSensitive();
     model.languageId = m_languageId;
+    model.greekLetters = m_language != nullptr && Lumen::GetGraphicsType(m_languageId) == Lumen::GT_Greek;
+    // Lines carry no text-type flags for the models yet, so the vertical-bar and OCR rules wait
+    // for them.
+    model.wordFlags = m_word != nullptr ? m_word->wordFlags : 0;
     const CHost host(*this);
     CModelRefinement(model, host).RefineVariants(list);
-#else
-    // HOOK (refinement): until the shared refinement is in the build, readings pass as offered.
-    (void)list;
-#endif
 }
 
 void CModel::FlushVariants(CVariantList& out)
