@@ -37,11 +37,6 @@ const CLine& ImageLine(const CLine& line) {
 
 }  // namespace
 
-int SessionRecognitionMode() {
-    const CRecognizerSession* session = CRecognizerSession::Current();
-    return session != nullptr ? session->GetTrainingState() : 0;
-}
-
 bool SecondReadingWins(int coveredPieces, int comparison) {
     if (coveredPieces > 1) return true;
     return coveredPieces == 1 && comparison > 0;

@@ -16,10 +16,6 @@
 
 namespace FragmRec {
 
-// The session's recognition mode: its training state (2 while training writes its pattern
-// files); 0 outside a session.
-int SessionRecognitionMode();
-
 // Whether a second reading of a run replaces the first: a reading over several items always
 // does; one over a single item when it compares better than the first (comparison > 0); one
 // over none never.

@@ -257,6 +257,8 @@ CRLEImage CTopLevelLineImage::GetLineRaster() {
     GetFilteredVersion(0);
     if (m_beforeUnderlines.IsEmpty() || m_raster.IsEmpty() || m_raster.GetData() != m_versions[0].GetData())
         return m_raster;
+    // A bar with nothing on it underlines no text: the line keeps it.
+    if (m_afterUnderlines.GetBlackPixelCount() == 0) return m_raster;
     return ApplyImageChange(m_raster, m_beforeUnderlines, m_afterUnderlines);
 }
 

@@ -47,8 +47,8 @@ public:
     Mrw::CPoint GetPageOrigin() const noexcept;
     const CRLEImage& GetRaster() const noexcept { return m_raster; }
     // The raster with the underlines and strike lines that the filtering of version 0 took out
-    // taken out of it too (the raster itself when there were none): the image a line object
-    // is built from.
+    // taken out of it too (the raster itself when there were none, or when nothing but the
+    // bars was there): the image a line object is built from.
     CRLEImage GetLineRaster();
     int GetRasterHeight() const noexcept { return m_rasterHeight; }
     bool IsRescaled() const noexcept { return m_rescaled; }
