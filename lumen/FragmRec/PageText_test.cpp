@@ -916,7 +916,8 @@ TEST_F(PageText, SecondStageReplacesTheWordsOfTheReadingsItBeats) {
     oracle::COracle answers(glyphs);
     LineFrag::InstallSegmentFragmentCreatorForTest();
     CPlainTextRecognizer plain;
-    CPageRecognizer driver(params, blocks, nullptr, nullptr, &plain);
+    testhost::CCallback callback;
+    CPageRecognizer driver(params, blocks, &callback, nullptr, &plain);
     driver.GetBlockImage(0) = CBlockPageImage(
         Mrw::CRect(0, 0, request.originX + raster.GetWidth(), request.originY + raster.GetHeight()));
     driver.GetBlockImage(0).AddPiece(raster, request.originX, request.originY);
@@ -943,6 +944,17 @@ TEST_F(PageText, SecondStageReplacesTheWordsOfTheReadingsItBeats) {
     const std::vector<Mrw::CPtr<Mrw::IObject>> before(line->words->items.begin(), line->words->items.end());
     stage.Run(false);
     EXPECT_EQ(stage.LinesDone(), n);
+    // Each word read again is reported to the host as second-stage progress of its block, over
+    // the word's band on the page.
+    ASSERT_EQ(callback.reports.size(), size_t(n));
+    for (int k = 0; k < n; ++k) {
+        const CReport& report = callback.reports[size_t(k)];
+        EXPECT_TRUE(report.secondStage);
+        EXPECT_EQ(report.block, 0);
+        const SLineSegment& segment = s.line->GetSegments()[size_t(k)];
+        EXPECT_LE(report.rect.left, request.originX + segment.left) << k;
+        EXPECT_GE(report.rect.right, request.originX + segment.right) << k;
+    }
     EXPECT_EQ(LineWords(*block, 0), first);
     ASSERT_EQ(line->words->items.size(), before.size());
     for (size_t i = 0; i < before.size(); ++i) EXPECT_NE(line->words->items[i].Get(), before[i].Get()) << i;
