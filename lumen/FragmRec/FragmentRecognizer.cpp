@@ -21,6 +21,7 @@
 #include "lumen/engine/ConfigValues.h"
 #include "lumen/page/Line.h"
 #include "platform/LangInfo/UnicodeLangInfo.h"
+#include "lumen/public/Session.h"
 #include "platform/Marrow/Exception.h"
 
 namespace FragmRec {
@@ -392,6 +393,11 @@ void Pass(SFragmentRun& run, uint32_t m) {
 
 }  // namespace
 
+int SessionRecognitionMode() {
+    const CRecognizerSession* session = CRecognizerSession::Current();
+    return session != nullptr ? session->GetTrainingState() : 0;
+}
+
 uint32_t PassMask(uint32_t p, uint32_t t) {
     if (p & 8) return 0x10001;
     if (t & 0x20) return 0x108c3;
@@ -452,8 +458,20 @@ SRunHypothesis RecognizeRun(SFragmentRun& run) {
     if (IsKnownPiece(Entry(run, 0))) {
         Pass(run, 1);
         run.passes = 1;
+    } else if (SessionRecognitionMode() == 2) {
+        // While training, one pass of the plain, bold and underline kinds. A best reading whose
+        // result state has bit 4 and that is no underline reading gives way to a plain normal
+        // one (kept only when that covers a piece).
+        Pass(run, 0x803);
+        run.passes = 1;
+        if (run.best.hypothesis && (run.best.hypothesis->resultState & 0x10) && !(run.resultFlags & RF_UNDERLINE)) {
+            SRunHypothesis normal = MakeNormal(run, 0, nullptr);
+            if (normal.hypothesis->coveredPieces > 0) {
+                run.best = std::move(normal);
+                run.replaced = true;
+            }
+        }
     } else {
-        // The session has no recognition mode of its own yet: the repeated passes always run.
         for (;;) {
             const uint32_t m = PassMask(uint32_t(run.recognizerFlags), RunTextType(run));
             Pass(run, m);

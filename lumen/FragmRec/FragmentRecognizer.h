@@ -49,6 +49,10 @@ struct SFragmentRun {
     bool keep = true;  // the pass's keep argument
 };
 
+// The session's recognition mode: its training state (2 while training writes its pattern
+// files: runs get one pass, and underlines must hold up); 0 outside a session.
+int SessionRecognitionMode();
+
 // Fills run from the queue's first queueLength entries: at most three, cut before the first entry
 // after the first whose piece is a known character. A queue length below 1 is an internal error.
 void StartRun(SFragmentRun& run, CLeftContext& leftContext, const CLeftContext* enclosing,

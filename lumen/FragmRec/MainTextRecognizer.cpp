@@ -26,7 +26,7 @@ bool MostOf(int yes, int cases, int minimum) { return cases >= minimum && 2 * ye
 CMainTextRecognizer::CMainTextRecognizer(const CPageTextCursor& cursor, int32_t flags,
                                          std::unique_ptr<CSecondStageRecognizer> secondStage)
     : CTextRecognizer(flags | 0x201), m_cursor(cursor), m_secondStage(std::move(secondStage)) {
-    if (!m_secondStage) m_secondStage = std::make_unique<CSecondStageRecognizer>(LeftContext());
+    if (!m_secondStage) m_secondStage = std::make_unique<CSecondStageRecognizer>(LeftContext(), &m_cursor);
 }
 
 CMainTextRecognizer::~CMainTextRecognizer() {
@@ -88,7 +88,7 @@ void CMainTextRecognizer::CompleteLine() {
             ++m_statistics.words;
             if (w->wordFlags & CContextFragment::WF_Good) ++m_statistics.goodWords;
         }
-        if (MayOffer(h, coords) && m_secondStage->Keep(h, coords)) continue;
+        if (MayOffer(h, coords) && m_secondStage->Offer(h, coords, Flags())) continue;
         h.hypothesis.reset();
     }
     m_pending.erase(m_pending.begin(), m_pending.begin() + std::ptrdiff_t(count));
@@ -103,10 +103,10 @@ CTextCoords CMainTextRecognizer::WriteHypothesis(const CNormalHypothesis& hypoth
 bool CMainTextRecognizer::MayOffer(const SRunHypothesis& h, const CTextCoords& coords) const {
     if (setupDisableSecondStage->Get() || (Flags() & 0x20) != 0) return false;
     // Our second-stage mark: a hypothesis that read characters may be read again. Lines keep no
-    // counters of their own for this test yet (they always agree), and the session has no
-    // recognition mode that excludes the second stage.
+    // counters of their own for this test yet (they always agree). While training writes its
+    // pattern files the page is read once.
     if (h.hypothesis->stats.characterCount <= 0) return false;
-    if (!m_secondStage->HasBase()) return false;
+    if (!m_secondStage->HasBase() || SessionRecognitionMode() == 2) return false;
     if (coords.firstLine == -1) return false;
     if (coords.lines.GetSize() == 1 && coords.lines[0]->GetSize() == 0) return false;
     return true;
@@ -122,9 +122,8 @@ int CMainTextRecognizer::Progress(int lines) const {
     return int(num >= 0 ? (2 * num + den) / (2 * den) : -((-2 * num + den) / (2 * den)));
 }
 
-void CMainTextRecognizer::RunSecondStage(bool flag) {
-    (void)flag;
-    m_secondStage->Run();
+void CMainTextRecognizer::RunSecondStage(bool largePage) {
+    m_secondStage->Run(largePage);
 }
 
 std::vector<int> TextTips(const CLeftContext& lc, const STextStatistics& s) {

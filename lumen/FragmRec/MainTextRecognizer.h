@@ -11,34 +11,11 @@
 #include <vector>
 
 #include "lumen/FragmRec/PageText.h"
+#include "lumen/FragmRec/SecondStageRecognizer.h"
 #include "lumen/FragmRec/TextRecognizer.h"
 #include "lumen/page/LineServices.h"
 
 namespace FragmRec {
-
-// The second stage of a page, built later: until then it keeps nothing, and a page's second
-// stage does nothing. Test code derives from it to see what is offered.
-class CSecondStageRecognizer {
-public:
-    CSecondStageRecognizer() = default;
-    explicit CSecondStageRecognizer(const CLeftContext& context) : m_context(context) {}
-    virtual ~CSecondStageRecognizer() = default;
-    // Whether the session has a second-stage base for the current parameters.
-    virtual bool HasBase() const { return false; }
-    // Takes hypothesis, whose words were written at coords, for a second reading; false: not
-    // kept (the caller destroys it).
-    virtual bool Keep(SRunHypothesis& hypothesis, CTextCoords& coords) {
-        (void)hypothesis, (void)coords;
-        return false;
-    }
-    virtual void Run() {}
-    // Lines done before and in this run, and the work that remains; for progress.
-    virtual int LinesDone() const { return 0; }
-    virtual int RemainingWork() const { return 0; }
-
-private:
-    CLeftContext m_context;
-};
 
 // The counts behind the text tips, gathered over the page.
 struct STextStatistics {
@@ -62,8 +39,8 @@ std::vector<int> TextTips(const CLeftContext& context, const STextStatistics& st
 
 class CMainTextRecognizer : public CTextRecognizer, public ITextRecognizer {
 public:
-    // cursor: the page text state, kept by value; secondStage null for the stage that keeps
-    // nothing. Flags get bits 0 and 9.
+    // cursor: the page text state, kept by value; secondStage null for the stage over this
+    // recognizer's left context and page text. Flags get bits 0 and 9.
     CMainTextRecognizer(const CPageTextCursor& cursor, int32_t flags,
                         std::unique_ptr<CSecondStageRecognizer> secondStage = nullptr);
     ~CMainTextRecognizer() override;
@@ -89,6 +66,7 @@ public:
     const STextStatistics& Statistics() const noexcept { return m_statistics; }
     // round(100 a (S + W) / max(1, a (S + r) + n W)), half away from zero.
     int Progress(int lines) const;
+    CSecondStageRecognizer& SecondStage() noexcept { return *m_secondStage; }
 
     // ITextRecognizer, for the page driver.
     int AddLine(CLine& line, bool flowEnd, int a, int b) override;
@@ -98,7 +76,7 @@ public:
     int64_t GetPageTotal() const override { return m_pageTotal; }
     int64_t GetPageCount() const override { return m_pageCount; }
     void SetPageTotal(int64_t total) override { m_pageTotal = total; }
-    void RunSecondStage(bool flag) override;
+    void RunSecondStage(bool largePage) override;
     void SendTips(CTipSender& sender, const CBlockLayoutOptimizer& layout) override;
 
 private:

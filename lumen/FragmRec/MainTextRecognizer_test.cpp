@@ -18,7 +18,7 @@ class CKeepingStage : public FragmRec::CSecondStageRecognizer {
 public:
     explicit CKeepingStage(int& kept) : m_kept(kept) {}
     bool HasBase() const override { return true; }
-    bool Keep(SRunHypothesis& h, CTextCoords&) override
+    bool Offer(SRunHypothesis& h, CTextCoords&, int32_t) override
     {
         ++m_kept;
         h.hypothesis.reset();
@@ -92,6 +92,7 @@ TEST(MainTextRecognizer, OneLineWaitsForFlush)
 TEST(MainTextRecognizer, ProgressOverTheLinesRead)
 {
     CReadText text("one two");
+    CControlSetting idle(u"DisableSecondStage", true);
     CRecordingMain r;
     // No lines and nothing read: the denominator is held at 1.
     EXPECT_EQ(r.Progress(0), 0);
@@ -103,6 +104,25 @@ TEST(MainTextRecognizer, ProgressOverTheLinesRead)
     EXPECT_EQ(r.Progress(1), 100);
     r.Flush();
     EXPECT_EQ(r.Progress(3), 67);  // line 2 of 3: 66.7 rounds up
+}
+
+TEST(MainTextRecognizer, SecondStageWorkHoldsProgressBack)
+{
+    CReadText text("one two");
+    CRecordingMain r;
+    ASSERT_TRUE(r.Recognize(text.Line(1), true, true, true));
+    r.Flush();
+    const int items = r.SecondStage().ItemCount();
+    ASSERT_GT(items, 0);
+    // a = 2 of n = 3 lines, S = 0 done, r = the items kept: 100 a W / (a r + n W).
+    const int64_t W = r.LeftContext().workCount, a = 2, n = 3;
+    const int64_t num = 100 * a * W, den = a * items + n * W;
+    EXPECT_EQ(r.Progress(3), int((2 * num + den) / (2 * den)));
+    EXPECT_LT(r.Progress(3), 67);
+    r.RunSecondStage(false);
+    // Every item read: S = r before the run, nothing remains.
+    EXPECT_EQ(r.SecondStage().LinesDone(), items);
+    EXPECT_EQ(r.SecondStage().RemainingWork(), 0);
 }
 
 TEST(MainTextRecognizer, DisableSecondStageOffersNothing)
@@ -122,15 +142,10 @@ TEST(MainTextRecognizer, DisableSecondStageOffersNothing)
     }
 }
 
-TEST(MainTextRecognizer, StageThatKeepsNothingIsTheDefault)
+TEST(MainTextRecognizer, NoSecondStageBaseOutsideASession)
 {
     FragmRec::CSecondStageRecognizer stage;
     EXPECT_FALSE(stage.HasBase());
-    CReadText text("one");
-    SRunHypothesis h = HypothesisOf(text.Line(1));
-    CTextCoords coords;
-    EXPECT_FALSE(stage.Keep(h, coords));
-    EXPECT_TRUE(h.hypothesis);
 }
 
 TEST(MainTextRecognizer, TextTipsAtTheirLimits)

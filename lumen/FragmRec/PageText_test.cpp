@@ -2,6 +2,7 @@
 // hypotheses, written into the page folder's test host.
 #include "lumen/FragmRec/PageText.h"
 #include "lumen/FragmRec/PageTextHost_test.h"
+#include "lumen/FragmRec/SecondStageRecognizer.h"
 
 #include <gtest/gtest.h>
 
@@ -882,6 +883,81 @@ TEST_F(PageText, RenderedLineGivesItsWordsWithBoxes) {
         EXPECT_LE(std::abs(box.bottom - t.bottom), 2) << truth[i].text;
         EXPECT_EQ((v->flags & RWF_SPACE_FOLLOWS) != 0, false);  // each word ends its fragment's reading
     }
+}
+
+// The second stage over a rendered line: each word was written from a first reading that then
+// gets the recognition mark of a failed reading, so the second reading beats it and its words
+// take the place of the first's.
+TEST_F(PageText, SecondStageReplacesTheWordsOfTheReadingsItBeats) {
+    LumenRender::SRenderRequest r = fragtest::TextRequest("mud ink hills");
+    LumenRender::ApplyTextType("Typewriter", r, 0);
+    r.font.sizePt = 12;
+    LumenRender::SRenderResult out;
+    LumenRender::CRenderer renderer;
+    renderer.Render(r, out);
+    SRenderedLine s = fragtest::PrepareLine(out, out.truth.blocks.at(0).lines.at(0), 1);
+    const CRLEImage raster = s.line->GetRaster();
+    const CLineRequest request = s.line->GetRequest();
+    CLineGeometry g;
+    g.entry.lowerBound = raster.GetHeight();
+    g.entry.base = request.baseInBand;
+    g.entry.top = request.baseInBand - request.lineHeight;
+    Mrw::CPtr<CTopLevelLineImage> lineImage(new CTopLevelLineImage(raster, g, 0, 300));
+    s.line = Mrw::CPtr<CTypesetLine>(new CTypesetLine(raster, request, lineImage.Get()));
+    ASSERT_TRUE(s.line->Prepare());
+    // The second reading sees each word as a line of its own: the truth is placed on the page.
+    std::vector<oracle::SGlyph> glyphs = wordtest::GlyphsOf(s);
+    for (oracle::SGlyph& glyph : glyphs) {
+        glyph.box.OffsetRect(request.originX, request.originY);
+        glyph.onPage = true;
+        glyph.line = nullptr;
+    }
+    fragtest::CSession session(wordtest::AlphabetOf(glyphs));
+    oracle::COracle answers(glyphs);
+    LineFrag::InstallSegmentFragmentCreatorForTest();
+    CPlainTextRecognizer plain;
+    testhost::CCallback callback;
+    CPageRecognizer driver(params, blocks, &callback, nullptr, &plain);
+    driver.GetBlockImage(0) = CBlockPageImage(
+        Mrw::CRect(0, 0, request.originX + raster.GetWidth(), request.originY + raster.GetHeight()));
+    driver.GetBlockImage(0).AddPiece(raster, request.originX, request.originY);
+
+    CLeftContext context;
+    FragmRec::CSecondStageRecognizer stage(context, &cursor);
+    const int n = int(s.line->GetSegments().size());
+    for (int k = 0; k < n; ++k) {
+        FragmRec::SRunHypothesis h;
+        h.pieces = std::make_shared<std::vector<CQueuedPiece>>(1, wordtest::PieceOf(*s.line, k));
+        h.pieces->front().flags = FragmRec::PieceFlags(k, n, true, false, false);
+        h.hypothesis = std::make_unique<CNormalHypothesis>(context, h.pieces->data(), 1, 0, nullptr);
+        h.hypothesis->Recognize();
+        CTextCoords coords = AppendFragmentWords(cursor, static_cast<const CNormalHypothesis&>(*h.hypothesis));
+        context = h.hypothesis->outputContext;
+        h.hypothesis->stateBytes[1] |= 1;
+        h.hypothesis->coveredPieces = 1;
+        ASSERT_TRUE(stage.Offer(h, coords, 0)) << k;
+    }
+    const std::vector<std::string> first = LineWords(*block, 0);
+    EXPECT_EQ(first, (std::vector<std::string>{"mud", "ink", "hills"}));
+    auto* line = dynamic_cast<testhost::CTextLine*>(block->text->lines->items.at(0).Get());
+    ASSERT_EQ(line->words->items.size(), first.size());
+    const std::vector<Mrw::CPtr<Mrw::IObject>> before(line->words->items.begin(), line->words->items.end());
+    stage.Run(false);
+    EXPECT_EQ(stage.LinesDone(), n);
+    // Each word read again is reported to the host as second-stage progress of its block, over
+    // the word's band on the page.
+    ASSERT_EQ(callback.reports.size(), size_t(n));
+    for (int k = 0; k < n; ++k) {
+        const CReport& report = callback.reports[size_t(k)];
+        EXPECT_TRUE(report.secondStage);
+        EXPECT_EQ(report.block, 0);
+        const SLineSegment& segment = s.line->GetSegments()[size_t(k)];
+        EXPECT_LE(report.rect.left, request.originX + segment.left) << k;
+        EXPECT_GE(report.rect.right, request.originX + segment.right) << k;
+    }
+    EXPECT_EQ(LineWords(*block, 0), first);
+    ASSERT_EQ(line->words->items.size(), before.size());
+    for (size_t i = 0; i < before.size(); ++i) EXPECT_NE(line->words->items[i].Get(), before[i].Get()) << i;
 }
 
 }  // namespace

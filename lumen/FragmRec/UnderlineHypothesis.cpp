@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "lumen/FragmRec/FragmentRecognizer.h"
 #include "lumen/FragmRec/PieceLines.h"
 #include "lumen/page/UnderlineFinder.h"
 #include "platform/Marrow/Exception.h"
@@ -127,6 +128,8 @@ Mrw::CPtr<CLine> CUnderlineHypothesis::CreatePieceLine(const CQueuedPiece& piece
         m_longEnough = false;
     else if (!(U >= 95 * int64_t(P) / 100 || U >= 12 * int64_t(h)))
         m_longEnough = false;
+    // While training only an underline that holds up is taken out.
+    if (SessionRecognitionMode() == 2 && !IsUnderlineConfirmed()) return nullptr;
     return HandOver(std::move(line));
 }
 

@@ -36,8 +36,9 @@ TEST(UnderlineHypothesis, CleaningKeepsTheLongAndTheClose) {
     }
 }
 
-// The rendered line with a bar 3 rows thick two rows under its base line, across its ink.
-Mrw::CPtr<CTypesetLine> Underlined(const CReadText& text) {
+// The rendered line with a bar 3 rows thick two rows under its base line, across its ink (or
+// length columns from its first).
+Mrw::CPtr<CTypesetLine> Underlined(const CReadText& text, int length = -1) {
     const CRLEImage& raster = text.rendered.line->GetRaster();
     const CLineRequest q = text.rendered.line->GetRequest();
     const Mrw::CRect ink = raster.GetBlackBox();
@@ -46,7 +47,7 @@ Mrw::CPtr<CTypesetLine> Underlined(const CReadText& text) {
     for (int y = 0; y < raster.GetHeight(); ++y, ++p) {
         const bool bar = y >= q.baseInBand + 2 && y < q.baseInBand + 5;
         if (bar) {
-            int s = ink.left, e = ink.right;
+            int s = ink.left, e = length < 0 ? ink.right : ink.left + length;
             for (; *p != RLE_LINE_END; ++p) s = std::min(s, RLEStart(*p)), e = std::max(e, RLEEnd(*p));
             words.push_back(MakeRLERun(s, e));
         } else {
@@ -88,17 +89,50 @@ TEST(UnderlineHypothesis, PieceLineWithoutItsUnderline) {
     }
 }
 
+TEST(UnderlineHypothesis, WhileTrainingOnlyALongEnoughUnderlineIsTakenOut) {
+    CReadText text("summer common sense");
+    const int h = text.rendered.line->GetLetterHeight();
+    struct SCase {
+        int length;  // of the bar, in half letter heights; 0: across the ink
+        bool longEnough;
+    } const kCases[] = {{5, false}, {0, true}};
+    for (const SCase& k : kCases) {
+        const Mrw::CPtr<CTypesetLine> line = Underlined(text, k.length > 0 ? k.length * h / 2 : -1);
+        const std::vector<CQueuedPiece> q = Pieces(line);
+        ASSERT_FALSE(q.empty());
+        for (const int mode : {0, 2}) {
+            SCOPED_TRACE(::testing::Message() << k.length << " " << mode);
+            text.session.session.SetTrainingState(mode);
+            CLeftContext lc;
+            CUnderlineHypothesis u(lc, q.data(), int(q.size()), 0, true);
+            const Mrw::CPtr<CLine> piece = u.CreatePieceLine(q[0]);
+            text.session.session.SetTrainingState(0);
+            EXPECT_TRUE(u.Found());
+            EXPECT_EQ(u.LongEnough(), k.longEnough);
+            EXPECT_EQ(bool(piece), k.longEnough || mode != 2);
+        }
+    }
+}
+
 TEST(UnderlineHypothesis, UnderlinedLineReadsThroughTheFragmentRecognizer) {
     CReadText text("jumping gypsy");
     const Mrw::CPtr<CTypesetLine> line = Underlined(text);
     const std::vector<CQueuedPiece> q = Pieces(line);
-    CLeftContext context;
-    SFragmentRun run;
-    StartRun(run, context, nullptr, q.data(), int(q.size()), 0x201);
-    SRunHypothesis h = RecognizeRun(run);
-    ASSERT_TRUE(h.hypothesis);
-    EXPECT_NE(run.resultFlags & 0x800, 0u);
-    EXPECT_EQ(h.hypothesis->stats.characterCount, int(text.glyphs.size()));
+    // While training the run gets one pass of the plain, bold and underline kinds: the
+    // underline reading still wins it.
+    for (const int mode : {0, 2}) {
+        SCOPED_TRACE(mode);
+        text.session.session.SetTrainingState(mode);
+        CLeftContext context;
+        SFragmentRun run;
+        StartRun(run, context, nullptr, q.data(), int(q.size()), 0x201);
+        SRunHypothesis h = RecognizeRun(run);
+        text.session.session.SetTrainingState(0);
+        ASSERT_TRUE(h.hypothesis);
+        EXPECT_NE(run.resultFlags & 0x800, 0u);
+        EXPECT_EQ(h.hypothesis->stats.characterCount, int(text.glyphs.size()));
+        if (mode == 2) EXPECT_EQ(run.passes, 1);
+    }
 }
 
 }  // namespace

@@ -360,8 +360,50 @@ bool CLineImageFilter::RemoveUnderlines(const Mrw::CRect& band) {
     std::sort(zones.begin(), zones.end(), [](const Mrw::CRect& a, const Mrw::CRect& b) { return a.left < b.left; });
     CUnderlineFinder finder(m_image, H, m_box.bandLower, 1, 1, false);
     if (!finder.FindUnderlinesInZones(zones)) return false;
+    m_beforeUnderlines = m_image;
     m_image = finder.GetImage();
+    m_afterUnderlines = m_image;
     return true;
+}
+
+CRLEImage ApplyImageChange(const CRLEImage& image, const CRLEImage& before, const CRLEImage& after) {
+    if (before.IsEmpty()) return image;
+    if (image.IsEmpty() || after.IsEmpty()) MRW_INTERNAL_ERROR();
+    const int w = image.GetWidth(), h = image.GetHeight();
+    if (before.GetWidth() != w || before.GetHeight() != h || after.GetWidth() != w || after.GetHeight() != h)
+        MRW_INTERNAL_ERROR();
+    const uint32_t* p = image.GetRunData();
+    const uint32_t* b = before.GetRunData();
+    const uint32_t* a = after.GetRunData();
+    std::vector<uint32_t> out;
+    out.reserve(size_t(image.GetRunDataLength()) + size_t(h));
+    // Scratch lines: each result holds at most the runs of its inputs plus one.
+    std::vector<uint32_t> notA, notB, removed, added, notRemoved, kept, line;
+    for (int y = 0; y < h; ++y) {
+        const uint32_t* pe = SkipRLELines(p, 1);
+        const uint32_t* be = SkipRLELines(b, 1);
+        const uint32_t* ae = SkipRLELines(a, 1);
+        const size_t np = size_t(pe - p), nb = size_t(be - b), na = size_t(ae - a);
+        if (nb == na && std::equal(b, be, a)) {
+            out.insert(out.end(), p, pe);
+        } else {
+            notA.resize(na + 2), notB.resize(nb + 2);
+            InvertRLELines(a, notA.data(), w, 1);
+            InvertRLELines(b, notB.data(), w, 1);
+            removed.resize(nb + na + 4), added.resize(nb + na + 4);
+            uint32_t* re = IntersectRLELines(b, notA.data(), removed.data());
+            IntersectRLELines(a, notB.data(), added.data());
+            notRemoved.resize(size_t(re - removed.data()) + 2);
+            InvertRLELines(removed.data(), notRemoved.data(), w, 1);
+            kept.resize(np + notRemoved.size() + 2);
+            IntersectRLELines(p, notRemoved.data(), kept.data());
+            line.resize(kept.size() + added.size() + 2);
+            uint32_t* le = UniteRLELines(kept.data(), added.data(), line.data());
+            out.insert(out.end(), line.data(), le);
+        }
+        p = pe, b = be, a = ae;
+    }
+    return CRLEImage::FromRunWords(w, h, out.data(), out.size());
 }
 
 // Our rule for the second image: the regions are looked for on the image, and when it has

@@ -103,6 +103,11 @@ public:
 
     const CRLEImage& GetImage() const { return m_image; }
     uint8_t GetDitheringFlag() const { return m_dithering; }
+    // Whether the underline step changed the image, and the working image just before and just
+    // after it (both empty when it did not).
+    bool RemovedUnderlines() const { return !m_beforeUnderlines.IsEmpty(); }
+    const CRLEImage& ImageBeforeUnderlines() const { return m_beforeUnderlines; }
+    const CRLEImage& ImageAfterUnderlines() const { return m_afterUnderlines; }
     const CLineAreaRecord& GetAreaRecord() const { return m_record; }
 
 private:
@@ -122,4 +127,10 @@ private:
     CLineFilterOptions m_options;
     uint8_t m_dithering = 0;
     CLineAreaRecord m_record;
+    CRLEImage m_beforeUnderlines, m_afterUnderlines;
 };
+
+// image with the change that turned before into after: the pixels before had and after lacks
+// are cleared, those after has and before lacked are set; every other pixel of image stays.
+// The three images must have one size (internal error otherwise); an empty before gives image.
+CRLEImage ApplyImageChange(const CRLEImage& image, const CRLEImage& before, const CRLEImage& after);

@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <random>
 #include <string>
 
@@ -375,10 +376,26 @@ TEST(LineImageFilter, UnderlineIsTakenOutBeforeTheLineIsBuilt) {
         CLineFilterOptions options;
         options.area = false;
         CLineImageFilter filter(box, image, CRLEImage(), 300, options);
+        EXPECT_EQ(filter.RemovedUnderlines(), underline);
         if (!underline) {
             EXPECT_TRUE(filter.GetImage().IsEqual(image));
             continue;
         }
+        // The step's change, put on the image it started from, gives the filter's image.
+        EXPECT_TRUE(ApplyImageChange(filter.ImageBeforeUnderlines(), filter.ImageBeforeUnderlines(),
+                                     filter.ImageAfterUnderlines())
+                        .IsEqual(filter.GetImage()));
+        // The page road builds its line from the band with the same change: no bar in it.
+        CLineGeometry g;
+        g.entry.upperBound = 0;
+        g.entry.lowerBound = image.GetHeight();
+        g.entry.top = box.bandUpper;
+        g.entry.base = box.bandLower;
+        Mrw::CPtr<CTopLevelLineImage> top(new CTopLevelLineImage(image, g, 0, 300));
+        const CRLEImage lineRaster = top->GetLineRaster();
+        ASSERT_EQ(lineRaster.GetWidth(), image.GetWidth());
+        EXPECT_LT(lineRaster.CountBlackPixelsInRect(line.underline) * 5, image.CountBlackPixelsInRect(line.underline));
+        EXPECT_TRUE(top->GetRaster().IsEqual(image));
         const Mrw::CRect bar = line.underline;
         const int before = image.CountBlackPixelsInRect(bar), after = filter.GetImage().CountBlackPixelsInRect(bar);
         EXPECT_GT(before, 0);
@@ -386,4 +403,33 @@ TEST(LineImageFilter, UnderlineIsTakenOutBeforeTheLineIsBuilt) {
         EXPECT_EQ(filter.GetImage().CountBlackPixelsInRect(Mrw::CRect(0, 0, box.width, bar.top - 3)),
                   image.CountBlackPixelsInRect(Mrw::CRect(0, 0, box.width, bar.top - 3)));
     }
+}
+
+TEST(LineImageFilter, ImageChangeKeepsWhatTheStepDidNotTouch) {
+    // Rows as strings: the image carries a pixel the earlier stages had taken out (column 0),
+    // the step cleared columns 3-4 and set column 8.
+    auto image = [](std::initializer_list<const char*> rows) {
+        const int w = int(std::strlen(*rows.begin())), h = int(rows.size());
+        std::vector<uint32_t> words;
+        for (const char* row : rows) {
+            for (int x = 0; x < w;) {
+                if (row[x] != '#') {
+                    ++x;
+                    continue;
+                }
+                const int start = x;
+                while (x < w && row[x] == '#') ++x;
+                words.push_back(MakeRLERun(start, x));
+            }
+            words.push_back(RLE_LINE_END);
+        }
+        return CRLEImage::FromRunWords(w, h, words.data(), words.size());
+    };
+    const CRLEImage raster = image({"#.######..", "##........"});
+    const CRLEImage before = image({"..######..", "##........"});
+    const CRLEImage after = image({"..#..####.", "##........"});
+    EXPECT_TRUE(ApplyImageChange(raster, before, after).IsEqual(image({"#.#..####.", "##........"})));
+    // No change: the image itself; sizes that differ are a fault of the caller.
+    EXPECT_TRUE(ApplyImageChange(raster, CRLEImage(), CRLEImage()).IsEqual(raster));
+    EXPECT_THROW(ApplyImageChange(raster, before, image({"..#", "..."})), Mrw::CInternalError);
 }

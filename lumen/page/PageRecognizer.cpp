@@ -286,7 +286,7 @@ Mrw::CPtr<CLine> CPageRecognizer::CreateLineObject(CTopLevelLineImage& line) {
     r.style = m_lineStyle;
     if (HasThaiLanguage(params)) r.style |= Lumen::LS_THAI;
 
-    CRLEImage raster = line.GetRaster().ScaleByPowerOfTwo(lineScale);
+    CRLEImage raster = line.GetLineRaster().ScaleByPowerOfTwo(lineScale);
     m_factory->PrepareRaster(r, raster);
     Mrw::CPtr<CLine> object = m_factory->CreateLine(r, raster, &line);
     if (!object) DriverError(__LINE__);

@@ -243,11 +243,23 @@ const CRLEImage& CTopLevelLineImage::GetFilteredVersion(int k) {
                                 LineFilterOptionsFor(m_description.geometry.lineStyle));
         m_filtered[k] = filter.GetImage();
         m_filterFlags[k] = filter.GetDitheringFlag();
-        if (k == 0)
+        if (k == 0) {
             for (const auto& a : filter.GetAreaRecord().areas) m_filterAreas.push_back(*a);
+            m_beforeUnderlines = filter.ImageBeforeUnderlines();
+            m_afterUnderlines = filter.ImageAfterUnderlines();
+        }
     }
     m_hasFiltered[k] = true;
     return m_filtered[k];
+}
+
+CRLEImage CTopLevelLineImage::GetLineRaster() {
+    GetFilteredVersion(0);
+    if (m_beforeUnderlines.IsEmpty() || m_raster.IsEmpty() || m_raster.GetData() != m_versions[0].GetData())
+        return m_raster;
+    // A bar with nothing on it underlines no text: the line keeps it.
+    if (m_afterUnderlines.GetBlackPixelCount() == 0) return m_raster;
+    return ApplyImageChange(m_raster, m_beforeUnderlines, m_afterUnderlines);
 }
 
 uint8_t CTopLevelLineImage::GetFilterFlag(int k) {

@@ -46,6 +46,10 @@ public:
     const CLineGeometry& GetGeometry() const noexcept { return m_description.geometry; }
     Mrw::CPoint GetPageOrigin() const noexcept;
     const CRLEImage& GetRaster() const noexcept { return m_raster; }
+    // The raster with the underlines and strike lines that the filtering of version 0 took out
+    // taken out of it too (the raster itself when there were none, or when nothing but the
+    // bars was there): the image a line object is built from.
+    CRLEImage GetLineRaster();
     int GetRasterHeight() const noexcept { return m_rasterHeight; }
     bool IsRescaled() const noexcept { return m_rescaled; }
     // Raster version k in 0..2 (internal error outside).
@@ -112,6 +116,7 @@ private:
     int m_rasterHeight = 0;
     int m_resolution = 300;  // of the raster
     std::vector<CLineArea> m_filterAreas;  // of filtered version 0
+    CRLEImage m_beforeUnderlines, m_afterUnderlines;  // version 0's underline step, when it changed
     double m_strokeThickness = 0;
     Mrw::CPtr<CTopLevelLineImage> m_sharpened;
 };
