@@ -19,6 +19,7 @@
 #include "lumen/LineFrag/OracleRecognizer_test.h"
 #include "lumen/LineFrag/WordContext.h"
 #include "lumen/public/PatternsManager.h"
+#include "platform/Marrow/Setup.h"
 
 namespace {
 
@@ -109,6 +110,9 @@ TEST(EmergencyModel, EveryWordGetsAVariant) {
     std::vector<std::string> words;
     {
         oracle::COracle answers(glyphs);
+        // The second stage reads words again after the page; the words compared here are those
+        // of the first reading.
+        Mrw::SetConfigurationOverride(u"Lumen\\Control", u"DisableSecondStage", u"true");
         CRecognizerPatternsManager::Instance().SetOmnifontFileRequired(false);
         const CPageImage page = PageOf(out.bits);
         const SPageLayout layout = FindLayout(page.Bits(), 300);
@@ -116,6 +120,7 @@ TEST(EmergencyModel, EveryWordGetsAVariant) {
         const SRecognitionResult result = RecognizePageImage(page, layout, SRecognitionSettings(), [](int) { return true; });
         EXPECT_TRUE(result.completed);
         words = recorder.Words();
+        Mrw::RemoveConfigurationOverride(u"Lumen\\Control", u"DisableSecondStage");
     }
     ASSERT_FALSE(words.empty());
     std::string got;

@@ -382,7 +382,9 @@ void CModel::RefineVariants(CVariantList& list)
     model.hasDictionary = HasDictionary();
     model.caseSensitive = IsCaseSensitive();
     model.languageId = m_languageId;
-    model.greekLetters = m_language != nullptr && Lumen::GetGraphicsType(m_languageId) == Lumen::GT_Greek;
+    if (m_greekLetters < 0)
+        m_greekLetters = m_language != nullptr && Lumen::GetLanguageGraphicsType(m_languageId) == Lumen::GT_Greek;
+    model.greekLetters = m_greekLetters != 0;
     // Lines carry no text-type flags for the models yet, so the vertical-bar and OCR rules wait
     // for them.
     model.wordFlags = m_word != nullptr ? m_word->wordFlags : 0;

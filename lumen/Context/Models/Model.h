@@ -191,6 +191,7 @@ protected:
 
 private:
     bool m_punctuationCollected = false;
+    int m_greekLetters = -1;  // whether the language writes Greek, once known
 };
 
 }  // namespace Models
