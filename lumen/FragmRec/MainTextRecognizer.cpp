@@ -102,10 +102,13 @@ CTextCoords CMainTextRecognizer::WriteHypothesis(const CNormalHypothesis& hypoth
 
 bool CMainTextRecognizer::MayOffer(const SRunHypothesis& h, const CTextCoords& coords) const {
     if (setupDisableSecondStage->Get() || (Flags() & 0x20) != 0) return false;
-    // Our second-stage mark: a hypothesis that read characters may be read again. Lines keep no
-    // counters of their own for this test yet (they always agree). While training writes its
-    // pattern files the page is read once.
-    if (h.hypothesis->stats.characterCount <= 0) return false;
+    // Our second-stage mark: a hypothesis that read characters, some of them doubtful, may be
+    // read again; a reading without doubt gains nothing from a second look, which would only
+    // cost its time (about as much as the first reading). Lines keep no counters of their own
+    // for this test yet (they always agree). While training writes its pattern files the page
+    // is read once.
+    const SHypothesisStatistics& stats = h.hypothesis->stats;
+    if (stats.characterCount <= 0 || stats.doubtfulCharacters <= 0) return false;
     if (!m_secondStage->HasBase() || SessionRecognitionMode() == 2) return false;
     if (coords.firstLine == -1) return false;
     if (coords.lines.GetSize() == 1 && coords.lines[0]->GetSize() == 0) return false;

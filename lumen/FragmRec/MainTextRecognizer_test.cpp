@@ -109,6 +109,7 @@ TEST(MainTextRecognizer, ProgressOverTheLinesRead)
 TEST(MainTextRecognizer, SecondStageWorkHoldsProgressBack)
 {
     CReadText text("one two");
+    oracle::Truth()[0].flags = 1u << 15;  // a reading left in doubt, so offered
     CRecordingMain r;
     ASSERT_TRUE(r.Recognize(text.Line(1), true, true, true));
     r.Flush();
@@ -128,6 +129,8 @@ TEST(MainTextRecognizer, SecondStageWorkHoldsProgressBack)
 TEST(MainTextRecognizer, DisableSecondStageOffersNothing)
 {
     CReadText text("one two");
+    // Only readings left in doubt are offered.
+    oracle::Truth()[0].flags = 1u << 15;
     for (bool disabled : {true, false}) {
         int kept = 0;
         {
@@ -139,6 +142,22 @@ TEST(MainTextRecognizer, DisableSecondStageOffersNothing)
         }
         if (disabled) EXPECT_EQ(kept, 0);
         else EXPECT_GT(kept, 0);
+    }
+}
+
+TEST(MainTextRecognizer, OnlyReadingsLeftInDoubtAreOffered)
+{
+    for (uint32_t flags : {0u, 1u << 15, (1u << 15) | (1u << 14)}) {
+        SCOPED_TRACE(flags);
+        CReadText text("one two");
+        oracle::Truth()[0].flags = flags;
+        int kept = 0;
+        {
+            CRecordingMain r(std::make_unique<CKeepingStage>(kept));
+            ASSERT_TRUE(r.Recognize(text.Line(1), true, true, true));
+            r.Flush();
+        }
+        EXPECT_EQ(kept > 0, flags == (1u << 15));
     }
 }
 

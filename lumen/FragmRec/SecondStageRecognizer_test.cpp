@@ -233,6 +233,8 @@ public:
 TEST(SecondStageRecognizer, IndexTextHasNoBaseAndOffersNothing)
 {
     CReadText text("one");
+    // Only readings left in doubt are offered.
+    oracle::Truth()[0].flags = 1u << 15;
     CRecognizerSession& session = text.session.session;
     for (int type : {int(TEXT_TYPE_INDEX), 0}) {
         SCOPED_TRACE(type);

@@ -19,6 +19,7 @@ struct SGlyph {
     int grapheme;
     const CLine* line = nullptr;  // when set, only candidates of that line read as the glyph
     bool onPage = false;  // box in page coordinates: a candidate is moved by its line's origin
+    uint32_t flags = 0;   // the answer's variant flags (1 << 15 alone: a doubtful reading)
 };
 
 inline std::vector<SGlyph>& Truth()
@@ -64,6 +65,7 @@ private:
             CRecVariant v;
             v.grapheme = g.grapheme;
             v.weight = 55;
+            v.flags = g.flags;
             GetResult().Insert(v);
             return;
         }
