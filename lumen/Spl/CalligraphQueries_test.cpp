@@ -27,16 +27,22 @@ public:
         v.r[0] = int16_t(it->second.first), v.r[1] = int16_t(it->second.second);
         return true;
     }
-    void FillOmnifont(CRecVariant& v) override {
+    bool FillOmnifont(CRecVariant& v) override {
         ++calls["omnifont"];
-        v.o[0] = int16_t(omnifontData[v.grapheme].first), v.o[1] = int16_t(omnifontData[v.grapheme].second);
+        auto it = omnifontData.find(v.grapheme);
+        if (it == omnifontData.end()) return false;
+        v.o[0] = int16_t(it->second.first), v.o[1] = int16_t(it->second.second);
+        return true;
     }
-    void FillContour(CRecVariant& v) override {
+    bool FillContour(CRecVariant& v) override {
         ++calls["contour"];
-        v.C[1] = int16_t(contourData[v.grapheme].first), v.C[0] = int16_t(contourData[v.grapheme].second);
+        auto it = contourData.find(v.grapheme);
+        if (it == contourData.end()) return false;
+        v.C[1] = int16_t(it->second.first), v.C[0] = int16_t(it->second.second);
+        return true;
     }
     int32_t RasterDifference(const CRecVariant&, const CRecVariant&) override { return ++calls["difference"], 77; }
-    std::optional<int> ScaledDistance(const CRecVariant&, const CRecVariant&) override { return scaled; }
+    int32_t ScaledEstimate(const CRecVariant&, const CRecVariant&) override { return OmnifontEstimate(scaled); }
 };
 
 CRecVariant V(int grapheme) {
@@ -72,6 +78,10 @@ TEST(CalligraphContext, EachGroupIsComputedOncePerVariant) {
     EXPECT_EQ(GetCachedRasterEstimate(c, none), 0);
     EXPECT_EQ(GetRasterRelation(c, a, none), 0);
     EXPECT_EQ(none.flags & kRasterGroup, 0u);
+    // So do the omnifont and contour groups: the relations with it stay 0.
+    EXPECT_EQ(GetOmnifontRelation(c, a, none), 0);
+    EXPECT_EQ(GetContourRelation(c, none, a), 0);
+    EXPECT_EQ(none.flags, 0u);
 }
 
 TEST(CalligraphContext, RelationsAndEstimates) {

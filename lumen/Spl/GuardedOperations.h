@@ -239,19 +239,26 @@ inline bool SetApproved(CStructFirstLevelDecision& decision) {
 //
 // Each appends one feature at the end. They do not ask for the interpretation log: tools and
 // tests run differential programs without the module's start-up, and a missing log says
-// nothing about the feature.
+// nothing about the feature. Our rule: a feature never wraps; a value beyond 32 bits is held
+// at +-0x7FFFFFFF, so that only an undefined feature reads 0x80000000.
+
+namespace GuardedDetail {
+constexpr int32_t SaturatedFeature(int64_t v) {
+    return int32_t(v > 0x7FFFFFFF ? 0x7FFFFFFF : v < -0x7FFFFFFF ? -0x7FFFFFFF : v);
+}
+}  // namespace GuardedDetail
 
 inline void AppendFeature(CDiffFeaturesVector& vector, CFixedNumber v) {
-    vector.features.Add(v.value);
+    vector.features.Add(GuardedDetail::SaturatedFeature(v.value));
 }
-// n is the raw value of a fixed number; n * 256 wraps in 32 bits.
+// n is the raw value of a fixed number: n * 256.
 inline void AppendIntegerFeature(CDiffFeaturesVector& vector, int32_t n) {
-    vector.features.Add(FixedGeometry::WrapMul(n, 256));
+    vector.features.Add(GuardedDetail::SaturatedFeature(int64_t(n) * 256));
 }
-// a is an angle in degrees, fixed: a * 256 / 90, the quotient toward zero (a quarter turn,
-// 92160, gives 262144).
-inline void AppendAngleFeature(CDiffFeaturesVector& vector, int32_t a) {
-    vector.features.Add(FixedGeometry::Wrap(int64_t(a) * 256 / 90));
+// a is an angle in degrees, fixed: a * 256 / 90 in 64 bits, the quotient toward zero (a
+// quarter turn, 92160, gives 262144).
+inline void AppendAngleFeature(CDiffFeaturesVector& vector, int64_t a) {
+    vector.features.Add(GuardedDetail::SaturatedFeature(a * 256 / 90));
 }
 inline void AppendUndefinedFeature(CDiffFeaturesVector& vector) {
     vector.features.Add(CDiffFeaturesVector::kUndefinedFeature);
