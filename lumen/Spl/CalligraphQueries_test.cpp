@@ -216,6 +216,12 @@ TEST(CalligraphContext, TheRasterBaseAnswersAsItsRecognizerAsksIt) {
     CRasterBaseContents contents;
     contents.params = {4, 4, 0, 0};
     contents.patterns = {RasterPattern(a, 0, 300, 20, 7), RasterPattern(a, 1, 100, 40, 9)};
+    // A pair test that weighs each of the 16 cells differently.
+    CRasterPairRecord pair;
+    pair.second = {b, 0};
+    for (int i = 0; i < 16; ++i) pair.terms.push_back({uint8_t(i), int8_t((i * 37 + 3) % 127)});
+    ASSERT_LT(a, b);
+    contents.pairs = {{{a, 0}, pair}};
     const std::filesystem::path folder =
         std::filesystem::temp_directory_path() / ("lumen_calligraph_" + std::to_string(getpid()));
     std::filesystem::create_directories(folder);
@@ -244,9 +250,30 @@ TEST(CalligraphContext, TheRasterBaseAnswersAsItsRecognizerAsksIt) {
     // b has no patterns; the base no pairs; there are no omnifont and contour bases.
     EXPECT_EQ(GetCachedRasterEstimate(classifiers, vb), 0);
     EXPECT_EQ(vb.flags, 0u);
-    EXPECT_EQ(GetRasterDifference(classifiers, va, va), 0);
     EXPECT_EQ(GetOmnifontEstimate(classifiers, va, vb), 0);
     EXPECT_EQ(GetCachedContourEstimate(classifiers, va), 0);
+
+    // The difference reads the stick image as cells, -1 for black: here against cells read
+    // pixel by pixel.
+    const CRLEImage stick = BuildStickImage(metric, base.Params());
+    int8_t cells[16];
+    int black = 0;
+    for (int y = 0; y < 4; ++y)
+        for (int x = 0; x < 4; ++x) {
+            cells[y * 4 + x] = stick.CountBlackPixelsInRect(Mrw::CRect(x, y, x + 1, y + 1)) ? -1 : 0;
+            black += cells[y * 4 + x] != 0;
+        }
+    ASSERT_GT(black, 0);
+    ASSERT_LT(black, 16);
+    CRecVariant first = V(a), second = V(b);
+    first.flags = second.flags = RVF_REstimate;
+    first.r[0] = 50, first.r[1] = 30, first.r[2] = 0;
+    second.r[0] = 30, second.r[1] = 20, second.r[2] = 0;
+    EXPECT_TRUE(classifiers.HasRasterDifferences());
+    const int32_t expected = base.GetDifference(first, second, cells);
+    ASSERT_NE(expected, kNoRasterDifference);
+    EXPECT_EQ(classifiers.RasterDifference(first, second), expected);
+    EXPECT_EQ(GetRasterDifference(classifiers, first, second), expected);
 
     // The raster queries need the base and the image.
     CCalligraphAnalyzerContext noBase(image, u"Normal", nullptr, nullptr, nullptr);
