@@ -19,8 +19,10 @@
 #include "lumen/VidOvide/contours/ContourPartMeasures.h"
 #include "lumen/VidOvide/contours/ContourPixel.h"
 #include "lumen/VidOvide/contours/ContourProfile.h"
+#include "lumen/VidOvide/contours/ContourQueries.h"
 #include "lumen/VidOvide/contours/ImageStick.h"
 #include "lumen/VidOvide/contours/InterpreterCheck.h"
+#include "lumen/VidOvide/contours/MultipleContourParts.h"
 #include "lumen/VidOvide/contours/RasterContourTools.h"
 #include "platform/Marrow/Exception.h"
 
@@ -145,6 +147,60 @@ inline int CountPartProfileDips(const CSingleContourPart& part, int direction, C
 // turns the way turn selects; direction a multiple of 90, 0 for an empty profile.
 inline int TestPartProfile(const CSingleContourPart& part, int direction, bool turn) {
     return GetValleyMouthWidth(part, direction, turn);
+}
+
+// ---- Conversions of image objects ----
+//
+// Each holds its source by a counted reference for the call and answers a new object. A null
+// source is "Object" 273; a source that is not defined, or has no contour where one is needed,
+// fails the interpreter check.
+
+namespace GuardedDetail {
+template <class T>
+const T& DefinedSource(const Mrw::CPtr<T>& source) {
+    if (source.IsNull()) Mrw::GenerateInternalError("Object", 273);
+    InterpreterCheck(source->IsDefined());
+    return *source;
+}
+}  // namespace GuardedDetail
+
+// A connected contour over the part's contour.
+inline Mrw::CPtr<CConnectedContour> GetConnectedContourOfPart(Mrw::CPtr<CImageContourPart> part) {
+    return Mrw::CPtr<CConnectedContour>(new CConnectedContour(&GuardedDetail::ContourOf(GuardedDetail::DefinedSource(part))));
+}
+// A set holding the single part as a stretch (its first list).
+inline Mrw::CPtr<CMultipleContourParts> GetPartsOfSinglePart(Mrw::CPtr<CSingleContourPart> part) {
+    const CSingleContourPart& p = GuardedDetail::DefinedSource(part);
+    Mrw::CPtr<CMultipleContourParts> set(new CMultipleContourParts());
+    set->AddPart(p);
+    return set;
+}
+// A set holding the part's whole contour (its second list).
+inline Mrw::CPtr<CMultipleContourParts> GetPartsOfWholeContour(Mrw::CPtr<CImageContourPart> part) {
+    const CImageContourPart& p = GuardedDetail::DefinedSource(part);
+    GuardedDetail::ContourOf(p);
+    Mrw::CPtr<CMultipleContourParts> set(new CMultipleContourParts());
+    set->AddContour(p);
+    return set;
+}
+// The single part from a to b on their common contour; a part without contour when they lie
+// on different contours or coincide.
+inline Mrw::CPtr<CSingleContourPart> CreatePartBetweenPixels(const CContourPixel& a, const CContourPixel& b) {
+    return MakeContourPart(a, b);
+}
+// The largest contour nested directly in the part's contour with its corners in rect (bounds
+// included); the undefined connected contour for none or a tie.
+inline Mrw::CPtr<CConnectedContour> GetLargestNestedContour(Mrw::CPtr<CImageContourPart> part, const CImageRect& rect) {
+    const CConnectedContour whole(&GuardedDetail::ContourOf(GuardedDetail::DefinedSource(part)));
+    return GetLargestInnerContour(whole, rect);
+}
+// Every contour of the part's image, nested ones included, without the part's own contour.
+inline Mrw::CPtr<CMultipleContourParts> GetAllOtherContours(Mrw::CPtr<CImageContourPart> part) {
+    return GetOtherContours(GuardedDetail::DefinedSource(part));
+}
+// Every contour of the part's image, nested ones included, with the part taken out of its own.
+inline Mrw::CPtr<CMultipleContourParts> GetAllContoursWithoutPart(Mrw::CPtr<CSingleContourPart> part) {
+    return GetContoursWithoutPart(GuardedDetail::DefinedSource(part));
 }
 
 // ---- The analysis context and its image ----
