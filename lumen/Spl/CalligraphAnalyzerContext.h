@@ -1,9 +1,12 @@
 // What a structural program receives to look at the character it judges: the recognizer
-// image and the other classifiers' pattern bases of the active text type. Only the data so
-// far; the classifier queries come with the structural patterns.
+// image and the other classifiers' pattern bases of the active text type, which its queries
+// (CalligraphQueries.h) ask about recognition variants.
 #pragma once
 
 #include <cstdint>
+#include <memory>
+
+#include "lumen/Spl/CalligraphQueries.h"
 
 #include "lumen/VidOvide/contours/ImageTypes.h"
 #include "lumen/VidOvide/contours/RecognizerImage.h"
@@ -40,6 +43,12 @@ public:
     Mrw::CArray<Mrw::CUnicodeString>& GetStrings() noexcept { return m_strings; }
     CFixedNumber& Number() noexcept { return m_number; }
 
+    // The classifiers the queries ask: the bases above over the query image, made on first
+    // use and kept with the context (CalligraphAnalyzerContext.cpp), unless others were set
+    // (not owned; tests count with them).
+    CalligraphQueries::IClassifiers& GetClassifiers();
+    void SetClassifiers(CalligraphQueries::IClassifiers* classifiers) noexcept { m_classifiers = classifiers; }
+
 private:
     [[maybe_unused]] int32_t m_reserved1 = -1;
     [[maybe_unused]] int32_t m_reserved2 = -1;
@@ -51,4 +60,6 @@ private:
     const CContourPatterns* m_contour;
     Mrw::CArray<Mrw::CUnicodeString> m_strings;
     CFixedNumber m_number;
+    std::unique_ptr<CalligraphQueries::IClassifiers> m_ownClassifiers;
+    CalligraphQueries::IClassifiers* m_classifiers = nullptr;
 };

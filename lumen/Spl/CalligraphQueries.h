@@ -42,21 +42,23 @@ inline int32_t OmnifontEstimate(std::optional<int> distance) noexcept {
 }
 
 // The classifiers behind a context. Each Fill computes a group into the variant and answers
-// whether it could (the caller sets the flags); Has* says whether the base exists.
+// whether it could (the caller sets the flags; a grapheme the base has no patterns for leaves
+// the group missing); Has* says whether the base exists.
 class IClassifiers {
 public:
     virtual ~IClassifiers() = default;
     virtual bool HasOmnifont() const = 0;
     virtual bool HasContour() const = 0;
     virtual bool FillRaster(CRecVariant& variant) = 0;
-    virtual void FillOmnifont(CRecVariant& variant) = 0;
-    virtual void FillContour(CRecVariant& variant) = 0;
+    virtual bool FillOmnifont(CRecVariant& variant) = 0;
+    virtual bool FillContour(CRecVariant& variant) = 0;
     // Whether the raster base holds its optional difference data, and the raster classifier's
     // difference of two variants by it (0x7FFFFFFF for none).
     virtual bool HasRasterDifferences() const = 0;
     virtual int32_t RasterDifference(const CRecVariant& a, const CRecVariant& b) = 0;
-    // The omnifont classifier's scaled distance of the two variants' graphemes, or none.
-    virtual std::optional<int> ScaledDistance(const CRecVariant& a, const CRecVariant& b) = 0;
+    // The omnifont classifier's differential distance of the two variants' graphemes as 0..30
+    // by OmnifontEstimate, 0 when it finds none.
+    virtual int32_t ScaledEstimate(const CRecVariant& a, const CRecVariant& b) = 0;
 };
 
 inline bool CachedRaster(IClassifiers& c, CRecVariant& v) {
@@ -65,13 +67,13 @@ inline bool CachedRaster(IClassifiers& c, CRecVariant& v) {
 }
 inline bool CachedOmnifont(IClassifiers& c, CRecVariant& v) {
     if (!c.HasOmnifont()) return false;
-    if (!(v.flags & kOmnifontGroup)) c.FillOmnifont(v), v.flags |= kOmnifontGroup;
-    return true;
+    if (!(v.flags & kOmnifontGroup) && c.FillOmnifont(v)) v.flags |= kOmnifontGroup;
+    return (v.flags & kOmnifontGroup) != 0;
 }
 inline bool CachedContour(IClassifiers& c, CRecVariant& v) {
     if (!c.HasContour()) return false;
-    if (!(v.flags & kContourGroup)) c.FillContour(v), v.flags |= kContourGroup;
-    return true;
+    if (!(v.flags & kContourGroup) && c.FillContour(v)) v.flags |= kContourGroup;
+    return (v.flags & kContourGroup) != 0;
 }
 
 inline int32_t GetCachedRasterEstimate(IClassifiers& c, CRecVariant& v) {
@@ -106,7 +108,7 @@ inline int32_t GetRasterDifference(IClassifiers& c, CRecVariant& a, CRecVariant&
 }
 inline int32_t GetOmnifontEstimate(IClassifiers& c, const CRecVariant& a, const CRecVariant& b) {
     if (!c.HasOmnifont()) return 0;
-    return OmnifontEstimate(c.ScaledDistance(a, b));
+    return c.ScaledEstimate(a, b);
 }
 
 }  // namespace CalligraphQueries

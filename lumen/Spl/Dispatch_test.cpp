@@ -202,11 +202,11 @@ TEST(SplDispatch, SharedEntriesAreOneFunctionAndOthersOnePerLibrary) {
         }
     }
     // Declarations (31), variable reads and calls (31 each), three literals, the procedure
-    // call, the statement of the number 0, the empty statement, the six constant truths, the
+    // call, the statement of the number 0, the empty statement, the seven constant truths, the
     // nine integer, number and length constants, the angle 1 and the undefined direction,
     // point, line, segment and contour pixel, the new empty connected contour, the empty arc
     // and the default stick (two entries each).
-    EXPECT_EQ(shared, 131);
+    EXPECT_EQ(shared, 132);
     EXPECT_EQ(a.typeCount, 32);
     EXPECT_EQ(a.types[0], nullptr);
     EXPECT_EQ(a.statements->count, 153);

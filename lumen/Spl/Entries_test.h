@@ -45,6 +45,11 @@ inline std::string ValueText(const CImageRect& r) {
            std::to_string(r.bottom) + "]";
 }
 
+inline std::string ValueText(const Mrw::CUnicodeString& t) { return "\"" + Narrow(t) + "\""; }
+// A pointer the caller owns: whether there is one.
+template <class T>
+std::string ValueText(T* p) { return p ? "object" : "null"; }
+
 // The text of f's value, or "error <file> <line>" for the internal error it raises.
 template <class F>
 std::string Outcome(F f) {

@@ -19,8 +19,10 @@
 #include "lumen/VidOvide/contours/ContourPartMeasures.h"
 #include "lumen/VidOvide/contours/ContourPixel.h"
 #include "lumen/VidOvide/contours/ContourProfile.h"
+#include "lumen/VidOvide/contours/ContourQueries.h"
 #include "lumen/VidOvide/contours/ImageStick.h"
 #include "lumen/VidOvide/contours/InterpreterCheck.h"
+#include "lumen/VidOvide/contours/MultipleContourParts.h"
 #include "lumen/VidOvide/contours/RasterContourTools.h"
 #include "platform/Marrow/Exception.h"
 
@@ -147,6 +149,60 @@ inline int TestPartProfile(const CSingleContourPart& part, int direction, bool t
     return GetValleyMouthWidth(part, direction, turn);
 }
 
+// ---- Conversions of image objects ----
+//
+// Each holds its source by a counted reference for the call and answers a new object. A null
+// source is "Object" 273; a source that is not defined, or has no contour where one is needed,
+// fails the interpreter check.
+
+namespace GuardedDetail {
+template <class T>
+const T& DefinedSource(const Mrw::CPtr<T>& source) {
+    if (source.IsNull()) Mrw::GenerateInternalError("Object", 273);
+    InterpreterCheck(source->IsDefined());
+    return *source;
+}
+}  // namespace GuardedDetail
+
+// A connected contour over the part's contour.
+inline Mrw::CPtr<CConnectedContour> GetConnectedContourOfPart(Mrw::CPtr<CImageContourPart> part) {
+    return Mrw::CPtr<CConnectedContour>(new CConnectedContour(&GuardedDetail::ContourOf(GuardedDetail::DefinedSource(part))));
+}
+// A set holding the single part as a stretch (its first list).
+inline Mrw::CPtr<CMultipleContourParts> GetPartsOfSinglePart(Mrw::CPtr<CSingleContourPart> part) {
+    const CSingleContourPart& p = GuardedDetail::DefinedSource(part);
+    Mrw::CPtr<CMultipleContourParts> set(new CMultipleContourParts());
+    set->AddPart(p);
+    return set;
+}
+// A set holding the part's whole contour (its second list).
+inline Mrw::CPtr<CMultipleContourParts> GetPartsOfWholeContour(Mrw::CPtr<CImageContourPart> part) {
+    const CImageContourPart& p = GuardedDetail::DefinedSource(part);
+    GuardedDetail::ContourOf(p);
+    Mrw::CPtr<CMultipleContourParts> set(new CMultipleContourParts());
+    set->AddContour(p);
+    return set;
+}
+// The single part from a to b on their common contour; a part without contour when they lie
+// on different contours or coincide.
+inline Mrw::CPtr<CSingleContourPart> CreatePartBetweenPixels(const CContourPixel& a, const CContourPixel& b) {
+    return MakeContourPart(a, b);
+}
+// The largest contour nested directly in the part's contour with its corners in rect (bounds
+// included); the undefined connected contour for none or a tie.
+inline Mrw::CPtr<CConnectedContour> GetLargestNestedContour(Mrw::CPtr<CImageContourPart> part, const CImageRect& rect) {
+    const CConnectedContour whole(&GuardedDetail::ContourOf(GuardedDetail::DefinedSource(part)));
+    return GetLargestInnerContour(whole, rect);
+}
+// Every contour of the part's image, nested ones included, without the part's own contour.
+inline Mrw::CPtr<CMultipleContourParts> GetAllOtherContours(Mrw::CPtr<CImageContourPart> part) {
+    return GetOtherContours(GuardedDetail::DefinedSource(part));
+}
+// Every contour of the part's image, nested ones included, with the part taken out of its own.
+inline Mrw::CPtr<CMultipleContourParts> GetAllContoursWithoutPart(Mrw::CPtr<CSingleContourPart> part) {
+    return GetContoursWithoutPart(GuardedDetail::DefinedSource(part));
+}
+
 // ---- The analysis context and its image ----
 
 // The contour pixel where the line from its point first meets ink (fromInside false) or last
@@ -239,19 +295,26 @@ inline bool SetApproved(CStructFirstLevelDecision& decision) {
 //
 // Each appends one feature at the end. They do not ask for the interpretation log: tools and
 // tests run differential programs without the module's start-up, and a missing log says
-// nothing about the feature.
+// nothing about the feature. Our rule: a feature never wraps; a value beyond 32 bits is held
+// at +-0x7FFFFFFF, so that only an undefined feature reads 0x80000000.
+
+namespace GuardedDetail {
+constexpr int32_t SaturatedFeature(int64_t v) {
+    return int32_t(v > 0x7FFFFFFF ? 0x7FFFFFFF : v < -0x7FFFFFFF ? -0x7FFFFFFF : v);
+}
+}  // namespace GuardedDetail
 
 inline void AppendFeature(CDiffFeaturesVector& vector, CFixedNumber v) {
-    vector.features.Add(v.value);
+    vector.features.Add(GuardedDetail::SaturatedFeature(v.value));
 }
-// n is the raw value of a fixed number; n * 256 wraps in 32 bits.
+// n is the raw value of a fixed number: n * 256.
 inline void AppendIntegerFeature(CDiffFeaturesVector& vector, int32_t n) {
-    vector.features.Add(FixedGeometry::WrapMul(n, 256));
+    vector.features.Add(GuardedDetail::SaturatedFeature(int64_t(n) * 256));
 }
-// a is an angle in degrees, fixed: a * 256 / 90, the quotient toward zero (a quarter turn,
-// 92160, gives 262144).
-inline void AppendAngleFeature(CDiffFeaturesVector& vector, int32_t a) {
-    vector.features.Add(FixedGeometry::Wrap(int64_t(a) * 256 / 90));
+// a is an angle in degrees, fixed: a * 256 / 90 in 64 bits, the quotient toward zero (a
+// quarter turn, 92160, gives 262144).
+inline void AppendAngleFeature(CDiffFeaturesVector& vector, int64_t a) {
+    vector.features.Add(GuardedDetail::SaturatedFeature(a * 256 / 90));
 }
 inline void AppendUndefinedFeature(CDiffFeaturesVector& vector) {
     vector.features.Add(CDiffFeaturesVector::kUndefinedFeature);

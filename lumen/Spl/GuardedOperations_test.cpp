@@ -207,3 +207,63 @@ TEST(SplGuardedOperations, TheContextImageIsSearchedAndFrozen) {
 }
 
 }  // namespace
+
+namespace {
+
+// The ring's outer contour and its hole, by the landed queries of its image.
+TEST(SplGuardedOperations, ConversionsOfImageObjects) {
+    Mrw::CPtr<CRecognizerImage> image = ContourEntries::ImageOfRows(SplTest::kRingRows);
+    Mrw::CPtr<CMultipleContourParts> all = image->GetAllContours();
+    ASSERT_EQ(all->GetContourCount(), 2);
+    CContour* outer = all->GetWholeContour(0).GetContour();
+    CContour* hole = all->GetWholeContour(1).GetContour();
+    const Mrw::CPtr<CImageContourPart> whole(new CConnectedContour(outer));
+    const Mrw::CPtr<CSingleContourPart> stretch(new CSingleContourPart(outer, 0, 5));
+
+    EXPECT_EQ(GetConnectedContourOfPart(whole)->GetContour(), outer);
+    EXPECT_EQ(GetConnectedContourOfPart(Mrw::CPtr<CImageContourPart>(stretch.Get()))->GetContour(), outer);
+    const Mrw::CPtr<CMultipleContourParts> first = GetPartsOfSinglePart(stretch);
+    EXPECT_EQ(first->GetPartCount(), 1);
+    EXPECT_EQ(first->GetContourCount(), 0);
+    const Mrw::CPtr<CMultipleContourParts> second = GetPartsOfWholeContour(whole);
+    EXPECT_EQ(second->GetPartCount(), 0);
+    ASSERT_EQ(second->GetContourCount(), 1);
+    EXPECT_EQ(second->GetWholeContour(0).GetContour(), outer);
+
+    const Mrw::CPtr<CSingleContourPart> between = CreatePartBetweenPixels(CContourPixel(outer, 2), CContourPixel(outer, 6));
+    EXPECT_EQ(between->GetContour(), outer);
+    EXPECT_EQ(between->GetStart(), 2);
+    EXPECT_EQ(between->GetEnd(), 6);
+    EXPECT_EQ(CreatePartBetweenPixels(CContourPixel(outer, 2), CContourPixel(outer, 2))->GetContour(), nullptr);
+    EXPECT_EQ(CreatePartBetweenPixels(CContourPixel(outer, 2), CContourPixel(hole, 2))->GetContour(), nullptr);
+
+    EXPECT_EQ(GetLargestNestedContour(whole, CImageRect(-5, -5, 40, 40))->GetContour(), hole);
+    EXPECT_FALSE(GetLargestNestedContour(whole, CImageRect(0, 0, 1, 1))->IsDefined());
+    const Mrw::CPtr<CMultipleContourParts> others = GetAllOtherContours(whole);
+    ASSERT_EQ(others->GetCount(), 1);
+    EXPECT_EQ(others->GetWholeContour(0).GetContour(), hole);
+    EXPECT_EQ(GetAllContoursWithoutPart(stretch)->GetCount(), GetContoursWithoutPart(*stretch)->GetCount());
+
+    // A null source is a null object, an undefined one fails the check.
+    const Mrw::CPtr<CImageContourPart> none, empty(new CConnectedContour());
+    const Mrw::CPtr<CSingleContourPart> noPart, emptyPart(new CSingleContourPart());
+    const CImageRect r(0, 0, 9, 9);
+    const std::vector<std::pair<std::function<void()>, std::pair<const char*, int>>> faults = {
+        {[&] { GetConnectedContourOfPart(none); }, {"Object", 273}},
+        {[&] { GetConnectedContourOfPart(empty); }, {kCheck, 36}},
+        {[&] { GetPartsOfSinglePart(noPart); }, {"Object", 273}},
+        {[&] { GetPartsOfSinglePart(emptyPart); }, {kCheck, 36}},
+        {[&] { GetPartsOfWholeContour(none); }, {"Object", 273}},
+        {[&] { GetPartsOfWholeContour(empty); }, {kCheck, 36}},
+        {[&] { GetLargestNestedContour(none, r); }, {"Object", 273}},
+        {[&] { GetLargestNestedContour(empty, r); }, {kCheck, 36}},
+        {[&] { GetAllOtherContours(none); }, {"Object", 273}},
+        {[&] { GetAllOtherContours(empty); }, {kCheck, 36}},
+        {[&] { GetAllContoursWithoutPart(noPart); }, {"Object", 273}},
+        {[&] { GetAllContoursWithoutPart(emptyPart); }, {kCheck, 36}},
+    };
+    for (size_t i = 0; i < faults.size(); ++i)
+        EXPECT_TRUE(RaisesInternalError(faults[i].first, faults[i].second.first, faults[i].second.second)) << i;
+}
+
+}  // namespace

@@ -632,6 +632,7 @@ template <class Lib, int G, int S> THandler Constant() { return H(&Ops::Constant
 #include "lumen/Spl/MeasureOperations.h"
 #include "lumen/Spl/ContourOperations.h"
 #include "lumen/Spl/ObjectOperations.h"
+#include "lumen/Spl/VerdictOperations.h"
 
 template <class Lib>
 const THandler CLibrary<Lib>::table[kOperationCount] = {

@@ -9,6 +9,23 @@
 #include "lumen/VidOvide/results/RelationsLog.h"
 #include "platform/Marrow/Exception.h"
 
+namespace {
+
+// A pattern whose program failed on the character's data does not know; while the run is
+// recorded, the list gets an output entry naming the pattern's grapheme and the error (no
+// source line: -1).
+void EndWithDontKnow(const CStructPattern& pattern, CStructFirstLevelDecision& decision, CProgramProcessingLog* log,
+                     const Mrw::CException& error) {
+    decision.state = FLD_DontKnow;
+    CInterpretationLog* interpretation = GetInterpretationLog();
+    if (log == nullptr || interpretation == nullptr || !interpretation->IsRecording()) return;
+    const Mrw::CUnicodeString text = GetGraphemeName(pattern.id.grapheme) + Mrw::CUnicodeString(u": ") +
+                                     error.GetMessageText() + Mrw::CUnicodeString(u"\r\n");
+    log->Add(Mrw::CPtr<CProgramProcessingLogEntry>(new CProgramProcessingLogEntry(text, -1, 1, PPLK_Output)));
+}
+
+}  // namespace
+
 int ProbableGraphemeId(const Mrw::CUnicodeString& name, int line) {
     int id = 0;
     if (!FindGraphemeByText(name.Ptr(), id)) Mrw::GenerateInternalError("VidOvide/Graphemes", line);
@@ -67,11 +84,11 @@ void RunStructPattern(const CStructPattern& pattern, CCalligraphAnalyzerContext&
     try {
         Spl::CallFunction<bool>(GetInterpretationLog(), &pattern.GetOwner().GetLibrary(), pattern.module.Get(), 0,
                                 &context, &decision, &decision);
-    } catch (const CInterpreterError&) {
-        decision.state = FLD_DontKnow;
+    } catch (const CInterpreterError& e) {
+        EndWithDontKnow(pattern, decision, log, e);
     } catch (const Mrw::CInternalError& e) {
         if (!IsFailedDataCheck(e)) throw;
-        decision.state = FLD_DontKnow;
+        EndWithDontKnow(pattern, decision, log, e);
     }
 }
 

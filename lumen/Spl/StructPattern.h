@@ -36,7 +36,8 @@ uint32_t GetProbableGraphemesFlags(int grapheme, const CGraphemeSet& probable);
 // runnable leaves the decision as it was. While programs run the recognizer image keeps its
 // comparison cache; the last one to end clears it, also when a program raises. A failed data
 // check of the program (IsFailedDataCheck) or an interpreter error ends the pattern with
-// "Don't know"; every other error passes on.
+// "Don't know" and, while the interpretation log records, an output entry in log naming the
+// pattern's grapheme and the error's text; every other error passes on.
 void RunStructPattern(const CStructPattern& pattern, CCalligraphAnalyzerContext& context,
                       CStructFirstLevelDecision& decision, CProgramProcessingLog* log = nullptr);
 // Judges a variant of the pattern's grapheme once: the decision's state goes to bits 3..4 of

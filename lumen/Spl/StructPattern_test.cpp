@@ -160,9 +160,34 @@ TEST_F(StructPatterns, AFailedDataCheckDoesNotKnowAndOtherErrorsPassOn) {
     ApplyStructPattern(code->GetPattern(0), v, context);
     EXPECT_EQ(v.StructuralKind(), 1u);
     EXPECT_TRUE(v.flags & RVF_Structural);
+    // While the log records, the caller's list gets the grapheme and the error's text.
+    ASSERT_EQ(GetInterpretationLog(), nullptr);
+    CreateInterpretationLog();
+    struct CRelease {
+        ~CRelease() { ReleaseInterpretationLog(); }
+    } release;
+    CInterpretationLog& interpretation = CheckedInterpretationLog();
+    interpretation.SetRecording(true);
+    CProgramProcessingLog log;
+    CStructFirstLevelDecision failed;
+    RunStructPattern(code->GetPattern(0), context, failed, &log);
+    EXPECT_EQ(failed.state, FLD_DontKnow);
+    ASSERT_GE(log.GetSize(), 1);
+    const CProgramProcessingLogEntry& entry = *log[log.GetSize() - 1];
+    EXPECT_EQ(entry.kind, PPLK_Output);
+    const std::string text = entry.text.ToUtf8();
+    EXPECT_EQ(text.rfind("a: ", 0), 0u) << text;
+    EXPECT_NE(text.find("BasicCompilerTypes, line 579"), std::string::npos) << text;
+    // Not recording: nothing is added.
+    interpretation.SetRecording(false);
+    const int entries = log.GetSize();
+    RunStructPattern(code->GetPattern(0), context, failed, &log);
+    EXPECT_EQ(log.GetSize(), entries);
+
     g_fault = 2;
     CStructFirstLevelDecision decision;
-    EXPECT_THROW(RunStructPattern(code->GetPattern(0), context, decision), Mrw::CInternalError);
+    EXPECT_THROW(RunStructPattern(code->GetPattern(0), context, decision, &log), Mrw::CInternalError);
+    EXPECT_EQ(log.GetSize(), entries);
     // The nesting count was restored: the next run's cache user is the only one.
     g_fault = 0;
     RunStructPattern(code->GetPattern(0), context, decision);
