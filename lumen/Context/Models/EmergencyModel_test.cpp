@@ -12,11 +12,7 @@ namespace {
 
 using namespace Models;
 using modeltest::Reading;
-
-struct SGlobalTable {
-    SGlobalTable() { CreateGlobalTranslationTable(); }
-    ~SGlobalTable() { DestroyGlobalTranslationTable(); }
-};
+using modeltest::SGlobalTable;
 
 class EmergencyModel : public ::testing::Test {
 protected:

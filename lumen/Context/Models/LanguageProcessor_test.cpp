@@ -14,11 +14,7 @@ namespace {
 using namespace Models;
 using modeltest::CFixedModel;
 using modeltest::Reading;
-
-struct SGlobalTable {
-    SGlobalTable() { CreateGlobalTranslationTable(); }
-    ~SGlobalTable() { DestroyGlobalTranslationTable(); }
-};
+using modeltest::SGlobalTable;
 
 class CTestProcessor : public CLanguageProcessor {
 public:
@@ -175,6 +171,42 @@ TEST_F(LanguageProcessors, TheEmergencyProcessorOffersEveryReadingToItsModel)
     EXPECT_EQ(p.OfferVariant(Reading({u"\u0001", u"q"})), 1);
     EXPECT_EQ(p.OfferVariant(Reading({nl})), 0);
     p.EndWord();
+}
+
+// Option 0x1 offers every reading as one no dictionary may check: models with a dictionary keep
+// the mark, and a dictionary-only model takes none.
+TEST_F(LanguageProcessors, OptionOneMarksEveryOfferedReadingDictionaryNotApplicable)
+{
+    struct Case {
+        uint32_t languageFlags, option;
+        int kept;
+        bool notApplicable;
+    };
+    const Case cases[] = {{LF_LetterCase, 0, 1, false},
+                          {LF_LetterCase, 0x1, 1, true},
+                          {LF_DictionaryOnly, 0, 1, false},
+                          {LF_DictionaryOnly, 0x1, 0, true}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.languageFlags) + " option " + std::to_string(c.option));
+        Mrw::CPtr<testhost::CTextLanguage> own = modeltest::OneLanguage(c.languageFlags);
+        modeltest::CFlaggedAnalyzer flagged(Mrw::CPtr<ITextLanguage>(own.Get()), c.option);
+        CTestProcessor p(flagged, SK_Ordinary);
+        auto model = std::make_unique<CFixedModel>(flagged, modeltest::FirstLanguage(*own), u"ab");
+        model->GiveDictionary();
+        const CFixedModel& held = *model;
+        p.AddModel(std::move(model));
+        ASSERT_TRUE(p.Initialize());
+        CLeftContext in, out;
+        const CContextFragment word(&out, &in, nullptr, 0, 1);
+        p.BeginWord(&word, {});
+        p.m_bestWeight = -100;
+        EXPECT_EQ(p.OfferVariant(Reading({u"a", u"b"})), c.kept);
+        ASSERT_EQ(held.Variants().size(), size_t(c.kept));
+        if (c.kept > 0) {
+            EXPECT_EQ(held.Variants().front().Has(VF_DictionaryNotApplicable), c.notApplicable);
+        }
+        p.EndWord();
+    }
 }
 
 }  // namespace

@@ -8,10 +8,26 @@
 
 #include "lumen/Context/ContextAnalyzer.h"
 #include "lumen/Context/Models/Model.h"
+#include "lumen/VidOvide/graphemes/TranslationTable.h"
 #include "lumen/page/TestHost.h"
 #include "platform/LangInfo/LangInfo.h"
 
 namespace modeltest {
+
+struct SGlobalTable {
+    SGlobalTable() { CreateGlobalTranslationTable(); }
+    ~SGlobalTable() { DestroyGlobalTranslationTable(); }
+};
+
+// An analyzer whose option flags are given.
+class CFlaggedAnalyzer : public Context::CContextAnalyzer {
+public:
+    CFlaggedAnalyzer(Mrw::CPtr<ITextLanguage> text, uint32_t flags) : CContextAnalyzer(text, 0), m_flags(flags) {}
+    uint32_t ModeFlags() const override { return m_flags; }
+
+private:
+    uint32_t m_flags;
+};
 
 inline int16_t English() { return LangInfo::GetLanguageId("EnglishUnitedStates"); }
 
@@ -40,6 +56,8 @@ public:
         GetSet(Models::PartBody, Models::ScriptNormal).Add(Mrw::CUnicodeString(body));
     }
     int GetModelWeight(int length) const override { return Models::WordWeight(length); }
+    // A dictionary that answers nothing: enough for the rules that ask whether there is one.
+    void GiveDictionary() { m_dictionary = std::make_unique<Models::IDictionaryRequestProcessor>(); }
     bool Prepare() override
     {
         if (!m_collected) CollectPunctuationSets();
@@ -49,6 +67,7 @@ public:
     using CModel::m_neutral;
     using CModel::m_separatorRequired;
     using CModel::m_separators;
+    using CModel::m_variants;
 
 private:
     bool m_collected = false;

@@ -3,10 +3,17 @@
 #include <gtest/gtest.h>
 
 #include "lumen/Context/Models/ModelTestSupport_test.h"
+#include "lumen/LineFrag/ContextFragment.h"
+#include "lumen/LineFrag/ImageRecognizer.h"
+#include "lumen/LineFrag/ImageSplitter.h"
+#include "lumen/LineFrag/LeftContext.h"
+#include "lumen/LineFrag/LineFragment.h"
+#include "lumen/LineFrag/WordGraph_test.h"
 #include "platform/Marrow/Exception.h"
 
 namespace {
 
+using LineFrag::CContextVariant;
 using modeltest::CFixedModel;
 using modeltest::OneLanguage;
 using modeltest::Reading;
@@ -16,11 +23,57 @@ class ModelBase : public ::testing::Test {
 protected:
     Mrw::CPtr<testhost::CTextLanguage> text = OneLanguage(LF_LetterCase);
     std::unique_ptr<Context::CContextAnalyzer> analyzer;
-    void Make()
+    void Make(uint32_t flags = 0)
     {
-        analyzer = std::make_unique<Context::CContextAnalyzer>(Mrw::CPtr<ITextLanguage>(text.Get()), 0);
+        analyzer = std::make_unique<modeltest::CFlaggedAnalyzer>(Mrw::CPtr<ITextLanguage>(text.Get()), flags);
     }
     const IRecognitionLanguage* Language() const { return modeltest::FirstLanguage(*text); }
+};
+
+// A rendered line read by the oracle as one fragment, whose space marks and gap widths the
+// fragment set on its vertices; its path read as one reading whose letters sit on those arcs.
+struct SReadWord {
+    explicit SReadWord(const std::string& text) : read(text), piece(read.Piece())
+    {
+        fragment = LineFrag::CreateFragment(*read.line.line, &context, piece, 0, nullptr);
+        fragment->Recognize();
+        std::vector<LineFrag::SPathItem> path;
+        for (CImageRecognizer* arc : fragment->GetPath()) {
+            EXPECT_FALSE(arc->GetResult().IsEmpty());
+            if (!arc->GetResult().IsEmpty()) path.push_back({arc, 0, arc->GetResult()[0].grapheme});
+        }
+        std::unique_ptr<CContextVariant> v(
+            CContextVariant::Create(path.data(), int(path.size()), 0, GetGlobalTranslationTable()));
+        EXPECT_NE(v, nullptr);
+        if (v != nullptr) reading = *v;
+    }
+    // The vertex after letter i.
+    CImageSplitter& After(int i) const { return *reading.Letters[i].Arc->GetTarget(); }
+    static bool IsSpace(const CImageSplitter& s)
+    {
+        return (s.GetFlags() & (CImageSplitter::SF_SpaceCandidate | CImageSplitter::SF_SureSpace)) != 0;
+    }
+
+    wordtest::CReadLine read;
+    CQueuedPiece piece;
+    CLeftContext context;
+    Mrw::CPtr<CLineFragment> fragment;
+    CContextVariant reading;
+};
+
+// Words whose reference height is given.
+class CHeightContext : public LineFrag::CWordContextStandIn {
+public:
+    explicit CHeightContext(int height) : m_height(height) {}
+    LineFrag::SHeightStatistics HeightStatistics(const CLeftContext&) const override
+    {
+        LineFrag::SHeightStatistics s;
+        s.referenceHeight = m_height;
+        return s;
+    }
+
+private:
+    int m_height;
 };
 
 TEST_F(ModelBase, WeightTablesAndTheEstimate)
@@ -206,6 +259,197 @@ TEST_F(ModelBase, AddedReadingsTakeTheModelAndItsDictionaryMarks)
     EXPECT_THROW(model.AttachDictionary(3, languages, 0), Mrw::CInternalError);
     model.AttachDictionary(1, languages, 0);
     EXPECT_FALSE(model.HasDictionary());
+}
+
+}  // namespace
+
+namespace {
+
+// Line-end hyphens inside a body need a dictionary and a hyphen the text may hold; a line end
+// on the last letter is always a trailing character.
+TEST_F(ModelBase, LineEndsInsideABodyNeedADictionaryAndAHyphen)
+{
+    const char16_t carry = CarryCharacter(), nl = NewLineCharacter();
+    struct Case {
+        const char16_t* removed;
+        std::u16string body;
+        bool dictionary;
+        bool carryKept, newLineInBody;
+    };
+    const Case cases[] = {
+        {u"", std::u16string(u"ab") + carry, true, true, true},
+        {u"-", std::u16string(u"ab") + carry, true, false, false},  // the text holds no hyphen
+        {u"", std::u16string(u"ab") + carry, false, false, false},  // no dictionary to join by
+        {u"", u"ab-", true, false, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(Mrw::CUnicodeString(c.body.c_str()).ToUtf8() + " removed " +
+                     Mrw::CUnicodeString(c.removed).ToUtf8() + (c.dictionary ? " dictionary" : ""));
+        text = OneLanguage(LF_LetterCase);
+        text->sets[1] = Mrw::CUnicodeSet(Mrw::CUnicodeString(c.removed));
+        Make();
+        CFixedModel model(*analyzer, Language(), c.body.c_str());
+        if (c.dictionary) model.GiveDictionary();
+        ASSERT_TRUE(model.CheckAndPrepare());
+        const Mrw::CUnicodeSet& body = model.GetSet(PartBody, ScriptNormal);
+        EXPECT_EQ(body.Has(carry), c.carryKept);
+        EXPECT_EQ(body.Has(nl), c.newLineInBody);
+        const std::u16string line(1, nl);
+        EXPECT_TRUE(model.CanAccept(Reading({u"a", u"b", line})));
+        EXPECT_EQ(model.CanAccept(Reading({u"a", line, u"b"})), c.newLineInBody);
+    }
+}
+
+TEST_F(ModelBase, DictionaryOnlyModelsTakeOnlyReadingsTheDictionaryMayCheck)
+{
+    text = OneLanguage(LF_DictionaryOnly);
+    Make();
+    CFixedModel model(*analyzer, Language(), u"ab");
+    model.GiveDictionary();
+    ASSERT_TRUE(model.CheckAndPrepare());
+    EXPECT_TRUE(model.IsDictionaryOnly());
+    EXPECT_EQ(model.GetDictionaryPercent(2, false), 100);
+    EXPECT_EQ(model.GetDictionaryPercent(2, true), 0);
+    CContextVariant excluded = Reading({u"a", u"b"});
+    excluded.Flags |= VF_DictionaryNotApplicable;
+    EXPECT_FALSE(model.CanAccept(excluded));
+    ASSERT_TRUE(model.CanAccept(Reading({u"a", u"b"})));
+    EXPECT_EQ(model.AddVariant(Reading({u"a", u"b"})), 1);
+    const CContextVariant& held = model.Variants().front();
+    EXPECT_TRUE(held.Has(VF_MustBeInDictionary));
+    EXPECT_FALSE(held.Has(VF_DictionaryNotApplicable));
+}
+
+// Each read line has a session of its own, so one is read at a time.
+TEST_F(ModelBase, ApostrophesBesideSpacesOnARenderedLine)
+{
+    Make();
+    CFixedModel model(*analyzer, Language(), u"abcd'");
+    ASSERT_TRUE(model.CheckAndPrepare());
+    {
+        SReadWord spaced("ab 'cd");
+        const CContextVariant& v = spaced.reading;
+        ASSERT_EQ(v.Length, 5);
+        ASSERT_EQ(std::u16string(v.Letters[2].Text), u"'");
+        ASSERT_TRUE(SReadWord::IsSpace(spaced.After(1)));
+        ASSERT_FALSE(SReadWord::IsSpace(spaced.After(2)));
+        EXPECT_TRUE(model.HasApostropheNextToSpace(0, v, 5));
+        EXPECT_TRUE(model.HasApostropheNextToSpace(2, v, 3));
+        EXPECT_FALSE(model.HasApostropheNextToSpace(0, v, 2));  // only letters of the range count
+        EXPECT_FALSE(model.HasApostropheNextToSpace(3, v, 5));
+    }
+    {
+        SReadWord joined("ab'cd");
+        ASSERT_EQ(joined.reading.Length, 5);
+        EXPECT_FALSE(model.HasApostropheNextToSpace(0, joined.reading, 5));
+    }
+    // The first letter looks only right, the last only left, whatever the line's ends are.
+    {
+        SReadWord first("'ab");
+        ASSERT_EQ(first.reading.Length, 3);
+        CImageSplitter& start = *first.reading.Letters[0].Arc->GetSource();
+        start.SetFlags(uint8_t(start.GetFlags() | CImageSplitter::SF_SureSpace));
+        EXPECT_FALSE(model.HasApostropheNextToSpace(0, first.reading, 3));
+        first.After(0).SetFlags(uint8_t(first.After(0).GetFlags() | CImageSplitter::SF_SpaceCandidate));
+        EXPECT_TRUE(model.HasApostropheNextToSpace(0, first.reading, 3));
+    }
+    {
+        SReadWord last("ab'");
+        ASSERT_EQ(last.reading.Length, 3);
+        last.After(2).SetFlags(uint8_t(last.After(2).GetFlags() | CImageSplitter::SF_SureSpace));
+        EXPECT_FALSE(model.HasApostropheNextToSpace(0, last.reading, 3));
+    }
+}
+
+TEST_F(ModelBase, FinalFilterLooksAtEveryPartAndSparesDictionaryBodies)
+{
+    struct Case {
+        const char* text;
+        int coreBegin, coreEnd;
+        bool spelled;
+        bool doubtful;
+    };
+    const Case cases[] = {
+        {"ab 'cd", 0, 5, false, true},  // in the body
+        {"ab 'cd", 0, 5, true, false},  // a dictionary word's body is spared
+        {"ab 'cd", 3, 5, true, true},   // in the leading part
+        {"ab 'cd", 0, 2, true, true},   // in the trailing part
+        {"ab'cd", 0, 5, false, false},  // no space beside it
+    };
+    for (uint32_t flags : {0u, 0x100u})
+        for (const Case& c : cases) {
+            SCOPED_TRACE(std::string(c.text) + " " + std::to_string(c.coreBegin) + ".." + std::to_string(c.coreEnd) +
+                         (c.spelled ? " spelled" : "") + " option " + std::to_string(flags));
+            Make(flags);
+            CFixedModel model(*analyzer, Language(), u"abcd'");
+            ASSERT_TRUE(model.CheckAndPrepare());
+            SReadWord w(c.text);
+            ASSERT_EQ(w.reading.Length, 5);
+            CContextVariant v(w.reading);
+            v.CoreBegin = int16_t(c.coreBegin);
+            v.CoreEnd = int16_t(c.coreEnd);
+            if (c.spelled) v.Flags |= CContextVariant::CV_Spelled;
+            model.m_variants.push_back(std::move(v));
+            model.FilterFinalVariants();
+            // The option that switches doubtful marks off leaves every reading as it was.
+            EXPECT_EQ(model.Variants().front().Has(CContextVariant::CV_Doubtful), flags == 0 && c.doubtful);
+            model.m_variants.clear();
+        }
+}
+
+TEST_F(ModelBase, DotsBesideSpacesOrNarrowGapsInsideTheBody)
+{
+    // A dot's gap narrower than a tenth of the word's height, rounded up, counts as a space;
+    // byGap cases take ten times the gap left of the dot, plus height, as the word's height.
+    struct Case {
+        const char* text;
+        int coreBegin, coreEnd;
+        bool byGap;
+        int height;
+        uint32_t flags;
+        bool doubtful;
+    };
+    const Case cases[] = {
+        {"ab. cd", 0, 5, false, 0, 0, true},       // a space to the right
+        {"ab. cd", 2, 5, false, 0, 0, true},       // the first body letter looks right
+        {"ab. cd", 0, 3, false, 0, 0, false},      // the last body letter looks only left
+        {"ab. cd", 0, 5, false, 0, 0x100, false},  // doubtful marks switched off
+        {"ab.cd", 0, 3, false, 0, 0, false},       // threshold 0: no gap is narrower
+        {"ab.cd", 0, 3, true, 0, 0, false},        // threshold = the gap: not narrower
+        {"ab.cd", 0, 3, true, 1, 0, true},         // rounded up: the gap is narrower
+        {"ab.cd", 2, 3, true, 100, 0, false},      // a one-letter body has no side inside it
+        {"ab.cd", 3, 5, true, 100, 0, false},      // a dot outside the body
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.text) + " " + std::to_string(c.coreBegin) + ".." + std::to_string(c.coreEnd) +
+                     " height " + std::to_string(c.height) + (c.byGap ? " over the gap" : ""));
+        SReadWord w(c.text);
+        ASSERT_EQ(w.reading.Length, 5);
+        ASSERT_EQ(std::u16string(w.reading.Letters[2].Text), u".");
+        ASSERT_FALSE(SReadWord::IsSpace(w.After(1)));
+        if (c.text[3] == ' ') {
+            ASSERT_TRUE(SReadWord::IsSpace(w.After(2)));
+        }
+        const int gap = w.After(1).GetGapWidth();
+        ASSERT_GT(gap, 0);
+        const int height = c.byGap ? 10 * gap + c.height : c.height;
+        CHeightContext heights(height);
+        const wordtest::CInstalledContext installed(heights);
+        Make(c.flags);
+        CFixedModel model(*analyzer, Language(), u"abcd.");
+        ASSERT_TRUE(model.CheckAndPrepare());
+        CLeftContext in, out;
+        const CContextFragment word(&out, &in, nullptr, 0, 1);
+        ASSERT_EQ(word.Height(), height);
+        model.StartWord(word);
+        CVariantList list;
+        list.emplace_back(w.reading);
+        list.back().CoreBegin = int16_t(c.coreBegin);
+        list.back().CoreEnd = int16_t(c.coreEnd);
+        model.MarkDotsNextToSpaces(list);
+        EXPECT_EQ(list.back().Has(CContextVariant::CV_Doubtful), c.doubtful);
+        model.FinishWord();
+    }
 }
 
 }  // namespace
