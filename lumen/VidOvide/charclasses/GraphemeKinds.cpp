@@ -178,6 +178,31 @@ SValue BuildSubstitutions(CConstantRegistry&, const SNameListRecord& record) {
     return CConstantRegistry::Make(std::move(rows));
 }
 
+// Glue rule rows in table order: left, right and glued grapheme names, flags (decimal, or
+// hexadecimal after "0x"), first and second penalty (32-bit signed). The names are kept as text.
+SValue BuildGlueRules(CConstantRegistry&, const SNameListRecord& record) {
+    CheckTable(record, 6, 6);
+    auto number = [&](std::string_view v, int base, int64_t low, int64_t high) {
+        int64_t value = 0;
+        auto r = std::from_chars(v.data(), v.data() + v.size(), value, base);
+        if (r.ec != std::errc() || r.ptr != v.data() + v.size() || v.empty() || value < low || value > high)
+            BadRecord(record, "a glue rule's flags and penalties must be 32-bit numbers");
+        return value;
+    };
+    CGlueRuleRows rows;
+    for (const SNameListLine& entry : record.entries) {
+        const std::vector<std::string>& f = entry.fields;
+        if (f[0].empty() || f[1].empty() || f[2].empty()) BadRecord(record, "a glue rule names three graphemes");
+        const bool hex = f[3].size() > 2 && f[3][0] == '0' && (f[3][1] == 'x' || f[3][1] == 'X');
+        const int64_t flags = hex ? number(std::string_view(f[3]).substr(2), 16, 0, UINT32_MAX)
+                                  : number(f[3], 10, 0, UINT32_MAX);
+        rows.push_back({f[0], f[1], f[2], static_cast<uint32_t>(flags),
+                        static_cast<int32_t>(number(f[4], 10, INT32_MIN, INT32_MAX)),
+                        static_cast<int32_t>(number(f[5], 10, INT32_MIN, INT32_MAX))});
+    }
+    return CConstantRegistry::Make(std::move(rows));
+}
+
 SValue BuildReadings(CConstantRegistry&, const SNameListRecord& record) {
     CheckTable(record, 2, 2);
     CGraphemeReadings readings;
@@ -345,6 +370,7 @@ void AddGraphemeKinds(TConstantBuilders& b) {
     b["graphemepairs"] = BuildGraphemePairs;
     b["cutrules"] = BuildCutRules;
     b["substitutions"] = BuildSubstitutions;
+    b["gluerules"] = BuildGlueRules;
     b["definedgraphemes"] = BuildDefinedGraphemes;
     b["cjkgraphemes"] = [](CConstantRegistry& c, const SNameListRecord& r) {
         return BuildCharacterGraphemes(c, r, false);

@@ -426,8 +426,8 @@ TEST(StartupConstantsRegistry, UnionBeforeItsOperandIsAnInternalError) {
     EXPECT_EQ(registry.Get<CGraphemeSet>("AB").ToString(), Mrw::CUnicodeString(u"1 I i l |"));
 }
 
-// An unknown grapheme or language, a value that is no number or a lost entry line stops the
-// unit with an internal error.
+// An unknown grapheme or language, a value that is no number or out of range, an empty name
+// or a lost entry line stops the unit with an internal error.
 TEST(StartupConstantsRegistry, BadPairsAndOneLetterWordsAreInternalErrors) {
     for (const char* text :
          {"unit\tu\ngraphemepairs\tP\t1\n\t.\tno-such-grapheme\t10\n",
@@ -438,6 +438,11 @@ TEST(StartupConstantsRegistry, BadPairsAndOneLetterWordsAreInternalErrors) {
           "unit\tu\nsubstitutions\tS\t1\n\t5\ts\t2147483648\t1\n",
           "unit\tu\nsubstitutions\tS\t1\n\t5\ts\t0\t-1\n",
           "unit\tu\nsubstitutions\tS\t1\n\t5\ts\t0\n",
+          "unit\tu\ngluerules\tG\t1\n\t(\t)\to\t0x\t0\t0\n",
+          "unit\tu\ngluerules\tG\t1\n\t(\t)\to\t-1\t0\t0\n",
+          "unit\tu\ngluerules\tG\t1\n\t(\t)\to\t0\t2147483648\t0\n",
+          "unit\tu\ngluerules\tG\t1\n\t(\t)\t\t0\t0\t0\n",
+          "unit\tu\ngluerules\tG\t1\n\t(\t)\to\t0\t0\n",
           "unit\tu\noneletterwords\tW\t1\n\t@Nowhere\tA a\n",
           "unit\tu\noneletterwords\tW\t1\n\t@English\n"}) {
         CConstantRegistry registry;

@@ -202,4 +202,17 @@ struct SGraphemeSubstitution {
 };
 using CGraphemeSubstitutions = std::vector<SGraphemeSubstitution>;
 
+// A row of the glue rules as written: a left fragment followed by a right fragment forms the
+// glued grapheme. The names stay UTF-8 text here; the rule table resolves them, so that a name
+// the catalog lacks costs only its row.
+struct SGlueRuleRow {
+    std::string left;
+    std::string right;
+    std::string glued;
+    uint32_t flags;
+    int32_t firstPenalty;
+    int32_t secondPenalty;
+};
+using CGlueRuleRows = std::vector<SGlueRuleRow>;
+
 }  // namespace Lumen
