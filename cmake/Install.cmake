@@ -56,7 +56,7 @@ install(FILES lumen/public/RecognizerInterfaces.h lumen/public/TextLanguage.h DE
 install(FILES lumen/page/HostPageObjects.h lumen/page/HostTextResults.h DESTINATION ${LUMEN_INSTALL_INCLUDEDIR}/lumen/page)
 foreach(folder host platform/Marrow platform/LangInfo)
     install(DIRECTORY ${folder}/ DESTINATION ${LUMEN_INSTALL_INCLUDEDIR}/${folder} FILES_MATCHING PATTERN "*.h"
-            PATTERN "Test*.h" EXCLUDE)
+            PATTERN "Test*.h" EXCLUDE PATTERN "*_test.h" EXCLUDE)
 endforeach()
 
 install(EXPORT LumenTargets NAMESPACE Lumen:: DESTINATION ${CMAKE_INSTALL_LIBDIR}/cmake/Lumen)

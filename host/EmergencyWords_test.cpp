@@ -15,6 +15,7 @@
 #include "data/render/TextTypes.h"
 #include "host/Layout.h"
 #include "host/PageRecognition.h"
+#include "host/RenderedPage_test.h"
 #include "lumen/LineFrag/ImageRecognizer.h"
 #include "lumen/LineFrag/OracleRecognizer_test.h"
 #include "lumen/LineFrag/WordContext.h"
@@ -34,15 +35,6 @@ LumenRender::SRenderResult RenderParagraph() {
     r.page.height = 400;
     r.page.marginLeft = r.page.marginRight = r.page.marginTop = r.page.marginBottom = 100;
     return LumenRender::Render(r);
-}
-
-CPageImage PageOf(const LumenRender::SBitImage& bits) {
-    Pix* pix = pixCreate(bits.width, bits.height, 1);
-    for (int y = 0; y < bits.height; ++y)
-        for (int x = 0; x < bits.width; ++x)
-            if (bits.At(x, y)) pixSetPixel(pix, x, y, 1);
-    pixSetResolution(pix, 300, 300);
-    return CPageImage::FromPix(CPixPtr(pix), CPixPtr(), 300);
 }
 
 // Forwards everything to the context it replaces and writes down the readings it gives.

@@ -19,6 +19,7 @@
 #include "host/Layout.h"
 #include "host/PageRecognition.h"
 #include "host/PageText.h"
+#include "host/RenderedPage_test.h"
 #include "lumen/Context/HeightHistogram.h"
 #include "lumen/LineFrag/LeftContext.h"
 #include "lumen/LineFrag/OracleRecognizer_test.h"
@@ -45,15 +46,6 @@ LumenRender::SRenderResult RenderPage() {
     r.page.columns = 2;
     r.page.columnGap = 120;
     return LumenRender::Render(r);
-}
-
-CPageImage PageOf(const LumenRender::SBitImage& bits) {
-    Pix* pix = pixCreate(bits.width, bits.height, 1);
-    for (int y = 0; y < bits.height; ++y)
-        for (int x = 0; x < bits.width; ++x)
-            if (bits.At(x, y)) pixSetPixel(pix, x, y, 1);
-    pixSetResolution(pix, 300, 300);
-    return CPageImage::FromPix(CPixPtr(pix), CPixPtr(), 300);
 }
 
 // The gray twin of a rendered page: the renderer's ink as luminance, bilevel by the host's

@@ -796,27 +796,37 @@ std::vector<STruthWord> TruthWords(const SRenderedLine& s) {
     return words;
 }
 
-// A rendered line read by normal hypotheses with the oracle recognizer: the host's words are
-// the rendered words, with their boxes.
-TEST_F(PageText, RenderedLineGivesItsWordsWithBoxes) {
-    LumenRender::SRenderRequest r = fragtest::TextRequest("a mud ink hills in mud much ink");
+// A 12 pt typewriter line of text as the page driver makes it, over its page's line image
+// (kept in lineImage); the line is not prepared yet.
+SRenderedLine PageDriverLine(const char* text, Mrw::CPtr<CTopLevelLineImage>& lineImage) {
+    LumenRender::SRenderRequest r = fragtest::TextRequest(text);
     LumenRender::ApplyTextType("Typewriter", r, 0);
     r.font.sizePt = 12;
     LumenRender::SRenderResult out;
     LumenRender::CRenderer renderer;
     renderer.Render(r, out);
     SRenderedLine s = fragtest::PrepareLine(out, out.truth.blocks.at(0).lines.at(0), 1);
-    // The line as the page driver makes it, with its page's line image: the cells are cut from
-    // its filtered version, which a clean rendering leaves as it is.
     const CRLEImage raster = s.line->GetRaster();
     const CLineRequest request = s.line->GetRequest();
     CLineGeometry g;
     g.entry.lowerBound = raster.GetHeight();
     g.entry.base = request.baseInBand;
     g.entry.top = request.baseInBand - request.lineHeight;
-    Mrw::CPtr<CTopLevelLineImage> lineImage(new CTopLevelLineImage(raster, g, 0, 300));
-    ASSERT_TRUE(lineImage->GetFilteredVersion(0).IsEqual(raster));
+    lineImage = Mrw::CPtr<CTopLevelLineImage>(new CTopLevelLineImage(raster, g, 0, 300));
     s.line = Mrw::CPtr<CTypesetLine>(new CTypesetLine(raster, request, lineImage.Get()));
+    return s;
+}
+
+// A rendered line read by normal hypotheses with the oracle recognizer: the host's words are
+// the rendered words, with their boxes.
+TEST_F(PageText, RenderedLineGivesItsWordsWithBoxes) {
+    Mrw::CPtr<CTopLevelLineImage> lineImage;
+    SRenderedLine s = PageDriverLine("a mud ink hills in mud much ink", lineImage);
+    const CRLEImage raster = s.line->GetRaster();
+    const CLineRequest request = s.line->GetRequest();
+    // The cells are cut from the line image's filtered version, which a clean rendering leaves
+    // as it is.
+    ASSERT_TRUE(lineImage->GetFilteredVersion(0).IsEqual(raster));
     ASSERT_TRUE(s.line->Prepare());
     const std::vector<oracle::SGlyph> glyphs = wordtest::GlyphsOf(s);
     fragtest::CSession session(wordtest::AlphabetOf(glyphs));
@@ -889,21 +899,10 @@ TEST_F(PageText, RenderedLineGivesItsWordsWithBoxes) {
 // gets the recognition mark of a failed reading, so the second reading beats it and its words
 // take the place of the first's.
 TEST_F(PageText, SecondStageReplacesTheWordsOfTheReadingsItBeats) {
-    LumenRender::SRenderRequest r = fragtest::TextRequest("mud ink hills");
-    LumenRender::ApplyTextType("Typewriter", r, 0);
-    r.font.sizePt = 12;
-    LumenRender::SRenderResult out;
-    LumenRender::CRenderer renderer;
-    renderer.Render(r, out);
-    SRenderedLine s = fragtest::PrepareLine(out, out.truth.blocks.at(0).lines.at(0), 1);
+    Mrw::CPtr<CTopLevelLineImage> lineImage;
+    SRenderedLine s = PageDriverLine("mud ink hills", lineImage);
     const CRLEImage raster = s.line->GetRaster();
     const CLineRequest request = s.line->GetRequest();
-    CLineGeometry g;
-    g.entry.lowerBound = raster.GetHeight();
-    g.entry.base = request.baseInBand;
-    g.entry.top = request.baseInBand - request.lineHeight;
-    Mrw::CPtr<CTopLevelLineImage> lineImage(new CTopLevelLineImage(raster, g, 0, 300));
-    s.line = Mrw::CPtr<CTypesetLine>(new CTypesetLine(raster, request, lineImage.Get()));
     ASSERT_TRUE(s.line->Prepare());
     // The second reading sees each word as a line of its own: the truth is placed on the page.
     std::vector<oracle::SGlyph> glyphs = wordtest::GlyphsOf(s);
