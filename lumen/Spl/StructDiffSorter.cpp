@@ -11,7 +11,8 @@
 
 namespace {
 
-// The sorter's fixed grapheme sets, read once from the start-up constants.
+// The sorter's fixed grapheme sets, looked up in the start-up constants for each judgement
+// (the constants may be built again; nothing is kept of them).
 struct CSorterSets {
     const CGraphemeSet& q;      // symbols
     const CGraphemeSet& n0a;    // upright text: punctuation, closing brackets, digits
@@ -29,7 +30,6 @@ struct CSorterSets {
     const CGraphemeSet& vertical;
     int32_t t;
     int32_t f;
-    CGraphemeSet punctuation;
 
     CSorterSets()
         : q(Set("StructDiffSorterGraphemes1")), n0a(Set("StructDiffSorterGraphemes2")),
@@ -40,21 +40,16 @@ struct CSorterSets {
           uu(Set("StructDiffSorterGraphemes11")), thin(Set("StructDiffSorterGraphemes12")),
           wide(Set("StructDiffSorterGraphemes13")), vertical(Set("LeftcontGraphemes1")),
           t(Lumen::ModuleConstants().Get<int32_t>("StructDiffSorterGrid1")),
-          f(Lumen::ModuleConstants().Get<int32_t>("StructDiffSorterGrid2")) {
-        // The omnifont recognizer's punctuation: the graphemes of its punctuation pairs.
-        punctuation.Clear();
-        for (const OmnifontSets::CPunctuationPair& p : OmnifontSets::PunctuationPairs()) {
-            if (p.first >= 0) punctuation.Add(p.first);
-            if (p.second >= 0) punctuation.Add(p.second);
-        }
-    }
+          f(Lumen::ModuleConstants().Get<int32_t>("StructDiffSorterGrid2")) {}
 
     static const CGraphemeSet& Set(const char* name) { return Lumen::ModuleConstants().Get<CGraphemeSet>(name); }
 };
 
-const CSorterSets& Sets() {
-    static const CSorterSets sets;
-    return sets;
+// The omnifont recognizer's punctuation: the graphemes of its punctuation pairs.
+bool IsPunctuation(int grapheme) {
+    for (const OmnifontSets::CPunctuationPair& p : OmnifontSets::PunctuationPairs())
+        if (grapheme >= 0 && (p.first == grapheme || p.second == grapheme)) return true;
+    return false;
 }
 
 bool Both(const CGraphemeSet& set, int a, int b) { return set.Has(a) && set.Has(b); }
@@ -125,13 +120,13 @@ int32_t CStructDiffSorter::ScorePair(const CRecVariant& top, const CRecVariant& 
 }
 
 bool CStructDiffSorter::IsEligible(const CRecVariant& a, const CRecVariant& b) const {
-    const CSorterSets& sets = Sets();
+    const CSorterSets sets;
     const int ga = a.grapheme, gb = b.grapheme;
     const bool italic = m_patternSet->GetName() == Mrw::CUnicodeString(u"Italic");
     const bool preferredTop = preferredGrapheme != 0 && ga == preferredGrapheme;
 
     if ((a.flags | b.flags) & 0xC000) return false;
-    if (!(italic && Both(sets.punctuation, ga, gb))) {
+    if (!(italic && IsPunctuation(ga) && IsPunctuation(gb))) {
         if (b.weight <= 10 || a.weight <= 12) return false;
         const int gap = int(a.weight) - int(b.weight);
         if ((a.flags & 0x0001) && !(b.flags & 0x0001)) {
