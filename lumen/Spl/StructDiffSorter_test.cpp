@@ -200,6 +200,8 @@ TEST_F(StructDiffSorter, RestrictedSortsJudgeOnlyTheNamedPairs) {
         {u"l1", u"x", 0, 0, 0, true},
         {u"H", u"П", 0, 0, 0, false},     // Latin and Cyrillic only with the option
         {u"H", u"П", 0, 4, 0, true},
+        {u"é", u"è", 0, 0, 0, true},      // two accented forms of one base
+        {u"e", u"é", 0, 0, 0, false},     // one accented form: only on a wide image
     };
     for (const auto& c0 : cases) {
         const int top = GetGraphemeByText(c0.top), candidate = GetGraphemeByText(c0.candidate);
@@ -224,6 +226,12 @@ TEST_F(StructDiffSorter, RestrictedSortsJudgeOnlyTheNamedPairs) {
     EXPECT_THROW(sorter.IsEligible(variants[0], variants[1]), Mrw::CInternalError);
     sorter.mode = 3;
     EXPECT_THROW(sorter.IsEligible(variants[0], variants[1]), Mrw::CInternalError);
+    // A wide image lets an accented form be judged against its base.
+    std::vector<CRecVariant> accented = {V(GetGraphemeByText(u"e"), 50), V(GetGraphemeByText(u"é"), 49)};
+    CStructDiffSorter wide(accented, *set, Image(40, 20, 20, 20));
+    wide.restricted = true;
+    wide.mode = 0;
+    EXPECT_TRUE(wide.IsEligible(accented[0], accented[1]));
 }
 
 TEST_F(StructDiffSorter, ItalicTextHasItsOwnPairs) {
