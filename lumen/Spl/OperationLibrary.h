@@ -634,6 +634,7 @@ template <class Lib, int G, int S> THandler Constant() { return H(&Ops::Constant
 #include "lumen/Spl/ObjectOperations.h"
 #include "lumen/Spl/VerdictOperations.h"
 #include "lumen/Spl/FixedMeasureOperations.h"
+#include "lumen/Spl/ActionOperations.h"
 
 template <class Lib>
 const THandler CLibrary<Lib>::table[kOperationCount] = {

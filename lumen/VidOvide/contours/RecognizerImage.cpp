@@ -366,7 +366,11 @@ void CRecognizerImage::EraseRect(const CImageRect& rect) {
 
 void CRecognizerImage::DrawLine(CImagePoint a, CImagePoint b, CFixedNumber thickness) {
     CheckEditable();
-    int t = thickness.value > 0 ? (thickness.value + CFixedNumber::kOne - 1) >> CFixedNumber::kFractionBits : 0;
+    // Whole pixels across, rounded up in 64 bits: a raw width near the top of its range must
+    // not wrap.
+    const int64_t t = thickness.value > 0
+                          ? (int64_t(thickness.value) + CFixedNumber::kOne - 1) >> CFixedNumber::kFractionBits
+                          : 0;
     if (t == 0 || GetVectorLength(b.x - a.x, b.y - a.y) == 0) return;
     Mrw::CRect canvas = ExtendToRect(CImageRect(std::min(a.x, b.x), std::min(a.y, b.y), std::max(a.x, b.x), std::max(a.y, b.y)));
     CRasterImage raster;
@@ -379,11 +383,17 @@ void CRecognizerImage::DrawLine(CImagePoint a, CImagePoint b, CFixedNumber thick
         std::swap(n0, n1);
     }
     int L = m1 - m0, D = n1 - n0, h = t % 2 == 0 ? L / 2 : 0;
+    // The canvas along the minor axis: the band of each step is clamped to it before the
+    // pixels are set, since the width comes from program data and may be far wider.
+    const int64_t low = alongX ? canvas.top : canvas.left, high = (alongX ? canvas.bottom : canvas.right) - 1;
+    const int majorLow = alongX ? canvas.left : canvas.top, majorEnd = alongX ? canvas.right : canvas.bottom;
     for (int i = 0; i <= L; ++i) {
-        int p = n0 + int((int64_t(i) * D + h) / L);
-        for (int q = p - (t - 1) / 2; q <= p + t / 2; ++q) {
-            int x = alongX ? m0 + i : q, y = alongX ? q : m0 + i;
-            if (x < canvas.left || x >= canvas.right || y < canvas.top || y >= canvas.bottom) continue;
+        const int m = m0 + i;
+        if (m < majorLow || m >= majorEnd) continue;
+        const int64_t p = n0 + (int64_t(i) * D + h) / L;
+        const int from = int(std::max(p - (t - 1) / 2, low)), to = int(std::min(p + t / 2, high));
+        for (int q = from; q <= to; ++q) {
+            int x = alongX ? m : q, y = alongX ? q : m;
             raster.SetPixel(x - canvas.left, y - canvas.top);
         }
     }

@@ -104,7 +104,8 @@ public:
     void EraseRect(const CImageRect& rect);
     // thickness is fixed point; the segment is drawn with ceil(thickness) pixels across. The
     // canvas is the union of the image's rectangle and the rectangle spanned by the two end
-    // points: pixels of the thickness that fall beyond it are not drawn.
+    // points: pixels of the thickness that fall beyond it are not drawn, nor visited, so the
+    // work stays within the segment's length times the canvas, whatever the thickness.
     void DrawLine(CImagePoint a, CImagePoint b, CFixedNumber thickness);
     void FillRect(const CImageRect& rect);
     // contour must belong to this image's contour image.

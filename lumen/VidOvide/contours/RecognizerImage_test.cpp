@@ -225,6 +225,21 @@ TEST(RecognizerImage, DrawLineSetsTheStepsOfTheSegment) {
     EXPECT_EQ(PixelsOf(*same), (PixelSet{{0, 0}}));
 }
 
+TEST(RecognizerImage, DrawLineOfAnyThicknessFillsOnlyTheCanvas) {
+    // The widest thicknesses: the rounding up must not wrap, and the band is the canvas'
+    // whole extent across, reached at once.
+    for (int32_t raw : {INT32_MAX, INT32_MAX - 1023, 1 << 30}) {
+        auto image = Make({"#.....", "......", ".....#"}, 0, 0);
+        image->DrawLine(CImagePoint(0, 1), CImagePoint(5, 1), CFixedNumber(raw));
+        EXPECT_EQ(PixelsOf(*image).size(), 18u) << raw;
+    }
+    // A long segment far wider than its canvas: one column across a 2000-row canvas.
+    auto tall = Make({"#"}, 0, 0);
+    tall->DrawLine(CImagePoint(0, 0), CImagePoint(0, 1999), CFixedNumber(1 << 30));
+    EXPECT_EQ(PixelsOf(*tall).size(), 2000u);
+    EXPECT_EQ(tall->GetBoundingRect(), CImageRect(0, 0, 0, 1999));
+}
+
 TEST(RecognizerImage, CutByLineKeepsTheSideTheReferenceChooses) {
     std::mt19937 rng(5);
     PixelSet start = RandomSet(rng, 0, 0, 20, 20, 60);
