@@ -23,8 +23,10 @@ SSkew MeasureSkew(Pix* bits) {
     // The sweep at a quarter of the size finds the angle to a degree; the binary search at
     // full size then takes it to 1/64 degree, so that the ends of a long line land within a
     // pixel of where they were drawn (about 17 ms on a 300 dpi letter page, half the time of a
-    // sweep at half size, with the same angles).
-    if (pixFindSkewSweepAndSearch(bits, &angle, &confidence, 4, 1, 7.0f, 1.0f, 0.01f) != 0) return skew;
+    // sweep at half size, with the same angles). The sweep spans 15 degrees either way: a page
+    // laid crookedly on a scanner lies 5 to 10 degrees off, and a best angle at the sweep's
+    // edge has no confidence, so such a page would stay crooked and its lines unread.
+    if (pixFindSkewSweepAndSearch(bits, &angle, &confidence, 4, 1, 15.0f, 1.0f, 0.01f) != 0) return skew;
     skew.degrees = angle;
     skew.confidence = confidence;
     return skew;

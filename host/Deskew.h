@@ -20,7 +20,7 @@ struct SSkew {
 };
 
 // The skew of a 1-bit page (1 black), by Leptonica's sweep and binary search, to 1/64 degree
-// within 7 degrees either way.
+// within 15 degrees either way.
 SSkew MeasureSkew(Pix* bits);
 
 // The skew that a page is rotated for: a measured angle Leptonica is sure of (confidence

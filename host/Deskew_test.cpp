@@ -187,6 +187,27 @@ TEST(Deskew, PagesBelowTheThresholdAreLeftAsTheyAre) {
     EXPECT_TRUE(LevelPage(CPageImage::FromPix(std::move(blank), nullptr, 300)).toOriginal.IsNone());
 }
 
+// Pages held crookedly on a scanner lie well past a few degrees: turned 7 and 12 degrees either
+// way, the sample page is measured, levelled and its eleven lines found, as on the level page.
+// (A sweep of only 7 degrees found its best angle at the sweep's edge, gave no confidence and
+// left such pages crooked, and their text was lost.)
+TEST(Deskew, SteeplyTurnedPagesAreLevelled) {
+    const CPageImage plain = CPageImage::Load(kPages + "/page.tif", 0);
+    int levelLines = 0;
+    for (const SLayoutBlock& block : FindLayout(plain.Bits(), plain.Resolution()).blocks)
+        levelLines += int(block.lines.size());
+    ASSERT_EQ(levelLines, 11);
+    for (const double degrees : {7.0, -7.0, 12.0, -12.0}) {
+        SCOPED_TRACE(degrees);
+        SLevelPage level = LevelPage(TurnedPage(degrees, false));
+        EXPECT_NEAR(level.skew.degrees, -degrees, 0.1);
+        EXPECT_FALSE(level.toOriginal.IsNone());
+        int lines = 0;
+        for (const SLayoutBlock& block : level.layout.blocks) lines += int(block.lines.size());
+        EXPECT_EQ(lines, levelLines);
+    }
+}
+
 // A bilevel page turned level keeps its thinnest strokes: hairlines one pixel wide, upright
 // and across, spread over the page so that the turn lands some of them half a pixel off the
 // grid, each stay one piece of about their own length (an average of the pixels cut at the

@@ -633,6 +633,7 @@ template <class Lib, int G, int S> THandler Constant() { return H(&Ops::Constant
 #include "lumen/Spl/ContourOperations.h"
 #include "lumen/Spl/ObjectOperations.h"
 #include "lumen/Spl/VerdictOperations.h"
+#include "lumen/Spl/FixedMeasureOperations.h"
 #include "lumen/Spl/PredicateOperations.h"
 #include "lumen/Spl/IntegerMeasureOperations.h"
 
