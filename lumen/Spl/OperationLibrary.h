@@ -635,6 +635,8 @@ template <class Lib, int G, int S> THandler Constant() { return H(&Ops::Constant
 #include "lumen/Spl/VerdictOperations.h"
 #include "lumen/Spl/FixedMeasureOperations.h"
 #include "lumen/Spl/ActionOperations.h"
+#include "lumen/Spl/PredicateOperations.h"
+#include "lumen/Spl/IntegerMeasureOperations.h"
 
 template <class Lib>
 const THandler CLibrary<Lib>::table[kOperationCount] = {

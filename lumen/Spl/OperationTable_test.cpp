@@ -101,4 +101,15 @@ TEST(SplOperationTable, GroupsMatchTheOperationTable) {
     EXPECT_EQ(FindRow(1, 6), nullptr);
 }
 
+// Every entry of the table is an operation of both libraries: no row is left unbuilt for the
+// verifier to refuse (the handlers are made from the rows' names).
+TEST(SplOperationTable, EveryEntryBuilt) {
+    for (const COperationRow& row : kOperationRows) {
+        if (row.IsGap()) continue;
+        SCOPED_TRACE(std::string(row.name) + " " + std::to_string(row.index));
+        EXPECT_TRUE(row.IsBuilt());
+        EXPECT_NE(row.name, "Unbuilt");
+    }
+}
+
 }  // namespace
