@@ -32,7 +32,7 @@ std::set<int> g_confirmed;
 uint32_t g_classes = 0;
 int g_runs = 0;
 
-int FakeRunner(const CMetricImage&, CRecVariant& v) {
+int FakeRunner(const CMetricImage&, uint32_t, CRecVariant& v) {
     ++g_runs;
     const int decision = g_confirmed.count(v.grapheme) ? 2 : 1;
     v.flags |= RVF_Structural;

@@ -454,7 +454,7 @@ int CImageRecognizer::GetStructuralDecision(CRecVariant& variant)
     // judge the variant: it counts as plausible.
     const LineFrag::StructuralDecisionRunner run = LineFrag::GetStructuralDecisionRunner();
     if (run == nullptr) return 1;
-    const int decision = run(m_working, variant);
+    const int decision = run(m_working, m_fragment->GetSettings().textType, variant);
     return decision < 0 ? 1 : decision;
 }
 

@@ -71,12 +71,13 @@ bool AddOuterVariant(CShortRecResult& list, int grapheme, int weight, int widthQ
 // one when the variant carries it, else 1.
 int StoredStructuralDecision(const CRecVariant& v) noexcept;
 
-// Runs the structural program of the variant's grapheme over a candidate image (scratch memory
-// reset and current, the recognizer image, the analyzer context with the "Raster", "Omnifont"
-// and "Contour" sets, all released again) and answers the decision it leaves in the variant
-// (bits 3 and 4 of the packed word), or -1 when the grapheme has no structural pattern. The
-// structural-language layer installs it at start-up; without one no program can run.
-using StructuralDecisionRunner = int (*)(const CMetricImage& image, CRecVariant& variant);
+// Runs the structural program of the variant's grapheme in the "Structural" set of the line's
+// text type over a candidate image (the recognizer image, the analyzer context with the set's
+// "Raster", "Omnifont" and "Contour" bases, all released again) and answers the decision it
+// leaves in the variant (bits 3 and 4 of the packed word), or -1 when the grapheme has no
+// structural pattern. The structural-language layer installs it at start-up; without one no
+// program can run.
+using StructuralDecisionRunner = int (*)(const CMetricImage& image, uint32_t textType, CRecVariant& variant);
 void SetStructuralDecisionRunner(StructuralDecisionRunner runner) noexcept;
 StructuralDecisionRunner GetStructuralDecisionRunner() noexcept;
 

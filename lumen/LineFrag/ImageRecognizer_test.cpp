@@ -365,7 +365,7 @@ TEST(ImageRecognizer, FragmentInfoOfASlantedLine)
 }
 
 int g_runs = 0;
-int AnswerTwo(const CMetricImage&, CRecVariant& v)
+int AnswerTwo(const CMetricImage&, uint32_t, CRecVariant& v)
 {
     ++g_runs;
     return v.grapheme == GetGraphemeByName("a") ? 2 : -1;

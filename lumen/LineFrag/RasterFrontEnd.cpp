@@ -8,6 +8,7 @@
 #include "lumen/VidOvide/classifiers/OmnifontCharRecognizer.h"
 #include "lumen/VidOvide/classifiers/OmnifontPatterns.h"
 #include "lumen/VidOvide/classifiers/RasterPatterns.h"
+#include "lumen/VidOvide/classifiers/StructuralChecks.h"
 #include "lumen/VidOvide/contours/RecognizerImage.h"
 #include "lumen/VidOvide/graphemes/Grapheme.h"
 #include "lumen/page/Line.h"
@@ -126,6 +127,13 @@ std::vector<CRecVariant> RunOmnifont(const SFrontEndRequest& request, EPass pass
         everything.AddAll();
     }
     const CGraphemeSet& alphabet = known != nullptr ? *known : everything;
+    // Programs of the line's structural set judge the variants when the mode asks for them.
+    constexpr uint32_t programStages = OCR_StructApproval | OCR_StructDifSort | OCR_MergeCheck | OCR_CommaProgram |
+                                       OCR_OneProgram | OCR_LetterOrDigitProgram;
+    const std::unique_ptr<IOmnifontStructuralChecks> checks =
+        !cacheOnly && (mode & programStages) != 0 && StructuralProgramsPresent()
+            ? MakeStructuralChecks(SessionPatterns(request.textType, u"Structural"))
+            : nullptr;
     CRecVariant best;
     // The session parameters' option word is not kept by the line: no option bits.
     const uint32_t options = 0;
@@ -133,7 +141,7 @@ std::vector<CRecVariant> RunOmnifont(const SFrontEndRequest& request, EPass pass
         r.SetRasterBase(raster);
         r.SetOmnifontBase(omnifont);
         r.SetContourBase(contour);
-        r.SetStructuralChecks(nullptr);
+        r.SetStructuralChecks(checks.get());
         r.SetKnownGrapheme(0);
         r.SetMinimalWeight(COmnifontCharRecognizer::kMinimalVariantWeight);
         r.SetFragmentMeasure(0);  // the line keeps no fragment measure yet

@@ -177,7 +177,7 @@ TEST(RasterImageRecognizer, DashGuardAndAlternatives)
     EXPECT_EQ(u.source->ArcCount(), 1);
 }
 
-int StructuralStub(const CMetricImage&, CRecVariant&) { return 1; }
+int StructuralStub(const CMetricImage&, uint32_t, CRecVariant&) { return 1; }
 
 TEST(RasterImageRecognizer, StructuralSecondPass)
 {

@@ -4,6 +4,7 @@
 #include "lumen/VidOvide/classifiers/ContourPatterns.h"
 #include "lumen/VidOvide/classifiers/OmnifontPatterns.h"
 #include "lumen/VidOvide/classifiers/RasterPatterns.h"
+#include "lumen/VidOvide/classifiers/StructuralChecks.h"
 #include "lumen/engine/StartupTable.h"
 
 namespace {
@@ -14,6 +15,30 @@ const Base* BaseOf(IPatternSet* set) {
     Mrw::CPtr<Mrw::IObject> body = set->GetBody();
     // The bodies are the sets themselves, which the caller holds for the run.
     return dynamic_cast<const Base*>(body.Get());
+}
+
+// The structural checks of the omnifont set's name, held as long as the part recognizer.
+struct CChecksHolder {
+    std::unique_ptr<IOmnifontStructuralChecks> checks;
+};
+
+class COwningAccentParts : private CChecksHolder, public COmnifontAccentParts {
+public:
+    COwningAccentParts(CAccentPartBases bases, std::unique_ptr<IOmnifontStructuralChecks> owned)
+        : CChecksHolder{std::move(owned)}, COmnifontAccentParts(WithChecks(bases, checks.get())) {}
+
+private:
+    static CAccentPartBases WithChecks(CAccentPartBases bases, IOmnifontStructuralChecks* checks) {
+        bases.structural = checks;
+        return bases;
+    }
+};
+
+// The "Structural" set of the omnifont set's name, as the patterns manager binds sets of one
+// text type to each other; null while the kind is not registered or its file is absent.
+Mrw::CPtr<IPatternSet> StructuralSetOf(const COmnifontPatterns& omnifont) {
+    if (!StructuralProgramsPresent()) return nullptr;
+    return CRecognizerPatternsManager::Instance().GetProxy(u"Structural", omnifont.Name())->GetPatterns();
 }
 
 void InstallAccentParts() { InstallAccentsRecognizer(&CreateAccentPartsFromSets); }
@@ -34,6 +59,8 @@ std::unique_ptr<IAccentPartRecognizer> CreateAccentPartsFromSets(const CSingleCh
     if (bases.omnifont) {
         bases.accents = bases.omnifont->PartBase();
         if (bases.accents) bases.accentRaster = bases.accents->RasterBase();
+        if (std::unique_ptr<IOmnifontStructuralChecks> checks = MakeStructuralChecks(StructuralSetOf(*bases.omnifont)))
+            return std::make_unique<COwningAccentParts>(bases, std::move(checks));
     }
     return std::make_unique<COmnifontAccentParts>(bases);
 }

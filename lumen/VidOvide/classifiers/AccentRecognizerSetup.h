@@ -9,8 +9,9 @@
 
 // The part recognizer over the bases of the sets, or null when none of the sets holds a base
 // (the request then gets no variants). The accent set is the omnifont set's "Part" base with
-// its raster companion (none while the raster file is missing). No structural checks and no
-// user pattern cache yet.
+// its raster companion (none while the raster file is missing). The structural checks are
+// those of the "Structural" set of the omnifont set's name, when it holds programs. No user
+// pattern cache yet.
 std::unique_ptr<IAccentPartRecognizer> CreateAccentPartsFromSets(const CSingleCharRequest& request,
                                                                  IPatternSet* raster, IPatternSet* omnifont,
                                                                  IPatternSet* contour, void* recognizerContext);

@@ -17,6 +17,7 @@
 #include "lumen/VidOvide/contours/RecognizerImage.h"
 #include "lumen/VidOvide/graphemes/Grapheme.h"
 #include "lumen/VidOvide/results/SubstitutionTable.h"
+#include "lumen/engine/InterpreterError.h"
 
 using namespace classifiers_test;
 using namespace recognizer_test;
@@ -303,7 +304,7 @@ public:
     }
     std::optional<bool> RunBoolean(COmnifontCharRecognizer&, const char* module, const char*, bool) override {
         run.push_back(module);
-        if (raise) throw Mrw::CErrorException(u"ERR_TEST", u"program failed", {}, {}, {});
+        if (raise) throw CInterpreterError(Mrw::CUnicodeString(u"Division by zero."));
         return boolean;
     }
     std::optional<int> RunFixed(COmnifontCharRecognizer&, const char* module, const char*, bool) override {

@@ -1,6 +1,7 @@
 #include "lumen/VidOvide/classifiers/StructuralChecks.h"
 
 #include <algorithm>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -8,7 +9,10 @@
 #include "lumen/VidOvide/classifiers/OmnifontCharRecognizerSets.h"
 #include "lumen/VidOvide/contours/MetricImage.h"
 #include "lumen/VidOvide/graphemes/Grapheme.h"
+#include "lumen/VidOvide/contours/InterpreterCheck.h"
 #include "lumen/engine/ConfigValues.h"
+#include "lumen/engine/InterpreterError.h"
+#include "lumen/public/PatternsManager.h"
 #include "platform/Marrow/Exception.h"
 
 namespace {
@@ -30,15 +34,20 @@ const CNamed& Graphemes() {
     return named;
 }
 
-// Errors of a program are caught by the comma and one checks; broken invariants are not.
+StructuralChecksMaker g_maker = nullptr;
+
+// Errors of a program (an interpreter error, or a failed data check: the glyph gave the
+// program nothing to measure) are caught by the comma and one checks; broken invariants and
+// resource failures are not.
 template <class F>
 bool CatchProgramError(F&& run) {
     try {
         run();
         return true;
-    } catch (const Mrw::CInternalError&) {
-        throw;
-    } catch (const Mrw::CException&) {
+    } catch (const CInterpreterError&) {
+        return false;
+    } catch (const Mrw::CInternalError& e) {
+        if (!IsFailedDataCheck(e)) throw;
         return false;
     }
 }
@@ -68,6 +77,20 @@ std::pair<int, int> Extent(const CRLEImage& image, int top, int bottom) {
 }
 
 }  // namespace
+
+void SetStructuralChecksMaker(StructuralChecksMaker maker) noexcept { g_maker = maker; }
+
+std::unique_ptr<IOmnifontStructuralChecks> MakeStructuralChecks(Mrw::CPtr<IPatternSet> structural) {
+    if (!g_maker || structural.IsNull()) return nullptr;
+    return g_maker(std::move(structural));
+}
+
+bool StructuralProgramsPresent() {
+    if (FindPatternsKind(u"Structural") == nullptr) return false;
+    const std::string path = CRecognizerPatternsManager::Instance().GetPatternFilePath(u"Structural").ToUtf8();
+    std::error_code error;
+    return std::filesystem::exists(path, error);
+}
 
 namespace StructuralChecks {
 

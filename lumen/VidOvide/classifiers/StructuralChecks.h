@@ -7,10 +7,14 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <optional>
+
+#include "platform/Marrow/Object.h"
 
 class COmnifontCharRecognizer;
 class CRLEImage;
+class IPatternSet;
 
 // What the structural pattern set of a line answers to the checks. Every operation may raise
 // the errors of a structural program; the caller restores its own state around them.
@@ -38,6 +42,17 @@ public:
     virtual std::optional<int> RunFixed(COmnifontCharRecognizer& recognizer, const char* module,
                                         const char* entry, bool mayLackEntry) = 0;
 };
+
+// The checks over a line's "Structural" pattern set: null when the set is null or holds no
+// programs. The structural runtime installs its maker at start-up; without one (or with null
+// to remove it) every set gives null.
+using StructuralChecksMaker = std::unique_ptr<IOmnifontStructuralChecks> (*)(Mrw::CPtr<IPatternSet> structural);
+void SetStructuralChecksMaker(StructuralChecksMaker maker) noexcept;
+std::unique_ptr<IOmnifontStructuralChecks> MakeStructuralChecks(Mrw::CPtr<IPatternSet> structural);
+// Whether the "Structural" kind is registered and its file is in the patterns folder. The
+// recognizers of a line ask for the set only then: a page read without structural programs
+// reads as before, without a warning about a file it never needed.
+bool StructuralProgramsPresent();
 
 namespace StructuralChecks {
 // Each takes the recognizer and works on its list; each is gated by the mode and text-type
