@@ -154,6 +154,8 @@ public:
     const CContextFragment* CurrentWord() const noexcept { return m_word; }
     const CVariantList& Variants() const noexcept { return m_variants; }
     const Mrw::CUnicodeSet& BulletSet() const noexcept { return m_bullets; }
+    // The characters a chosen word is written without.
+    const Mrw::CUnicodeSet& NeutralSet() const noexcept { return m_neutral; }
     const Lumen::CPunctuationSet* LeadingStrings() const noexcept { return m_leadingStrings; }
     const Lumen::CPunctuationSet* TrailingStrings() const noexcept { return m_trailingStrings; }
     bool TextWriterHint(int i) const noexcept { return m_hints[i]; }
