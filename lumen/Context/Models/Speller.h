@@ -66,6 +66,8 @@ public:
     // The engine's answer; a word index outside the request is an internal error.
     void OnMatch(const Morphology::CMatch& match) override;
 
+    // The answers of the last check; their readings are not to be read once it has returned
+    // (twins and moves rearrange the lists).
     const CDictionaryResults& Results() const noexcept { return m_results; }
 
 private:
