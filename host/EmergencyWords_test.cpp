@@ -64,6 +64,7 @@ public:
     LineFrag::SSpaceEstimate CorrectSpaces(const CLineFragment& f, int scale) const override {
         return m_inner->CorrectSpaces(f, scale);
     }
+    void AddWordToSpellerCache(const LineFrag::CContextVariant& r) override { m_inner->AddWordToSpellerCache(r); }
 
     const std::vector<std::string>& Words() const noexcept { return m_words; }
 

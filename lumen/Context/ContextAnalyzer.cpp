@@ -178,8 +178,13 @@ void CContextAnalyzer::Initialize()
     // the words' readings come from a processor (it then reads the analyzer's alphabet).
     AddProcessor(EProcessorKind::Emergency, nullptr, nullptr);
     PrepareSets();
-    // The comparator was made with the analyzer; the prohibiting expressions stay empty until
-    // the expressions are built.
+    // The comparator was made with the analyzer. Prohibiting user dictionaries are the
+    // engine's: it is held from then on.
+    if (m_host) {
+        const Mrw::CPtr<IRecognizerCollection<IDictionaryDescription>> prohibiting = m_host->GetProhibitingDictionaries();
+        if (prohibiting && prohibiting->GetCount() > 0 && !m_morphology) m_morphology = std::make_unique<CMorphologyHolder>();
+    }
+    BuildProhibitingExpressions(m_prohibiting, m_host.Get());
     m_userGraphemes = std::make_unique<CAnalyzerGraphemesCallback>(*this);
 }
 
@@ -278,14 +283,10 @@ void CContextAnalyzer::AddCharacterSets(Mrw::CUnicodeSet (&sets)[3]) const
 
 void CContextAnalyzer::AddWord(const Mrw::CUnicodeString& word, uint16_t language)
 {
-    m_words.push_back({word, language});
+    GetContextMorphology().AddWord(word.Ptr(), 15, int16_t(language));
 }
 
-void CContextAnalyzer::Clear(int limit)
-{
-    const std::size_t n = std::min<std::size_t>(std::size_t(std::max(limit, 0)), m_words.size());
-    m_words.erase(m_words.begin(), m_words.begin() + std::ptrdiff_t(n));
-}
+void CContextAnalyzer::Clear(int mask) { GetContextMorphology().Clear(mask); }
 
 bool CContextAnalyzer::InLanguageSet(int id) const noexcept
 {

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "lumen/Context/DiffComparator.h"
+#include "lumen/Context/ProhibitingExpressions.h"
 #include "lumen/VidOvide/charclasses/WordTables.h"
 #include "lumen/VidOvide/graphemes/GraphemeSet.h"
 #include "lumen/public/MorphologyHolder.h"
@@ -125,10 +126,11 @@ public:
     int RequestCount() const noexcept { return m_requestCount; }
     // Adds to sets[c] the character sets of class c over the three levels.
     void AddCharacterSets(Mrw::CUnicodeSet (&sets)[3]) const override;
-    // The host's words are kept until the context morphology takes them.
+    // The session's word store is the context morphology: a word the host teaches is added
+    // with flags 15, so later checks accept it; Clear forgets the words whose flags meet mask
+    // (2147483647: all).
     void AddWord(const Mrw::CUnicodeString& word, uint16_t language) override;
-    void Clear(int limit) override;
-    const std::vector<CRecognizerContextStandIn::Word>& Words() const noexcept { return m_words; }
+    void Clear(int mask) override;
 
     int16_t MainLanguage() const noexcept { return m_mainLanguage; }
     int LanguageIndex() const noexcept { return m_languageIndex; }
@@ -214,6 +216,8 @@ public:
     const ITextLanguage* HostTextLanguage() const noexcept { return m_host.Get(); }
     // Null before PrepareSets.
     const CTranslationTable* Translations() const noexcept { return m_translations.get(); }
+    // The host's prohibiting dictionaries, built at the end of Initialize.
+    const CProhibitingExpressions& ProhibitingExpressions() const noexcept { return m_prohibiting; }
 
     // The analyzer of the current session's current parameters; null without a session or
     // parameters, or when their context is no analyzer.
@@ -249,11 +253,11 @@ private:
     std::unique_ptr<CTranslationTable> m_translations;
     std::vector<std::unique_ptr<IContextProcessor>> m_processors;
     CContextGraphemeSet m_contextGraphemes;
-    std::vector<CRecognizerContextStandIn::Word> m_words;
     int m_requestCount = 0;
     std::unique_ptr<CUserGraphemesCallback> m_userGraphemes;  // registered by Initialize
     std::unique_ptr<CMorphologyHolder> m_morphology;          // from the first request on
     Mrw::CPtr<Morphology::IContext> m_contextMorphology;      // released before the engine
+    CProhibitingExpressions m_prohibiting;
 
     void FillPunctuation();
     void AddProcessor(EProcessorKind kind, const IRecognitionLanguage* language,

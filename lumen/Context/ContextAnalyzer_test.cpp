@@ -371,11 +371,6 @@ TEST(ContextAnalyzer, WithoutProcessorsTheLanguagesLettersAndNonLettersAreRead)
     EXPECT_FALSE(allowed.Has(ze));
     const CContextGraphemeSet& context = *analyzer.GetGraphemeSet();
     EXPECT_TRUE(context.Has(umlaut) && !context.Has(ze));
-    analyzer.AddWord(Mrw::CUnicodeString(u"Wort"), 7);
-    analyzer.AddWord(Mrw::CUnicodeString(u"zwei"), 7);
-    analyzer.Clear(1);
-    ASSERT_EQ(analyzer.Words().size(), 1u);
-    EXPECT_EQ(analyzer.Words()[0].text, Mrw::CUnicodeString(u"zwei"));
 }
 
 // The sets of a small alphabet: accented letters widen to their bases and marks, look-alike

@@ -5,6 +5,7 @@
 
 #include "lumen/LineFrag/WordContext.h"
 #include "platform/LangInfo/UnicodeLangInfo.h"
+#include "platform/Marrow/Diagnostics.h"
 #include "platform/Marrow/Exception.h"
 
 namespace {
@@ -38,6 +39,14 @@ CDictionaryRequest::CWord::CWord(const LineFrag::CContextVariant& variant) {
     if (RightToLeft(variant)) std::reverse(m_pointers.begin(), m_pointers.end());
     m_count = int32_t(m_pointers.size());
     m_letters = m_pointers.data();
+}
+
+const char16_t* CDictionaryRequest::CWord::GetLetter(int index) const {
+    if (index < 0 || index >= m_count) {
+        Mrw::Trace("Dictionary request: letter %d asked of a word of %d letters.\n", index, m_count);
+        return u"";
+    }
+    return m_letters[index];
 }
 
 void CDictionaryRequest::AddWord(const LineFrag::CContextVariant& variant) {

@@ -26,7 +26,9 @@ public:
         // error.
         explicit CWord(const LineFrag::CContextVariant& variant);
         int GetLength() const override { return m_count; }
-        const char16_t* GetLetter(int index) const override { return m_letters[index]; }
+        // Host dictionaries ask this: an index outside the word is logged and answers the empty
+        // text.
+        const char16_t* GetLetter(int index) const override;
 
     private:
         std::vector<const char16_t*> m_pointers;

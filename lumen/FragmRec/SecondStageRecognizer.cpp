@@ -222,7 +222,10 @@ void CSecondStageRecognizer::Emit() {
     std::vector<CNormalHypothesis*> line;
     for (SRunHypothesis& r : m_results) line.push_back(static_cast<CNormalHypothesis*>(r.hypothesis.get()));
     GetTextContext().AnalyzeLine(line, LeftContext());
-    for (CNormalHypothesis* h : line) h->TeachCache();
+    for (CNormalHypothesis* h : line) {
+        h->TeachCache();
+        h->AddWordsToSpellerCache();
+    }
     SItem& item = *m_items[size_t(m_current)];
     for (int k = m_current + 1; k < m_end; ++k) MergeTextCoords(item.coords, std::move(m_items[size_t(k)]->coords));
     item.results = std::move(m_results);

@@ -141,7 +141,8 @@ CContextVariant::CContextVariant(const CContextVariant& other) : Id(0) { CopyFro
 
 CContextVariant::CContextVariant(CContextVariant&& other) noexcept
     : Id(other.Id), Model(other.Model), Length(other.Length), CoreBegin(other.CoreBegin), CoreEnd(other.CoreEnd),
-      TailEnd(other.TailEnd), UnknownCount(other.UnknownCount), TrigramMisses(other.TrigramMisses), Weight1(other.Weight1), Weight2(other.Weight2),
+      TailEnd(other.TailEnd), UnknownCount(other.UnknownCount), TrigramMisses(other.TrigramMisses),
+      DictionaryWeight(other.DictionaryWeight), ShortestPiece(other.ShortestPiece), Weight1(other.Weight1), Weight2(other.Weight2),
       Weight3(other.Weight3), Weight4(other.Weight4), ProcessorValue(other.ProcessorValue), Flags(other.Flags),
       Letters(other.Letters), Characters(other.Characters), m_characterCount(other.m_characterCount)
 {
@@ -192,6 +193,8 @@ void CContextVariant::CopyFrom(const CContextVariant& o)
     std::copy(std::begin(o.ModelWords), std::end(o.ModelWords), ModelWords);
     UnknownCount = o.UnknownCount;
     TrigramMisses = o.TrigramMisses;
+    DictionaryWeight = o.DictionaryWeight;
+    ShortestPiece = o.ShortestPiece;
     Weight1 = o.Weight1;
     Weight2 = o.Weight2;
     Weight3 = o.Weight3;
@@ -292,6 +295,7 @@ CContextVariant* CContextVariant::Create(const SPathItem* path, int count, int s
 
     // The alternatives.
     v->Length = v->CoreEnd = v->TailEnd = static_cast<int16_t>(letters.size());
+    v->ShortestPiece = v->Length;
     if (v->Letters != nullptr) MRW_INTERNAL_ERROR();
     v->Letters = new SLetter[std::max<size_t>(letters.size(), 1)];
     std::copy(letters.begin(), letters.end(), v->Letters);

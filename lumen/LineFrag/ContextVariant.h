@@ -139,6 +139,11 @@ public:
     int16_t ModelWords[3] = {};
     int16_t UnknownCount = 0;
     int16_t TrigramMisses = 0;  // trigrams of the word not admissible (CV_TrigramChecked)
+    // The weight a dictionary gave the spelling of a dictionary twin.
+    int16_t DictionaryWeight = 0;
+    // The shortest piece of the reading: its letter count when made from a path; a spelling by
+    // parts lowers it to the smallest gap between them.
+    int16_t ShortestPiece = 0;
     int32_t Weight1 = 0, Weight2 = 0, Weight3 = 0;
     int32_t Weight4 = 0;
     uint32_t ProcessorValue = 0;

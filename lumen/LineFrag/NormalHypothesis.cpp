@@ -174,6 +174,22 @@ void CNormalHypothesis::TeachCache() const
     }
 }
 
+void CNormalHypothesis::AddWordsToSpellerCache() const
+{
+    if (setupUseSpellerCache.IsBuilt() && !setupUseSpellerCache->Get()) return;
+    if (stats.minimumCharacterWeight <= 44 || stats.meanCharacterWeight <= 49) return;
+    for (const CContextFragment* word : ChosenWords()) {
+        const LineFrag::CContextVariant* reading = word->BestVariant();
+        if (reading == nullptr) continue;
+        const LineFrag::CModel& model = LineFrag::ModelOf(*reading);
+        if (model.Kind() == LineFrag::EModelKind::Emergency || model.Kind() == LineFrag::EModelKind::PunctString) continue;
+        if (reading->Has(LineFrag::CContextVariant::CV_Spelled) && !reading->Has(LineFrag::CContextVariant::CV_Excluded))
+            continue;
+        if ((word->wordFlags & CContextFragment::WF_EdgeWord) != 0 || model.AcceptsByItself(*reading)) continue;
+        LineFrag::GetWordContext().AddWordToSpellerCache(*reading);
+    }
+}
+
 int CNormalHypothesis::FindFragmentIndex(const CLineFragment& fragment) const
 {
     for (int i = 0; i < FragmentCount(); ++i)

@@ -92,6 +92,12 @@ public:
     // session's user pattern cache as read (automatic learning, unknown gray level); the arcs'
     // own teach check decides. Nothing happens without a cache.
     void TeachCache() const;
+    // With "UseSpellerCache" on, and only when the minimum character weight is above 44 and
+    // the mean above 49: the best reading of every chosen word that no model takes by itself,
+    // whose model is neither the emergency nor the punctuation-string model, that is not a
+    // dictionary word (or is an excluded one) and that does not touch an edge of what is read
+    // goes to the speller's cache.
+    void AddWordsToSpellerCache() const;
 
     uint8_t wordFlags = 0;
     int32_t gapLimit = 0;

@@ -436,3 +436,78 @@ TEST(NormalHypothesis, WordsWithoutReadings)
 }
 
 }  // namespace
+
+namespace {
+
+// Readings under language models (by their text: a dictionary word, an excluded dictionary
+// word, a punctuation string, else an ordinary word), and the readings handed to the speller.
+class CSpellingContext : public LineFrag::CWordContextStandIn {
+public:
+    void GenerateWordVariants(const CContextFragment& word, const std::vector<LineFrag::SPathItem>& path,
+                              std::vector<LineFrag::CContextVariant>& variants) override
+    {
+        CWordContextStandIn::GenerateWordVariants(word, path, variants);
+        for (LineFrag::CContextVariant& v : variants) {
+            const std::string text = TextOf(v);
+            v.Model = text == "gh" ? &punctuation : &words;
+            if (text == "mn") v.Flags |= LineFrag::CContextVariant::CV_Spelled;
+            if (text == "ef") v.Flags |= LineFrag::CContextVariant::CV_Spelled | LineFrag::CContextVariant::CV_Excluded;
+        }
+    }
+    void AddWordToSpellerCache(const LineFrag::CContextVariant& reading) override { handed.push_back(TextOf(reading)); }
+    static std::string TextOf(const LineFrag::CContextVariant& v)
+    {
+        std::string s;
+        for (int i = 0; i < v.Length; ++i) s += Mrw::CUnicodeString(v.Letters[i].Text, 1).ToUtf8();
+        return s;
+    }
+
+    LineFrag::CModel words{LineFrag::EModelKind::Word};
+    LineFrag::CModel punctuation{LineFrag::EModelKind::PunctString};
+    std::vector<std::string> handed;
+};
+
+TEST(NormalHypothesis, GoodWordsGoToTheSpellerCache)
+{
+    LumenRender::SRenderRequest r = fragtest::TextRequest("ab mn ef gh ij kl");
+    LumenRender::ApplyTextType("Typewriter", r, 0);
+    r.font.sizePt = 12;
+    r.layout = LumenRender::ELayout::page;
+    r.page.width = 500;
+    r.page.height = 200;
+    LumenRender::SRenderResult out;
+    LumenRender::CRenderer renderer;
+    renderer.Render(r, out);
+    const SParagraph p = Prepare(out);
+    ASSERT_GE(p.lines.size(), 1u);
+    fragtest::CSession session(AlphabetOf(p.glyphs));
+    oracle::COracle answers(p.glyphs);
+    LineFrag::InstallSegmentFragmentCreatorForTest();
+    fragtest::JoinSegments(*p.lines[0].line);
+    const CQueuedPiece piece = PieceOf(*p.lines[0].line, 0);
+    CSpellingContext spelling;
+    CInstalledContext installed(spelling);
+    CNormalHypothesis h(CLeftContext(), &piece, 1, 0, nullptr);
+    h.Recognize();
+    std::vector<std::string> expected;
+    for (const CContextFragment* w : h.ChosenWords()) {
+        ASSERT_NE(w->BestVariant(), nullptr);
+        const std::string text = CSpellingContext::TextOf(*w->BestVariant());
+        if ((w->wordFlags & CContextFragment::WF_EdgeWord) == 0 && text != "mn" && text != "gh") expected.push_back(text);
+    }
+    // The first line's words: "mn" is a dictionary word and "gh" a punctuation string.
+    EXPECT_EQ(expected, (std::vector<std::string>{"ab", "ef", "ij"}));
+    struct SCase {
+        int minimum, mean;
+        bool handed;
+    };
+    for (const SCase& c : {SCase{44, 50, false}, SCase{45, 49, false}, SCase{45, 50, true}}) {
+        spelling.handed.clear();
+        h.stats.minimumCharacterWeight = c.minimum;
+        h.stats.meanCharacterWeight = c.mean;
+        h.AddWordsToSpellerCache();
+        EXPECT_EQ(spelling.handed, c.handed ? expected : std::vector<std::string>()) << c.minimum << ' ' << c.mean;
+    }
+}
+
+}  // namespace

@@ -5,8 +5,8 @@
 // language models the words' readings (from the analyzer's processors); the rest, and
 // everything while none is installed, a stand-in answers: one reading per word from its
 // characters' best variants under the emergency model, no model that accepts a word by itself,
-// no dictionary, no hyphenation, no language property, and space thresholds from the gap
-// histogram of the fragment's best path.
+// no dictionary, no hyphenation, no language property, no speller, and space thresholds from
+// the gap histogram of the fragment's best path.
 //
 // One thread asks; the installed answers are process-wide and not locked.
 #pragma once
@@ -128,6 +128,9 @@ public:
     virtual SHeightStatistics HeightStatistics(const CLeftContext& context) const = 0;
     // The space correction of one recognized fragment; scale 0 takes the line height.
     virtual SSpaceEstimate CorrectSpaces(const CLineFragment& fragment, int scale) const = 0;
+    // Takes the chosen reading of a good word into the speller's cache, whose words later
+    // checks of the document accept; a word already there stays as it is.
+    virtual void AddWordToSpellerCache(const CContextVariant& reading) = 0;
 };
 
 // The installed answers; the stand-in while none is installed.
@@ -165,6 +168,8 @@ public:
     // fragment's best path: a gap of T1 or more is a sure space, one of T2 or more may be one.
     // Found only when a valley of the histogram settles T1, not its fallback widths.
     SSpaceEstimate CorrectSpaces(const CLineFragment& fragment, int scale) const override;
+    // No speller: nothing is kept.
+    void AddWordToSpellerCache(const CContextVariant&) override {}
 };
 
 }  // namespace LineFrag

@@ -297,8 +297,8 @@ private:
 };
 
 // Dictionary descriptions of every kind. Each is serialized as its kind, weight and its own
-// value (language, file name, the type an expression description claims); the external one
-// keeps its host dictionary only in memory.
+// value (language, file name, the type an expression description claims and its expression);
+// the external one keeps its host dictionary only in memory.
 class CDictionaryDescription : public virtual IDictionaryDescription {
 public:
     int GetWeight() const override { return weight; }
@@ -319,7 +319,9 @@ public:
 class CRegExpDictionary : public CDictionaryDescription, public IRegExpDictionaryDescription {
 public:
     int GetType() const override { return type; }
+    void GetExpression(Mrw::CUnicodeString& e) const override { e = expression; }
     int type = DICTIONARY_REGEXP;
+    Mrw::CUnicodeString expression;
 };
 class CExternalDictionaryDescription : public CDictionaryDescription, public IExternalDictionaryDescription {
 public:
@@ -352,6 +354,9 @@ public:
         return kind >= 0 && kind < 4 ? sets[kind] : Mrw::CUnicodeSet();
     }
     Mrw::CPtr<IAbbreviationCollection> GetAbbreviations() const override { return abbreviations; }
+    Mrw::CPtr<IRecognizerCollection<IDictionaryDescription>> GetProhibitingDictionaries() const override {
+        return prohibiting;
+    }
     // Adds a language with its alphabet and one standard dictionary of its own.
     CRecognitionLanguage& Add(int16_t id, uint32_t languageFlags, const Mrw::CUnicodeSet& letters) {
         Mrw::CPtr<CRecognitionLanguage> l(new CRecognitionLanguage);
@@ -384,6 +389,7 @@ public:
                     a << int32_t(s ? 1 : u ? 2 : r ? 3 : 4) << int32_t(d->GetType()) << int32_t(d->GetWeight());
                     if (s) a << int32_t(s->language);
                     if (u) a << u->fileName;
+                    if (r) a << r->expression;
                 }
             }
             return;
@@ -419,6 +425,7 @@ public:
                 } else if (kind == 3) {
                     auto* r = new CRegExpDictionary;
                     r->type = type;
+                    a >> r->expression;
                     d = r;
                 } else {
                     d = new CExternalDictionaryDescription;
@@ -433,6 +440,9 @@ public:
     Mrw::CUnicodeSet sets[4];
     Mrw::CPtr<CRecognizerCollection<IRecognitionLanguage>> languages{new CRecognizerCollection<IRecognitionLanguage>};
     Mrw::CPtr<CAbbreviationList> abbreviations{new CAbbreviationList};
+    // Kept in memory only, as an external dictionary is.
+    Mrw::CPtr<CRecognizerCollection<IDictionaryDescription>> prohibiting{
+        new CRecognizerCollection<IDictionaryDescription>};
 };
 
 // Context parameters with a text language (none by default).

@@ -37,7 +37,8 @@ class IContextWordStore {
 public:
     virtual ~IContextWordStore() = default;
     virtual void AddWord(const Mrw::CUnicodeString& word, uint16_t language) = 0;
-    // Removes up to limit words (2147483647: all).
+    // Forgets words; 2147483647 forgets them all (the stand-in removes up to limit words, the
+    // module's context the words whose flags meet limit as a mask).
     virtual void Clear(int limit) = 0;
 };
 

@@ -61,7 +61,10 @@ public:
 };
 
 // A dictionary of words that a regular expression describes; its type is DICTIONARY_REGEXP.
-class IRegExpDictionaryDescription : public virtual IDictionaryDescription {};
+class IRegExpDictionaryDescription : public virtual IDictionaryDescription {
+public:
+    virtual void GetExpression(Mrw::CUnicodeString& expression) const = 0;
+};
 
 // A word of a dictionary request: each letter a set of alternative characters.
 class IFuzzyString : public virtual Mrw::IObject {
@@ -144,4 +147,7 @@ public:
     virtual Mrw::CUnicodeSet GetCharacterSet(int kind) const = 0;
     // The abbreviations of the text; never null.
     virtual Mrw::CPtr<IAbbreviationCollection> GetAbbreviations() const = 0;
+    // The dictionaries of words that must not be output: expression and user dictionaries
+    // (descriptions of other kinds are not read). Null: none.
+    virtual Mrw::CPtr<IRecognizerCollection<IDictionaryDescription>> GetProhibitingDictionaries() const { return nullptr; }
 };

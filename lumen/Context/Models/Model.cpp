@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <typeinfo>
 
+#include "lumen/Context/BilingualRequestProcessor.h"
 #include "lumen/Context/ContextAnalyzer.h"
 #include "lumen/LineFrag/ContextFragment.h"
 #include "lumen/LineFrag/ImageRecognizer.h"
@@ -266,15 +267,60 @@ bool CModel::Prepare()
     return true;
 }
 
-void CModel::AttachDictionary(int languageCount, const IRecognitionLanguage* const* languages, int /*flag*/)
+void CModel::AttachDictionary(int languageCount, const IRecognitionLanguage* const* languages, int flag)
 {
-    if (HasDictionary() || languageCount < 1 || languageCount > 2 || languages == nullptr) MRW_INTERNAL_ERROR();
-    // No dictionary request processor answers yet: the model stays without a dictionary.
+    CreateRequestProcessor(languageCount, languages, flag != 0);
+}
+
+namespace {
+
+// Whether the processors would find a dictionary of language to ask (the context object is
+// made only then: it needs the engine).
+bool ListsCheckedDictionaries(const IRecognitionLanguage& language)
+{
+    const Mrw::CPtr<IRecognizerCollection<IDictionaryDescription>> list = language.GetDictionaryDescriptions();
+    for (int i = 0; list && i < list->GetCount(); ++i) {
+        const Mrw::CPtr<IDictionaryDescription> d = list->GetItem(i);
+        if (d && d->GetType() != DICTIONARY_REGEXP) return true;
+    }
+    return false;
+}
+
+}  // namespace
+
+void CModel::CreateRequestProcessor(int languageCount, const IRecognitionLanguage* const* languages, bool flag)
+{
+    if (HasDictionary() || languages == nullptr) MRW_INTERNAL_ERROR();
+    if (languageCount == 1) {
+        if (languages[0] == nullptr) MRW_INTERNAL_ERROR();
+        if (!ListsCheckedDictionaries(*languages[0])) return;
+        auto processor = std::make_unique<CMonolingualDictionaryRequestProcessor>();
+        if (processor->Initialize(*languages[0], &m_analyzer.GetContextMorphology(), flag))
+            m_dictionary = std::move(processor);
+        return;
+    }
+    if (languageCount != 2) MRW_INTERNAL_ERROR();
+    if (languages[0] == nullptr || languages[1] == nullptr) MRW_INTERNAL_ERROR();
+    if (!ListsCheckedDictionaries(*languages[0]) || !ListsCheckedDictionaries(*languages[1])) return;
+    auto processor = std::make_unique<CBilingualDictionaryRequestProcessor>();
+    if (processor->Init(*languages[0], *languages[1], &m_analyzer.GetContextMorphology(), flag))
+        m_dictionary = std::move(processor);
 }
 
 bool CModel::AttachMixedDictionary()
 {
     if (HasDictionary()) MRW_INTERNAL_ERROR();
+    const ITextLanguage* page = m_analyzer.HostTextLanguage();
+    if (page == nullptr) return false;
+    const Mrw::CPtr<IRecognizerCollection<IRecognitionLanguage>> languages = page->GetRecognitionLanguages();
+    bool any = false;
+    for (int i = 0; languages && i < languages->GetCount() && !any; ++i) {
+        const Mrw::CPtr<IRecognitionLanguage> l = languages->GetItem(i);
+        any = l && ListsCheckedDictionaries(*l);
+    }
+    if (!any) return false;
+    auto processor = std::make_unique<CMixedDictionaryRequestProcessor>();
+    if (processor->Initialize(*page, &m_analyzer.GetContextMorphology())) m_dictionary = std::move(processor);
     return HasDictionary();
 }
 

@@ -16,6 +16,7 @@
 #include <typeinfo>
 #include <vector>
 
+#include "lumen/Context/DictionaryRequestProcessor.h"
 #include "lumen/LineFrag/ContextVariant.h"
 #include "lumen/LineFrag/WordContext.h"
 #include "platform/Marrow/UnicodeSet.h"
@@ -48,12 +49,6 @@ enum : uint32_t { LF_LetterCase = 0x1, LF_DictionaryOnly = 0x2, LF_SecondKind = 
 // Parts of a reading and scripts of a letter.
 enum { PartLeading = 0, PartBody = 1, PartTrailing = 2 };
 enum { ScriptNormal = 0, ScriptSubscript = 1, ScriptSuperscript = 2 };
-
-// The dictionary requests of a model. No dictionary answers yet, so no model holds one.
-class IDictionaryRequestProcessor {
-public:
-    virtual ~IDictionaryRequestProcessor() = default;
-};
 
 // One per model class: the class's type.
 struct SModelKindTag {
@@ -131,9 +126,12 @@ public:
     bool CheckAndPrepare();
     // The leading and trailing sets from the text language and its languages; once.
     void CollectPunctuationSets();
-    // languageCount 1 or 2; any other count, or a model with a dictionary, is an internal
-    // error. Until dictionaries answer, the model stays without one.
+    // The dictionaries of one language (monolingual) or two (bilingual); the model keeps the
+    // processor only when it found dictionaries. flag makes the checks ask with flags 2.
+    // languageCount other than 1 or 2, or a model with a dictionary, is an internal error.
     void AttachDictionary(int languageCount, const IRecognitionLanguage* const* languages, int flag);
+    // The dictionaries of every language of the page; whether there were any. A model with a
+    // dictionary is an internal error.
     bool AttachMixedDictionary();
     // part 0..2 (beyond is an internal error), script 0..2.
     Mrw::CUnicodeSet& GetSet(int part, int script);
@@ -144,6 +142,8 @@ public:
     bool HasApostropheNextToSpace(int from, const LineFrag::CContextVariant& variant, int to) const;
 
     bool HasDictionary() const noexcept { return m_dictionary != nullptr; }
+    // Null without a dictionary.
+    CDictionaryRequestProcessor* DictionaryProcessor() const noexcept { return m_dictionary.get(); }
     bool IsDictionaryOnly() const noexcept { return m_dictionaryOnly; }
     bool IsSecondKind() const noexcept { return m_secondKind; }
     bool IsNonWord() const noexcept { return m_nonWord; }
@@ -154,11 +154,16 @@ public:
     const CContextFragment* CurrentWord() const noexcept { return m_word; }
     const CVariantList& Variants() const noexcept { return m_variants; }
     const Mrw::CUnicodeSet& BulletSet() const noexcept { return m_bullets; }
+    // The characters a chosen word is written without.
+    const Mrw::CUnicodeSet& NeutralSet() const noexcept { return m_neutral; }
     const Lumen::CPunctuationSet* LeadingStrings() const noexcept { return m_leadingStrings; }
     const Lumen::CPunctuationSet* TrailingStrings() const noexcept { return m_trailingStrings; }
     bool TextWriterHint(int i) const noexcept { return m_hints[i]; }
 
 protected:
+    // The processor of one or two languages into m_dictionary when it initializes; a processor
+    // already there, or another count, is an internal error.
+    void CreateRequestProcessor(int languageCount, const IRecognitionLanguage* const* languages, bool flag);
     // Whether the current word carries its no-dictionary mark.
     bool WordRefusesDictionary() const;
     // Letter i of variant is a candidate in set.
@@ -177,7 +182,7 @@ protected:
     bool m_adjacentSeparators = false;
     const Lumen::CPunctuationSet* m_leadingStrings = nullptr;
     const Lumen::CPunctuationSet* m_trailingStrings = nullptr;
-    std::unique_ptr<IDictionaryRequestProcessor> m_dictionary;
+    std::unique_ptr<CDictionaryRequestProcessor> m_dictionary;
     bool m_leftContext = false;
     bool m_fragmentComparison = false;
     int16_t m_languageId = 0;

@@ -44,6 +44,13 @@ inline const IRecognitionLanguage* FirstLanguage(const testhost::CTextLanguage& 
     return text.languages->items.front().Get();
 }
 
+// A dictionary that finds no word and offers no machine.
+class CSilentDictionary final : public CDictionaryRequestProcessor {
+public:
+    void CheckRequest(const CDictionaryRequest*, bool, CDictionaryResults&) override {}
+    Mrw::CPtr<IMachine> CreateMachine() override { return nullptr; }
+};
+
 // A model whose body normal set is given; the tag is its own.
 class CFixedModel : public Models::CModel {
 public:
@@ -57,7 +64,7 @@ public:
     }
     int GetModelWeight(int length) const override { return Models::WordWeight(length); }
     // A dictionary that answers nothing: enough for the rules that ask whether there is one.
-    void GiveDictionary() { m_dictionary = std::make_unique<Models::IDictionaryRequestProcessor>(); }
+    void GiveDictionary() { m_dictionary = std::make_unique<CSilentDictionary>(); }
     bool Prepare() override
     {
         if (!m_collected) CollectPunctuationSets();

@@ -257,7 +257,10 @@ TEST_F(ModelBase, AddedReadingsTakeTheModelAndItsDictionaryMarks)
     EXPECT_EQ(out.front().Model, &model);
     const IRecognitionLanguage* languages[] = {Language(), Language(), Language()};
     EXPECT_THROW(model.AttachDictionary(3, languages, 0), Mrw::CInternalError);
-    model.AttachDictionary(1, languages, 0);
+    // A language without dictionaries gives the model none.
+    const Mrw::CPtr<testhost::CRecognitionLanguage> bare(new testhost::CRecognitionLanguage);
+    const IRecognitionLanguage* none[] = {bare.Get()};
+    model.AttachDictionary(1, none, 0);
     EXPECT_FALSE(model.HasDictionary());
 }
 

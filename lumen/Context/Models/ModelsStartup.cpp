@@ -1,12 +1,13 @@
 // The language models in the module's start-up: the analyzer's processor creator, and the word
-// context that reads the words' readings through the current analyzer's processors (the other
-// questions go to the context it replaces).
+// context that reads the words' readings through the current analyzer's processors and hands
+// good words to the speller (the other questions go to the context it replaces).
 #include <algorithm>
 #include <memory>
 
 #include "lumen/Context/ContextAnalyzer.h"
 #include "lumen/Context/Models/EmergencyModel.h"
 #include "lumen/Context/Models/LanguageProcessor.h"
+#include "lumen/Context/Models/Speller.h"
 #include "lumen/LineFrag/ContextFragment.h"
 #include "lumen/LineFrag/WordContext.h"
 #include "lumen/engine/StartupTable.h"
@@ -97,6 +98,12 @@ public:
     LineFrag::SSpaceEstimate CorrectSpaces(const CLineFragment& fragment, int scale) const override
     {
         return Previous().CorrectSpaces(fragment, scale);
+    }
+    // The speller's cache is the analyzer's morphology context.
+    void AddWordToSpellerCache(const LineFrag::CContextVariant& reading) override
+    {
+        if (Context::CContextAnalyzer::Current() == nullptr) return Previous().AddWordToSpellerCache(reading);
+        AddChosenWordToContext(reading);
     }
 
 private:
