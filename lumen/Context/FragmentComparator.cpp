@@ -5,6 +5,7 @@
 
 #include "lumen/Context/CaseClassSets.h"
 #include "lumen/Context/CharacterPairSet.h"
+#include "lumen/Context/ContextAnalyzer.h"
 #include "lumen/Context/FragmentComparisonTables.h"
 #include "lumen/Context/FragmentRules.h"
 #include "lumen/LineFrag/ContextFragment.h"
@@ -172,13 +173,24 @@ void CFragmentComparator::Attach(const CContextFragment* fragment, const CContex
     m_languageNeutral = (m_fragment.textType & 0x800) != 0;
 }
 
+namespace {
+
+const CContextAnalyzer* AnalyzerOf(const IComparatorOwner* owner) { return dynamic_cast<const CContextAnalyzer*>(owner); }
+
+}  // namespace
+
 SFragmentFacts CFragmentComparator::ReadFragment(const CContextFragment& fragment) const
 {
     // The words carry no recognition settings of their own yet: the heights are the word's, the
-    // languages those of the owner's analysis, and no text-type flag is set.
+    // languages those of the owning analyzer (foreign words in mode 0), and no text-type flag
+    // is set.
     SFragmentFacts facts;
     facts.firstHeight = fragment.Height();
     facts.secondHeight = fragment.AnalysisHeight() > 0 ? fragment.AnalysisHeight() : fragment.Height();
+    if (const CContextAnalyzer* analyzer = AnalyzerOf(Owner())) {
+        facts.mainLanguage = analyzer->MainLanguage();
+        for (const SRecognitionLanguage& l : analyzer->TextLanguage().languages) facts.languages.push_back(l.id);
+    }
     return facts;
 }
 
@@ -213,9 +225,20 @@ bool CFragmentComparator::HasUserPatternCache() const { return false; }
 
 SCachePatternFacts CFragmentComparator::FindCachePattern(const CContextVariant::SLetter&) const { return {}; }
 
-bool CFragmentComparator::LanguageTestWithoutLanguage() const { return false; }
+// Our rule: a model without language reads the analyzer's languages, so their letters have case
+// when one of them has.
+bool CFragmentComparator::LanguageTestWithoutLanguage() const
+{
+    const CContextAnalyzer* analyzer = AnalyzerOf(Owner());
+    return analyzer != nullptr && analyzer->HasFlaggedLanguage();
+}
 
-const CTranslationTable& CFragmentComparator::Translations() const { return GetGlobalTranslationTable(); }
+const CTranslationTable& CFragmentComparator::Translations() const
+{
+    const CContextAnalyzer* analyzer = AnalyzerOf(Owner());
+    if (analyzer != nullptr && analyzer->Translations() != nullptr) return *analyzer->Translations();
+    return GetGlobalTranslationTable();
+}
 
 int32_t CFragmentComparator::ContextHeight(const SRuleContext* context, bool fallback) const
 {

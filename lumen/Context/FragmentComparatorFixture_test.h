@@ -13,6 +13,7 @@
 #include "lumen/Context/FragmentComparator.h"
 #include "lumen/VidOvide/charclasses/ConstantRegistry.h"
 #include "lumen/VidOvide/graphemes/Grapheme.h"
+#include "lumen/VidOvide/graphemes/TranslationTable.h"
 #include "platform/LangInfo/LangInfo.h"
 
 namespace FragcompTest {
@@ -152,11 +153,13 @@ protected:
     {
         Lumen::InitCaseClassSets();
         Lumen::CreateCharacterPairSets();
+        CreateGlobalTranslationTable();
         Context::CreateFragmentComparisonTables();
     }
     static void TearDownTestSuite()
     {
         Context::DestroyFragmentComparisonTables();
+        DestroyGlobalTranslationTable();
         Lumen::DestroyCharacterPairSets();
     }
 
