@@ -127,6 +127,9 @@ public:
 
 protected:
     uint32_t CurrentParamsFlags() const override { return paramsFlags; }
+    // Arc token i spans positions 10 i to 10 i + 10.
+    int ArcStart(const CImageRecognizer* arc) const override { return int((uintptr_t(arc) - 0x1000) / 16) * 10; }
+    int ArcEnd(const CImageRecognizer* arc) const override { return ArcStart(arc) + 10; }
     SFragmentFacts ReadFragment(const CContextFragment&) const override { return facts; }
     SArcFacts ReadArc(const CImageRecognizer* arc) const override
     {

@@ -282,6 +282,37 @@ TEST_F(FragmentComparator, BonusRules)
     owner.modeFlags = 0;
 }
 
+// The rules rank a caller's items: a comparison rule by the digit context, a bonus, and the
+// tie-break list when every rule is silent.
+TEST_F(FragmentComparator, RulesRankTheItems)
+{
+    static const CTestModel roman(EModelKind::RomanNumber);
+    static const CTestModel number(EModelKind::Number);
+    const struct {
+        const char* what;
+        SReading first, second;
+        uint32_t textType;
+        int winner;  // index of the reading ranked first
+    } cases[] = {
+        {"Roman numeral in text", {{u"I", u"V"}, &roman}, {{u"1", u"V"}, &number}, 0, 0},
+        {"Roman numeral among digits", {{u"I", u"V"}, &roman}, {{u"1", u"V"}, &number}, 0x100, 1},
+        {"punctuators cost", {{u"(", u"a"}, &English(), CContextVariant::CV_LeadingPunctuator}, {{u"(", u"a"}, &English()}, 0, 1},
+        {"first path breaks the tie", {{u"a", u"b"}, &English()}, {{u"a", u"b"}, &English(), CContextVariant::CV_FirstVariants},
+         0, 1},
+    };
+    for (const auto& c : cases) {
+        SFragmentFacts f;
+        f.textType = c.textType;
+        comparator.AttachWith(f);
+        CContextVariant readings[2] = {Make(c.first), Make(c.second)};
+        std::vector<Context::SComparisonItem> items{{nullptr, &readings[0], 0, 0, {}}, {nullptr, &readings[1], 0, 0, {}}};
+        comparator.CompareItems(items);
+        ASSERT_FALSE(items.empty()) << c.what;
+        EXPECT_EQ(items[0].variant, &readings[c.winner]) << c.what;
+        comparator.Detach();
+    }
+}
+
 TEST_F(FragmentComparator, ForeignWordModeOutsideItsRangeIsAnInternalError)
 {
     static const CTestModel german(EModelKind::Word, "German", 0x01, true);
