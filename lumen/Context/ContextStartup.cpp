@@ -1,5 +1,6 @@
 // Context analysis in the module's start-up: step 1 of the module initializer list builds the
-// case-class sets, step 2 creates the character pair sets and deletes them at termination; the
+// case-class sets, step 2 creates the character pair sets and deletes them at termination, step
+// 11 builds the fragment comparator's tables and frees them again; the
 // analyzer becomes the context of every set of parameters, and the language settings that the
 // line fragments ask are answered from the current parameters' analyzer.
 #include <algorithm>
@@ -7,6 +8,7 @@
 #include "lumen/Context/CaseClassSets.h"
 #include "lumen/Context/CharacterPairSet.h"
 #include "lumen/Context/ContextAnalyzer.h"
+#include "lumen/Context/FragmentComparator.h"
 #include "lumen/LineFrag/WordContext.h"
 #include "lumen/VidOvide/graphemes/AccentTables.h"
 #include "lumen/engine/InitializerSteps.h"
@@ -19,13 +21,17 @@ namespace {
 
 constexpr int kCaseClassSetsStep = 1;
 constexpr int kCharacterPairSetsStep = 2;
+constexpr int kFragmentComparisonStep = 11;
 
 void FillContextSteps() {
     FillModuleInitializerStep(kCaseClassSetsStep, InitCaseClassSets, nullptr);
     FillModuleInitializerStep(kCharacterPairSetsStep, CreateCharacterPairSets, DestroyCharacterPairSets);
+    FillModuleInitializerStep(kFragmentComparisonStep, Context::CreateFragmentComparisonTables,
+                              Context::DestroyFragmentComparisonTables);
 }
 
 void ClearContextSteps() {
+    ClearModuleInitializerStep(kFragmentComparisonStep);
     ClearModuleInitializerStep(kCharacterPairSetsStep);
     ClearModuleInitializerStep(kCaseClassSetsStep);
 }
