@@ -358,6 +358,8 @@ private:
             if (Peek().kind == EToken::word && Peek().value == "=") {
                 Next();
                 const CToken& name = m_m.tokens[m_at - 2];
+                // The assignment is a step of its own, of the same line.
+                m_map.push_back({m_code.Size(), 0, 0});
                 m_code.Assign(type);
                 Expression(type);
                 m_code.Operand(uint32_t(Local(name).first));
@@ -372,8 +374,11 @@ private:
             Node(head, 0);
         }
         if (paren) ExpectKind(EToken::close, "')'");
-        m_map[entry].start = m_decoded.unitAt[m_m.tokens[startToken].start];
-        m_map[entry].end = m_decoded.unitAt[m_m.tokens[m_at - 1].end];
+        for (size_t k = entry; k < m_map.size(); ++k) {
+            if (k > entry && !(head.value == "var" && k == entry + 1)) break;
+            m_map[k].start = m_decoded.unitAt[m_m.tokens[startToken].start];
+            m_map[k].end = m_decoded.unitAt[m_m.tokens[m_at - 1].end];
+        }
     }
 
     void Expression(int type) {

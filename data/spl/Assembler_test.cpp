@@ -13,11 +13,15 @@
 #include <unistd.h>
 #include <vector>
 
+#include "lumen/Spl/CallInterface.h"
+#include "lumen/Spl/CalligraphAnalyzerContext.h"
 #include "lumen/Spl/OperationTable.h"
+#include "lumen/Spl/Programs_test.h"
 #include "lumen/Spl/StructCode.h"
 #include "platform/Marrow/Archive.h"
 #include "platform/Marrow/Exception.h"
 #include "platform/Marrow/MemoryFile.h"
+#include "lumen/VidOvide/contours/RecognizerTestUtil_test.h"
 
 namespace {
 
@@ -156,6 +160,81 @@ TEST_F(SplAssembler, EveryProgramPassesTheVerifierAndOffersItsEntry) {
     }
 }
 
+// The programs as the recognizer calls them: a context over an image of a w x h block of ink
+// whose line has the given letter height.
+class CProgramRun {
+public:
+    CProgramRun() : m_bytes(Spt(*SplAsm::Assemble(Programs()))) {
+        Mrw::CMemoryFile file(m_bytes.data(), m_bytes.size());
+        file.SetFileName(u"test.spt");
+        Mrw::CArchive archive(file, Mrw::CArchive::load);
+        m_code.LoadFrom(archive);
+    }
+
+    template <class R>
+    R Call(const char* module, const char16_t* entry, int w, int h, int letterHeight,
+           Spl::IDebuggerCallback* tracer = nullptr) {
+        CRLEImage ink = ContourTest::FromRows(std::vector<std::string>(size_t(h), std::string(size_t(w), '#')));
+        CMetricImage metric(Mrw::CRect(0, 0, w, h), ink, h - 1, letterHeight);
+        Mrw::CPtr<CRecognizerImage> image(new CRecognizerImage(metric, nullptr));
+        CCalligraphAnalyzerContext context(image, u"Normal", nullptr, nullptr, nullptr);
+        const auto m = Module(module);
+        return Spl::CallFunction<R>(tracer, &m_code.GetLibrary(), m.Get(), m->FindFunction(entry), &context);
+    }
+    Mrw::CPtr<Spl::IModule> Module(const char* name) {
+        return m_code.Assembly().FindModule(Mrw::CUnicodeString::FromUtf8(name));
+    }
+
+private:
+    Bytes m_bytes;
+    CStructCode m_code{u"Normal"};
+};
+
+TEST_F(SplAssembler, TheProgramsJudgeBlocksOfInk) {
+    CProgramRun run;
+    const auto comma = [&](int w, int h, int letter) { return run.Call<bool>("check_comma", u"красивая_запятая", w, h, letter); };
+    EXPECT_TRUE(comma(6, 8, 30));
+    EXPECT_FALSE(comma(6, 8, 9));    // as tall as a letter
+    EXPECT_FALSE(comma(10, 7, 30));  // wider than tall
+    const auto one = [&](int w, int h) { return run.Call<bool>("HelveticOne", u"красивая_единица", w, h, 30); };
+    EXPECT_TRUE(one(5, 20));
+    EXPECT_FALSE(one(3, 20));   // a bar
+    EXPECT_FALSE(one(12, 20));  // too wide
+    const auto digit = [&](int w, int h) {
+        const CFixedNumber v = run.Call<CFixedNumber>("letter_or_digit", u"буква_или_цифра", w, h, 30);
+        return (v.value + 512) >> 10;
+    };
+    EXPECT_EQ(digit(12, 20), 1);
+    EXPECT_EQ(digit(17, 20), 0);
+    const auto merged = [&](int w) { return run.Call<bool>("check_merge_m", u"проверить_графему", w, 20, 20); };
+    EXPECT_TRUE(merged(40));
+    EXPECT_FALSE(merged(24));
+}
+
+// A traced run steps through the program lines: each step's source span is its statement.
+TEST_F(SplAssembler, ATracedRunShowsTheProgramLines) {
+    CProgramRun run;
+    Mrw::CPtr<SplTest::CRecordingTracer> tracer(new SplTest::CRecordingTracer(1));
+    EXPECT_TRUE(run.Call<bool>("HelveticOne", u"красивая_единица", 5, 20, 30, tracer.Get()));
+    const auto module = run.Module("HelveticOne");
+    const Mrw::CUnicodeString source = module->GetSourceText();
+    std::vector<std::string> lines;
+    for (const std::string& e : tracer->events) {
+        if (e.rfind("step ", 0) != 0) continue;
+        const int pc = std::stoi(e.substr(5));
+        const int start = module->GetInstructionStart(0, pc), end = module->GetInstructionEnd(0, pc);
+        lines.push_back(source.Mid(start, end - start).ToUtf8());
+    }
+    // A declaration with a value is two steps of one line.
+    ASSERT_EQ(lines.size(), 6u);
+    EXPECT_EQ(lines[0], "var bool verdict");
+    EXPECT_EQ(lines[1], "var length height = (ContextRasterHeight ctx)");
+    EXPECT_EQ(lines[2], lines[1]);
+    EXPECT_EQ(lines[4], "var length width = (ContextRasterWidth ctx)");
+    EXPECT_EQ(lines[5].substr(0, 16), "set verdict (And");
+    EXPECT_EQ(lines[5].back(), ')');
+}
+
 // A traced step shows the program line: the source map gives each statement's own text.
 TEST_F(SplAssembler, EachStatementMapsToItsSourceText) {
     const char* text = "; note\nmodule m\nfunction f int ()\n    var int x = 4\n    set x (Add:E2,E2 x 1)\nend\n";
@@ -166,7 +245,7 @@ TEST_F(SplAssembler, EachStatementMapsToItsSourceText) {
     std::vector<std::string> lines;
     for (const auto& span : a->GetFunction(0, 0).sourceMap)
         lines.push_back(Mrw::CUnicodeString(std::u16string_view(source).substr(size_t(span.start), size_t(span.end - span.start))).ToUtf8());
-    EXPECT_EQ(lines, (std::vector<std::string>{"var int x = 4", "set x (Add:E2,E2 x 1)"}));
+    EXPECT_EQ(lines, (std::vector<std::string>{"var int x = 4", "var int x = 4", "set x (Add:E2,E2 x 1)"}));
     // Spans count UTF-16 units: names in Cyrillic before a statement do not shift it.
     const auto c = SplAsm::Assemble({{"c.spl", "module m\nfunction функция int ()\n    var int x = 4\nend\n"}});
     const auto& span = c->GetFunction(0, 0).sourceMap.at(0);
