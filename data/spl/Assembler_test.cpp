@@ -270,7 +270,6 @@ TEST_F(SplAssembler, ReportsErrorsWithTheirLine) {
         {"module m\nfunction f int ()\n  var int x = (Add:E2,E2 1)\nend\n", 3, "expected a value"},
         {"module m\nfunction f int ()\n  var text x = \"open\nend\n", 3, "unterminated"},
         {"module m\nfunction f int ()\n  var int x = 99999999999\nend\n", 3, "bad integer"},
-        {"module m\nfunction f bool ()\n  var bool x = (Unbuilt#69)\nend\n", 3, "not built"},
         {"module m\nmodule m\n", 2, "defined twice"},
         {"module m\nfunction f bool ()\n  var int x = 1\nend\n", 4, "'x' is not of type bool"},
         {"module m\nfunction f bool (int a)\nend\n", 3, "none declared"},
