@@ -61,20 +61,18 @@ protected:
 fs::path InstalledReads::s_dir, InstalledReads::s_root;
 std::string InstalledReads::s_log, InstalledReads::s_err;
 
-TEST_F(InstalledReads, HoldsThePatternSetAndTheFileThatNamesIt) {
+// The build's pattern set, installed with the file that names it, and every word of the pages in
+// order: at most a word or three wrong or missing of 43 (both read all 43 today), where a module
+// without its patterns writes none of them. One test, as each test installs afresh.
+TEST_F(InstalledReads, InstalledProgramReadsPagesWithTheInstalledSet) {
     for (const char* name : {"Contour.svc", "Raster.pts", "Omnifont.pat", "DiffItal.dif"}) {
         const fs::path installed = s_root / "share/lumen/StandardPatterns" / name;
         ASSERT_TRUE(fs::exists(installed)) << name;
         EXPECT_EQ(ReadAll(installed), ReadAll(fs::path(LUMEN_BUILD_DIR) / "StandardPatterns" / name)) << name;
     }
     // Relative to the module's folder, so that the staged tree reads as the installed one will.
-    const std::string ini = ReadAll(s_root / "lib/lumen/SharedFiles.ini");
-    EXPECT_EQ(ini, "[Folders]\nStandardPatterns = ../../share/lumen/StandardPatterns\n");
-}
+    EXPECT_EQ(ReadAll(s_root / "lib/lumen/SharedFiles.ini"), "[Folders]\nStandardPatterns = ../../share/lumen/StandardPatterns\n");
 
-// Every word of the page, in order: at most a word or three wrong or missing of 43 (both read all 43 today), where a module
-// without its patterns writes none of them.
-TEST_F(InstalledReads, InstalledProgramReadsPagesWithTheInstalledSet) {
     const std::vector<std::string> truth = Words(ReadAll(kTestdata / "degraded/page.txt"));
     ASSERT_EQ(truth.size(), 43u);
     struct SCase {
