@@ -50,6 +50,25 @@ install(CODE "
         message(FATAL_ERROR \"lumen --setup failed: \${result}\")
     endif()")
 
+# The pattern set, from the build folder's StandardPatterns (trained there first when it is
+# missing or older than the training tools), in share/lumen/StandardPatterns, and the
+# SharedFiles.ini beside liblumen.so that points the module at it, relative to the module's
+# folder so that an installation may be moved.
+set(LUMEN_INSTALL_PATTERNSDIR ${CMAKE_INSTALL_DATADIR}/lumen/StandardPatterns)
+file(RELATIVE_PATH LUMEN_PATTERNS_FROM_MODULE /p/${LUMEN_INSTALL_LIBDIR} /p/${LUMEN_INSTALL_PATTERNSDIR})
+file(WRITE ${CMAKE_BINARY_DIR}/install/SharedFiles.ini "[Folders]\nStandardPatterns = ${LUMEN_PATTERNS_FROM_MODULE}\n")
+install(CODE "
+    execute_process(COMMAND \"${CMAKE_SOURCE_DIR}/data/train/ensure-patterns.sh\" \"${CMAKE_BINARY_DIR}\"
+                            \"${CMAKE_BINARY_DIR}/StandardPatterns\"
+                    RESULT_VARIABLE result)
+    if(NOT result EQUAL 0)
+        message(FATAL_ERROR \"training the pattern set failed: \${result}\")
+    endif()")
+install(FILES ${CMAKE_BINARY_DIR}/StandardPatterns/Contour.svc ${CMAKE_BINARY_DIR}/StandardPatterns/Raster.pts
+              ${CMAKE_BINARY_DIR}/StandardPatterns/Omnifont.pat ${CMAKE_BINARY_DIR}/StandardPatterns/DiffItal.dif
+        DESTINATION ${LUMEN_INSTALL_PATTERNSDIR})
+install(FILES ${CMAKE_BINARY_DIR}/install/SharedFiles.ini DESTINATION ${LUMEN_INSTALL_LIBDIR})
+
 # The host interfaces and result objects of the module, the host library's own headers and
 # the object library they are written in.
 install(FILES lumen/public/RecognizerInterfaces.h lumen/public/TextLanguage.h DESTINATION ${LUMEN_INSTALL_INCLUDEDIR}/lumen/public)

@@ -1,27 +1,16 @@
 #!/bin/sh
 # Makes the module folder that the page-road replay recognizes with: the build's liblumen.so
-# copied (its companions linked) beside a SharedFiles.ini that names the small pattern set,
-# trained for it and trained again when the tools, the recipe or the font lock are newer.
+# copied (its companions linked) beside a SharedFiles.ini that names the build's own small
+# pattern set (BUILD-FOLDER/StandardPatterns, the one cmake --install installs), trained when it
+# is missing or the tools, the recipe or the font lock are newer.
 #   fuzz/pageroad_module.sh BUILD-FOLDER FOLDER
-# FOLDER gets bin/ (the module folder: run the replay with LD_LIBRARY_PATH=FOLDER/bin),
-# StandardPatterns/ and train/ (the harvest's work, apart from other trainings of the build).
+# FOLDER gets bin/, the module folder: run the replay with LD_LIBRARY_PATH=FOLDER/bin.
 set -eu
 top=$(cd "$(dirname "$0")/.." && pwd)
 build=$1
 folder=$2
-patterns=$folder/StandardPatterns
-mkdir -p "$folder/train"
-# build-patterns.sh works in BUILD/harvest-small and runs BUILD/bin: a build folder of its own
-# whose bin is the build's.
-ln -sfn "$build/bin" "$folder/train/bin"
-for file in Contour.svc Raster.pts Omnifont.pat DiffItal.dif; do
-    if [ ! -f "$patterns/$file" ] || [ -n "$(find "$build/bin/lumen-harvest" "$build/bin/lumen-train" \
-        "$top/data/fonts.lock" "$top/data/train/build-patterns.sh" -newer "$patterns/$file" 2>/dev/null)" ]; then
-        (cd "$top" && data/train/build-patterns.sh small "$folder/train" "$patterns") >"$folder/train.log" 2>&1 ||
-            { tail -n 40 "$folder/train.log" >&2; exit 1; }
-        break
-    fi
-done
+patterns=$(cd "$build" && pwd)/StandardPatterns
+"$top/data/train/ensure-patterns.sh" "$build" "$patterns"
 module=$folder/bin
 rm -rf "$module"
 mkdir -p "$module"
@@ -35,5 +24,5 @@ for path in "$build/bin"/*.so*; do
     *.so) ln -s "$path" "$module/$name" ;;
     esac
 done
-printf '[Folders]\nStandardPatterns = ../StandardPatterns\n' >"$module/SharedFiles.ini"
+printf '[Folders]\nStandardPatterns = %s\n' "$patterns" >"$module/SharedFiles.ini"
 echo "module folder $module, patterns $patterns"

@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Builds Lumen and its own trained patterns (the small set, kept in build/StandardPatterns and
-# rebuilt only when the training tools, their recipe or the font lock changed), points the module at them and
+# trained again only when the training tools, their recipe or the font lock changed: the set
+# cmake --install installs), points the module at them and
 # runs the command-line host on the sample page: the page's text, and hOCR of it in
 # build/page.html. JOBS (default: the number of processors) sets the parallelism of the build.
 set -euo pipefail
@@ -11,18 +12,7 @@ export JOBS=${JOBS:-$(nproc)}
 cmake -S "$top" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
 cmake --build "$build" --parallel "$JOBS"
 
-patterns=$build/StandardPatterns
-fresh=yes
-for file in Contour.svc Raster.pts Omnifont.pat DiffItal.dif; do
-    if [ ! -f "$patterns/$file" ] || [ -n "$(find "$build/bin/lumen-harvest" "$build/bin/lumen-train" \
-        "$top/data/fonts.lock" "$top/data/train/build-patterns.sh" -newer "$patterns/$file" 2>/dev/null)" ]; then
-        fresh=no
-    fi
-done
-if [ "$fresh" = no ]; then
-    echo "Training the small pattern set into $patterns ..."
-    (cd "$top" && data/train/build-patterns.sh small "$build" "$patterns")
-fi
+cmake --build "$build" --target patterns
 # The module looks for its "StandardPatterns" folder through SharedFiles.ini beside liblumen.so.
 ini=$build/bin/SharedFiles.ini
 wanted=$(printf '[Folders]\nStandardPatterns = ../StandardPatterns\n')

@@ -37,16 +37,7 @@ export TMPDIR=$scratch
 # The page-road target recognizes with the module of the fuzz build, which finds its pattern
 # files through SharedFiles.ini beside it: the small set, trained again when the tools, the
 # recipe or the font lock are newer than a file of it.
-patterns=$fuzz/StandardPatterns
-for file in Contour.svc Raster.pts Omnifont.pat DiffItal.dif; do
-    if [ ! -f "$patterns/$file" ] || [ -n "$(find "$fuzz/bin/lumen-harvest" "$fuzz/bin/lumen-train" \
-        "$top/data/fonts.lock" "$top/data/train/build-patterns.sh" -newer "$patterns/$file" 2>/dev/null)" ]; then
-        echo "training the small pattern set into $patterns"
-        (cd "$top" && LUMEN_TRAIN_WORKERS=$JOBS data/train/build-patterns.sh small "$fuzz" "$patterns") \
-            >"$fuzz/train.log" 2>&1 || { tail -n 40 "$fuzz/train.log" >&2; exit 1; }
-        break
-    fi
-done
+LUMEN_TRAIN_WORKERS=$JOBS "$top/data/train/ensure-patterns.sh" "$fuzz" "$fuzz/StandardPatterns"
 printf '[Folders]\nStandardPatterns = ../StandardPatterns\n' >"$fuzz/bin/SharedFiles.ini"
 
 # One target: its corpus, its run, its log and its exit status in fuzz-<target>.status.
