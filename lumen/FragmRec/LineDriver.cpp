@@ -65,7 +65,7 @@ std::vector<std::tuple<const CImageRecognizer*, int32_t, int32_t>> Signature(con
 // The fix-ups' questions, answered from the words' chosen readings and their models (our rules):
 // - a reading that a dictionary spells keeps its letters, so it is never read as strokes;
 // - a reading the models excluded is left out of the strokes step;
-// - "I" and "1" are allowed where the language settings allow the character at all;
+// - the language settings have no switch of their own for "I" and "1": the alphabet decides;
 // - a set-aside word carries its right neighbour along only when it is one position of one
 //   character (the only kind the comparison of their characters can judge);
 // - a word without a language model (emergency, unmodelled or a punctuation string) may be
@@ -82,7 +82,7 @@ public:
         return !Reading(w).Has(CContextVariant::CV_Spelled);
     }
     bool IsExcluded(const ::CContextVariant& w) const override { return Reading(w).Has(CContextVariant::CV_Excluded); }
-    bool SettingsAllow(char16_t c) const override { return m_settings.allCharacters.Has(c); }
+
     bool PassesNeighbourTest(const ::CContextVariant& w) const override
     {
         return w.positions.size() == 1 && w.positions[0].alternatives.size() == 1;
@@ -150,7 +150,6 @@ SLineDriverSettings LineDriverSettingsOf(Context::CContextAnalyzer& analyzer)
     SLineDriverSettings s;
     s.comparator = &analyzer.Comparator();
     s.alphabet = analyzer.Alphabet();
-    s.allCharacters = analyzer.AllCharacters();
     s.modeFlags = analyzer.ModeFlags();
     s.language = analyzer.MainLanguage() > 0 ? analyzer.MainLanguage() : 0;
     return s;

@@ -27,7 +27,6 @@ namespace FragmRec {
 struct SLineDriverSettings {
     Context::CDiffComparator* comparator = nullptr;  // the analyzer's; not owned
     Mrw::CUnicodeSet alphabet;        // the letters the fix-ups may write
-    Mrw::CUnicodeSet allCharacters;   // every character the language settings allow
     uint32_t modeFlags = 0;           // 0x100: no line analysis
     int16_t language = 0;             // the language the words are first read in
 };
