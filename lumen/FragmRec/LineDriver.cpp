@@ -110,7 +110,8 @@ public:
         for (size_t i = 0; i < m_words.size(); ++i) {
             const CContextVariant& now = *m_words[i]->BestVariant();
             if (Signature(now) == before[i]) continue;
-            const uint8_t flags = line.words[i].flags;
+            // A word stays set aside only while it still stands alone as one character.
+            const uint8_t flags = line.words[i].flags & (StandsAlone(now) ? 0xFF : ~CWF_SetAside);
             line.words[i] = EntryOf(now);
             line.words[i].flags |= flags;
         }
