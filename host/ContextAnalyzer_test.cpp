@@ -5,6 +5,7 @@
 
 #include "host/HostParams.h"
 #include "lumen/Context/ContextAnalyzer.h"
+#include "lumen/Context/FragmentComparisonTables.h"
 #include "lumen/FragmRec/TextRecognizer.h"
 #include "lumen/LineFrag/WordContext.h"
 #include "lumen/VidOvide/graphemes/Grapheme.h"
@@ -98,6 +99,23 @@ TEST(ContextAnalyzer, SessionBuildsAnalyzer) {
     m.session->SelectParams(handle, 1);
     EXPECT_FALSE(LineFrag::GetWordContext().IsMarkedLanguage());
     EXPECT_FALSE(FragmRec::GetTextContext().DefersLines());
+}
+
+// The analyzer ranks readings with the language rules, whose tables the module's start-up
+// builds; a reading without a model's language reads the analyzer's languages.
+TEST(ContextAnalyzer, ComparatorRanksWithTheLanguageRules) {
+    SModuleSession m;
+    const uint32_t handle = m.Attach(new CHostParams(TEXT_TYPE_NORMAL, LangInfo::GetLanguageId("English")));
+    m.session->SelectParams(handle, 1);
+    auto* analyzer = dynamic_cast<Context::CContextAnalyzer*>(&m.session->Pool().GetContext(handle));
+    ASSERT_NE(analyzer, nullptr);
+    Context::CFragmentComparator& comparator = analyzer->Comparator();
+    EXPECT_EQ(std::u16string(comparator.ComparisonMap().entries[0].name), u"SpellingCompare");
+    EXPECT_EQ(std::u16string(comparator.TieBreakTable()[0].name), u"TrigrammsCompare");
+    EXPECT_EQ(Context::FragmentComparisonTables().oneLetterWords->size(), 8u);
+    EXPECT_GE(Context::FragmentComparisonTables().lookAlikes.size(), 12u);
+    const LineFrag::CContextVariant unmodelled;
+    EXPECT_TRUE(comparator.LanguageTest(unmodelled));
 }
 
 TEST(HostLanguages, TextLanguageTravelsWithTheParameters) {

@@ -61,7 +61,7 @@ CContextAnalyzer::CContextAnalyzer(Mrw::CPtr<ITextLanguage> textLanguage, int la
 CContextAnalyzer::CContextAnalyzer(STextLanguage textLanguage, int languageIndex)
     : m_manager(Mrw::GetCurrentMemoryManager()), m_textLanguage(std::move(textLanguage)),
       m_languageIndex(languageIndex), m_graphicsTypes(m_textLanguage.languages.size(), Lumen::GT_None),
-      m_comparator(std::make_unique<CDiffComparator>(this))
+      m_comparator(std::make_unique<CFragmentComparator>(this))
 {
     for (Mrw::CUnicodeSet& set : m_characterSets) set.Add(kUnknownCharacter);
     m_allowed.Clear();

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "lumen/Context/DiffComparator.h"
+#include "lumen/Context/FragmentComparator.h"
 #include "lumen/VidOvide/charclasses/WordTables.h"
 #include "lumen/VidOvide/graphemes/GraphemeSet.h"
 #include "lumen/public/MorphologyHolder.h"
@@ -167,7 +168,7 @@ public:
     // Whether slant a/b and slant c/d can be read as one (64-bit products throughout).
     bool IsSlantCompatible(int32_t a, int32_t b, int32_t c, int32_t d);
 
-    CDiffComparator& Comparator() noexcept { return *m_comparator; }
+    CFragmentComparator& Comparator() noexcept { return *m_comparator; }
     // The morphology engine's context object: made on the first request (the engine is held
     // from then on) and kept for the analyzer's life. A null one is an internal error; the
     // engine's own errors pass on.
@@ -232,7 +233,7 @@ private:
     uint32_t m_modeFlags = 0;
     uint32_t m_languageSet[LanguageSetSize / 32] = {};
     std::vector<int> m_graphicsTypes;  // 5: not computed yet
-    std::unique_ptr<CDiffComparator> m_comparator;
+    std::unique_ptr<CFragmentComparator> m_comparator;
     Lumen::CPunctuationSet m_leading, m_trailing, m_numberPrefixes, m_numberSuffixes;
     Mrw::CUnicodeSet m_alphabet;
     Mrw::CUnicodeSet m_characterSets[9];

@@ -10,6 +10,7 @@
 #include "lumen/LineFrag/LineFragment.h"
 #include "lumen/VidOvide/graphemes/Grapheme.h"
 #include "lumen/VidOvide/graphemes/TranslationTable.h"
+#include "platform/Marrow/Exception.h"
 #include "lumen/page/GapHistogram.h"
 #include "lumen/page/Line.h"
 #include "platform/LangInfo/UnicodeLangInfo.h"
@@ -50,6 +51,13 @@ std::atomic<uint32_t> g_modelSequence{0};
 }
 
 CModel::CModel(EModelKind kind) noexcept : m_kind(kind), m_sequence(g_modelSequence.fetch_add(1)) {}
+
+void CModel::AddKind(EModelKind kind)
+{
+    if (m_hasSecond || kind == m_kind) MRW_INTERNAL_ERROR();
+    m_second = kind;
+    m_hasSecond = true;
+}
 
 bool CModel::AcceptsByItself(const CContextVariant&) const { return false; }
 bool CModel::ReportsDictionary() const { return false; }

@@ -61,6 +61,9 @@ public:
     explicit CModel(EModelKind kind) noexcept;
     virtual ~CModel() = default;
     EModelKind Kind() const noexcept { return m_kind; }
+    // A model may belong to two classes (a digit word that is also a number with a suffix):
+    // its own kind and one more, added once.
+    bool IsOfKind(EModelKind kind) const noexcept { return kind == m_kind || (m_hasSecond && kind == m_second); }
     uint32_t SequenceNumber() const noexcept { return m_sequence; }
     // Whether the model takes the reading without a dictionary.
     virtual bool AcceptsByItself(const CContextVariant& variant) const;
@@ -74,9 +77,19 @@ public:
     virtual bool IsCaseSensitive() const { return false; }
     virtual int GetLengthScore(int) const { return 0; }
     virtual bool HasWordProperty() const { return false; }
+    // The flag word of the model's language (bit 0x01: letters have case); 0 without one.
+    virtual uint32_t LanguageFlags() const { return 0; }
+    // Whether the model reads a second language besides its own.
+    virtual bool HasSecondLanguage() const { return false; }
+
+protected:
+    // A second kind, or the model's own kind again, is an internal error.
+    void AddKind(EModelKind kind);
 
 private:
     EModelKind m_kind;
+    EModelKind m_second = EModelKind::Emergency;
+    bool m_hasSecond = false;
     uint32_t m_sequence;
 };
 

@@ -149,7 +149,7 @@ public:
     bool IsNonWord() const noexcept { return m_nonWord; }
     const IRecognitionLanguage* Language() const noexcept { return m_language; }
     // The language's flags; 0 without a language.
-    uint32_t LanguageFlags() const;
+    uint32_t LanguageFlags() const override;
     Context::CContextAnalyzer& Analyzer() const noexcept { return m_analyzer; }
     const CContextFragment* CurrentWord() const noexcept { return m_word; }
     const CVariantList& Variants() const noexcept { return m_variants; }
