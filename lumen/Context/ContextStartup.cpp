@@ -1,14 +1,16 @@
 // Context analysis in the module's start-up: step 1 of the module initializer list builds the
 // case-class sets, step 2 creates the character pair sets and deletes them at termination, step
-// 11 builds the fragment comparator's tables and frees them again; the
-// analyzer becomes the context of every set of parameters, and the language settings that the
-// line fragments ask are answered from the current parameters' analyzer.
+// 10 fills the look-alike pairs of word binding, step 11 builds the fragment comparator's tables
+// and frees them again; the analyzer becomes the context of every set of parameters, and the
+// language settings that the line fragments ask are answered from the current parameters'
+// analyzer.
 #include <algorithm>
 
 #include "lumen/Context/CaseClassSets.h"
 #include "lumen/Context/CharacterPairSet.h"
 #include "lumen/Context/ContextAnalyzer.h"
 #include "lumen/Context/FragmentComparator.h"
+#include "lumen/Context/WordBinding.h"
 #include "lumen/LineFrag/WordContext.h"
 #include "lumen/VidOvide/graphemes/AccentTables.h"
 #include "lumen/engine/InitializerSteps.h"
@@ -21,17 +23,20 @@ namespace {
 
 constexpr int kCaseClassSetsStep = 1;
 constexpr int kCharacterPairSetsStep = 2;
+constexpr int kBindingPairsStep = 10;
 constexpr int kFragmentComparisonStep = 11;
 
 void FillContextSteps() {
     FillModuleInitializerStep(kCaseClassSetsStep, InitCaseClassSets, nullptr);
     FillModuleInitializerStep(kCharacterPairSetsStep, CreateCharacterPairSets, DestroyCharacterPairSets);
+    FillModuleInitializerStep(kBindingPairsStep, Context::FillBindingPairs, Context::ClearBindingPairs);
     FillModuleInitializerStep(kFragmentComparisonStep, Context::CreateFragmentComparisonTables,
                               Context::DestroyFragmentComparisonTables);
 }
 
 void ClearContextSteps() {
     ClearModuleInitializerStep(kFragmentComparisonStep);
+    ClearModuleInitializerStep(kBindingPairsStep);
     ClearModuleInitializerStep(kCharacterPairSetsStep);
     ClearModuleInitializerStep(kCaseClassSetsStep);
 }

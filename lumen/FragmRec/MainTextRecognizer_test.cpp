@@ -1,10 +1,15 @@
-// The main text recognizer: lines finished lazily, Flush, progress, and what reaches the second
-// stage. The page text is replaced by a recorder of the hypotheses written.
+// The main text recognizer: lines finished lazily, Flush, progress, what reaches the second
+// stage, and the analysis of a finished line. The page text is replaced by a recorder of the
+// hypotheses written.
 #include "lumen/FragmRec/MainTextRecognizer.h"
 
 #include <gtest/gtest.h>
 
 #include "lumen/FragmRec/FragmRecFixture_test.h"
+#include "lumen/FragmRec/LineDriver.h"
+#include "lumen/LineFrag/ContextFragment.h"
+#include "lumen/VidOvide/graphemes/Grapheme.h"
+#include "platform/LangInfo/UnicodeLangInfo.h"
 #include "lumen/LineFrag/NormalHypothesis.h"
 
 namespace {
@@ -193,4 +198,73 @@ TEST(MainTextRecognizer, TextTipsAtTheirLimits)
     EXPECT_EQ(FragmRec::TextTips(lc, {}), std::vector<int>({FragmRec::TIP_CONTRAST_PRINT}));
 }
 
+// The analysis of a finished line, with a comparator that counts the words it is attached to.
+class CCountingComparator : public Context::CDiffComparator {
+public:
+    CCountingComparator() : CDiffComparator(nullptr) {}
+    void Attach(const CContextFragment* fragment, const CContextFragment* link) override
+    {
+        ++attached;
+        CDiffComparator::Attach(fragment, link);
+    }
+    int attached = 0;
+};
+
+// The first characters of the letters of the words' chosen readings, and how many letters had
+// their text settled.
+std::vector<std::u16string> ChosenTexts(const CNormalHypothesis& h, int& settled)
+{
+    std::vector<std::u16string> texts;
+    settled = 0;
+    for (const CContextFragment* w : h.ChosenWords()) {
+        std::u16string t;
+        const LineFrag::CContextVariant& v = *w->BestVariant();
+        for (int i = 0; i < v.Length; ++i) {
+            t += v.Letters[i].Text[0];
+            if (v.Letters[i].LetterFlags & LineFrag::CContextVariant::LF_TextSettled) ++settled;
+        }
+        texts.push_back(t);
+    }
+    return texts;
+}
+
+// A line reading "Ill", a lone dash and "Ill": after the agreement over both words, the strokes
+// (one "I" against two "l") are read as "111" and the short dash (shorter than three letter
+// heights) as the long dash character.
+// Mode flag 0x100 leaves the line as it was read.
+TEST(MainTextRecognizer, FinishedLinesAreFixedUpAfterTheAgreement)
+{
+    wordtest::CReadLine text("Ill  -  Ill");
+    for (uint32_t modeFlags : {0u, 0x100u}) {
+        const CQueuedPiece piece = text.Piece();
+        CNormalHypothesis h(CLeftContext(), &piece, 1, 0, nullptr);
+        h.Recognize();
+        // The oracle gives the lone dash no reading: it is written in by hand.
+        ASSERT_EQ(h.ChosenWords().size(), 3u);
+        LineFrag::CContextVariant& dash = h.ChosenWords()[1]->EditVariants().front();
+        ASSERT_EQ(dash.Length, 1);
+        dash.Letters[0].Grapheme = GetGraphemeByName("-");
+        dash.SetLetterText(0, u"-");
+        int settled = 0;
+        ASSERT_EQ(ChosenTexts(h, settled), (std::vector<std::u16string>{u"Ill", u"-", u"Ill"}));
+
+        CCountingComparator comparator;
+        FragmRec::SLineDriverSettings settings;
+        settings.comparator = &comparator;
+        settings.alphabet = UnicodeLangInfo::MakeSetFromNames("I l 1");
+        settings.modeFlags = modeFlags;
+        FragmRec::AnalyzeContextLine({&h}, CLeftContext(), settings);
+        if (modeFlags == 0) {
+            EXPECT_EQ(comparator.attached, 3) << "each word read once, ranked within its reading";
+            EXPECT_EQ(ChosenTexts(h, settled), (std::vector<std::u16string>{u"111", u"\u2014", u"111"}));
+            EXPECT_EQ(settled, 7);
+        } else {
+            EXPECT_EQ(comparator.attached, 0);
+            EXPECT_EQ(ChosenTexts(h, settled), (std::vector<std::u16string>{u"Ill", u"-", u"Ill"}));
+            EXPECT_EQ(settled, 0);
+        }
+    }
+}
+
 }  // namespace
+

@@ -151,6 +151,19 @@ int CheckedThreshold(int t) {
 }
 
 // The reading of a run of characters, as one text.
+// When the line's analysis settled a letter of the arc variant that starts at letter first,
+// text becomes the letters' texts.
+void TakeSettledText(const LineFrag::CContextVariant& reading, int first, Mrw::CUnicodeString& text) {
+    const int end = reading.ArcGroupEnd(first);
+    bool settled = false;
+    for (int i = first; i < end; ++i) settled = settled || (reading.Letters[i].LetterFlags & LineFrag::CContextVariant::LF_TextSettled) != 0;
+    if (!settled) return;
+    std::u16string joined;
+    for (int i = first; i < end; ++i)
+        if (reading.Letters[i].Text != nullptr) joined += reading.Letters[i].Text;
+    if (!joined.empty()) text = Mrw::CUnicodeString(joined.c_str());
+}
+
 Mrw::CUnicodeString JoinedText(const std::vector<SCharacter>& cs, int first, int end) {
     std::u16string s;
     for (int i = first; i < end; ++i) s.append(cs[size_t(i)].text.View());
@@ -1006,8 +1019,11 @@ SFragmentText DescribeFragment(const CNormalHypothesis& fragment) {
                 // The unknown character is one placeholder, its reading in the translation table,
                 // not its name spelled out.
                 const int grapheme = (*c.result)[c.chosen].grapheme;
-                const Mrw::CUnicodeString t =
+                Mrw::CUnicodeString t =
                     grapheme == unknown ? UnknownText() : LineFrag::StandInReading(grapheme, arc, alphabet);
+                // A text the line's analysis settled (a stroke read as a digit, a lone dash)
+                // stands for the letters of the arc variant.
+                TakeSettledText(reading, li, t);
                 if (t.Length() <= 1) {
                     c.text = t;
                     v.characters.push_back(c);

@@ -1,7 +1,9 @@
 // Installs the main text recognizer as the page driver's for the module (test programs install
 // it themselves), and the answers of the current parameters' context analyzer to what text
-// recognition and slant estimation ask of the language settings.
+// recognition and slant estimation ask of the language settings, and its analysis of every
+// finished line.
 #include "lumen/Context/ContextAnalyzer.h"
+#include "lumen/FragmRec/LineDriver.h"
 #include "lumen/FragmRec/MainTextRecognizer.h"
 #include "lumen/FragmRec/SlantEstimator.h"
 #include "lumen/FragmRec/TextRecognizer.h"
@@ -23,6 +25,11 @@ public:
     bool ReadsRightToLeft() const override {
         const Context::CContextAnalyzer* a = Context::CContextAnalyzer::Current();
         return a ? (a->GetLanguageFlags() & 0x08) != 0 : CTextContextStandIn::ReadsRightToLeft();
+    }
+    // The context analysis of the line under the current analyzer; nothing without one.
+    void AnalyzeLine(const std::vector<CNormalHypothesis*>& line, CLeftContext& context) override {
+        if (Context::CContextAnalyzer* a = Context::CContextAnalyzer::Current())
+            FragmRec::AnalyzeContextLine(line, context, FragmRec::LineDriverSettingsOf(*a));
     }
 };
 

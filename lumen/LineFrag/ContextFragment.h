@@ -87,6 +87,10 @@ public:
     const LineFrag::CContextVariant* BestVariant() const;
     const std::vector<LineFrag::CContextVariant>& Variants() const noexcept { return m_variants; }
     const std::vector<LineFrag::CContextVariant>& SetAsideVariants() const noexcept { return m_setAside; }
+    // Context analysis of the whole line replaces the readings (the best first) and may narrow
+    // their letters; the word statistics stay those of the word's own analysis.
+    void ReplaceVariants(std::vector<LineFrag::CContextVariant> variants) { m_variants = std::move(variants); }
+    std::vector<LineFrag::CContextVariant>& EditVariants() noexcept { return m_variants; }
     // Whether the word's target is the first cut of the next line read after a line-end hyphen
     // (not a dash) of the fragment before it.
     bool EndsAtHyphenatedLineEnd() const;

@@ -73,7 +73,8 @@ public:
         CV_SetAside = 0x8000000,
     };
     // Letter flags.
-    enum : uint16_t { LF_MarkedStart = 0x02, LF_Compared1 = 0x10, LF_Compared2 = 0x20 };
+    // LF_TextSettled: the line's analysis settled the letter's text, which the page text writes.
+    enum : uint16_t { LF_MarkedStart = 0x02, LF_Compared1 = 0x10, LF_Compared2 = 0x20, LF_TextSettled = 0x40 };
 
     struct SLetter {
         CImageRecognizer* Arc = nullptr;
