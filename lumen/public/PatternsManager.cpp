@@ -161,8 +161,9 @@ const char16_t* GetPatternSubtypeName(int row) {
 const char16_t* SubstitutePatternSubtype(const Mrw::CUnicodeString& kind, const char16_t* subtype) {
     MRW_ASSERT(subtype != nullptr);
     const std::u16string_view requested(subtype);
+    const std::u16string_view name = kind.View();
     for (const Substitution& s : kSubstitutions)
-        if (kind.View() == s.kind && requested == s.requested) return s.used;
+        if (name == s.kind && requested == s.requested) return s.used;
     if (requested == u"Typewriter" && setupMapTypewriterToNormal->Get()) return u"Normal";
     return subtype;
 }
