@@ -22,9 +22,11 @@ using Mrw::operator""_us;
 
 namespace {
 
+// Views, so that the names' lengths are known when they are compared: the manager looks
+// them up on every request for a set.
 struct SubtypeRow {
     uint32_t mask;
-    const char16_t* name;
+    std::u16string_view name;
 };
 // Searched in order; the first row whose mask lies wholly in the flags wins.
 constexpr SubtypeRow kSubtypeRows[kPatternSubtypeCount] = {
@@ -36,8 +38,8 @@ constexpr SubtypeRow kSubtypeRows[kPatternSubtypeCount] = {
 };
 
 struct Substitution {
-    const char16_t* kind;
-    const char16_t* requested;
+    std::u16string_view kind;
+    std::u16string_view requested;
     const char16_t* used;  // null: the kind has no patterns of the subtype
 };
 constexpr Substitution kSubstitutions[] = {
@@ -153,14 +155,15 @@ int FindPatternSubtypeRow(uint32_t flags) noexcept {
 
 const char16_t* GetPatternSubtypeName(int row) {
     MRW_ASSERT(row >= 0 && row < kPatternSubtypeCount);
-    return kSubtypeRows[row].name;
+    return kSubtypeRows[row].name.data();
 }
 
 const char16_t* SubstitutePatternSubtype(const Mrw::CUnicodeString& kind, const char16_t* subtype) {
     MRW_ASSERT(subtype != nullptr);
     const std::u16string_view requested(subtype);
+    const std::u16string_view name = kind.View();
     for (const Substitution& s : kSubstitutions)
-        if (kind.View() == s.kind && requested == s.requested) return s.used;
+        if (name == s.kind && requested == s.requested) return s.used;
     if (requested == u"Typewriter" && setupMapTypewriterToNormal->Get()) return u"Normal";
     return subtype;
 }
@@ -423,7 +426,7 @@ void CRecognizerPatternsManager::Reload(const IRecognizerParams& params) {
         if (requested < 0) continue;
         for (std::size_t i = 0; i < m_kinds.size(); ++i) {
             Kind& k = m_kinds[i];
-            const char16_t* used = SubstitutePatternSubtype(k.name, kSubtypeRows[requested].name);
+            const char16_t* used = SubstitutePatternSubtype(k.name, kSubtypeRows[requested].name.data());
             if (!used) continue;
             Slot& s = k.slots[FindRowByName(used)];
             // A file put in place (or mended) since is tried again.
@@ -457,7 +460,11 @@ void CRecognizerPatternsManager::Empty() {
 CRecognizerPatternsProxy::CRecognizerPatternsProxy(const Mrw::CUnicodeString& kind,
                                                    const Mrw::CUnicodeString& subtype,
                                                    const CContextGraphemeSet* list)
-    : m_kind(kind), m_subtype(subtype), m_hasList(list != nullptr) {
+    : m_kind(kind),
+      m_subtype(subtype),
+      m_hasList(list != nullptr),
+      m_record(FindPatternsKind(kind)),
+      m_row(FindRowByNameNoCase(subtype.View())) {
     if (list) m_list = *list;
     // Room was reserved by the manager, so this cannot throw.
     CRecognizerPatternsManager::Instance().m_proxies.push_back(this);
@@ -470,16 +477,14 @@ CRecognizerPatternsProxy::~CRecognizerPatternsProxy() {
 
 Mrw::CPtr<IPatternSet> CRecognizerPatternsProxy::GetPatterns() {
     CRecognizerPatternsManager& manager = CRecognizerPatternsManager::Instance();
-    const CPatternsKindRecord* record = FindPatternsKind(m_kind);
-    MRW_ASSERT(record != nullptr);
-    const int row = FindRowByNameNoCase(m_subtype.View());
-    MRW_ASSERT(row >= 0);
-    const char16_t* used = SubstitutePatternSubtype(m_kind, kSubtypeRows[row].name);
+    const int row = m_row;
+    MRW_ASSERT(m_record != nullptr && row >= 0);
+    const char16_t* used = SubstitutePatternSubtype(m_kind, kSubtypeRows[row].name.data());
     MRW_ASSERT(used != nullptr);
     const CContextGraphemeSet* graphemes = m_hasList ? &m_list
                                            : row == 0 ? nullptr
                                                       : &manager.m_graphemes;
-    return manager.Load(*record, used, graphemes, nullptr);
+    return manager.Load(*m_record, used, graphemes, nullptr);
 }
 
 Mrw::CPtr<CRecognizerPatternsProxy> CRecognizerPatternsProxy::CreateRestrictedCopy(const CContextGraphemeSet*) {

@@ -102,6 +102,9 @@ private:
     Mrw::CUnicodeString m_subtype;
     CContextGraphemeSet m_list;
     bool m_hasList = false;
+    // Looked up once: kinds are registered at static initialisation and the subtype is fixed.
+    const CPatternsKindRecord* m_record = nullptr;
+    int m_row = -1;
 };
 
 // The process-wide manager. Sets and proxies live on the manager's own heap, whatever

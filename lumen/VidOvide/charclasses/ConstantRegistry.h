@@ -15,6 +15,7 @@
 #include <string>
 #include <string_view>
 #include <typeinfo>
+#include <unordered_map>
 #include <vector>
 
 #include "lumen/VidOvide/charclasses/NameListFile.h"
@@ -86,8 +87,16 @@ private:
     void BuildRecords(const SNameListUnit& unit,
                       const std::map<std::string, TBuilder, std::less<>>& builders);
 
+    // Hashed, and searched by view without making a string: recognition reads constants by
+    // name many times a page.
+    struct SNameHash {
+        using is_transparent = void;
+        size_t operator()(std::string_view name) const noexcept {
+            return std::hash<std::string_view>{}(name);
+        }
+    };
     std::vector<std::unique_ptr<SEntry>> m_entries;
-    std::map<std::string, SEntry*, std::less<>> m_index;
+    std::unordered_map<std::string, SEntry*, SNameHash, std::equal_to<>> m_index;
 };
 
 // The builders of every kind, by kind name (ConstantKinds.cpp gathers them).

@@ -23,8 +23,10 @@ std::mutex g_buildLock;
 thread_local bool t_building = false;
 
 CConstantRegistry& Registry() {
-    static CConstantRegistry registry;
-    return registry;
+    // Never destroyed: the start-up table's exits empty it after the process's static objects
+    // may already be gone (the executable's own table runs from the dynamic linker's exit).
+    static CConstantRegistry* const registry = new CConstantRegistry;
+    return *registry;
 }
 
 void BuildOnFirstUse() {
