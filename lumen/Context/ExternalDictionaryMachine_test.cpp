@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "lumen/Context/DictionaryFixture_test.h"
+#include "lumen/Context/MachineRecorder_test.h"
 #include "modules/RegExp/RegExpEngine.h"
 #include "platform/LangInfo/UnicodeLangInfo.h"
 #include "platform/Marrow/Exception.h"
@@ -14,18 +15,7 @@ namespace {
 using dictfixture::CWordListDictionary;
 using Mrw::CPtr;
 
-// A driver that keeps what the states hand it.
-class CRecorder final : public INondeterministicMachineState {
-public:
-    void Init(IMachineState*) override {}
-    CPtr<INondeterministicMachineState> Step(const char16_t*, int) override { return nullptr; }
-    bool IsAccepting() const override { return false; }
-    void Merge(const INondeterministicMachineState&) override {}
-    int Compare(const INondeterministicMachineState&) const override { return 0; }
-    void AddState(IMachineState* s) override { added.emplace_back(s); }
-    int GetStateCount() const override { return static_cast<int>(added.size()); }
-    std::vector<CPtr<IMachineState>> added;
-};
+using machinetest::CRecorder;
 
 // A state that only answers whether it is final.
 class CEndState final : public IMachineState {

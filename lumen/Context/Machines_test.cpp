@@ -11,6 +11,7 @@
 
 #include "lumen/Context/AlternationMachine.h"
 #include "lumen/Context/CharacterSetMachine.h"
+#include "lumen/Context/MachineRecorder_test.h"
 #include "modules/RegExp/RegExpEngine.h"
 
 namespace {
@@ -32,18 +33,7 @@ CPtr<IMachine> SetMachine(const char16_t* normal, const char16_t* sub = u"", con
     return CPtr<IMachine>(new CCharacterSetMachine(sets));
 }
 
-// A driver that only records what the states hand it.
-class CRecorder final : public INondeterministicMachineState {
-public:
-    void Init(IMachineState*) override {}
-    CPtr<INondeterministicMachineState> Step(const char16_t*, int) override { return nullptr; }
-    bool IsAccepting() const override { return false; }
-    void Merge(const INondeterministicMachineState&) override {}
-    int Compare(const INondeterministicMachineState&) const override { return 0; }
-    void AddState(IMachineState* s) override { added.emplace_back(s); }
-    int GetStateCount() const override { return static_cast<int>(added.size()); }
-    std::vector<CPtr<IMachineState>> added;
-};
+using machinetest::CRecorder;
 
 TEST(CharacterSetMachine, StepsItselfAndItsContinuation) {
     CPtr<IMachine> tail = SetMachine(u"c");

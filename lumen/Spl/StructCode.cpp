@@ -61,22 +61,6 @@ std::string Banner() {
     return banner;
 }
 
-CStructPatternId ReadId(Mrw::CArchive& archive) {
-    CStructPatternId id;
-    id.grapheme = archive.ReadInt<int16_t>();
-    id.variant = archive.ReadInt<int16_t>();
-    return id;
-}
-
-void WriteId(Mrw::CArchive& archive, const CStructPatternId& id) {
-    archive.WriteInt<int16_t>(id.grapheme);
-    archive.WriteInt<int16_t>(id.variant);
-}
-
-auto Key(const CStructPatternId& a, const CStructPatternId& b) {
-    return std::make_tuple(int(a.grapheme), int(a.variant), int(b.grapheme), int(b.variant));
-}
-
 // A count that the bytes left can hold.
 int32_t ReadCount(Mrw::CArchive& archive, int recordSize) {
     const int32_t count = archive.ReadInt<int32_t>();
@@ -86,6 +70,22 @@ int32_t ReadCount(Mrw::CArchive& archive, int recordSize) {
 }
 
 }  // namespace
+
+std::tuple<int, int, int, int> PairOrderKey(const CStructPatternId& a, const CStructPatternId& b) noexcept {
+    return std::make_tuple(int(a.grapheme), int(a.variant), int(b.grapheme), int(b.variant));
+}
+
+CStructPatternId ReadStructPatternId(Mrw::CArchive& archive) {
+    CStructPatternId id;
+    id.grapheme = archive.ReadInt<int16_t>();
+    id.variant = archive.ReadInt<int16_t>();
+    return id;
+}
+
+void WriteStructPatternId(Mrw::CArchive& archive, const CStructPatternId& id) {
+    archive.WriteInt<int16_t>(id.grapheme);
+    archive.WriteInt<int16_t>(id.variant);
+}
 
 bool CStructPatternId::IsValid() const noexcept {
     return IsEmpty() || (grapheme >= 0 && IsDefinedGrapheme(grapheme) && variant >= -1);
@@ -185,7 +185,7 @@ void CStructCode::LoadFrom(Mrw::CArchive& archive) {
     const int32_t patterns = ReadCount(archive, kPatternRecord);
     for (int32_t i = 0; i < patterns; ++i) {
         auto p = std::make_unique<CStructPattern>(*this);
-        p->id = ReadId(archive);
+        p->id = ReadStructPatternId(archive);
         archive.Check(p->id.IsValid());
         archive.Check(m_patterns.empty() || m_patterns.back()->id.grapheme <= p->id.grapheme);
         const uint8_t enabled = archive.ReadInt<uint8_t>();
@@ -198,11 +198,12 @@ void CStructCode::LoadFrom(Mrw::CArchive& archive) {
     const int32_t diffCodes = ReadCount(archive, kDiffRecord);
     for (int32_t i = 0; i < diffCodes; ++i) {
         auto d = std::make_unique<CStructDiffPatternCode>(*this);
-        d->first = ReadId(archive);
-        d->second = ReadId(archive);
+        d->first = ReadStructPatternId(archive);
+        d->second = ReadStructPatternId(archive);
         archive.Check(IsValidIdPair(d->first, d->second));
         archive.Check(m_diffCodes.empty() ||
-                      Key(m_diffCodes.back()->first, m_diffCodes.back()->second) < Key(d->first, d->second));
+                      PairOrderKey(m_diffCodes.back()->first, m_diffCodes.back()->second) <
+                          PairOrderKey(d->first, d->second));
         d->module = ReadModule(archive);
         m_diffCodes.push_back(std::move(d));
     }
@@ -233,14 +234,14 @@ void CStructCode::Write(Mrw::CArchive& archive, Spl::IAssembly& assembly, const 
     archive.WriteInt<uint32_t>(tables.secondTableSet ? Spl::kSecondLibrarySignature : Spl::kFirstLibrarySignature);
     archive.WriteInt<int32_t>(int32_t(tables.patterns.size()));
     for (const auto& p : tables.patterns) {
-        WriteId(archive, p.id);
+        WriteStructPatternId(archive, p.id);
         archive.WriteInt<uint8_t>(p.enabled ? 1 : 0);
         archive.WriteInt<int32_t>(p.module);
     }
     archive.WriteInt<int32_t>(int32_t(tables.diffCodes.size()));
     for (const auto& d : tables.diffCodes) {
-        WriteId(archive, d.first);
-        WriteId(archive, d.second);
+        WriteStructPatternId(archive, d.first);
+        WriteStructPatternId(archive, d.second);
         archive.WriteInt<int32_t>(d.module);
     }
     archive.WriteInt<int32_t>(int32_t(tables.modules.size()));
@@ -277,7 +278,7 @@ int32_t CStructCode::FindDiffPatternCode(int32_t grapheme1, int32_t variant1, in
     size_t low = 0, high = m_diffCodes.size();
     while (low < high) {
         const size_t middle = (low + high) / 2;
-        const auto here = Key(m_diffCodes[middle]->first, m_diffCodes[middle]->second);
+        const auto here = PairOrderKey(m_diffCodes[middle]->first, m_diffCodes[middle]->second);
         if (here < key) low = middle + 1;
         else if (key < here) high = middle;
         else return int32_t(middle);

@@ -12,6 +12,8 @@
 #include "lumen/public/PatternsManager.h"
 #include "lumen/Spl/TypographicLibrary.h"
 #include "platform/Marrow/Archive.h"
+#include <tuple>
+
 #include "platform/Marrow/Object.h"
 #include "platform/Marrow/UnicodeString.h"
 #include "platform/Spl/Assembly.h"
@@ -30,6 +32,11 @@ struct CStructPatternId {
 };
 // Both empty, or both valid with the first grapheme below the second.
 bool IsValidIdPair(const CStructPatternId& first, const CStructPatternId& second) noexcept;
+// The order of pairs in the files' sorted tables: first, then second, grapheme before variant.
+std::tuple<int, int, int, int> PairOrderKey(const CStructPatternId& first, const CStructPatternId& second) noexcept;
+// An identifier in the files: grapheme and variant, two 16-bit integers.
+CStructPatternId ReadStructPatternId(Mrw::CArchive& archive);
+void WriteStructPatternId(Mrw::CArchive& archive, const CStructPatternId& id);
 
 class CStructPattern {
 public:

@@ -17,22 +17,6 @@ namespace {
 // Pair, coefficient count, default-value count, bias and divisor: the least a record takes.
 constexpr size_t kLeastRecord = 8 + 4 + 4 + 4 + 4;
 
-auto Key(const CStructPatternId& a, const CStructPatternId& b) {
-    return std::make_tuple(int(a.grapheme), int(a.variant), int(b.grapheme), int(b.variant));
-}
-
-CStructPatternId ReadId(Mrw::CArchive& archive) {
-    CStructPatternId id;
-    id.grapheme = archive.ReadInt<int16_t>();
-    id.variant = archive.ReadInt<int16_t>();
-    return id;
-}
-
-void WriteId(Mrw::CArchive& archive, const CStructPatternId& id) {
-    archive.WriteInt<int16_t>(id.grapheme);
-    archive.WriteInt<int16_t>(id.variant);
-}
-
 const CStructCode* CodeOf(const Mrw::CPtr<IPatternSet>& set) {
     if (set.IsNull()) return nullptr;
     return dynamic_cast<const CStructCode*>(set->GetBody().Get());
@@ -122,11 +106,12 @@ void CStructPatternSet::Load(Mrw::CArchive& archive) {
     std::vector<std::unique_ptr<CStructDiffPattern>> patterns;
     patterns.reserve(size_t(count));
     for (int32_t i = 0; i < count; ++i) {
-        const CStructPatternId first = ReadId(archive);
-        const CStructPatternId second = ReadId(archive);
+        const CStructPatternId first = ReadStructPatternId(archive);
+        const CStructPatternId second = ReadStructPatternId(archive);
         archive.Check(IsValidIdPair(first, second));
         archive.Check(patterns.empty() ||
-                      Key(patterns.back()->GetCode().first, patterns.back()->GetCode().second) < Key(first, second));
+                      PairOrderKey(patterns.back()->GetCode().first, patterns.back()->GetCode().second) <
+                          PairOrderKey(first, second));
         const int32_t code =
             m_structCode->FindDiffPatternCode(first.grapheme, first.variant, second.grapheme, second.variant);
         archive.Check(code >= 0);
@@ -166,8 +151,8 @@ void CStructPatternSet::Write(Mrw::CArchive& archive, uint32_t assemblyHash,
     archive.WriteInt<uint32_t>(assemblyHash);
     archive.WriteInt<int32_t>(int32_t(records.size()));
     for (const CStructDiffRecord& r : records) {
-        WriteId(archive, r.first);
-        WriteId(archive, r.second);
+        WriteStructPatternId(archive, r.first);
+        WriteStructPatternId(archive, r.second);
         archive.WriteInt<int32_t>(int32_t(r.coefficients.size()));
         for (int32_t c : r.coefficients) archive.WriteInt<int32_t>(c);
         if (!r.defaults) {
@@ -208,7 +193,7 @@ int32_t CStructPatternSet::FindDiffPattern(int32_t grapheme1, int32_t variant1, 
     while (low < high) {
         const size_t middle = (low + high) / 2;
         const CStructDiffPatternCode& code = m_patterns[middle]->GetCode();
-        const auto here = Key(code.first, code.second);
+        const auto here = PairOrderKey(code.first, code.second);
         if (here < key) low = middle + 1;
         else if (key < here) high = middle;
         else return int32_t(middle);
