@@ -79,6 +79,7 @@ void CMainTextRecognizer::CompleteLine() {
         if (LineNumberOf(*h.hypothesis) != m_currentLine) MRW_INTERNAL_ERROR();
         const auto& normal = static_cast<const CNormalHypothesis&>(*h.hypothesis);
         normal.TeachCache();
+        normal.TeachCacheFromWords();
         normal.AddWordsToSpellerCache();
         CTextCoords coords = WriteHypothesis(normal);
         m_characterTotal += normal.stats.characterCount;

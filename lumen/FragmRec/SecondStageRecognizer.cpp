@@ -224,6 +224,7 @@ void CSecondStageRecognizer::Emit() {
     GetTextContext().AnalyzeLine(line, LeftContext());
     for (CNormalHypothesis* h : line) {
         h->TeachCache();
+        h->TeachCacheFromWords();
         h->AddWordsToSpellerCache();
     }
     SItem& item = *m_items[size_t(m_current)];

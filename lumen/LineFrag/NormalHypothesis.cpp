@@ -12,6 +12,7 @@
 #include "lumen/LineFrag/WordSplitter.h"
 #include "lumen/VidOvide/charclasses/StartupConstants.h"
 #include "lumen/VidOvide/graphemes/GraphemeSet.h"
+#include "lumen/VidOvide/results/RecVariant.h"
 #include "lumen/engine/ConfigValues.h"
 #include "lumen/page/RasterLine.h"
 #include "platform/Marrow/Exception.h"
@@ -174,6 +175,34 @@ void CNormalHypothesis::TeachCache() const
     }
 }
 
+void CNormalHypothesis::TeachCacheFromWords() const
+{
+    if (setupUseCache.IsBuilt() && !setupUseCache->Get()) return;
+    for (const CContextFragment* word : ChosenWords()) {
+        const LineFrag::CContextVariant* reading = word->BestVariant();
+        if (reading == nullptr) continue;
+        for (int i = 0; i < reading->Length; i = reading->ArcGroupEnd(i)) {
+            const LineFrag::CContextVariant::SLetter& c = reading->Letters[i];
+            if (c.Arc == nullptr || c.VariantIndex < 0 || c.VariantIndex >= c.Arc->GetResult().Count()) continue;
+            const CRecVariant& v = c.Arc->GetResult()[c.VariantIndex];
+            if ((v.flags & RVF_CEstimate) == 0 || v.grapheme == 0 || v.weight > v.CacheEstimate().weight) continue;
+            c.Arc->Teach(v.grapheme, 1, 255);
+        }
+    }
+}
+
+namespace {
+
+// Whether every letter of the reading's body offers exactly one character.
+bool SpelledOneWay(const LineFrag::CContextVariant& reading)
+{
+    for (int i = reading.CoreBegin; i < reading.CoreEnd; ++i)
+        if (reading.TextLength(i) != 1) return false;
+    return true;
+}
+
+}  // namespace
+
 void CNormalHypothesis::AddWordsToSpellerCache() const
 {
     if (setupUseSpellerCache.IsBuilt() && !setupUseSpellerCache->Get()) return;
@@ -186,6 +215,7 @@ void CNormalHypothesis::AddWordsToSpellerCache() const
         if (reading->Has(LineFrag::CContextVariant::CV_Spelled) && !reading->Has(LineFrag::CContextVariant::CV_Excluded))
             continue;
         if ((word->wordFlags & CContextFragment::WF_EdgeWord) != 0 || model.AcceptsByItself(*reading)) continue;
+        if (!SpelledOneWay(*reading)) continue;
         LineFrag::GetWordContext().AddWordToSpellerCache(*reading);
     }
 }

@@ -92,11 +92,18 @@ public:
     // session's user pattern cache as read (automatic learning, unknown gray level); the arcs'
     // own teach check decides. Nothing happens without a cache.
     void TeachCache() const;
+    // With "UseCache" on, every character of the chosen words' best readings that the cache
+    // alone gave (a cache reading whose weight is no more than its cache weight) is taught to
+    // the cache again as confirmed by its word: the arc's teaching in its confirming mode, whose
+    // check reads the language entry of the text. A character is taken once, at the first
+    // letter its arc gives. Nothing happens without a cache.
+    void TeachCacheFromWords() const;
     // With "UseSpellerCache" on, and only when the minimum character weight is above 44 and
     // the mean above 49: the best reading of every chosen word that no model takes by itself,
     // whose model is neither the emergency nor the punctuation-string model, that is not a
     // dictionary word (or is an excluded one) and that does not touch an edge of what is read
-    // goes to the speller's cache.
+    // goes to the speller's cache. A reading whose body still offers several characters at a
+    // letter is left out: the speller takes only words spelled one way.
     void AddWordsToSpellerCache() const;
 
     uint8_t wordFlags = 0;

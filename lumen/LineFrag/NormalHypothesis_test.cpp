@@ -1,9 +1,12 @@
 // The normal hypothesis over rendered lines read by the oracle: the chosen chain of words against
 // the rendered words, a hyphenated word joined across a line end, the pieces drawn in, the gap
-// limit, and the statistics of an empty reading.
+// limit, the statistics of an empty reading, and what the chosen words hand to the cache and the
+// speller.
 #include "lumen/LineFrag/NormalHypothesis.h"
 
 #include <gtest/gtest.h>
+
+#include <map>
 
 #include "lumen/LineFrag/ContextFragment.h"
 #include "lumen/LineFrag/ImageRecognizer.h"
@@ -448,10 +451,21 @@ public:
     {
         CWordContextStandIn::GenerateWordVariants(word, path, variants);
         for (LineFrag::CContextVariant& v : variants) {
+            // Narrowed to their first characters, as the models would.
+            for (int i = 0; i < v.Length; ++i) {
+                const char16_t one[] = {v.Letters[i].Text[0], 0};
+                v.SetLetterText(i, one);
+            }
             const std::string text = TextOf(v);
             v.Model = text == "gh" ? &punctuation : &words;
             if (text == "mn") v.Flags |= LineFrag::CContextVariant::CV_Spelled;
             if (text == "ef") v.Flags |= LineFrag::CContextVariant::CV_Spelled | LineFrag::CContextVariant::CV_Excluded;
+            if (text == "ij") {
+                // Its first letter still offers two characters.
+                char16_t two[] = u"ij";
+                v.Letters[0].Text = two;
+                v = LineFrag::CContextVariant(v);
+            }
         }
     }
     void AddWordToSpellerCache(const LineFrag::CContextVariant& reading) override { handed.push_back(TextOf(reading)); }
@@ -493,10 +507,12 @@ TEST(NormalHypothesis, GoodWordsGoToTheSpellerCache)
     for (const CContextFragment* w : h.ChosenWords()) {
         ASSERT_NE(w->BestVariant(), nullptr);
         const std::string text = CSpellingContext::TextOf(*w->BestVariant());
-        if ((w->wordFlags & CContextFragment::WF_EdgeWord) == 0 && text != "mn" && text != "gh") expected.push_back(text);
+        if ((w->wordFlags & CContextFragment::WF_EdgeWord) == 0 && text != "mn" && text != "gh" && text != "ij")
+            expected.push_back(text);
     }
-    // The first line's words: "mn" is a dictionary word and "gh" a punctuation string.
-    EXPECT_EQ(expected, (std::vector<std::string>{"ab", "ef", "ij"}));
+    // The first line's words: "mn" is a dictionary word, "gh" a punctuation string and "ij" not
+    // spelled one way.
+    EXPECT_EQ(expected, (std::vector<std::string>{"ab", "ef"}));
     struct SCase {
         int minimum, mean;
         bool handed;
@@ -508,6 +524,80 @@ TEST(NormalHypothesis, GoodWordsGoToTheSpellerCache)
         h.AddWordsToSpellerCache();
         EXPECT_EQ(spelling.handed, c.handed ? expected : std::vector<std::string>()) << c.minimum << ' ' << c.mean;
     }
+}
+
+// The oracle's readings, those of some letters as the cache gives them (their cache weight
+// by letter), and the arcs' teaching as it is asked for.
+class CCacheReadingOracle : public oracle::COracleRecognizer {
+public:
+    using COracleRecognizer::COracleRecognizer;
+    CGLDArc* Clone() const override { return new CCacheReadingOracle(*this); }
+    void Recognize(bool b) override
+    {
+        COracleRecognizer::Recognize(b);
+        FromCache();
+    }
+    void CompleteRecognition(bool b) override
+    {
+        COracleRecognizer::CompleteRecognition(b);
+        FromCache();
+    }
+    void Teach(int grapheme, int mode, int) override { Taught().push_back({GetGraphemeText(grapheme).ToUtf8(), mode}); }
+
+    static std::map<std::string, int>& CacheWeights()
+    {
+        static std::map<std::string, int> weights;
+        return weights;
+    }
+    static std::vector<std::pair<std::string, int>>& Taught()
+    {
+        static std::vector<std::pair<std::string, int>> taught;
+        return taught;
+    }
+    static CImageRecognizer* Create(const CMetricImage& image, const CLine& line, LineFrag::IGraphFragment& fragment)
+    {
+        return new CCacheReadingOracle(image, line, fragment);
+    }
+
+private:
+    void FromCache()
+    {
+        if (GetResult().IsEmpty() || (GetResult()[0].flags & RVF_CEstimate) != 0) return;
+        auto it = CacheWeights().find(GetGraphemeText(GetResult()[0].grapheme).ToUtf8());
+        if (it == CacheWeights().end()) return;
+        GetResult()[0].flags |= RVF_CEstimate;
+        GetResult()[0].c[0] = int16_t(it->second);
+    }
+};
+
+// Only the characters the cache alone read are taught again, once each, in the confirming
+// mode: a cache reading that other evidence raised above its cache weight is not.
+TEST(NormalHypothesis, CacheReadingsConfirmedByTheirWordsAreTaughtAgain)
+{
+    LumenRender::SRenderRequest r = fragtest::TextRequest("ab mn ef");
+    LumenRender::ApplyTextType("Typewriter", r, 0);
+    r.font.sizePt = 12;
+    LumenRender::SRenderResult out;
+    LumenRender::CRenderer renderer;
+    renderer.Render(r, out);
+    const SParagraph p = Prepare(out);
+    ASSERT_EQ(p.lines.size(), 1u);
+    fragtest::CSession session(AlphabetOf(p.glyphs));
+    oracle::COracle answers(p.glyphs);
+    LineFrag::SetRecognizerFactory(&CCacheReadingOracle::Create);
+    LineFrag::InstallSegmentFragmentCreatorForTest();
+    // The oracle reads at weight 55: "a" and "m" as the cache alone gives them, "b" with more
+    // than the cache's 40.
+    CCacheReadingOracle::CacheWeights() = {{"a", 55}, {"m", 60}, {"b", 40}};
+    CCacheReadingOracle::Taught().clear();
+    fragtest::JoinSegments(*p.lines[0].line);
+    const CQueuedPiece piece = PieceOf(*p.lines[0].line, 0);
+    CNormalHypothesis h(CLeftContext(), &piece, 1, 0, nullptr);
+    h.Recognize();
+    ASSERT_EQ(Texts(ChosenWords(h)), "ab|mn|ef");
+    h.TeachCacheFromWords();
+    EXPECT_EQ(CCacheReadingOracle::Taught(), (std::vector<std::pair<std::string, int>>{{"a", 1}, {"m", 1}}));
+    CCacheReadingOracle::CacheWeights().clear();
 }
 
 }  // namespace

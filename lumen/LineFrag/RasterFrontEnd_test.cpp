@@ -631,4 +631,44 @@ TEST(UserPatternCache, TaughtGlyphsAreNamedInASecondRendering)
     EXPECT_GE(named * 100, glyphs * 95) << missed;
 }
 
+// A glyph the cache alone read, taught again as its word confirms it (the arcs' confirming
+// mode), strengthens the pattern that read it by the confirming step and adds none; a glyph
+// outside the set that mode teaches leaves the pattern as it was.
+TEST(UserPatternCache, ConfirmedCacheReadingStrengthensItsPattern)
+{
+    CScratchFolder folder("cache_confirmed_reading");
+    WriteTwoFontBase(folder, kLetters);
+    CScopedFrontEnd frontEnd(U(folder / ""));
+    SCacheSession session;
+    const RasterFixture::SRendered first = RasterFixture::RenderLine("bad dog 42", "Normal", 2, 12, false);
+    SGrownLine taught(first);
+    for (auto [arc, grapheme] : TruthArcs(taught.graph, first)) {
+        if (arc == nullptr || !arc->IsTeachable()) continue;
+        CRecVariant v;
+        v.grapheme = grapheme;
+        arc->SetTrainedResult(v);
+    }
+    const int patterns = session.cache->PatternCount();
+    const RasterFixture::SRendered second = RasterFixture::RenderLine("dog 42 bad", "Normal", 2, 12, false);
+    SGrownLine read(second);
+    int confirmed = 0, left = 0;
+    for (auto [arc, grapheme] : TruthArcs(read.graph, second)) {
+        if (arc == nullptr) continue;
+        arc->RecognizeByCache();
+        const CShortRecResult& r = arc->GetResult();
+        if (r.IsEmpty() || r[0].grapheme != grapheme || (r[0].flags & RVF_CEstimate) == 0) continue;
+        const CCachePattern* pattern = session.cache->FindPatternById(CacheMatchInfoOf(r[0]).patternId);
+        ASSERT_NE(pattern, nullptr);
+        const int before = pattern->weight;
+        arc->Teach(grapheme, 1, 255);
+        // The letter o and the capital share the grapheme "O", which that mode does not teach.
+        const bool teachable = grapheme != GetGraphemeByName("O");
+        EXPECT_EQ(pattern->weight, teachable ? before + 50 : before) << GetGraphemeName(grapheme).ToUtf8();
+        (teachable ? confirmed : left) += 1;
+    }
+    EXPECT_EQ(session.cache->PatternCount(), patterns);
+    EXPECT_GE(confirmed, 5);
+    EXPECT_EQ(left, 1);
+}
+
 }  // namespace
