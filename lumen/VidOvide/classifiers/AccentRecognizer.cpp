@@ -39,6 +39,37 @@ bool IsComposable(const CRecVariant& b, const CGraphemeSet& letters) {
     return (b.flags & kNoCompositionFlags) == 0 && letters.Has(b.grapheme);
 }
 
+// A few graphemes named once: the lists are constants of the catalog, made at their first
+// use and searched in place (no grapheme set per character image).
+class CMarkList {
+public:
+    explicit CMarkList(const char* names) : m_ids(GraphemeListFromString(names)) {}
+    CMarkList(const CMarkList& a, const CMarkList& b, const char* more) : m_ids(a.m_ids) {
+        m_ids.insert(m_ids.end(), b.m_ids.begin(), b.m_ids.end());
+        const std::vector<int> rest = GraphemeListFromString(more);
+        m_ids.insert(m_ids.end(), rest.begin(), rest.end());
+    }
+    bool Has(int grapheme) const noexcept { return std::find(m_ids.begin(), m_ids.end(), grapheme) != m_ids.end(); }
+
+private:
+    std::vector<int> m_ids;
+};
+
+struct CMarkLists {
+    // Two-part signs, whose parts look like a letter and an accent.
+    CMarkList twoPart{": ; = +- |1 arr_UD_ div ~= == <= >="};
+    CMarkList highMarks{"' \" `"};
+    CMarkList lowMarks{", . _ ,rev \"1"};
+    CMarkList marks{highMarks, lowMarks, "- --"};
+    // A comma or a period is never read as an accent.
+    CMarkList notAccents{", ."};
+};
+
+const CMarkLists& MarkLists() {
+    static const CMarkLists lists;
+    return lists;
+}
+
 }  // namespace
 
 CAccentsRecognizer::CAccentsRecognizer(IAccentPartRecognizer& parts, const CRLEImage& stick, CMetricImage& image,
@@ -51,13 +82,6 @@ CAccentsRecognizer::CAccentsRecognizer(IAccentPartRecognizer& parts, const CRLEI
                sets.skip);
     m_frameHeight = std::max({image.GetImage().GetHeight(), image.GetBaseLine(), image.GetLetterHeight()});
     m_parts.reserve(20);
-    m_twoPart.FromString(": ; = +- |1 arr_UD_ div ~= == <= >=");
-    m_highMarks.FromString("' \" `");
-    m_lowMarks.FromString(", . _ ,rev \"1");
-    m_marks = m_highMarks | m_lowMarks;
-    m_marks.Add(GetGraphemeByName("-"));
-    m_marks.Add(GetGraphemeByName("--"));
-    m_notAccents.FromString(", .");
 }
 
 int CAccentsRecognizer::Threshold() const {
@@ -131,7 +155,7 @@ bool CAccentsRecognizer::IsWeakRecognition() const {
     if (m_kind & 3) return false;
     if (m_whole.IsEmpty()) return true;
     const CRecVariant& best = m_whole[0];
-    if (best.weight < 25 && !m_twoPart.Has(best.grapheme)) return true;
+    if (best.weight < 25 && !MarkLists().twoPart.Has(best.grapheme)) return true;
     return !(best.weight > 39 || (best.flags & kNoCompositionFlags) == 0);
 }
 
@@ -238,7 +262,8 @@ bool CAccentsRecognizer::CheckBasePart(int top, int bottom, bool edge) {
 
 bool CAccentsRecognizer::IsAcceptableBase(bool upper, bool lower, const CRecVariant& best) const {
     MRW_ASSERT(upper || lower);
-    const CGraphemeSet& set = upper && lower ? m_marks : upper ? m_lowMarks : m_highMarks;
+    const CMarkLists& lists = MarkLists();
+    const CMarkList& set = upper && lower ? lists.marks : upper ? lists.lowMarks : lists.highMarks;
     return !set.Has(best.grapheme);
 }
 
@@ -333,9 +358,9 @@ int CAccentsRecognizer::RecognizeAccentPart(int from, int to, bool isUpper, cons
     CRecResult variants;
     CRecVariant extra{};
     m_recognizer.RecognizeImage(what, variants, extra, nullptr);
-    // A comma or a period is never read as an accent.
+    const CMarkList& notAccents = MarkLists().notAccents;
     for (int n = variants.Count() - 1; n >= 0; --n)
-        if (m_notAccents.Has(variants[n].grapheme)) variants.RemoveAt(n);
+        if (notAccents.Has(variants[n].grapheme)) variants.RemoveAt(n);
 
     CAccentPart cached;
     cached.first = int16_t(from);
