@@ -1,6 +1,7 @@
 #include "lumen/VidOvide/classifiers/AccentRecognizer.h"
 
 #include <algorithm>
+#include <array>
 #include <cstdlib>
 #include <limits>
 
@@ -544,6 +545,52 @@ namespace {
 
 CreateAccentPartRecognizerFunction g_createParts = nullptr;
 
+// A set as the non-empty pages of its bits (page index, its 8 64-bit words).
+using CSetPages = std::vector<std::pair<int, std::array<uint64_t, 8>>>;
+
+CSetPages PagesOf(const std::vector<int>& members) {
+    CSetPages pages;
+    for (int g : members) {
+        const int p = g / 512;
+        auto at = std::find_if(pages.begin(), pages.end(), [p](const auto& page) { return page.first == p; });
+        if (at == pages.end()) at = pages.insert(pages.end(), {p, {}});
+        at->second[size_t(g % 512 / 64)] |= uint64_t(1) << (g % 64);
+    }
+    return pages;
+}
+
+void UnitePages(CGraphemeSet& set, const CSetPages& pages) {
+    for (const auto& [p, words] : pages) set.UnitePage(p, words.data());
+}
+
+// The accent tables' four sets, from constant tables: their bits are worked out once, while
+// the sets themselves, on the module's set allocator, are made per run.
+struct CTableSetPages {
+    CSetPages upper, lower, upperLetters, lowerLetters;
+    CTableSetPages() {
+        std::vector<int> up, low, upLetters, lowLetters;
+        for (const CAccentMark& m : GetAccentMarks()) {
+            if (m.grapheme <= 0 || m.kind == 0 || m.kind == LookAlikeAccent) continue;
+            (IsAccentBelow(m.kind) ? low : up).push_back(m.grapheme);
+        }
+        const CGridAccentTable& table = GetAccentTable();
+        for (int g = 0; g < table.Size(); ++g) {
+            const CGridAccentTable::CEntry e = table[g];
+            if (IsAccentAbove(e.kind)) upLetters.push_back(e.base);
+            if (IsAccentBelow(e.kind)) lowLetters.push_back(e.base);
+        }
+        upper = PagesOf(up);
+        lower = PagesOf(low);
+        upperLetters = PagesOf(upLetters);
+        lowerLetters = PagesOf(lowLetters);
+    }
+};
+
+const CTableSetPages& TableSetPages() {
+    static const CTableSetPages pages;
+    return pages;
+}
+
 // The sets of the accent tables: every grapheme may be answered; accents are the marks above
 // and below; the letters that take them are the bases of the table's accented letters. Only
 // the sets the run does not give are filled (the others stay empty and are never read): the
@@ -553,19 +600,17 @@ struct CTableSets {
     explicit CTableSets(const CAccentSets& given) {
         for (CGraphemeSet* s : {&alphabet, &upper, &lower, &upperLetters, &lowerLetters, &skip}) s->Clear();
         if (given.alphabet == nullptr) alphabet.AddAll();
-        if (given.upperAccents == nullptr || given.lowerAccents == nullptr) {
-            for (const CAccentMark& m : GetAccentMarks()) {
-                if (m.grapheme <= 0 || m.kind == 0 || m.kind == LookAlikeAccent) continue;
-                (IsAccentBelow(m.kind) ? lower : upper).Add(m.grapheme);
-            }
+        const bool marks = given.upperAccents == nullptr || given.lowerAccents == nullptr;
+        const bool letters = given.upperLetters == nullptr || given.lowerLetters == nullptr;
+        if (!marks && !letters) return;
+        const CTableSetPages& pages = TableSetPages();
+        if (marks) {
+            UnitePages(upper, pages.upper);
+            UnitePages(lower, pages.lower);
         }
-        if (given.upperLetters == nullptr || given.lowerLetters == nullptr) {
-            const CGridAccentTable& table = GetAccentTable();
-            for (int g = 0; g < table.Size(); ++g) {
-                const CGridAccentTable::CEntry e = table[g];
-                if (IsAccentAbove(e.kind)) upperLetters.Add(e.base);
-                if (IsAccentBelow(e.kind)) lowerLetters.Add(e.base);
-            }
+        if (letters) {
+            UnitePages(upperLetters, pages.upperLetters);
+            UnitePages(lowerLetters, pages.lowerLetters);
         }
     }
     CAccentSets Get() const { return {&alphabet, &upper, &lower, &upperLetters, &lowerLetters, &skip}; }

@@ -204,14 +204,18 @@ void CGraphemeSet::UniteBits(const uint64_t* words, std::size_t count) {
         uint64_t source[kLongs] = {};
         const std::size_t first = std::size_t(p) * kLongs;
         std::memcpy(source, words + first, std::min<std::size_t>(kLongs, count - first) * sizeof(uint64_t));
-        uint64_t any = 0;
-        for (int i = 0; i < kLongs; ++i) any |= source[i];
-        if (any == 0) continue;
-        uint32_t* page = MakePage(p);
-        for (int i = 0; i < kLongs; ++i) SetLong(page, i, Long(page, i) | source[i]);
+        UnitePage(p, source);
     }
 }
 
+void CGraphemeSet::UnitePage(int p, const uint64_t* words) {
+    MRW_ASSERT(m_built && p >= 0 && p < PagesCount);
+    uint64_t any = 0;
+    for (int i = 0; i < kLongs; ++i) any |= words[i];
+    if (any == 0) return;
+    uint32_t* page = MakePage(p);
+    for (int i = 0; i < kLongs; ++i) SetLong(page, i, Long(page, i) | words[i]);
+}
 
 int CGraphemeSet::CompareWords(const unsigned long long* words) const {
     uint32_t other[kWords];
