@@ -135,6 +135,7 @@ uint32_t* CGraphemeSet::MakePage(int p) {
     if (!m_pages[p]) {
         MRW_ASSERT(g_pool != nullptr);
         m_pages[p] = g_pool->Take();
+        ++m_held;
         std::memset(g_pool->At(m_pages[p]), 0, kWords * 4);
     }
     return g_pool->At(m_pages[p]);
@@ -144,18 +145,20 @@ void CGraphemeSet::DropPage(int p) noexcept {
     if (m_pages[p]) {
         g_pool->Give(m_pages[p]);
         m_pages[p] = 0;
+        --m_held;
     }
 }
 
 void CGraphemeSet::Clear() noexcept {
     std::memset(m_pages, 0, sizeof m_pages);
+    m_held = 0;
     m_built = true;
 }
 
 void CGraphemeSet::FreePages() noexcept {
-    // Most sets hold a few pages of the 256: only those are handed back, found eight page
-    // indices at a time.
-    for (int p = 0; p < PagesCount; p += 8) {
+    // Most sets hold a few pages of the 256, many none: only those are handed back, found
+    // eight page indices at a time, until none is left.
+    for (int p = 0; p < PagesCount && m_held > 0; p += 8) {
         uint64_t eight[4];
         std::memcpy(eight, m_pages + p, sizeof eight);
         if ((eight[0] | eight[1] | eight[2] | eight[3]) == 0) continue;

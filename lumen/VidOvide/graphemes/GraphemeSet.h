@@ -99,6 +99,7 @@ private:
     void DropPage(int p) noexcept;
 
     uint32_t m_pages[PagesCount];
+    uint16_t m_held = 0;  // the pages held, non-null in m_pages
     bool m_built = false;
 };
 
