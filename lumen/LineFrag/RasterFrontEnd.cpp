@@ -26,8 +26,9 @@ struct SSets {
 
 Mrw::CPtr<IPatternSet> SessionPatterns(uint32_t textType, const char16_t* kind)
 {
-    if (FindPatternsKind(kind) == nullptr) return nullptr;
-    return CRecognizerPatternsManager::Instance().GetPatterns(textType, kind);
+    const Mrw::CUnicodeString name(kind);
+    if (FindPatternsKind(name) == nullptr) return nullptr;
+    return CRecognizerPatternsManager::Instance().GetPatterns(textType, name);
 }
 
 namespace {

@@ -158,12 +158,20 @@ const char16_t* GetPatternSubtypeName(int row) {
     return kSubtypeRows[row].name.data();
 }
 
+namespace {
+
+const Substitution* FindSubstitution(std::u16string_view kind, std::u16string_view requested) {
+    for (const Substitution& s : kSubstitutions)
+        if (kind == s.kind && requested == s.requested) return &s;
+    return nullptr;
+}
+
+}  // namespace
+
 const char16_t* SubstitutePatternSubtype(const Mrw::CUnicodeString& kind, const char16_t* subtype) {
     MRW_ASSERT(subtype != nullptr);
     const std::u16string_view requested(subtype);
-    const std::u16string_view name = kind.View();
-    for (const Substitution& s : kSubstitutions)
-        if (name == s.kind && requested == s.requested) return s.used;
+    if (const Substitution* s = FindSubstitution(kind.View(), requested)) return s->used;
     if (requested == u"Typewriter" && setupMapTypewriterToNormal->Get()) return u"Normal";
     return subtype;
 }
@@ -256,12 +264,36 @@ Mrw::CUnicodeString CRecognizerPatternsManager::GetPatternFilePath(const Mrw::CU
     return Mrw::FileSystem::Merge(GetPatternsFolder(), kind.Left(8) + u'.' + record->extension);
 }
 
-CRecognizerPatternsManager::Kind& CRecognizerPatternsManager::KindOf(const Mrw::CUnicodeString& name) {
+CRecognizerPatternsManager::Kind& CRecognizerPatternsManager::KindOf(const CPatternsKindRecord& record) {
     for (Kind& k : m_kinds)
-        if (k.name == name) return k;
-    m_kinds.emplace_back();
-    m_kinds.back().name = name;
-    return m_kinds.back();
+        if (k.record == &record && k.name == record.name) return k;
+    for (Kind& k : m_kinds)
+        if (k.name == record.name) {
+            k.record = &record;
+            return k;
+        }
+    Kind& k = m_kinds.emplace_back();
+    k.name = record.name;
+    k.record = &record;
+    // The kind's substitutions, worked out once per requested row: a request names the row
+    // its flags select, and the slot is that of the subtype the kind uses for it.
+    for (int r = 0; r < kPatternSubtypeCount; ++r) {
+        const Substitution* s = FindSubstitution(k.name.View(), kSubtypeRows[r].name);
+        k.usedRows[r] = static_cast<int8_t>(s == nullptr ? FindRowByName(kSubtypeRows[r].name)
+                                            : s->used == nullptr ? -1
+                                                                 : FindRowByName(s->used));
+        k.typewriterRule[r] = s == nullptr && kSubtypeRows[r].name == u"Typewriter";
+    }
+    return k;
+}
+
+int CRecognizerPatternsManager::UsedRow(const Kind& kind, int requested) {
+    MRW_ASSERT(requested >= 0 && requested < kPatternSubtypeCount);
+    if (kind.typewriterRule[requested] && setupMapTypewriterToNormal->Get()) {
+        static const int normal = FindRowByName(u"Normal");
+        return normal;
+    }
+    return kind.usedRows[requested];
 }
 
 bool CRecognizerPatternsManager::IsLoaded(uint32_t flags, const Mrw::CUnicodeString& kind) const {
@@ -274,15 +306,13 @@ bool CRecognizerPatternsManager::IsLoaded(uint32_t flags, const Mrw::CUnicodeStr
     return false;
 }
 
-Mrw::CPtr<IPatternSet> CRecognizerPatternsManager::Load(const CPatternsKindRecord& record,
-                                                        const char16_t* used,
-                                                        const CContextGraphemeSet* graphemes,
+Mrw::CPtr<IPatternSet> CRecognizerPatternsManager::Load(const CPatternsKindRecord& record, Kind& kind,
+                                                        int row, const CContextGraphemeSet* graphemes,
                                                         const CPatternThresholds* thresholds) {
-    const int row = FindRowByName(used);
-    MRW_ASSERT(row >= 0);
-    Kind& kind = KindOf(record.name);
+    MRW_ASSERT(row >= 0 && row < kPatternSubtypeCount);
     Slot& slot = kind.slots[row];
     if (slot.set) return slot.set;
+    const char16_t* used = kSubtypeRows[row].name.data();
     const bool required = m_omnifontRequired && record.name.View() == kRequiredKind;
     if (!kind.unusable) {
         const Mrw::CUnicodeString path = GetPatternFilePath(record.name);
@@ -381,9 +411,10 @@ Mrw::CPtr<IPatternSet> CRecognizerPatternsManager::GetPatterns(uint32_t flags, c
                                                                const CPatternThresholds* thresholds) {
     const CPatternsKindRecord* record = FindPatternsKind(kind);
     MRW_ASSERT(record != nullptr);
-    const char16_t* used = SubstitutePatternSubtype(kind, GetPatternSubtypeName(FindPatternSubtypeRow(flags)));
-    if (!used) return nullptr;
-    return Load(*record, used, (flags & kPatternFlagPart) ? nullptr : &m_graphemes, thresholds);
+    Kind& k = KindOf(*record);
+    const int row = UsedRow(k, FindPatternSubtypeRow(flags));
+    if (row < 0) return nullptr;
+    return Load(*record, k, row, (flags & kPatternFlagPart) ? nullptr : &m_graphemes, thresholds);
 }
 
 Mrw::CPtr<CRecognizerPatternsProxy> CRecognizerPatternsManager::GetProxy(const Mrw::CUnicodeString& kind,
@@ -479,12 +510,13 @@ Mrw::CPtr<IPatternSet> CRecognizerPatternsProxy::GetPatterns() {
     CRecognizerPatternsManager& manager = CRecognizerPatternsManager::Instance();
     const int row = m_row;
     MRW_ASSERT(m_record != nullptr && row >= 0);
-    const char16_t* used = SubstitutePatternSubtype(m_kind, kSubtypeRows[row].name.data());
-    MRW_ASSERT(used != nullptr);
+    CRecognizerPatternsManager::Kind& kind = manager.KindOf(*m_record);
+    const int used = manager.UsedRow(kind, row);
+    MRW_ASSERT(used >= 0);
     const CContextGraphemeSet* graphemes = m_hasList ? &m_list
                                            : row == 0 ? nullptr
                                                       : &manager.m_graphemes;
-    return manager.Load(*m_record, used, graphemes, nullptr);
+    return manager.Load(*m_record, kind, used, graphemes, nullptr);
 }
 
 Mrw::CPtr<CRecognizerPatternsProxy> CRecognizerPatternsProxy::CreateRestrictedCopy(const CContextGraphemeSet*) {

@@ -172,14 +172,22 @@ private:
     };
     struct Kind {
         Mrw::CUnicodeString name;
+        const CPatternsKindRecord* record = nullptr;  // the record that last asked for it
         Slot slots[kPatternSubtypeCount];
+        // By requested subtype row: the slot of the subtype used for it (-1: none), and
+        // whether "MapTypewriterToNormal" decides instead (read at every request).
+        int8_t usedRows[kPatternSubtypeCount] = {};
+        bool typewriterRule[kPatternSubtypeCount] = {};
         // The kind's one file could not be used (and was reported); problem says why.
         bool unusable = false;
         Mrw::CUnicodeString problem;
     };
-    Kind& KindOf(const Mrw::CUnicodeString& name);
-    // The set of kind for a subtype name as the kind uses it (after substitution), or null.
-    Mrw::CPtr<IPatternSet> Load(const CPatternsKindRecord& record, const char16_t* used,
+    Kind& KindOf(const CPatternsKindRecord& record);
+    // The slot of the subtype the kind uses for a requested subtype row (after
+    // substitution), or -1 when it has none.
+    static int UsedRow(const Kind& kind, int requested);
+    // The set of the kind's slot, loaded on first use, or null.
+    Mrw::CPtr<IPatternSet> Load(const CPatternsKindRecord& record, Kind& kind, int row,
                                 const CContextGraphemeSet* graphemes,
                                 const CPatternThresholds* thresholds);
     // Whether the omnifont kind's file is known unusable, or, none of its sets loaded yet,

@@ -200,6 +200,36 @@ TEST_F(PatternsManagerTest, ReloadTouchesEachLoadedSetOfTheTextTypeOnce) {
     EXPECT_EQ(static_cast<FakeSet&>(*gothic).updates, 1);
 }
 
+// Every subtype row of every kind, directly and through a proxy, reads the set of the subtype
+// the substitutions name, with "MapTypewriterToNormal" read at each request.
+TEST_F(PatternsManagerTest, RequestsReadTheSetOfTheSubstitutedSubtype) {
+    std::ofstream(dir / "Structur.str") << "x";
+    const std::filesystem::path store = dir / "lumen.ini";
+    constexpr uint32_t kRowFlags[] = {0x40000000, 0x20000, 0x400, 0x2000, 0x4000, 0x8000, 0x10000, 0x20,
+                                      0x40,       0x1,     0x4,   0x8,    0x2000000, 0x2, 0x0};
+    for (const bool mapTypewriter : {false, true, false}) {
+        std::ofstream(store) << "[Lumen\\Control]\nMapTypewriterToNormal=" << (mapTypewriter ? "true" : "false")
+                             << "\n";
+        Mrw::SetConfigurationFile(Mrw::CUnicodeString::FromUtf8(store.string()));
+        for (const Mrw::CUnicodeString& kind : {u"Raster"_us, u"Structural"_us})
+            for (const uint32_t flags : kRowFlags) {
+                const char16_t* requested = GetPatternSubtypeName(FindPatternSubtypeRow(flags));
+                const char16_t* used = SubstitutePatternSubtype(kind, requested);
+                const Mrw::CPtr<IPatternSet> set = manager.GetPatterns(flags, kind);
+                const Mrw::CPtr<CRecognizerPatternsProxy> proxy = manager.GetProxy(kind, requested);
+                if (used == nullptr) {
+                    EXPECT_FALSE(set) << kind.ToUtf8() << " " << std::hex << flags;
+                    continue;
+                }
+                ASSERT_TRUE(set) << kind.ToUtf8() << " " << std::hex << flags;
+                EXPECT_EQ(static_cast<FakeSet&>(*set).subtype, Mrw::CUnicodeString(used))
+                    << kind.ToUtf8() << " " << std::hex << flags << " " << mapTypewriter;
+                EXPECT_EQ(proxy->GetPatterns(), set) << kind.ToUtf8() << " " << std::hex << flags;
+            }
+    }
+    Mrw::SetConfigurationFile(Mrw::CUnicodeString());
+}
+
 // "ForcePatternsReload" from the configuration store: every request reloads the loaded sets.
 TEST_F(PatternsManagerTest, ForcePatternsReloadReloadsAtEveryUpdate) {
     const std::filesystem::path store = dir / "lumen.ini";

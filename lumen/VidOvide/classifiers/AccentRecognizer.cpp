@@ -1,6 +1,7 @@
 #include "lumen/VidOvide/classifiers/AccentRecognizer.h"
 
 #include <algorithm>
+#include <array>
 #include <cstdlib>
 #include <limits>
 
@@ -39,6 +40,37 @@ bool IsComposable(const CRecVariant& b, const CGraphemeSet& letters) {
     return (b.flags & kNoCompositionFlags) == 0 && letters.Has(b.grapheme);
 }
 
+// A few graphemes named once: the lists are constants of the catalog, made at their first
+// use and searched in place (no grapheme set per character image).
+class CMarkList {
+public:
+    explicit CMarkList(const char* names) : m_ids(GraphemeListFromString(names)) {}
+    CMarkList(const CMarkList& a, const CMarkList& b, const char* more) : m_ids(a.m_ids) {
+        m_ids.insert(m_ids.end(), b.m_ids.begin(), b.m_ids.end());
+        const std::vector<int> rest = GraphemeListFromString(more);
+        m_ids.insert(m_ids.end(), rest.begin(), rest.end());
+    }
+    bool Has(int grapheme) const noexcept { return std::find(m_ids.begin(), m_ids.end(), grapheme) != m_ids.end(); }
+
+private:
+    std::vector<int> m_ids;
+};
+
+struct CMarkLists {
+    // Two-part signs, whose parts look like a letter and an accent.
+    CMarkList twoPart{": ; = +- |1 arr_UD_ div ~= == <= >="};
+    CMarkList highMarks{"' \" `"};
+    CMarkList lowMarks{", . _ ,rev \"1"};
+    CMarkList marks{highMarks, lowMarks, "- --"};
+    // A comma or a period is never read as an accent.
+    CMarkList notAccents{", ."};
+};
+
+const CMarkLists& MarkLists() {
+    static const CMarkLists lists;
+    return lists;
+}
+
 }  // namespace
 
 CAccentsRecognizer::CAccentsRecognizer(IAccentPartRecognizer& parts, const CRLEImage& stick, CMetricImage& image,
@@ -51,13 +83,6 @@ CAccentsRecognizer::CAccentsRecognizer(IAccentPartRecognizer& parts, const CRLEI
                sets.skip);
     m_frameHeight = std::max({image.GetImage().GetHeight(), image.GetBaseLine(), image.GetLetterHeight()});
     m_parts.reserve(20);
-    m_twoPart.FromString(": ; = +- |1 arr_UD_ div ~= == <= >=");
-    m_highMarks.FromString("' \" `");
-    m_lowMarks.FromString(", . _ ,rev \"1");
-    m_marks = m_highMarks | m_lowMarks;
-    m_marks.Add(GetGraphemeByName("-"));
-    m_marks.Add(GetGraphemeByName("--"));
-    m_notAccents.FromString(", .");
 }
 
 int CAccentsRecognizer::Threshold() const {
@@ -131,7 +156,7 @@ bool CAccentsRecognizer::IsWeakRecognition() const {
     if (m_kind & 3) return false;
     if (m_whole.IsEmpty()) return true;
     const CRecVariant& best = m_whole[0];
-    if (best.weight < 25 && !m_twoPart.Has(best.grapheme)) return true;
+    if (best.weight < 25 && !MarkLists().twoPart.Has(best.grapheme)) return true;
     return !(best.weight > 39 || (best.flags & kNoCompositionFlags) == 0);
 }
 
@@ -238,7 +263,8 @@ bool CAccentsRecognizer::CheckBasePart(int top, int bottom, bool edge) {
 
 bool CAccentsRecognizer::IsAcceptableBase(bool upper, bool lower, const CRecVariant& best) const {
     MRW_ASSERT(upper || lower);
-    const CGraphemeSet& set = upper && lower ? m_marks : upper ? m_lowMarks : m_highMarks;
+    const CMarkLists& lists = MarkLists();
+    const CMarkList& set = upper && lower ? lists.marks : upper ? lists.lowMarks : lists.highMarks;
     return !set.Has(best.grapheme);
 }
 
@@ -333,9 +359,9 @@ int CAccentsRecognizer::RecognizeAccentPart(int from, int to, bool isUpper, cons
     CRecResult variants;
     CRecVariant extra{};
     m_recognizer.RecognizeImage(what, variants, extra, nullptr);
-    // A comma or a period is never read as an accent.
+    const CMarkList& notAccents = MarkLists().notAccents;
     for (int n = variants.Count() - 1; n >= 0; --n)
-        if (m_notAccents.Has(variants[n].grapheme)) variants.RemoveAt(n);
+        if (notAccents.Has(variants[n].grapheme)) variants.RemoveAt(n);
 
     CAccentPart cached;
     cached.first = int16_t(from);
@@ -519,6 +545,52 @@ namespace {
 
 CreateAccentPartRecognizerFunction g_createParts = nullptr;
 
+// A set as the non-empty pages of its bits (page index, its 8 64-bit words).
+using CSetPages = std::vector<std::pair<int, std::array<uint64_t, 8>>>;
+
+CSetPages PagesOf(const std::vector<int>& members) {
+    CSetPages pages;
+    for (int g : members) {
+        const int p = g / 512;
+        auto at = std::find_if(pages.begin(), pages.end(), [p](const auto& page) { return page.first == p; });
+        if (at == pages.end()) at = pages.insert(pages.end(), {p, {}});
+        at->second[size_t(g % 512 / 64)] |= uint64_t(1) << (g % 64);
+    }
+    return pages;
+}
+
+void UnitePages(CGraphemeSet& set, const CSetPages& pages) {
+    for (const auto& [p, words] : pages) set.UnitePage(p, words.data());
+}
+
+// The accent tables' four sets, from constant tables: their bits are worked out once, while
+// the sets themselves, on the module's set allocator, are made per run.
+struct CTableSetPages {
+    CSetPages upper, lower, upperLetters, lowerLetters;
+    CTableSetPages() {
+        std::vector<int> up, low, upLetters, lowLetters;
+        for (const CAccentMark& m : GetAccentMarks()) {
+            if (m.grapheme <= 0 || m.kind == 0 || m.kind == LookAlikeAccent) continue;
+            (IsAccentBelow(m.kind) ? low : up).push_back(m.grapheme);
+        }
+        const CGridAccentTable& table = GetAccentTable();
+        for (int g = 0; g < table.Size(); ++g) {
+            const CGridAccentTable::CEntry e = table[g];
+            if (IsAccentAbove(e.kind)) upLetters.push_back(e.base);
+            if (IsAccentBelow(e.kind)) lowLetters.push_back(e.base);
+        }
+        upper = PagesOf(up);
+        lower = PagesOf(low);
+        upperLetters = PagesOf(upLetters);
+        lowerLetters = PagesOf(lowLetters);
+    }
+};
+
+const CTableSetPages& TableSetPages() {
+    static const CTableSetPages pages;
+    return pages;
+}
+
 // The sets of the accent tables: every grapheme may be answered; accents are the marks above
 // and below; the letters that take them are the bases of the table's accented letters. Only
 // the sets the run does not give are filled (the others stay empty and are never read): the
@@ -528,19 +600,17 @@ struct CTableSets {
     explicit CTableSets(const CAccentSets& given) {
         for (CGraphemeSet* s : {&alphabet, &upper, &lower, &upperLetters, &lowerLetters, &skip}) s->Clear();
         if (given.alphabet == nullptr) alphabet.AddAll();
-        if (given.upperAccents == nullptr || given.lowerAccents == nullptr) {
-            for (const CAccentMark& m : GetAccentMarks()) {
-                if (m.grapheme <= 0 || m.kind == 0 || m.kind == LookAlikeAccent) continue;
-                (IsAccentBelow(m.kind) ? lower : upper).Add(m.grapheme);
-            }
+        const bool marks = given.upperAccents == nullptr || given.lowerAccents == nullptr;
+        const bool letters = given.upperLetters == nullptr || given.lowerLetters == nullptr;
+        if (!marks && !letters) return;
+        const CTableSetPages& pages = TableSetPages();
+        if (marks) {
+            UnitePages(upper, pages.upper);
+            UnitePages(lower, pages.lower);
         }
-        if (given.upperLetters == nullptr || given.lowerLetters == nullptr) {
-            const CGridAccentTable& table = GetAccentTable();
-            for (int g = 0; g < table.Size(); ++g) {
-                const CGridAccentTable::CEntry e = table[g];
-                if (IsAccentAbove(e.kind)) upperLetters.Add(e.base);
-                if (IsAccentBelow(e.kind)) lowerLetters.Add(e.base);
-            }
+        if (letters) {
+            UnitePages(upperLetters, pages.upperLetters);
+            UnitePages(lowerLetters, pages.lowerLetters);
         }
     }
     CAccentSets Get() const { return {&alphabet, &upper, &lower, &upperLetters, &lowerLetters, &skip}; }

@@ -177,7 +177,6 @@ private:
     std::vector<CAccentRowRecord> m_profile;
     bool m_result = false;
     int m_contact = 0;
-    CGraphemeSet m_twoPart, m_highMarks, m_lowMarks, m_marks, m_notAccents;
 };
 
 // The single-character front: makes the part recognizer over the request's pattern sets, or

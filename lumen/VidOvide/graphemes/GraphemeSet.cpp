@@ -135,6 +135,7 @@ uint32_t* CGraphemeSet::MakePage(int p) {
     if (!m_pages[p]) {
         MRW_ASSERT(g_pool != nullptr);
         m_pages[p] = g_pool->Take();
+        ++m_held;
         std::memset(g_pool->At(m_pages[p]), 0, kWords * 4);
     }
     return g_pool->At(m_pages[p]);
@@ -144,18 +145,20 @@ void CGraphemeSet::DropPage(int p) noexcept {
     if (m_pages[p]) {
         g_pool->Give(m_pages[p]);
         m_pages[p] = 0;
+        --m_held;
     }
 }
 
 void CGraphemeSet::Clear() noexcept {
     std::memset(m_pages, 0, sizeof m_pages);
+    m_held = 0;
     m_built = true;
 }
 
 void CGraphemeSet::FreePages() noexcept {
-    // Most sets hold a few pages of the 256: only those are handed back, found eight page
-    // indices at a time.
-    for (int p = 0; p < PagesCount; p += 8) {
+    // Most sets hold a few pages of the 256, many none: only those are handed back, found
+    // eight page indices at a time, until none is left.
+    for (int p = 0; p < PagesCount && m_held > 0; p += 8) {
         uint64_t eight[4];
         std::memcpy(eight, m_pages + p, sizeof eight);
         if ((eight[0] | eight[1] | eight[2] | eight[3]) == 0) continue;
@@ -204,14 +207,18 @@ void CGraphemeSet::UniteBits(const uint64_t* words, std::size_t count) {
         uint64_t source[kLongs] = {};
         const std::size_t first = std::size_t(p) * kLongs;
         std::memcpy(source, words + first, std::min<std::size_t>(kLongs, count - first) * sizeof(uint64_t));
-        uint64_t any = 0;
-        for (int i = 0; i < kLongs; ++i) any |= source[i];
-        if (any == 0) continue;
-        uint32_t* page = MakePage(p);
-        for (int i = 0; i < kLongs; ++i) SetLong(page, i, Long(page, i) | source[i]);
+        UnitePage(p, source);
     }
 }
 
+void CGraphemeSet::UnitePage(int p, const uint64_t* words) {
+    MRW_ASSERT(m_built && p >= 0 && p < PagesCount);
+    uint64_t any = 0;
+    for (int i = 0; i < kLongs; ++i) any |= words[i];
+    if (any == 0) return;
+    uint32_t* page = MakePage(p);
+    for (int i = 0; i < kLongs; ++i) SetLong(page, i, Long(page, i) | words[i]);
+}
 
 int CGraphemeSet::CompareWords(const unsigned long long* words) const {
     uint32_t other[kWords];

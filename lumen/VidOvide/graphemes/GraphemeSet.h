@@ -56,6 +56,9 @@ public:
     // Unites with a plain bit set of count 64-bit words (id i is bit i mod 64 of word i / 64);
     // ids past the words are absent. The set must be built.
     void UniteBits(const uint64_t* words, std::size_t count);
+    // Unites with page p (0..255) of such a bit set: its 8 words, ids p * 512 up. The set must
+    // be built.
+    void UnitePage(int p, const uint64_t* words);
     void Intersect(const CGraphemeSet& source);
     // -1, 0 or 1; pages compared as 64 unsigned bytes from page 0 up; 0 for equal members.
     int Compare(const CGraphemeSet& other) const;
@@ -96,6 +99,7 @@ private:
     void DropPage(int p) noexcept;
 
     uint32_t m_pages[PagesCount];
+    uint16_t m_held = 0;  // the pages held, non-null in m_pages
     bool m_built = false;
 };
 

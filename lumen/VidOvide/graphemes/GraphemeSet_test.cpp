@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <random>
 #include <set>
 #include <vector>
@@ -66,6 +67,14 @@ TEST(GraphemeSet, OperationsMatchStdSet) {
         CGraphemeSet united(sa);
         united.UniteBits(words.data(), words.size());
         EXPECT_EQ(Members(united), u);
+        // The same bits handed over a page of 8 words at a time.
+        CGraphemeSet paged(sa);
+        for (size_t first = 0; first < words.size(); first += 8) {
+            uint64_t page[8] = {};
+            std::copy(words.begin() + long(first), words.begin() + long(std::min(words.size(), first + 8)), page);
+            paged.UnitePage(int(first / 8), page);
+        }
+        EXPECT_EQ(Members(paged), u);
         for (int probe = 0; probe < 50; ++probe) {
             int id = random() % GraphemeIdsCount;
             EXPECT_EQ(sa.Has(id), a.count(id) == 1);

@@ -30,31 +30,6 @@ struct BoundaryWalk {
     const uint32_t* After() const { return SkipRLELines(word, 1); }
 };
 
-// Calls f(x0, x1, colourA, colourB) for every piece [x0, x1) of the columns where both lines
-// keep their colours, up to the last boundary of either. Returns the ends of both lines.
-template <class F>
-void WalkTwoLines(const uint32_t* a, const uint32_t* b, F&& f) {
-    BoundaryWalk wa(a), wb(b);
-    bool ca = false, cb = false;
-    int x = std::min(wa.Value(), wb.Value());
-    while (x < RLE_END_START) {
-        if (wa.Value() == x) {
-            ca = !ca;
-            wa.Next();
-        }
-        if (wb.Value() == x) {
-            cb = !cb;
-            wb.Next();
-        }
-        int next = std::min(wa.Value(), wb.Value());
-        if (next >= RLE_END_START) {
-            break;  // both white from x on
-        }
-        f(x, next, ca, cb);
-        x = next;
-    }
-}
-
 // Appends run (s, e) to the output line ending at out, joining it with the last run when it
 // starts at or before that run's end. last points at the last run written, or is null.
 inline void AppendJoined(uint32_t*& out, uint32_t*& last, int s, int e) {
@@ -655,25 +630,38 @@ void GetRLELineProfiles(const uint32_t* src, int32_t* out, int width, int n) {
 
 void AccumulateRLEBoundary(const uint32_t* above, const uint32_t* below, int& convex, int& concave,
                            int& length) {
-    bool leftA = false, leftB = false;  // colours left of the current vertex
-    auto vertex = [&](bool rightA, bool rightB) {
-        const int black = leftA + leftB + rightA + rightB;
-        if (black == 1) {
-            ++convex;
-        } else if (black == 3) {
-            ++concave;
-        } else if (black == 2 && leftA == rightB && leftB == rightA && leftA != rightA) {
-            concave += 2;
+    // A vertex is read from the colours of the four squares around it, as the bits of an index:
+    // above and below on its left (bits 0 and 1), above and below on its right (bits 2 and 3).
+    // Convex: one black square (indices 1, 2, 4, 8). Concave: three black squares count one
+    // (7, 11, 13, 14), two black squares on a diagonal two (6, 9); two bits an index.
+    constexpr uint32_t kConvex = 0x0116;
+    constexpr uint32_t kConcave = 0x14486000;
+    BoundaryWalk wa(above), wb(below);
+    unsigned left = 0;  // the colours left of the current vertex: bit 0 above, bit 1 below
+    int x = std::min(wa.Value(), wb.Value());
+    while (x < RLE_END_START) {
+        unsigned right = left;
+        if (wa.Value() == x) {
+            right ^= 1;
+            wa.Next();
         }
-    };
-    // The pieces are contiguous: each begins at a vertex whose left side is the piece before.
-    WalkTwoLines(above, below, [&](int x0, int x1, bool a, bool b) {
-        vertex(a, b);
-        leftA = a;
-        leftB = b;
-        if (a != b) length += x1 - x0;
-    });
-    if (leftA || leftB) vertex(false, false);  // the vertex where the last piece ends
+        if (wb.Value() == x) {
+            right ^= 2;
+            wb.Next();
+        }
+        const int next = std::min(wa.Value(), wb.Value());
+        if (next >= RLE_END_START) break;  // both white from x on
+        const unsigned vertex = left | right << 2;
+        convex += int((kConvex >> vertex) & 1);
+        concave += int((kConcave >> (2 * vertex)) & 3);
+        // The pieces are contiguous: the boundary runs along one where the colours differ.
+        if (right == 1 || right == 2) length += next - x;
+        left = right;
+        x = next;
+    }
+    // The vertex where the last piece ends, white on its right.
+    convex += int((kConvex >> left) & 1);
+    concave += int((kConcave >> (2 * left)) & 3);
 }
 
 const uint32_t* GetRLEColumnProjection(const uint32_t* lines, int16_t* counts, int length, int n,
