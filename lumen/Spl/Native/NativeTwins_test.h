@@ -116,6 +116,13 @@ inline TImageRef ImageOfBits(const LumenRender::SBitImage& bits) {
     return TImageRef(new CRecognizerImage(metric, nullptr));
 }
 
+// The image with every pixel taken out: empty, as a subtraction that removes everything leaves it.
+inline TImageRef Emptied(const TImageRef& image) {
+    TImageRef e(image->Clone());
+    e->Subtract(*image);
+    return e;
+}
+
 struct CGlyph {
     std::string name;  // face, size and character
     TImageRef image;

@@ -1,0 +1,163 @@
+// Programs 14, 15 and 16, the checks of a stem and an arc: each native against its bytecode
+// twin on rendered glyphs, and the rules' edge cases.
+#include <gtest/gtest.h>
+
+#include "lumen/Spl/Native/NativeTwins_test.h"
+
+namespace {
+
+using namespace NativeTest;
+namespace A = SplNative::AssemblyA;
+
+// Stems of a character: from the rightmost and the leftmost ink of its middle row, and the
+// default stick.
+std::vector<CImageStick> StemsOf(const TImageRef& image) {
+    std::vector<CImageStick> stems{CImageStick()};
+    if (image->IsEmpty()) return stems;
+    const CImageRect b = image->GetBoundingRect();
+    const int y = (b.top + b.bottom) / 2;
+    for (bool right : {true, false})
+        for (int i = 0; i <= b.right - b.left; ++i) {
+            const int x = right ? b.right - i : b.left + i;
+            if (IsPixelBlack(*image, CImagePoint(x, y))) {
+                stems.push_back(StemFrom(image, CImagePoint(x, y)));
+                break;
+            }
+        }
+    return stems;
+}
+
+// Arcs of a character: its upper-left flank, its lower-left one and the empty arc.
+std::vector<CImageArc> ArcsOf(const TImageRef& image) {
+    std::vector<CImageArc> arcs{CImageArc()};
+    if (image->IsEmpty()) return arcs;
+    arcs.push_back(ArcBetween(image, 170, -85));
+    arcs.push_back(ArcBetween(image, 180, 90));
+    return arcs;
+}
+
+// The images a stick and an arc hold, with their counts, to see them back after a run.
+struct CHeld {
+    std::vector<std::pair<const CRecognizerImage*, int>> counts;
+    void Add(const TImageRef& image) {
+        if (!image.IsNull()) counts.push_back({image.Get(), image->RefCount()});
+    }
+    void Expect(const std::string& where) const {
+        for (const auto& [image, count] : counts) EXPECT_EQ(image->RefCount(), count) << where;
+    }
+};
+
+COutcome Program14(const CImageStick& s, const TImageRef& character, bool native) {
+    CFreshContext f(character);
+    return Capture(f, [&](CCalligraphAnalyzerContext* c) {
+        return Text(native ? A::Program14(s, c) : RunTwin<bool>(14, s, c));
+    });
+}
+COutcome Program15(const CImageArc& a, const TImageRef& character, bool native) {
+    CFreshContext f(character);
+    return Capture(f, [&](CCalligraphAnalyzerContext* c) {
+        return Text(native ? A::Program15(a, c) : RunTwin<bool>(15, a, c));
+    });
+}
+COutcome Program16(const CImageArc& a, const CImageStick& s, const TImageRef& character, bool native) {
+    CFreshContext f(character);
+    return Capture(f, [&](CCalligraphAnalyzerContext*) {
+        return Text(native ? A::Program16(a, s) : RunTwin<bool>(16, a, s));
+    });
+}
+
+TEST(NativeStemArc, AgreesWithTwinsOnRenderedGlyphs) {
+    std::vector<CGlyph> inputs = RenderedGlyphs();
+    for (const CGlyph& g : DegenerateImages()) inputs.push_back(g);
+    CExits exits;
+    int runs = 0;
+    for (const CGlyph& g : inputs) {
+        const std::vector<CImageStick> stems = StemsOf(g.image);
+        const std::vector<CImageArc> arcs = ArcsOf(g.image);
+        CHeld held;
+        for (const CImageStick& s : stems) held.Add(s.GetObjectRef());
+        for (const CImageArc& a : arcs) held.Add(a.strokeImage);
+        for (const CImageStick& s : stems) {
+            const COutcome n = Program14(s, g.image, true), t = Program14(s, g.image, false);
+            EXPECT_EQ(n, t) << "program 14 on " << g.name;
+            exits.Add("p14", t);
+            ++runs;
+        }
+        for (const CImageArc& a : arcs) {
+            const COutcome n = Program15(a, g.image, true), t = Program15(a, g.image, false);
+            EXPECT_EQ(n, t) << "program 15 on " << g.name;
+            exits.Add("p15", t);
+            ++runs;
+            for (const CImageStick& s : stems) {
+                const COutcome n16 = Program16(a, s, g.image, true), t16 = Program16(a, s, g.image, false);
+                EXPECT_EQ(n16, t16) << "program 16 on " << g.name;
+                exits.Add("p16", t16);
+                ++runs;
+            }
+        }
+        held.Expect(g.name);
+    }
+    std::cout << "inputs " << inputs.size() << ", runs " << runs << "\nexits reached" << exits.Text() << "\n";
+    for (const char* p : {"p14", "p15", "p16"}) EXPECT_GE(exits.Of(p).size(), 2u) << p;
+}
+
+// A stick whose image is image, otherwise defined.
+CImageStick StickOf(const TImageRef& image) { return CImageStick(1, 1, -90, 1.0, 1.0, 1.0, 1.0, image, 0); }
+// An arc whose image is image.
+CImageArc ArcOf(const TImageRef& image) {
+    CImageArc a;
+    a.strokeImage = image;
+    return a;
+}
+
+// A character of rows rows: a three-pixel bar at its right edge in a frame nine wide.
+TImageRef RightBar(int rows, int top = 0) {
+    return ImageOfRows(std::vector<std::string>(size_t(rows), "......###"), 0, top);
+}
+
+TEST(NativeStemArc, EdgeCasesOfTheRules) {
+    // A context 1024 rows high: a stem image of 921 rows is exactly 0.9 of it (921 * 1024 / 1024).
+    const TImageRef tall = RightBar(1024);
+    struct SCase {
+        const char* name;
+        std::function<COutcome(bool)> run;
+        const char* expected;
+        bool frozen;
+    } cases[] = {
+        {"14: the default stick, context untouched", [&](bool n) { return Program14(CImageStick(), tall, n); },
+         "false", false},
+        {"14: a stem of exactly 0.9 of the height",
+         [&](bool n) { return Program14(StickOf(RightBar(921)), tall, n); }, "true", true},
+        {"14: a stem just below it", [&](bool n) { return Program14(StickOf(RightBar(920)), tall, n); }, "false",
+         false},
+        {"14: a stem that is not at the right edge",
+         [&](bool n) { return Program14(StickOf(ImageOfRows(std::vector<std::string>(1000, ".##......."))), tall, n); },
+         "false", true},
+        // The character's bounds are rows 0 to 21, its middle row 10 and half its raster 11.
+        {"15: the leftmost pixel on the middle row",
+         [&](bool n) { return Program15(ArcOf(ImageOfRows({"#####"}, 1, 10)), RightBar(22), n); }, "true", true},
+        {"15: one row lower", [&](bool n) { return Program15(ArcOf(ImageOfRows({"#####"}, 1, 11)), RightBar(22), n); },
+         "false", true},
+        {"15: no arc", [&](bool n) { return Program15(CImageArc(), RightBar(22), n); }, "false", false},
+        {"15: an arc over half the character",
+         [&](bool n) { return Program15(ArcOf(ImageOfRows(std::vector<std::string>(12, "#"), 1, 0)), RightBar(22), n); },
+         "false", false},
+        {"16: equal leftmost columns",
+         [&](bool n) { return Program16(ArcOf(ImageOfRows({"##"}, 6, 0)), StickOf(RightBar(5)), RightBar(5), n); },
+         "true", false},
+        {"16: the stem left of the arc",
+         [&](bool n) { return Program16(ArcOf(ImageOfRows({"##"}, 7, 0)), StickOf(RightBar(5)), RightBar(5), n); },
+         "false", false},
+        {"16: an arc image without ink",
+         [&](bool n) { return Program16(ArcOf(ImageOfRows({".."}, 7, 0)), StickOf(RightBar(5)), RightBar(5), n); },
+         "VidOvide/InterpreterCheck:36", false},
+    };
+    for (const SCase& c : cases) {
+        const COutcome native = c.run(true), twin = c.run(false);
+        EXPECT_EQ(native, twin) << c.name;
+        EXPECT_EQ(native.error.empty() ? native.value : native.error, c.expected) << c.name;
+        EXPECT_EQ(native.frozen, c.frozen) << c.name;
+    }
+}
+
+}  // namespace
