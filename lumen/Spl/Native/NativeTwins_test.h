@@ -196,6 +196,21 @@ inline std::string Text(const CImageStick& s) {
            std::to_string(b.right) + " " + std::to_string(b.bottom) + "]";
 }
 
+inline std::string Text(const CImageArc& a) {
+    if (a.IsEmpty()) return "empty arc";
+    const CImageRect b = a.strokeImage->GetBoundingRect();
+    std::string s = "arc";
+    for (double d : {a.meanDistance, a.maxDistance, a.meanLength, a.firstLength, a.secondLength, a.meanRadius,
+                     a.firstRadius, a.secondRadius})
+        s += " " + std::to_string(d);
+    for (int32_t i : {a.startPixel.index, a.endPixel.index, int32_t(a.valid), a.meanStartDirection,
+                      a.secondStartDirection, a.firstStartDirection, a.meanEndDirection, a.secondEndDirection,
+                      a.firstEndDirection, a.meanTurn, a.secondTurn, a.firstTurn})
+        s += " " + std::to_string(i);
+    return s + " [" + std::to_string(b.left) + " " + std::to_string(b.top) + " " + std::to_string(b.right) + " " +
+           std::to_string(b.bottom) + "] " + std::to_string(CountBlackInRect(*a.strokeImage, b));
+}
+
 // Runs f, which answers a value's text, on context; the error it raises is its outcome.
 template <class F>
 COutcome Capture(CFreshContext& context, F f) {

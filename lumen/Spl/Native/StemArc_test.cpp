@@ -1,4 +1,4 @@
-// Programs 14, 15 and 16, the checks of a stem and an arc: each native against its bytecode
+// Programs 12 to 16, the finders of a stem and an arc and their checks: each native against its bytecode
 // twin on rendered glyphs, and the rules' edge cases.
 #include <gtest/gtest.h>
 
@@ -47,6 +47,20 @@ struct CHeld {
     }
 };
 
+// The finders on a copy of the character, native or twin; the copy's references are back
+// after the run.
+template <class R>
+COutcome Finder(int32_t id, R (*native)(TImageRef, CCalligraphAnalyzerContext*), const TImageRef& character, bool n) {
+    CFreshContext f(character);
+    const TImageRef x(character->Clone());
+    const int refs = x->RefCount();
+    const COutcome o = Capture(f, [&](CCalligraphAnalyzerContext* c) {
+        return Text(n ? native(x, c) : RunTwin<R>(id, x, c));
+    });
+    EXPECT_EQ(x->RefCount(), refs) << id;
+    return o;
+}
+
 COutcome Program14(const CImageStick& s, const TImageRef& character, bool native) {
     CFreshContext f(character);
     return Capture(f, [&](CCalligraphAnalyzerContext* c) {
@@ -74,6 +88,13 @@ TEST(NativeStemArc, AgreesWithTwinsOnRenderedGlyphs) {
     for (const CGlyph& g : inputs) {
         const std::vector<CImageStick> stems = StemsOf(g.image);
         const std::vector<CImageArc> arcs = ArcsOf(g.image);
+        for (int32_t id : {12, 13}) {
+            const COutcome n = id == 12 ? Finder(12, &A::Program12, g.image, true) : Finder(13, &A::Program13, g.image, true);
+            const COutcome t = id == 12 ? Finder(12, &A::Program12, g.image, false) : Finder(13, &A::Program13, g.image, false);
+            EXPECT_EQ(n, t) << "program " << id << " on " << g.name;
+            exits.Add("p" + std::to_string(id), t.error.empty() ? COutcome{t.value.substr(0, t.value.find(' ')), "", t.frozen} : t);
+            ++runs;
+        }
         CHeld held;
         for (const CImageStick& s : stems) held.Add(s.GetObjectRef());
         for (const CImageArc& a : arcs) held.Add(a.strokeImage);
@@ -98,7 +119,7 @@ TEST(NativeStemArc, AgreesWithTwinsOnRenderedGlyphs) {
         held.Expect(g.name);
     }
     std::cout << "inputs " << inputs.size() << ", runs " << runs << "\nexits reached" << exits.Text() << "\n";
-    for (const char* p : {"p14", "p15", "p16"}) EXPECT_GE(exits.Of(p).size(), 2u) << p;
+    for (const char* p : {"p12", "p13", "p14", "p15", "p16"}) EXPECT_GE(exits.Of(p).size(), 2u) << p;
 }
 
 // A stick whose image is image, otherwise defined.
