@@ -21,6 +21,18 @@
 //   pixel moved along its contour            ShiftCyclicIndexForward / ShiftCyclicIndexBack
 //   contours without a part                  GetContoursWithoutPart
 //   the arc of a part                        CImageArc::CImageArc (image, part[, parts])
+//   pixel test of the context image          IsPixelBlack (the point checked first)
+//   the image's reference line               its frame's top plus the base-line offset
+//   integer measure of the description       CImageDescription::value2
+//   contour of a pixel, large child          CConnectedContour of the pixel's contour, HasLargeChildContour
+//   clone and crop                           CRecognizerImage::Clone, CropToRect
+//   same contour                             IsSameCheckedObject (both pixels checked)
+//   profile pixel, side 0 / side 1           GetPartProfilePixel(turn false / true)
+//   ray hit over all contours                GetAllContours, CMultipleContourParts::GetPixelOnRay
+//   vertical edge line of a part             GetDominantColumnLine (GetPartVerticalEdgeLine)
+//   direction of a part                      GetMainDirection
+//   length of a segment, distance of points  GetVectorLength x 1024, GetPointDistanceFixed
+//   difference of two directions             SubtractAngles (into -179 .. 180)
 #include "lumen/Spl/Native/NativeCode.h"
 #include "lumen/Spl/AngleGeometry.h"
 #include "lumen/VidOvide/contours/StickExtractor.h"
@@ -40,7 +52,129 @@ CContourPixel NearestPixel(const TImageRef& image, CImagePoint p) {
     return all->GetCount() == 0 ? CContourPixel() : all->GetNearestPixel(p);
 }
 
+// Whether the context's image is black at p; p must be defined.
+bool ContextPixelBlack(TContext context, CImagePoint p) {
+    InterpreterCheck(p.IsDefined());
+    return IsPixelBlack(FirstImage(context), p);
+}
+
+// The pixel of all contours of image first met by the ray from p towards direction.
+CContourPixel RayHitOfContours(const TImageRef& image, CImagePoint p, int32_t direction) {
+    const Mrw::CPtr<CMultipleContourParts> all = Present(image).GetAllContours();
+    return all->GetCount() == 0 ? CContourPixel() : all->GetPixelOnRay(p, direction);
+}
+
+// The length of a segment in whole pixels, x 1024.
+CFixedNumber SegmentLength(CImagePoint a, CImagePoint b) { return CFixedNumber::FromInt(GetVectorLength(b.x - a.x, b.y - a.y)); }
+
+// The steps of program 10 from the part between p and q on: its dips, the angle at the top
+// right, the corner of its vertical edge with the top, and the depth of its lowest dip.
+bool LeftPartIsPlain(const TImageRef& x, TContext context, const Mrw::CPtr<CSingleContourPart>& pa,
+                     const CImageRect& r, const CImageRect& b, CFixedNumber stroke) {
+    const CFixedNumber w = FixedFromDifference(r.right, r.left), h = FixedFromDifference(r.bottom, r.top);
+    if (DivideToFixedChecked(GetPartProfileMeasureFixed(Present(pa), 90, false), h) > Real(0.12)) return false;
+    if (DivideToFixedChecked(GetPartProfileMeasureFixed(Present(pa), 0, true), w) > Real(0.25)) return false;
+    const CContourPixel u = RayHitOfContours(x, GetSegmentPointAtFixed(GetRectTopSide(b), Real(0.4)), 90);
+    const CContourPixel v = NearestPixel(x, GetSegmentPointAtFixed(GetRectRightSide(b), Real(0.4)));
+    const CContourPixel c = NearestPixel(x, CImagePoint(r.right, r.top));
+    if (u.IsDefined() && v.IsDefined()) {
+        const CImagePoint pu = PixelPoint(u), pc = PixelPoint(c), pv = PixelPoint(v);
+        const CImageSegment s1 = MakeSegment(pu, pc), s2 = MakeSegment(pv, pc);
+        if (SegmentLength(s1.first, s1.second) > Real(2.0) && SegmentLength(s2.first, s2.second) > Real(2.0)) {
+            const int32_t a = SubtractAngles(GetSegmentDirection(s1), GetSegmentDirection(s2));
+            const CFixedNumber k = DivideAnglesToFixed(a, 180);
+            if (k > Real(0.6) || k < Real(0.12)) return false;
+        }
+    }
+    const CImageLine q = GetDominantColumnLine(Present(pa), Real(0.4));
+    const CImagePoint t = PixelPoint(FindExtremeContourPixel(FirstImage(context), GetImageRectInflated(FirstImage(context)), -90));
+    if (q.point.IsDefined()) {
+        const CFixedNumber wx = RasterWidth(Present(x));
+        if (DivideToFixedChecked(FixedFromDifference(b.right, GetPointX(q.point)), wx) > Real(0.16)) return false;
+        const CImagePoint k = IntersectLines(q.point, q.angle, t, 0, context);
+        if (k.IsDefined()) {
+            const CFixedNumber delta = GetPointDistanceFixed(k, PixelPoint(NearestPixel(x, k)));
+            if (delta > Real(2.0)) return false;
+            const CContourPixel k1 = RayHit(x, k, 180), k2 = RayHit(x, k, 90);
+            if (k1.IsDefined() && k2.IsDefined()) {
+                const CFixedNumber left = FixedFromDifference(GetPointX(k), GetPointX(PixelPoint(k1)));
+                if (left > delta && DivideToFixedChecked(left, wx) > Real(0.17) &&
+                    FixedFromDifference(GetPointY(PixelPoint(k2)), GetPointY(k)) > delta &&
+                    stroke < MultiplyFixed(Real(3.5), Real(1.0)))
+                    return false;
+            }
+        }
+    }
+    const CContourPixel dip = GetPartProfilePixel(Present(pa), 90, false);
+    if (dip.IsDefined() &&
+        DivideToFixedChecked(FixedFromDifference(GetPointY(PixelPoint(dip)), b.top), RasterHeight(Present(x))) > Real(0.27))
+        return false;
+    return true;
+}
+
 }  // namespace
+
+// Our rule for the crossing: with the cosine table's unit directions da and db, the crossing is
+// p + t da where t = ((q - p) x db) / (da x db) in fixed point, each coordinate rounded to whole
+// pixels; equal or opposite directions give a zero denominator.
+CImagePoint IntersectLines(CImagePoint p, int32_t a, CImagePoint q, int32_t b, TContext) {
+    const CFixedNumber ca = CosineOfAngle(AddAngles(a, 0)), sa = SineOfAngle(AddAngles(a, 0));
+    const CFixedNumber cb = CosineOfAngle(AddAngles(b, 0)), sb = SineOfAngle(AddAngles(b, 0));
+    if (p == q) return p;
+    const CFixedNumber cross = SubtractFixed(MultiplyFixed(ca, sb), MultiplyFixed(sa, cb));
+    if (cross == CFixedNumber(0)) return CImagePoint();
+    const CFixedNumber dx = FixedFromDifference(q.x, p.x), dy = FixedFromDifference(q.y, p.y);
+    const CFixedNumber t = DivideToFixedChecked(SubtractFixed(MultiplyFixed(dx, sb), MultiplyFixed(dy, cb)), cross);
+    return MakePoint(AddLengthToCoordinate(p.x, MultiplyFixed(t, ca)), AddLengthToCoordinate(p.y, MultiplyFixed(t, sa)));
+}
+
+bool Program10(TImageRef x, TContext context) {
+    const CFixedNumber stroke = (MeasuredImage(context), GetCheckedInnerObject(*context).GetStrokeWidth());
+    const CImageRect r = ContextFrame(context);
+    const CImageRect b = Bounds(x);
+    const CFixedNumber w = FixedFromDifference(r.right, r.left), h = FixedFromDifference(r.bottom, r.top);
+    const CFixedNumber ratio = DivideToFixedChecked(w, AddFixed(w, h));
+    if (ratio < Real(0.11) || ratio > Real(0.48)) return false;
+    if (ContextPixelBlack(context, CImagePoint(b.left, b.top))) return false;
+    const CImageDescription& description = Present(x).GetDescription();
+    const int32_t reference = FixedGeometry::WrapAdd(description.GetRect().top, description.metric.GetBaseLine());
+    const CFixedNumber d = FixedFromDifference(reference, b.bottom);
+    const CFixedNumber m = MultiplyFixedByIntLeft(MeasuredImage(context).GetDescription().value2, Real(1.0));
+    if (AbsFixed(d) > MultiplyFixed(Real(0.3), m)) return false;
+    if (AddFixed(FixedFromDifference(b.bottom, b.top), d) < MultiplyFixed(Real(0.6), m)) return false;
+    const CContourPixel corner = FindExtremeContourPixel(FirstImage(context), GetImageRectInflated(FirstImage(context)), 45);
+    InterpreterCheck(corner.contour != nullptr);
+    const Mrw::CPtr<CConnectedContour> contour(new CConnectedContour(corner.contour));
+    if (CountContoursLargerThan(Searched(x), Real(1.0)) > 1) return false;
+    if (HasLargeChildContour(*contour, Real(1.0))) return false;
+    const TImageRef y(Present(FrozenContextImage(context)).Clone());
+    const CImageRect by = Bounds(y);
+    y->CropToRect(MakeRectFromCorners(GetRectPointAtFixed(by, Real(0), Real(0.7)), GetRectPointAtFixed(by, Real(1.0), Real(1.0))));
+    const CFixedNumber top = FixedFromDifference(GetPointX(PixelPoint(ExtremePixel(y, -40))), GetPointX(PixelPoint(ExtremePixel(y, -140))));
+    const CFixedNumber bottom = FixedFromDifference(GetPointX(PixelPoint(ExtremePixel(y, 40))), GetPointX(PixelPoint(ExtremePixel(y, 140))));
+    if (SubtractFixed(bottom, top) > Real(1.0)) return false;
+    if (ContextPixelBlack(context, CImagePoint(b.left, b.bottom))) return false;
+    const CContourPixel p = ExtremePixel(x, -170), q = ExtremePixel(x, 40);
+    if (!IsSameCheckedObject(p, q)) return false;
+    const Mrw::CPtr<CSingleContourPart> pa = MakeContourPart(p, q);
+    if (PartDefined(pa) && !LeftPartIsPlain(x, context, pa, r, b, stroke)) return false;
+    const Mrw::CPtr<CSingleContourPart> pb = MakeContourPart(p, ExtremePixel(x, -70));
+    if (!PartDefined(pb)) return false;
+    if (IsAngleInArc(GetMainDirection(*pb), -10, 90)) return false;
+    const CContourPixel ra = RayHit(x, GetSegmentPointAtFixed(GetRectLeftSide(r), Real(0.48)), 0);
+    const CContourPixel rb = RayHit(x, GetSegmentPointAtFixed(GetRectRightSide(r), Real(0.48)), 180);
+    if (ra.IsDefined() && rb.IsDefined()) {
+        const Mrw::CPtr<CSingleContourPart> pc = MakeContourPart(ra, rb);
+        if (PartDefined(pc)) {
+            const CContourPixel c1 = GetPartProfilePixel(*pc, 0, true), c2 = GetPartProfilePixel(*pc, 180, true);
+            if (c1.IsDefined() && c2.IsDefined() &&
+                FixedFromDifference(GetPointY(PixelPoint(c2)), GetPointY(PixelPoint(c1))) < Real(2.0) &&
+                GetPartProfileMeasureFixed(*pc, 0, true) > Real(1.0))
+                return false;
+        }
+    }
+    return true;
+}
 
 CImageStick Program12(TImageRef x, TContext context) {
     CImageStick stem;

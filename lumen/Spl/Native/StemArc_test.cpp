@@ -1,4 +1,4 @@
-// Programs 12 to 16, the finders of a stem and an arc and their checks: each native against its bytecode
+// Programs 10 and 12 to 16, the proportion test, the finders of a stem and an arc and their checks: each native against its bytecode
 // twin on rendered glyphs, and the rules' edge cases.
 #include <gtest/gtest.h>
 
@@ -88,9 +88,12 @@ TEST(NativeStemArc, AgreesWithTwinsOnRenderedGlyphs) {
     for (const CGlyph& g : inputs) {
         const std::vector<CImageStick> stems = StemsOf(g.image);
         const std::vector<CImageArc> arcs = ArcsOf(g.image);
-        for (int32_t id : {12, 13}) {
-            const COutcome n = id == 12 ? Finder(12, &A::Program12, g.image, true) : Finder(13, &A::Program13, g.image, true);
-            const COutcome t = id == 12 ? Finder(12, &A::Program12, g.image, false) : Finder(13, &A::Program13, g.image, false);
+        for (int32_t id : {10, 12, 13}) {
+            const auto run = [&](bool n) {
+                return id == 10 ? Finder(10, &A::Program10, g.image, n)
+                                : id == 12 ? Finder(12, &A::Program12, g.image, n) : Finder(13, &A::Program13, g.image, n);
+            };
+            const COutcome n = run(true), t = run(false);
             EXPECT_EQ(n, t) << "program " << id << " on " << g.name;
             exits.Add("p" + std::to_string(id), t.error.empty() ? COutcome{t.value.substr(0, t.value.find(' ')), "", t.frozen} : t);
             ++runs;
@@ -119,6 +122,8 @@ TEST(NativeStemArc, AgreesWithTwinsOnRenderedGlyphs) {
         held.Expect(g.name);
     }
     std::cout << "inputs " << inputs.size() << ", runs " << runs << "\nexits reached" << exits.Text() << "\n";
+    // Program 10 rejects every glyph of these faces (most at the direction of the part below the
+    // leftmost pixel); its other exits are the edge cases' fixtures.
     for (const char* p : {"p12", "p13", "p14", "p15", "p16"}) EXPECT_GE(exits.Of(p).size(), 2u) << p;
 }
 
