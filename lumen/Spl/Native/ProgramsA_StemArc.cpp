@@ -33,6 +33,13 @@
 //   direction of a part                      GetMainDirection
 //   length of a segment, distance of points  GetVectorLength x 1024, GetPointDistanceFixed
 //   difference of two directions             SubtractAngles (into -179 .. 180)
+//   frame of a connected contour             GetCheckedObjectFrameRect
+//   extreme pixel of a part [in a rectangle] CImageContourPart::GetExtremePixel[InRect]
+//   ray hit of a part                        CImageContourPart::GetPixelOnRay (GetRayHitPixel)
+//   profile dip measure, side 0              TestPartProfile(turn false) x 1024 (GetProfileDipMeasure)
+//   profile dip depth                        GetProfileValleyDepth (GetProfileDipDepth)
+//   side measure, side 1, no length          GetConcavityDepth(side true, -1.0) (GetSideMeasure)
+//   verdicts one and two                     SetDontKnow (line 47), SetApproved (line 63)
 #include "lumen/Spl/Native/NativeCode.h"
 #include "lumen/Spl/AngleGeometry.h"
 #include "lumen/VidOvide/contours/StickExtractor.h"
@@ -112,7 +119,72 @@ bool LeftPartIsPlain(const TImageRef& x, TContext context, const Mrw::CPtr<CSing
     return true;
 }
 
+// An extreme pixel of a part, as its value handlers find it: the direction must be defined.
+CContourPixel ExtremeOfPart(const CImageContourPart& part, int32_t direction) {
+    InterpreterCheck(direction != kUndefinedDirection);
+    return part.GetExtremePixel(direction);
+}
+CContourPixel ExtremeOfPartIn(const CImageContourPart& part, int32_t direction, const CImageRect& r) {
+    InterpreterCheck(direction != kUndefinedDirection);
+    return part.GetExtremePixelInRect(direction, r);
+}
+
+// Program 2's pre-test on the largest contour of the character: both flanks found, the right
+// one with a deep dip, and the stem-like columns and the left part in the places that mark
+// the shape that is decided at once.
+bool PreTestHolds(TContext context) {
+    const Mrw::CPtr<CConnectedContour> l = LargestContour(FrozenContextImage(context));
+    const CImageRect rl = GetCheckedObjectFrameRect(Present(l));
+    const CImageRect fr = ContextFrame(context);
+    const CContourPixel a = ExtremeOfPartIn(*l, 30, GetBottomHalfOfRect(rl));
+    const CContourPixel b = ExtremeOfPartIn(
+        *l, -30, MakeRectFromCorners(GetRectPointAtFixed(rl, Real(0), Real(0.13)), GetRectPointAtFixed(rl, Real(1.0), Real(0.75))));
+    const Mrw::CPtr<CSingleContourPart> p1 = MakeContourPart(b, a);
+    const CContourPixel c = ExtremeOfPartIn(*l, -150, GetTopHalfOfRect(rl));
+    const CContourPixel d = ExtremeOfPartIn(*l, 150, GetBottomHalfOfRect(rl));
+    const Mrw::CPtr<CSingleContourPart> p2 = MakeContourPart(d, c);
+    if (!PartDefined(p2) || !PartDefined(p1)) return false;
+    if (!(WholePixels(TestPartProfile(*p1, 180, false)) > MultiplyFixed(Real(0.3), ContourHeight(l)))) return false;
+    const CImageLine q1 = GetDominantColumnLine(*p2, Real(0.1));
+    const CImageLine q2 = GetDominantColumnLine(*p1, Real(0.1));
+    const CContourPixel e = l->GetPixelOnRay(GetSegmentPointAtFixed(GetRectLeftSide(fr), Real(0.7)), 0);
+    const CContourPixel f = l->GetPixelOnRay(GetSegmentPointAtFixed(GetRectRightSide(fr), Real(0.7)), 180);
+    const Mrw::CPtr<CSingleContourPart> p3 = MakeContourPart(f, e);
+    const CContourPixel g = ExtremeOfPart(*l, -110);
+    const CContourPixel k = ExtremeOfPart(*l, -170);
+    const Mrw::CPtr<CSingleContourPart> p4 = MakeContourPart(k, g);
+    if (!PartDefined(p3) || !PartDefined(p4) || GetProfileValleyDepth(*p3, 0) < Real(1.0) || !q1.point.IsDefined() ||
+        !q2.point.IsDefined())
+        return false;
+    const CFixedNumber dx = MaxOf(CFixedNumber(0), FixedFromDifference(GetPointX(q2.point), GetPointX(q1.point)));
+    const CFixedNumber t = MaxOf(Real(1.0), MultiplyFixed(Real(0.3), dx));
+    const CContourPixel j = ExtremeOfPart(*l, 115);
+    if (!(FixedFromDifference(GetPointX(PixelPoint(j)), GetPointX(q1.point)) >= t)) return false;
+    const CImagePoint m = PixelPoint(ExtremeOfPart(*p3, 30));
+    if (!(FixedFromDifference(GetPointX(m), GetPointX(q2.point)) >= Real(1.0))) return false;
+    return GetConcavityDepth(*p4, true, CFixedNumber(-CFixedNumber::kOne)) > MultiplyFixed(Real(0.35), AddFixed(dx, Real(1.0)));
+}
+
 }  // namespace
+
+// A verdict statement ends the program: its false joins the statement flag, which is returned.
+bool Program2(TContext context, TDecision first, TDecision) {
+    bool flag = true;
+    const auto verdict = [&flag](bool stored) { return flag = flag && stored; };
+    if (PreTestHolds(context)) return verdict(KeepVerdictOne(first));
+    TImageRef x(Present(FrozenContextImage(context)).Clone());
+    if (!Program10(x, context)) return verdict(KeepVerdictOne(first));
+    const CImageStick stem = Program12(x, context);
+    if (!Program14(stem, context)) return verdict(KeepVerdictOne(first));
+    const CImageArc arc = Program13(x, context);
+    if (!Program15(arc, context)) return verdict(KeepVerdictOne(first));
+    if (!Program16(arc, stem)) return verdict(KeepVerdictOne(first));
+    x = Subtract(x, StickImage(stem));
+    if (Program11(x, context)) return verdict(KeepVerdictOne(first));
+    x = Subtract(x, ArcImage(arc));
+    if (Program11(x, context)) return verdict(SetVerdictTwo(first));
+    return verdict(KeepVerdictOne(first));
+}
 
 // Our rule for the crossing: with the cosine table's unit directions da and db, the crossing is
 // p + t da where t = ((q - p) x db) / (da x db) in fixed point, each coordinate rounded to whole

@@ -1,4 +1,4 @@
-// Programs 10 and 12 to 16, the proportion test, the finders of a stem and an arc and their checks: each native against its bytecode
+// Program 2, the stem-and-arc decision, and programs 10 and 12 to 16, its proportion test, the finders of a stem and an arc and their checks: each native against its bytecode
 // twin on rendered glyphs, and the rules' edge cases.
 #include <gtest/gtest.h>
 
@@ -61,6 +61,19 @@ COutcome Finder(int32_t id, R (*native)(TImageRef, CCalligraphAnalyzerContext*),
     return o;
 }
 
+// Program 2 on the character, native or twin: the result and the verdict it stored.
+COutcome Program2(const TImageRef& character, bool native) {
+    CFreshContext f(character);
+    CStructFirstLevelDecision decision;
+    COutcome o = Capture(f, [&](CCalligraphAnalyzerContext* c) {
+        const bool result = native ? A::Program2(c, &decision, &decision)
+                                   : RunTwin<bool>(2, c, &decision, &decision);
+        return Text(result);
+    });
+    o.value += " verdict " + std::to_string(decision.state);
+    return o;
+}
+
 COutcome Program14(const CImageStick& s, const TImageRef& character, bool native) {
     CFreshContext f(character);
     return Capture(f, [&](CCalligraphAnalyzerContext* c) {
@@ -88,6 +101,12 @@ TEST(NativeStemArc, AgreesWithTwinsOnRenderedGlyphs) {
     for (const CGlyph& g : inputs) {
         const std::vector<CImageStick> stems = StemsOf(g.image);
         const std::vector<CImageArc> arcs = ArcsOf(g.image);
+        {
+            const COutcome n = Program2(g.image, true), t = Program2(g.image, false);
+            EXPECT_EQ(n, t) << "program 2 on " << g.name;
+            exits.Add("p2", t);
+            ++runs;
+        }
         for (int32_t id : {10, 12, 13}) {
             const auto run = [&](bool n) {
                 return id == 10 ? Finder(10, &A::Program10, g.image, n)
