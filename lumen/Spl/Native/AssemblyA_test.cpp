@@ -6,6 +6,7 @@
 
 #include "lumen/Spl/Native/NativeTwins_test.h"
 #include "lumen/Spl/Verifier.h"
+#include "lumen/VidOvide/graphemes/Grapheme.h"
 #include "lumen/VidOvide/results/RelationsLog.h"
 #include "lumen/engine/AssemblyRegistry.h"
 #include "platform/Marrow/Archive.h"
@@ -17,10 +18,12 @@ namespace {
 using namespace NativeTest;
 namespace A = SplNative::AssemblyA;
 
-// A patterns file of the twins' assembly, with bit 0 of its flags as given (no tables).
+// A patterns file of the twins' assembly, with bit 0 of its flags as given; its one pattern
+// runs program 2 (the first function of the second module).
 std::vector<uint8_t> PatternsFile(bool withTables) {
     CStructCodeTables tables;
     tables.flags = withTables ? 1 : 0;
+    if (withTables) tables.patterns = {{{int16_t(GetGraphemeByText(u"a")), -1}, true, 1}};
     Mrw::CMemoryFile file;
     {
         Mrw::CArchive archive(file, Mrw::CArchive::store);
@@ -39,9 +42,9 @@ std::unique_ptr<CStructCode> Load(const std::vector<uint8_t>& bytes) {
     return code;
 }
 
-// Runs program 11 of code on a rendered glyph under the interpretation log, recording:
-// the result and the number of statements the log holds.
-std::pair<bool, int> RunRecorded(CStructCode& code) {
+// Runs program 2 of code on a rendered glyph under the interpretation log, recording: the
+// verdict and the number of statements the log holds. With the tables, through the pattern.
+std::pair<int32_t, int> RunRecorded(CStructCode& code) {
     static const TImageRef glyph = ImageOfBits(RenderGlyph("b", "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf", 12));
     CFreshContext fresh(glyph);
     CreateInterpretationLog();
@@ -52,12 +55,17 @@ std::pair<bool, int> RunRecorded(CStructCode& code) {
     interpretation.SetRecording(true);
     CProgramProcessingLog log;
     interpretation.SetProcessingLog(&log);
-    const CTwin t = Twin(code, 11);
-    const bool result = Spl::CallFunction<bool>(GetInterpretationLog(), &code.GetLibrary(), t.module.Get(), t.function,
-                                                TImageRef(fresh.image->Clone()), &fresh.context);
+    CStructFirstLevelDecision decision;
+    if (code.GetPatternCount() > 0) {
+        RunStructPattern(code.GetPattern(0), fresh.context, decision, &log);
+    } else {
+        const CTwin t = Twin(code, 2);
+        EXPECT_FALSE(Spl::CallFunction<bool>(GetInterpretationLog(), &code.GetLibrary(), t.module.Get(), t.function,
+                                             &fresh.context, &decision, &decision));
+    }
     int statements = 0;
     for (int i = 0; i < log.GetSize(); ++i) statements += log[i]->kind == PPLK_Statement;
-    return {result, statements};
+    return {decision.state, statements};
 }
 
 TEST(NativeAssemblyA, TheRecordIsRegisteredAtStartUpWithIncreasingIdsAndTheTwinsSignatures) {
@@ -111,9 +119,9 @@ TEST(NativeAssemblyA, TheLoaderRunsNativeCodeOnlyForARegisteredHashAndAnIdOfTheT
             EXPECT_GT(statements, 0) << c.name;
         }
         // A stub's id is not in the table: interpreted, the record attached or not.
-        const CTwin stub = Twin(*code, 3), p11 = Twin(*code, 11);
+        const CTwin stub = Twin(*code, 3), p2 = Twin(*code, 2);
         EXPECT_EQ(stub.module->GetNativeFunction(stub.function), nullptr) << c.name;
-        EXPECT_EQ(p11.module->GetNativeFunction(p11.function) != nullptr, c.native) << c.name;
+        EXPECT_EQ(p2.module->GetNativeFunction(p2.function) != nullptr, c.native) << c.name;
     }
 }
 

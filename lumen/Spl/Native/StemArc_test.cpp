@@ -169,6 +169,37 @@ TEST(NativeStemArc, EdgeCasesOfTheRules) {
         const char* expected;
         bool frozen;
     } cases[] = {
+        {"10: narrower than 0.11 of width and height", [&](bool n) { return Finder(10, &A::Program10, RightBar(100), n); },
+         "false", false},
+        {"10: wider than 0.48 of them",
+         [&](bool n) { return Finder(10, &A::Program10, ImageOfRows({"..........", ".########.", "........."}), n); },
+         "false", false},
+        {"10: black at the top-left corner of the bounds",
+         [&](bool n) { return Finder(10, &A::Program10, ImageOfRows(std::vector<std::string>(12, "#####")), n); },
+         "false", false},
+        {"10: a second contour larger than one pixel",
+         [&](bool n) {
+             return Finder(10, &A::Program10, ImageOfRows({".......", ".##....", ".##....", ".......", ".......", "....##.",
+                                                           "....##.", ".......", ".......", "......."}),
+                           n);
+         },
+         "false", false},
+        {"10: a hole larger than one pixel",
+         [&](bool n) {
+             return Finder(10, &A::Program10, ImageOfRows({".......", ".#####.", ".#...#.", ".#...#.", ".#...#.", ".#####.",
+                                                           ".......", ".......", ".......", ".......", "......."}),
+                           n);
+         },
+         "false", false},
+        {"13: the two ends on different contours, the empty arc",
+         [&](bool n) {
+             return Finder(13, &A::Program13, ImageOfRows({"......##", "......##", "........", "##......", "##......",
+                                                           "##......", "........", "........"}),
+                           n);
+         },
+         "empty arc", false},
+        {"2: a bar ends with verdict 1 and the result false", [&](bool n) { return Program2(RightBar(30), n); },
+         "false verdict 1", true},
         {"14: the default stick, context untouched", [&](bool n) { return Program14(CImageStick(), tall, n); },
          "false", false},
         {"14: a stem of exactly 0.9 of the height",
