@@ -156,6 +156,26 @@ inline const std::vector<CGlyph>& RenderedGlyphs(size_t faces = 6, const std::ve
     return glyphs;
 }
 
+// The same characters of DejaVu Sans, regular and bold, at 12 points, mirrored left to right:
+// shapes with a stem at the right (a mirrored L passes the proportion test of program 10).
+inline const std::vector<CGlyph>& MirroredGlyphs() {
+    static std::vector<CGlyph> glyphs;
+    if (!glyphs.empty()) return glyphs;
+    for (const char* font : {"/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf", "/usr/share/fonts/truetype/dejavu/DejaVuSans-Bold.ttf"})
+        for (const char* c : {"a", "b", "c", "d", "e", "f", "g", "h", "i", "j", "k", "l", "m", "n", "o", "p", "q", "r",
+                              "s", "t", "u", "v", "w", "x", "y", "z", "A", "B", "C", "D", "E", "F", "G", "H", "I", "J",
+                              "K", "L", "M", "N", "O", "P", "Q", "R", "S", "T", "U", "V", "W", "X", "Y", "Z", "0", "1",
+                              "2", "3", "4", "5", "6", "7", "8", "9"}) {
+            const LumenRender::SBitImage bits = RenderGlyph(c, font, 12);
+            LumenRender::SBitImage m = bits;
+            for (int y = 0; y < bits.height; ++y)
+                for (int x = 0; x < bits.width; ++x)
+                    m.bits[size_t(y * bits.width + x)] = bits.bits[size_t(y * bits.width + bits.width - 1 - x)];
+            glyphs.push_back({std::string("mirrored ") + font + " " + c, ImageOfBits(m)});
+        }
+    return glyphs;
+}
+
 // A few images that are not glyphs: empty of ink, one pixel, a bar, two dots.
 inline std::vector<CGlyph> DegenerateImages() {
     return {{"empty", ImageOfRows({"....", "....", "...."})},

@@ -50,6 +50,7 @@ std::vector<TImageRef> ObjectsOf(const TImageRef& character) {
 
 TEST(NativeRemainder, AgreesWithTwinsOnRenderedGlyphs) {
     std::vector<CGlyph> inputs = RenderedGlyphs();
+    for (const CGlyph& g : MirroredGlyphs()) inputs.push_back(g);
     for (const CGlyph& g : DegenerateImages()) inputs.push_back(g);
     CExits exits;
     int runs = 0;

@@ -95,6 +95,7 @@ COutcome Program16(const CImageArc& a, const CImageStick& s, const TImageRef& ch
 
 TEST(NativeStemArc, AgreesWithTwinsOnRenderedGlyphs) {
     std::vector<CGlyph> inputs = RenderedGlyphs();
+    for (const CGlyph& g : MirroredGlyphs()) inputs.push_back(g);
     for (const CGlyph& g : DegenerateImages()) inputs.push_back(g);
     CExits exits;
     int runs = 0;
@@ -141,9 +142,7 @@ TEST(NativeStemArc, AgreesWithTwinsOnRenderedGlyphs) {
         held.Expect(g.name);
     }
     std::cout << "inputs " << inputs.size() << ", runs " << runs << "\nexits reached" << exits.Text() << "\n";
-    // Program 10 rejects every glyph of these faces (most at the direction of the part below the
-    // leftmost pixel); its other exits are the edge cases' fixtures.
-    for (const char* p : {"p12", "p13", "p14", "p15", "p16"}) EXPECT_GE(exits.Of(p).size(), 2u) << p;
+    for (const char* p : {"p10", "p12", "p13", "p14", "p15", "p16"}) EXPECT_GE(exits.Of(p).size(), 2u) << p;
 }
 
 // A stick whose image is image, otherwise defined.
