@@ -16,7 +16,7 @@
 //   nearest pixel of all contours            GetAllContours, CMultipleContourParts::GetNearestPixel
 //   stroke width of the context image        CContourImage::GetStrokeWidth of GetCheckedInnerObject
 //   whole pixels of a length                 SubtractLengthFromCoordinate (x - R(l))
-//   stick extraction                         CStickExtractor::Extract with a parameter record
+//   stick extraction                         CStickExtractor::ExtractSticksWithParams (ExtractStick)
 //   extreme pixel in a rectangle             FindExtremeContourPixel over the rectangle
 //   pixel moved along its contour            ShiftCyclicIndexForward / ShiftCyclicIndexBack
 //   contours without a part                  GetContoursWithoutPart
@@ -268,17 +268,10 @@ CImageStick Program12(TImageRef x, TContext context) {
     const CImagePoint cp = PixelPoint(c);
     const CImagePoint seed = MakePoint(SubtractLengthFromCoordinate(GetPointX(cp), MultiplyFixed(Real(0.2), s)),
                                        GetPointY(cp));
-    Mrw::CPtr<CStickExtractionParams> params(new CStickExtractionParams());
-    params->StartPoint = seed;
-    params->Direction = -90;
-    params->AngleRange = 0;
-    params->SetCarriedFlag(false);
-    params->SetUseDenseTest(false);
-    params->SetStartAtEnd(false);
-    params->SetStartInside(true);
+    // The extraction of a plain stick search: from inside the ink, no fixed width or length.
     Present(x);
     CStickExtractor extractor(x);
-    extractor.Extract(stem, params);
+    extractor.ExtractSticksWithParams(stem, -90, 0, seed, true, false, false, 0.0, false, 0.0, false, false);
     return stem;
 }
 
