@@ -420,3 +420,103 @@ BENCHMARK(BM_VectorAngle_Lumen);
 BENCHMARK(BM_VectorAngle_Atan2);
 
 }  // namespace
+
+// Program 2 of native assembly A over the 62 letters and digits of one face (DejaVu Sans,
+// 12 pt, 300 dpi), run natively and through the interpreter on its bytecode twin, which is
+// assembled from its source when the benchmark starts (LUMEN_SOURCE_DIR, else the source tree
+// this file was compiled from). Each run of either side gets a fresh copy of the glyph.
+#include <fstream>
+#include <sstream>
+
+#include "data/render/ModuleBridge.h"
+#include "data/render/Renderer.h"
+#include "data/spl/Assembler.h"
+#include "lumen/Spl/Native/NativeCode.h"
+#include "lumen/VidOvide/contours/MetricImage.h"
+
+namespace {
+
+struct SProgram2Inputs {
+    std::vector<Mrw::CPtr<CRecognizerImage>> glyphs;
+    Mrw::CPtr<CProgramAssembly> twins;
+    Mrw::CPtr<IModule> module;  // the twin of program 2 is its first function
+
+    SProgram2Inputs() {
+        const char* top = std::getenv("LUMEN_SOURCE_DIR");
+        const std::string source = (top ? std::string(top) : std::string(__FILE__).substr(0, std::string(__FILE__).rfind('/')) + "/..") +
+                                   "/lumen/Spl/Native/twins/assembly-a.spl";
+        std::ifstream in(source);
+        std::stringstream text;
+        text << in.rdbuf();
+        twins = SplAsm::Assemble({{source, text.str()}});
+        VerifyAssembly(*twins, u"assembly-a.spl");
+        module = twins->FindModule(u"a_p2");
+        std::string characters;
+        for (char c = 'a'; c <= 'z'; ++c) characters += c;
+        for (char c = 'A'; c <= 'Z'; ++c) characters += c;
+        for (char c = '0'; c <= '9'; ++c) characters += c;
+        for (char c : characters) {
+            LumenRender::SRenderRequest r;
+            r.text = std::string(1, c);
+            r.fontPath = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
+            r.font.sizePt = 12;
+            r.font.xDpi = r.font.yDpi = 300;
+            const LumenRender::SBitImage page = LumenRender::Render(r).bits;
+            // The glyph's ink with a white margin of two pixels.
+            int left = page.width, top = page.height, right = -1, bottom = -1;
+            for (int y = 0; y < page.height; ++y)
+                for (int x = 0; x < page.width; ++x)
+                    if (page.At(x, y))
+                        left = std::min(left, x), top = std::min(top, y), right = std::max(right, x),
+                        bottom = std::max(bottom, y);
+            LumenRender::SBitImage bits;
+            bits.width = right - left + 5;
+            bits.height = bottom - top + 5;
+            bits.bits.assign(size_t(bits.width) * size_t(bits.height), 0);
+            for (int y = top; y <= bottom; ++y)
+                for (int x = left; x <= right; ++x)
+                    bits.bits[size_t(y - top + 2) * size_t(bits.width) + size_t(x - left + 2)] = page.At(x, y);
+            CRLEImage image = LumenRender::ToRLEImage(bits);
+            CMetricImage metric(Mrw::CRect(0, 0, bits.width, bits.height), image, bits.height - 1, bits.height);
+            glyphs.push_back(Mrw::CPtr<CRecognizerImage>(new CRecognizerImage(metric, nullptr)));
+        }
+    }
+};
+
+const SProgram2Inputs& Program2Inputs() {
+    static const SProgram2Inputs inputs;
+    return inputs;
+}
+
+template <bool kNative>
+void RunProgram2(benchmark::State& bench) {
+    const SProgram2Inputs& inputs = Program2Inputs();
+    for (auto _ : bench) {
+        int approved = 0;
+        for (const Mrw::CPtr<CRecognizerImage>& glyph : inputs.glyphs) {
+            CCalligraphAnalyzerContext context(Mrw::CPtr<CRecognizerImage>(glyph->Clone()), u"Normal", nullptr, nullptr,
+                                               nullptr);
+            CStructFirstLevelDecision decision;
+            try {
+                if constexpr (kNative)
+                    SplNative::AssemblyA::Program2(&context, &decision, &decision);
+                else
+                    CallFunction<bool>(nullptr, &FirstTypographicLibrary, inputs.module.Get(), 0, &context, &decision,
+                                       &decision);
+            } catch (const Mrw::CInternalError&) {
+                // A glyph the program cannot measure ends with its check, on both sides alike.
+            }
+            approved += decision.state == FLD_Approved;
+        }
+        benchmark::DoNotOptimize(approved);
+    }
+    bench.SetItemsProcessed(int64_t(bench.iterations()) * int64_t(inputs.glyphs.size()));
+}
+
+void BM_Program2_Native(benchmark::State& bench) { RunProgram2<true>(bench); }
+void BM_Program2_Interpreted(benchmark::State& bench) { RunProgram2<false>(bench); }
+
+BENCHMARK(BM_Program2_Native);
+BENCHMARK(BM_Program2_Interpreted);
+
+}  // namespace

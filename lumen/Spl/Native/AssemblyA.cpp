@@ -1,0 +1,51 @@
+// Native assembly A: the programs of the assembly of hash 0x9b5b9fce compiled into functions
+// of the module, its tables and its registration.
+//
+// Only the programs written out in this folder have entries; every other program of the
+// assembly runs in the interpreter, which the assembly does for any id the table lacks.
+#include "lumen/Spl/Native/NativeCode.h"
+#include "lumen/engine/AssemblyRegistry.h"
+#include "lumen/engine/StartupTable.h"
+
+namespace SplNative::AssemblyA {
+
+namespace {
+
+template <class F>
+Spl::TNativeFunction Entry(F* f) {
+    return reinterpret_cast<Spl::TNativeFunction>(f);
+}
+
+// Language types of the signatures.
+constexpr int32_t kBool = 3, kDecision = 16, kRejection = 17, kContext = 26, kImage = 27, kArc = 28, kStick = 29;
+
+constexpr int32_t kCount = 10;
+const int32_t kProgramIds[kCount] = {2, 10, 11, 12, 13, 14, 15, 16, 155, 167};
+const Spl::TNativeFunction kFunctions[kCount] = {Entry(&Program2), Entry(&Program10),  Entry(&Program11), Entry(&Program12),  Entry(&Program13),
+                                                 Entry(&Program14), Entry(&Program15),  Entry(&Program16),
+                                                 Entry(&Program155), Entry(&Program167)};
+const Spl::CNativeSignature kSignatures[kCount] = {
+    {kBool, 3, {kContext, kDecision, kRejection}},
+    {kBool, 2, {kImage, kContext}}, {kBool, 2, {kImage, kContext}}, {kStick, 2, {kImage, kContext}}, {kArc, 2, {kImage, kContext}},
+    {kBool, 2, {kStick, kContext}}, {kBool, 2, {kArc, kContext}},    {kBool, 2, {kArc, kStick}},
+    {kBool, 2, {kImage, kContext}}, {kBool, 2, {kImage, kContext}}};
+
+constinit Spl::CAssemblyNativeCode g_record{kHash, kFunctions, kCount, nullptr, nullptr, kProgramIds, kSignatures};
+
+void Register() { RegisterAssemblyNativeCode(g_record); }
+void Unregister() { UnregisterAssemblyNativeCode(g_record); }
+
+}  // namespace
+
+const Spl::CAssemblyNativeCode& Record() { return g_record; }
+
+Spl::CAssemblyNativeCode RecordFor(uint32_t hash) {
+    Spl::CAssemblyNativeCode record = g_record;
+    record.hash = hash;
+    record.next = nullptr;
+    return record;
+}
+
+LUMEN_STARTUP_STEP(kAssemblyAStep, EStartupRank::CompiledAssemblies, 0, "native assembly A", &Register, &Unregister);
+
+}  // namespace SplNative::AssemblyA

@@ -1,0 +1,207 @@
+// The habits every compiled structural program follows, so that a program run natively gives
+// the values, verdicts, errors and side effects of the same program run in the interpreter.
+//
+// - A program is a plain free function: image references come by value and are released by
+//   the callee, sticks and arcs come as copies that the callee destroys, results go back by
+//   value; programs call one another directly.
+// - Fixed-point literals: a real r is trunc(r * 1024) in double precision (0.35 is 358, not
+//   359), an integer n is n << 10. Products and quotients go through the runtime's own
+//   MultiplyFixed, DivideToFixedChecked and DivideFixedByIntChecked, never arithmetic of ours.
+// - Every read of a point that may be undefined, every use of a part's contour, every
+//   division and every line through two points is preceded by the interpreter check.
+// - A verdict statement is compiled in place: the decision must still be open, the verdict is
+//   stored and the statement's false ends the program.
+// - Before a program uses the context's image as a plain object it freezes it, as the
+//   interpreter's "context image" value does.
+// - Counted references, sticks and arcs are locals, so every way out (an error included)
+//   releases them, the latest first.
+// - Nothing is traced: traces are the interpreter's alone.
+//
+// Each native calls, step by step, the routine the interpreter's handler calls for the same
+// statement of its bytecode twin; the helpers below are those handlers' own guards.
+#pragma once
+
+#include <cstdint>
+
+#include "lumen/Spl/CalligraphAnalyzerContext.h"
+#include "lumen/Spl/FixedGeometry.h"
+#include "lumen/Spl/GuardedOperations.h"
+#include "lumen/Spl/StructPattern.h"
+#include "lumen/VidOvide/contours/ContourQueries.h"
+#include "lumen/VidOvide/contours/ImageArc.h"
+#include "lumen/VidOvide/contours/ImageCounts.h"
+#include "lumen/VidOvide/contours/ImageStick.h"
+#include "lumen/VidOvide/contours/InterpreterCheck.h"
+#include "lumen/VidOvide/contours/RecognizerImage.h"
+#include "platform/Marrow/Exception.h"
+
+namespace SplNative {
+
+using TImageRef = Mrw::CPtr<CRecognizerImage>;
+using TContext = CCalligraphAnalyzerContext*;
+using TDecision = CStructFirstLevelDecision*;
+
+// ---- Literals ----
+
+// A real literal: trunc(r * 1024), evaluated in double precision.
+constexpr CFixedNumber Real(double r) { return CFixedNumber(int32_t(r * 1024.0)); }
+// An integer literal as a fixed number: n << 10.
+constexpr CFixedNumber Whole(int32_t n) { return CFixedNumber(int32_t(uint32_t(n) << 10)); }
+
+static_assert(Real(0.1).value == 102 && Real(0.3).value == 307 && Real(0.35).value == 358 &&
+              Real(0.7).value == 716 && Real(-0.5).value == -512);
+static_assert(Whole(3).value == 3072 && Whole(-1).value == -1024);
+
+// ---- Checks ----
+//
+// The message a program hands to the check names the fault for a reader of the program; the
+// report itself carries only the check's source and line.
+
+inline void CheckPointDefined(CImagePoint p, const char* = "Point is undefined.") { InterpreterCheck(p.IsDefined()); }
+inline void CheckDivisor(int32_t divisor, const char* = "Division by zero.") { InterpreterCheck(divisor != 0); }
+inline void CheckContour(const CImageContourPart& part, const char* = "Contour is undefined.") {
+    InterpreterCheck(GetPartContour(part) != nullptr);
+}
+inline void CheckDifferentPoints(CImagePoint a, CImagePoint b,
+                                 const char* = "Line reference points should be different.") {
+    InterpreterCheck(!(a == b));
+}
+
+// ---- The guards of the interpreter's value handlers ----
+
+// A counted object an operation needs: none is "Object" 273.
+template <class T>
+T& Present(const Mrw::CPtr<T>& p) {
+    if (p.IsNull()) Mrw::GenerateInternalError("Object", 273);
+    return *p;
+}
+inline CCalligraphAnalyzerContext& Present(TContext c) {
+    if (c == nullptr) Mrw::GenerateInternalError("Object", 273);
+    return *c;
+}
+// An image whose raster an operation searches: none is "Object" 266.
+inline CRecognizerImage& Searched(const TImageRef& image) {
+    if (image.IsNull()) Mrw::GenerateInternalError("Object", 266);
+    return *image;
+}
+// The context's first image reference, which its frame, searches and counts read.
+inline CRecognizerImage& FirstImage(TContext c) {
+    const CCalligraphAnalyzerContext& context = Present(c);
+    if (context.GetImage().IsNull()) Mrw::GenerateInternalError("Object", 266);
+    return *context.GetImage();
+}
+// The context's second image reference, which its own measures read without freezing it.
+inline CRecognizerImage& MeasuredImage(TContext c) {
+    const TImageRef& image = Present(c).GetQueryImage();
+    if (image.IsNull()) Mrw::GenerateInternalError("Object", 266);
+    return *image;
+}
+// The context's image as a plain object: frozen first.
+inline TImageRef FrozenContextImage(TContext c) { return TImageRef(MarkContextImage(Present(c))); }
+
+// ---- Measures as the handlers compute them ----
+
+inline CFixedNumber WholePixels(int32_t n) { return CFixedNumber(FixedGeometry::WrapMul(n, 1024)); }
+// The frame of the context's image grown by one pixel.
+inline CImageRect ContextFrame(TContext c) { return GetImageRectInflated(FirstImage(c)); }
+// The inclusive bounds of an image.
+inline CImageRect Bounds(const TImageRef& image) { return Present(image).GetBoundingRect(); }
+// The raster height and width of an image, x 1024; an image without raster is "Object" 406.
+inline const CRLEImage& Raster(const CRecognizerImage& image) {
+    if (image.IsEmpty()) Mrw::GenerateInternalError("Object", 406);
+    return image.GetImage();
+}
+inline CFixedNumber RasterHeight(const CRecognizerImage& image) { return WholePixels(Raster(image).GetHeight()); }
+inline CFixedNumber RasterWidth(const CRecognizerImage& image) { return WholePixels(Raster(image).GetWidth()); }
+// The contour pixel of an image farthest towards direction within its grown frame.
+inline CContourPixel ExtremePixel(const TImageRef& image, int32_t direction) {
+    CRecognizerImage& object = Searched(image);
+    return FindExtremeContourPixel(object, GetImageRectInflated(object), direction);
+}
+// The point of a contour pixel; a pixel without contour fails the check.
+inline CImagePoint PixelPoint(const CContourPixel& pixel) { return CImagePoint(*GetCheckedObjectItemPtr(pixel)); }
+// The image of a defined stick (the stick's own report otherwise), and of an arc.
+inline TImageRef StickImage(const CImageStick& stick) {
+    stick.GetObject();
+    return stick.GetObjectRef();
+}
+inline TImageRef ArcImage(const CImageArc& arc) { return arc.strokeImage; }
+// The largest connected contour of an image, by diameter, over all its contours.
+inline Mrw::CPtr<CConnectedContour> LargestContour(const TImageRef& image) {
+    Mrw::CPtr<CMultipleContourParts> all = Present(image).GetAllContours();
+    return Present(all).GetLargestContour();
+}
+inline CFixedNumber ContourWidth(const Mrw::CPtr<CConnectedContour>& c) {
+    return WholePixels(GetCheckedObjectWidth(&Present(c)));
+}
+inline CFixedNumber ContourHeight(const Mrw::CPtr<CConnectedContour>& c) {
+    return WholePixels(GetCheckedObjectHeight(&Present(c)));
+}
+inline bool PartDefined(const Mrw::CPtr<CSingleContourPart>& part) { return Present(part).IsDefined(); }
+// The image less another, a new image; the first operand stays as it was.
+inline TImageRef Subtract(const TImageRef& a, const TImageRef& b) {
+    CRecognizerImage& first = Present(a);
+    const CRecognizerImage& second = Present(b);
+    TImageRef result(first.Clone());
+    result->Subtract(second);
+    return result;
+}
+
+// ---- Verdicts, compiled in place ----
+
+// The decision keeps "Don't know" (it must be open: else line 47); the statement's false.
+inline bool KeepVerdictOne(TDecision d) {
+    if (d == nullptr) Mrw::GenerateInternalError("Object", 273);
+    return SetDontKnow(*d);
+}
+// The decision approves (it must be open: else line 63); the statement's false.
+inline bool SetVerdictTwo(TDecision d) {
+    if (d == nullptr) Mrw::GenerateInternalError("Object", 273);
+    return SetApproved(*d);
+}
+
+// ---- Geometry written out in place ----
+//
+// The halves of a rectangle and the direction-in-arc test are the runtime's inline forms,
+// which the interpreter's handlers call too: GetTopHalfOfRect, GetBottomHalfOfRect and
+// IsAngleInArc (FixedGeometry.h).
+
+// A rectangle from two corner points, without checks.
+constexpr CImageRect RectFromCorners(CImagePoint topLeft, CImagePoint bottomRight) {
+    return CImageRect(topLeft.x, topLeft.y, bottomRight.x, bottomRight.y);
+}
+
+}  // namespace SplNative
+
+// ---- Native assembly A ----
+
+#include "platform/Spl/NativeCode.h"
+
+namespace SplNative::AssemblyA {
+
+// The hash of the program assembly whose programs these are.
+inline constexpr uint32_t kHash = 0x9b5b9fceu;
+
+// The record registered at start-up under kHash.
+const Spl::CAssemblyNativeCode& Record();
+// A record over the same tables under another hash: for an assembly of the same programs
+// built apart (the tests' bytecode twins).
+Spl::CAssemblyNativeCode RecordFor(uint32_t hash);
+
+// The programs, by their ids in the assembly.
+bool Program2(TContext context, TDecision first, TDecision second);
+bool Program10(TImageRef x, TContext context);
+bool Program11(TImageRef object, TContext context);
+CImageStick Program12(TImageRef x, TContext context);
+CImageArc Program13(TImageRef x, TContext context);
+bool Program14(CImageStick stem, TContext context);
+bool Program15(CImageArc arc, TContext context);
+bool Program16(CImageArc arc, CImageStick stem);
+bool Program155(TImageRef object, TContext context);
+bool Program167(TImageRef object, TContext context);
+// The crossing of two lines, each a point and a direction in degrees: the first point when
+// the points coincide, the undefined point when the directions are equal or opposite. A
+// function of the assembly without a table entry.
+CImagePoint IntersectLines(CImagePoint p, int32_t a, CImagePoint q, int32_t b, TContext context);
+
+}  // namespace SplNative::AssemblyA
