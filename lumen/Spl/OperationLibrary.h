@@ -205,6 +205,7 @@ V CallFunction(CProgramState& state) {
     CProgramState callee(state.GetDescriptor(), module, f,
                          Mrw::CPtr<IDebuggerCallback>(state.GetTracer()));
     callee.SetCallingState(&state);
+    callee.SetResultOnly(true);
     const int n = BindAndRun(state, callee, *module);
     if (callee.GetStack().GetCount() <= n) Mrw::GenerateInternalError("SplInterpreter", 197);
     return VariableAs<V>(callee.GetStack(), n).Get();
@@ -216,6 +217,7 @@ inline void CallProcedure(CProgramState& state) {
     const int32_t f = int32_t(state.ReadOperand());
     CProgramState callee(state.GetDescriptor(), module, f,
                          Mrw::CPtr<IDebuggerCallback>(state.GetTracer()));
+    callee.SetResultOnly(true);
     BindAndRun(state, callee, *module);
 }
 

@@ -4,6 +4,7 @@
 #include "lumen/Spl/PreparedCode.h"
 
 #include <deque>
+#include <memory>
 #include <optional>
 #include <string_view>
 #include <typeinfo>
@@ -532,7 +533,7 @@ void WriteBack(const CFunctionForm& form, const CFrame& frame, CInterpreterStack
 
 CPreparedModule* PrepareModule(IModule& module, int32_t functionCount) {
     if (functionCount <= 0) return nullptr;
-    auto* prepared = new CPreparedFunctions;
+    auto prepared = std::make_unique<CPreparedFunctions>();
     std::vector<CFunctionForm>& all = prepared->functions;
     all.resize(size_t(functionCount));
     // Arguments are read through their parameter's own type: the frames take integers (2)
@@ -584,7 +585,7 @@ CPreparedModule* PrepareModule(IModule& module, int32_t functionCount) {
             }
         }
     }
-    return prepared;
+    return prepared.release();
 }
 
 bool IsPreparedFunction(const CPreparedModule& prepared, int32_t function) noexcept {
