@@ -260,6 +260,34 @@ TEST(SplPreparedCode, RandomProgramsAgreeWithTheInterpreter) {
     EXPECT_GT(values, 300);
 }
 
+// Damaged programs: where the decoder takes one, every byte it read was as the interpreter
+// reads it, so both must still agree; where it does not, the interpreter alone runs it.
+TEST(SplPreparedCode, DamagedProgramsAreTakenOnlyWhereTheInterpreterAgrees) {
+    int taken = 0;
+    uint32_t random = 99;
+    auto next = [&] { return (random = random * 1103515245u + 12345u) >> 16; };
+    for (uint32_t seed = 1; seed <= 400; ++seed) {
+        CRandomProgram writer(seed);
+        std::vector<uint8_t> code = writer.Main();
+        for (uint32_t n = 1 + next() % 3; n > 0; --n) code[next() % code.size()] = uint8_t(next());
+        auto assembly = SplTest::MakeAssembly({{{u"main", 2, {2, 2, 3}, code},
+                                                {u"minimum", 2, {2, 2}, Minimum()},
+                                                {u"both", 3, {3, 2}, Both()}}},
+                                              false);
+        Mrw::CPtr<Spl::IModule> module = assembly->GetModule(0);
+        std::unique_ptr<Spl::CPreparedModule> prepared(Spl::PrepareModule(*module, 3));
+        ASSERT_TRUE(prepared && Spl::IsPreparedFunction(*prepared, 1) && Spl::IsPreparedFunction(*prepared, 2));
+        if (!Spl::IsPreparedFunction(*prepared, 0)) continue;
+        ++taken;
+        assembly->SetVerified(0);
+        for (int32_t k = 0; k < 3; ++k) {
+            const int32_t a = int32_t(seed + 3 * k) % 19 - 9, b = int32_t(seed * 5 + k) % 13 - 6;
+            EXPECT_EQ(RunOnState(*module, false, a, b, k == 1), RunOnState(*module, true, a, b, k == 1)) << seed;
+        }
+    }
+    EXPECT_GT(taken, 20);
+}
+
 // What the prepared form does not take is interpreted as ever: a number operation, a
 // declaration inside an expression, a call into another module, and a read past the code.
 TEST(SplPreparedCode, OtherCodeIsLeftToTheInterpreter) {
