@@ -16,7 +16,10 @@
 // A prepared run computes the same values, raises the same internal errors in the same order
 // (an undefined variable read: SplInterpreterStack 190) and leaves the state's stack as the
 // interpreter would: the arguments' variables hold their last values and every local
-// declared so far is pushed, defined or not, in declaration order, also when an error passes.
+// declared so far is pushed, defined or not, in declaration order, also when an error passes;
+// for a caller that reads only the result (CProgramState::IsResultOnly), only the variable
+// above the arguments is pushed, and nothing when an error passes. The program counter ends
+// at the code's end, as after the interpreter's run; after an error it stays at 0.
 #pragma once
 
 #include <cstdint>
