@@ -278,6 +278,7 @@ private:
 
 struct CDecisionTree {
     Mrw::CPtr<CProgramAssembly> assembly{new CProgramAssembly};
+    Mrw::CPtr<IModule> module;  // looked up once, as the Lua function is
     std::string lua;
     lua_State* state = luaL_newstate();
     int function = LUA_NOREF;
@@ -308,6 +309,7 @@ struct CDecisionTree {
         helper.code = minimum.Code();
         assembly->AddFunction(m, std::move(helper));
         VerifyAssembly(*assembly, Mrw::CUnicodeString(u"tree.lsp"));
+        module = assembly->GetModule(0);
         luaL_openlibs(state);
         if (luaL_loadstring(state, lua.c_str()) != LUA_OK || lua_pcall(state, 0, 1, 0) != LUA_OK) return;
         function = luaL_ref(state, LUA_REGISTRYINDEX);
@@ -315,8 +317,7 @@ struct CDecisionTree {
     ~CDecisionTree() { lua_close(state); }
 
     int32_t Ours(const std::array<int32_t, 4>& x) const {
-        return CallFunction<int32_t>(nullptr, &FirstTypographicLibrary, assembly->GetModule(0).Get(), 0, x[0], x[1],
-                                     x[2], x[3]);
+        return CallFunction<int32_t>(nullptr, &FirstTypographicLibrary, module.Get(), 0, x[0], x[1], x[2], x[3]);
     }
     int32_t Theirs(const std::array<int32_t, 4>& x) const {
         lua_rawgeti(state, LUA_REGISTRYINDEX, function);

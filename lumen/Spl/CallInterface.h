@@ -67,6 +67,7 @@ R CallFunction(IDebuggerCallback* tracer, const CRuntimeDescriptor* descriptor, 
                         Mrw::CPtr<IDebuggerCallback>(tracer));
     CInterpreterStack& stack = state.GetStack();
     (stack.PushDefined<A>(arguments), ...);
+    state.SetResultOnly(true);
     module->Run(state);
     if (stack.GetCount() <= n) Mrw::GenerateInternalError("SplInterpreter", 197);
     return VariableAs<R>(stack, n).Get();

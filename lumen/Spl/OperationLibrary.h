@@ -32,6 +32,7 @@
 #include "lumen/VidOvide/contours/InterpreterCheck.h"
 #include "lumen/VidOvide/contours/RasterContourTools.h"
 #include "lumen/Spl/OperationTable.h"
+#include "lumen/Spl/PreparedCode.h"
 #include "lumen/Spl/VariableTexts.h"
 #include "platform/Spl/ProgramState.h"
 
@@ -204,6 +205,7 @@ V CallFunction(CProgramState& state) {
     CProgramState callee(state.GetDescriptor(), module, f,
                          Mrw::CPtr<IDebuggerCallback>(state.GetTracer()));
     callee.SetCallingState(&state);
+    callee.SetResultOnly(true);
     const int n = BindAndRun(state, callee, *module);
     if (callee.GetStack().GetCount() <= n) Mrw::GenerateInternalError("SplInterpreter", 197);
     return VariableAs<V>(callee.GetStack(), n).Get();
@@ -215,6 +217,7 @@ inline void CallProcedure(CProgramState& state) {
     const int32_t f = int32_t(state.ReadOperand());
     CProgramState callee(state.GetDescriptor(), module, f,
                          Mrw::CPtr<IDebuggerCallback>(state.GetTracer()));
+    callee.SetResultOnly(true);
     BindAndRun(state, callee, *module);
 }
 
@@ -658,11 +661,19 @@ inline constexpr auto kTypeTable = MakeTypeTable<Lib>(std::make_index_sequence<k
 template <class Lib>
 const CStatementTable CLibrary<Lib>::statements = {CLibrary<Lib>::table, kStatementCount};
 
-// The descriptor of library Lib, to be defined once per library.
+// The descriptor of library Lib, to be defined once per library. A tag whose kPrepared is
+// true lets runs without a tracer take the prepared form (PreparedCode.h) where it has one;
+// its handlers must then be the plain ones (no OnDispatch bookkeeping).
 template <class Lib>
 constexpr CRuntimeDescriptor MakeDescriptor() {
-    return {Lib::kSignature, kLanguageTypeCount + 1, kTypeTable<Lib>.data(), &CLibrary<Lib>::statements,
-            &EvaluateCondition<Lib>};
+    constexpr bool kPrepared = requires { requires Lib::kPrepared; };
+    return {Lib::kSignature,
+            kLanguageTypeCount + 1,
+            kTypeTable<Lib>.data(),
+            &CLibrary<Lib>::statements,
+            &EvaluateCondition<Lib>,
+            kPrepared ? &PrepareModule : nullptr,
+            kPrepared ? &RunPrepared : nullptr};
 }
 
 }  // namespace Spl

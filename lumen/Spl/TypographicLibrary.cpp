@@ -9,11 +9,13 @@ struct CFirstLibraryTag {
     static constexpr uint32_t kSignature = Spl::kFirstLibrarySignature;
     static constexpr const char* kTraceLabels = "HandlerTraceLabel";
     static void OnDispatch(int) noexcept {}
+    static constexpr bool kPrepared = true;
 };
 struct CSecondLibraryTag {
     static constexpr uint32_t kSignature = Spl::kSecondLibrarySignature;
     static constexpr const char* kTraceLabels = "BuiltinTraceLabel";
     static void OnDispatch(int) noexcept {}
+    static constexpr bool kPrepared = true;
 };
 
 }  // namespace

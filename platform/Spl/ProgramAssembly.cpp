@@ -1,6 +1,9 @@
 // Lumen's program assembly and its modules.
 #include "platform/Spl/ProgramAssembly.h"
 
+#include <atomic>
+#include <memory>
+#include <mutex>
 #include <utility>
 
 #include "platform/Marrow/Archive.h"
@@ -33,6 +36,45 @@ bool SourceMapFits(const CProgramAssembly::CFunction& f, int32_t sourceLength) n
 
 }  // namespace
 
+// The prepared forms of one module's functions, one per operation library that asked, made
+// at the first run without a tracer. Readers find a form without a lock; making one holds
+// the mutex, so each library's form is made once. A few libraries exist; past kEntries the
+// rest simply interpret.
+class CPreparedForms {
+public:
+    static constexpr int kEntries = 4;
+
+    ~CPreparedForms() {
+        for (CEntry& e : m_entries) delete e.form.load(std::memory_order_relaxed);
+    }
+
+    // The form of library for module, made now when it is the first ask; null when the
+    // library prepares none.
+    const CPreparedModule* Get(const CRuntimeDescriptor& library, IModule& module, int32_t functionCount) {
+        for (CEntry& e : m_entries)
+            if (e.library.load(std::memory_order_acquire) == &library) return e.form.load(std::memory_order_relaxed);
+        std::lock_guard<std::mutex> hold(m_mutex);
+        for (CEntry& e : m_entries) {
+            const CRuntimeDescriptor* owner = e.library.load(std::memory_order_relaxed);
+            if (owner == &library) return e.form.load(std::memory_order_relaxed);
+            if (owner != nullptr) continue;
+            CPreparedModule* form = library.prepare(module, functionCount);
+            e.form.store(form, std::memory_order_relaxed);
+            e.library.store(&library, std::memory_order_release);
+            return form;
+        }
+        return nullptr;
+    }
+
+private:
+    struct CEntry {
+        std::atomic<const CRuntimeDescriptor*> library{nullptr};
+        std::atomic<CPreparedModule*> form{nullptr};
+    };
+    CEntry m_entries[kEntries];
+    std::mutex m_mutex;
+};
+
 struct CProgramAssembly::CModuleData {
     Mrw::CUnicodeString name;
     bool runnable = false;
@@ -40,6 +82,8 @@ struct CProgramAssembly::CModuleData {
     Mrw::CUnicodeString source;
     std::vector<CFunction> functions;
     std::vector<TNativeFunction> natives;  // one per function once native code is set
+    // Dropped whenever a function is added: the forms are of the code as it was.
+    std::unique_ptr<CPreparedForms> prepared = std::make_unique<CPreparedForms>();
 };
 
 // A view of one module of an assembly; it keeps the assembly alive while it is held.
@@ -76,6 +120,11 @@ public:
         if (library == nullptr || library->statements == nullptr)
             Mrw::GenerateInternalError("SplAssembly", __LINE__);
         IDebuggerCallback* tracer = state.GetTracer();
+        if (tracer == nullptr && library->prepare != nullptr && library->runPrepared != nullptr) {
+            CProgramAssembly::CModuleData& data = Data();
+            const CPreparedModule* form = data.prepared->Get(*library, *this, int32_t(data.functions.size()));
+            if (form != nullptr && library->runPrepared(*form, state)) return;
+        }
         const bool steps = tracer != nullptr && (state.GetTraceFlags() & kTraceSteps) != 0;
         if (steps) tracer->OnEnterCall(state);
         const CStatementTable& table = *library->statements;
@@ -182,6 +231,7 @@ int32_t CProgramAssembly::AddFunction(int32_t module, CFunction function) {
     m.functions.push_back(std::move(function));
     m.verified = false;
     m.natives.clear();
+    m.prepared = std::make_unique<CPreparedForms>();
     return int32_t(m.functions.size() - 1);
 }
 

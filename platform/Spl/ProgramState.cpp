@@ -5,6 +5,8 @@ namespace Spl {
 
 CInterpreterVariableBase::~CInterpreterVariableBase() = default;
 
+CPreparedModule::~CPreparedModule() = default;
+
 CInterpreterStack::~CInterpreterStack() { Clear(); }
 
 void CInterpreterStack::Append(CInterpreterVariableBase* variable) {

@@ -90,6 +90,17 @@ struct CStatementTable {
     int32_t count;
 };
 
+// The functions of one module as an operation library prepared them from their bytecode,
+// once, for runs without a tracer. The module keeps it while its code is unchanged; the
+// library alone knows what is inside.
+class __attribute__((visibility("default"))) CPreparedModule {
+public:
+    CPreparedModule() noexcept = default;
+    CPreparedModule(const CPreparedModule&) = delete;
+    CPreparedModule& operator=(const CPreparedModule&) = delete;
+    virtual ~CPreparedModule();
+};
+
 // What the module hands the companion for one operation library: static and read-only.
 struct CRuntimeDescriptor {
     uint32_t signature;
@@ -97,6 +108,12 @@ struct CRuntimeDescriptor {
     const CInterpreterBase* const* types;    // entry 0 null; entry t the record of type t
     const CStatementTable* statements;
     bool (*evaluateCondition)(CProgramState& state);  // one bool expression at the counter
+    // Optional, both or neither. prepare makes the prepared form of the module's functions
+    // 0 to functionCount - 1 (owned by the caller; null when it prepares none); runPrepared
+    // runs the state's function through it and answers false, having changed nothing, when
+    // that run is not one it takes: the bytecode is then interpreted as ever.
+    CPreparedModule* (*prepare)(IModule& module, int32_t functionCount) = nullptr;
+    bool (*runPrepared)(const CPreparedModule& prepared, CProgramState& state) = nullptr;
 };
 
 // The record of one language type within an operation library: its handler group, and the
@@ -143,6 +160,11 @@ public:
     const CInterpreterStack& GetStack() const noexcept { return m_stack; }
     CProgramState* GetCallingState() const noexcept { return m_caller; }
     void SetCallingState(CProgramState* caller) noexcept { m_caller = caller; }
+    // Set by a caller that reads nothing of the stack after the run but the variable just
+    // above the arguments, and nothing of it when the run fails: a prepared run then leaves
+    // out the other locals.
+    bool IsResultOnly() const noexcept { return m_resultOnly; }
+    void SetResultOnly(bool resultOnly) noexcept { m_resultOnly = resultOnly; }
 
     const uint8_t* GetCode() const noexcept { return m_code; }
     int32_t GetCodeLength() const noexcept { return m_codeLength; }
@@ -176,6 +198,7 @@ private:
     uint32_t m_traceFlags = 0;
     CInterpreterStack m_stack;
     CProgramState* m_caller = nullptr;
+    bool m_resultOnly = false;
     const uint8_t* m_code = nullptr;
     int32_t m_codeLength = 0;
     int32_t m_pc = 0;
