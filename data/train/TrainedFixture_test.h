@@ -7,6 +7,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -58,7 +59,19 @@ inline std::string Output(const std::string& command) {
 struct SBuilt {
     // The raster base learns from the validation faces and is fitted on the training faces.
     std::string dir, training, validation, rasterTraining, rasterValidation, contour, raster, omnifont, italic;
+    std::string structCode, structural;  // the structural programs and their differential weights
 };
+
+// The structural program files in the order the build assembles them (bytewise).
+inline std::string StructuralProgramFiles() {
+    std::vector<std::string> files;
+    for (const auto& e : fs::directory_iterator(LUMEN_SPL_PROGRAMS_DIR))
+        if (e.path().extension() == ".spl") files.push_back(e.path().string());
+    std::sort(files.begin(), files.end());
+    std::string out;
+    for (const std::string& f : files) out += " " + f;
+    return out;
+}
 
 // lumen-train's options for the raster base's own samples.
 inline std::string RasterOptions(const SBuilt& b) {
@@ -78,6 +91,8 @@ inline SBuilt BuildSmallSet(const std::string& name, int workers, int seed = 1) 
     b.raster = b.dir + "/StandardPatterns/Raster.pts";
     b.omnifont = b.dir + "/StandardPatterns/Omnifont.pat";
     b.italic = b.dir + "/StandardPatterns/DiffItal.dif";
+    b.structCode = b.dir + "/StandardPatterns/StructCo.spt";
+    b.structural = b.dir + "/StandardPatterns/Structur.str";
     const std::string common = " --sizes 10,11,12 --workers " + std::to_string(workers) + " --seed " + std::to_string(seed);
     EXPECT_EQ(RunCommand(std::string(LUMEN_HARVEST_COMMAND) + " --out " + b.training + " --faces " + kTrainingFaces +
                          " --variants " + kTrainingVariants + common),
@@ -94,6 +109,11 @@ inline SBuilt BuildSmallSet(const std::string& name, int workers, int seed = 1) 
     EXPECT_EQ(RunCommand(std::string(LUMEN_TRAIN_COMMAND) + " --workers " + std::to_string(workers) + " --train " +
                          b.training + " --validation " + b.validation + RasterOptions(b) + " --out " + b.dir +
                          "/StandardPatterns"),
+              0);
+    EXPECT_EQ(RunCommand(std::string(LUMEN_SPLASM_COMMAND) + " -o " + b.structCode + StructuralProgramFiles()), 0);
+    EXPECT_EQ(RunCommand(std::string(LUMEN_STRUCTURAL_COMMAND) + " --code " + b.structCode + " --patterns " + b.dir +
+                         "/StandardPatterns --train " + b.training + " --validation " + b.validation + " --out " +
+                         b.structural),
               0);
     return b;
 }
