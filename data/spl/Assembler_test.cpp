@@ -174,9 +174,9 @@ public:
 
     template <class R>
     R Call(const char* module, const char16_t* entry, int w, int h, int letterHeight,
-           Spl::IDebuggerCallback* tracer = nullptr) {
+           Spl::IDebuggerCallback* tracer = nullptr, int baseLine = -1) {
         CRLEImage ink = ContourTest::FromRows(std::vector<std::string>(size_t(h), std::string(size_t(w), '#')));
-        CMetricImage metric(Mrw::CRect(0, 0, w, h), ink, h - 1, letterHeight);
+        CMetricImage metric(Mrw::CRect(0, 0, w, h), ink, baseLine < 0 ? h - 1 : baseLine, letterHeight);
         Mrw::CPtr<CRecognizerImage> image(new CRecognizerImage(metric, nullptr));
         CCalligraphAnalyzerContext context(image, u"Normal", nullptr, nullptr, nullptr);
         const auto m = Module(module);
@@ -193,10 +193,13 @@ private:
 
 TEST_F(SplAssembler, TheProgramsJudgeBlocksOfInk) {
     CProgramRun run;
-    const auto comma = [&](int w, int h, int letter) { return run.Call<bool>("check_comma", u"красивая_запятая", w, h, letter); };
-    EXPECT_TRUE(comma(6, 8, 30));
-    EXPECT_FALSE(comma(6, 8, 9));    // as tall as a letter
-    EXPECT_FALSE(comma(10, 7, 30));  // wider than tall
+    const auto comma = [&](int w, int h, int letter, int base) {
+        return run.Call<bool>("check_comma", u"красивая_запятая", w, h, letter, nullptr, base);
+    };
+    EXPECT_TRUE(comma(6, 8, 30, 3));    // hangs 4 rows below the base line
+    EXPECT_FALSE(comma(6, 8, 9, 3));    // as tall as a letter
+    EXPECT_FALSE(comma(6, 8, 30, 5));   // ends on the base line, less than a tenth of a letter below
+    EXPECT_FALSE(comma(6, 8, 30, 20));  // high above the base line, as an apostrophe
     const auto one = [&](int w, int h) { return run.Call<bool>("HelveticOne", u"красивая_единица", w, h, 30); };
     EXPECT_TRUE(one(5, 20));
     EXPECT_FALSE(one(3, 20));   // a bar

@@ -14,7 +14,9 @@
 #include <string>
 #include <vector>
 
+#include "data/train/Harvest.h"
 #include "data/train/SampleSet.h"
+#include "data/render/FontLock.h"
 
 namespace LumenTrain::TrainTest {
 
@@ -130,6 +132,25 @@ inline std::string ReaderJson(const std::string& path) {
 }
 
 inline std::vector<uint8_t> Bytes(const std::string& path) { return ReadWholeFile(path); }
+
+// The glyphs of the test faces, whose designs nothing was fitted on: one face of each test
+// design, with the bold and italic of one of them, clean at 10 to 12 pt and 300 dpi.
+inline std::vector<SSample> TestFaceGlyphs() {
+    const LumenRender::CFontLock lock = LumenRender::CFontLock::Load(LumenRender::CFontLock::DefaultPath());
+    SHarvestOptions options;
+    options.characters = CharacterSet("small");
+    std::vector<SSample> out;
+    // One face of each test design, with the bold and italic of one of them.
+    for (const SHarvestJob& job : MakeJobs(lock, {"P052-Roman.otf", "P052-Bold.otf", "P052-Italic.otf", "C059-Roman.otf",
+                                                  "URWBookman-Light.otf"},
+                                           {10, 11, 12})) {
+        EXPECT_EQ(job.split, LumenRender::EFontSplit::test) << job.path;
+        SHarvestCounts counts;
+        for (SSample& s : HarvestJob(job, options, counts)) out.push_back(std::move(s));
+    }
+    return out;
+}
+
 
 
 }  // namespace LumenTrain::TrainTest
