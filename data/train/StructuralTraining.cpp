@@ -3,6 +3,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
+#include <filesystem>
 #include <limits>
 #include <memory>
 
@@ -234,6 +236,22 @@ std::vector<SPairFit> FitStructuralWeights(const CStructCode& code, const SStruc
         fits.push_back(std::move(fit));
     }
     return fits;
+}
+
+std::string StructuralWeightsWarning(const std::string& folder) {
+    const std::string code = folder + "/StructCo.spt", weights = folder + "/Structur.str";
+    std::error_code error;
+    if (!std::filesystem::exists(code, error) || !std::filesystem::exists(weights, error)) return {};
+    const std::vector<uint8_t> bytes = ReadWholeFile(weights);
+    // The hash follows the magic (4 bytes) and the version (2 bytes).
+    if (bytes.size() < 10) return weights + ": too short to be a structural pattern-set file.";
+    const uint32_t named = uint32_t(bytes[6]) | uint32_t(bytes[7]) << 8 | uint32_t(bytes[8]) << 16 | uint32_t(bytes[9]) << 24;
+    const uint32_t actual = CStructCode(u"Normal", Mrw::CUnicodeString::FromUtf8(code)).Assembly().GetHash();
+    if (named == actual) return {};
+    char text[160];
+    std::snprintf(text, sizeof text, ": its weights were fitted for another assembly of the structural programs (%08x, "
+                  "StructCo.spt's is %08x) and will be refused.", named, actual);
+    return weights + text + " Rebuild them with data/train/build-patterns.sh.";
 }
 
 std::vector<uint8_t> EncodeStructuralFile(uint32_t assemblyHash, const std::vector<SPairFit>& fits) {

@@ -59,6 +59,11 @@ int32_t PairScore(const CStructDiffPatternCode& code, const CStructDiffRecord& r
 std::vector<SPairFit> FitStructuralWeights(const CStructCode& code, const SStructuralBases& bases,
                                            const std::vector<SSample>& training, const std::vector<SSample>& validation);
 
+// For a folder holding both structural files: the warning for a Structur.str whose weights
+// were fitted for another assembly than StructCo.spt's (it would be refused when loaded),
+// naming the command that rebuilds them; empty when they fit or a file is missing.
+std::string StructuralWeightsWarning(const std::string& folder);
+
 // The pattern-set file's bytes for the fits, bound to the assembly hash.
 std::vector<uint8_t> EncodeStructuralFile(uint32_t assemblyHash, const std::vector<SPairFit>& fits);
 

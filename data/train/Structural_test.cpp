@@ -110,7 +110,8 @@ TEST_F(StructuralFiles, TheReadersFindOneHashAndAWeightRecordPerProgram) {
     EXPECT_EQ(size_t(set.GetPatternCount()), records.size());
 }
 
-// Programs changed after the weights were fitted: the weights no longer fit and are refused.
+// Programs changed after the weights were fitted: the weights no longer fit and are refused,
+// and lumen-train --check says so, naming the command that rebuilds them.
 TEST_F(StructuralFiles, WeightsOfOtherProgramsAreRefused) {
     const SBuilt b = BuildSmallSet("structural-stale", 1);
     const std::string extra = b.dir + "/extra.spl", changed = b.dir + "/changed.spt";
@@ -130,6 +131,15 @@ TEST_F(StructuralFiles, WeightsOfOtherProgramsAreRefused) {
         EXPECT_EQ(e.Id().ToUtf8(), "ERR_BAD_ARCHIVE_VERSION");
         EXPECT_NE(e.GetMessageText().ToUtf8().find("Structur.str"), std::string::npos) << e.GetMessageText().ToUtf8();
     }
+    const std::string folder = b.dir + "/StandardPatterns";
+    const std::string check = std::string(LUMEN_TRAIN_COMMAND) + " --train " + b.training + " --validation " +
+                              b.validation + RasterOptions(b) + " --check " + folder + " 2>&1";
+    EXPECT_EQ(Output(check), "");
+    fs::copy_file(changed, b.structCode, fs::copy_options::overwrite_existing);
+    const std::string stale = Output(check);
+    EXPECT_NE(stale.find(b.structural + ": its weights were fitted for another assembly"), std::string::npos) << stale;
+    EXPECT_NE(stale.find("data/train/build-patterns.sh"), std::string::npos) << stale;
+    EXPECT_EQ(RunCommand(check), 3);
 }
 
 // The fit on rows whose answer is known: a feature that parts the two graphemes decides the
