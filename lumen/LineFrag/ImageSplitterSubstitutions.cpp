@@ -120,8 +120,7 @@ void CImageSplitter::ProposeSubstitutionsFor(CImageRecognizer& left)
         return;
     if (g_hook->propose != nullptr && !g_hook->propose(m_fragment->GetSettings().textType)) return;
     const Lumen::CGlueRuleTable& table = g_hook->rules();
-    // The walk may add arcs elsewhere but changes no variant of left: copy them anyway, as a
-    // merged arc could be found on left's own vertex pair.
+    // A copy: the walk adds arcs to left's source, whose array may move.
     const CShortRecResult variants = left.GetResult();
     for (int v = 0; v < variants.Count(); ++v)
         ProposeSubstitutions(left, Translated(table, variants[v].grapheme), variants[v].weight, variants[v].flags, 1);
