@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
-# Builds Lumen and its own trained patterns (the small set, kept in build/StandardPatterns and
-# trained again only when the training tools, their recipe or the font lock changed: the set
-# cmake --install installs), points the module at them and
+# Builds Lumen and its own trained patterns (the small set with the structural programs and
+# their fitted weights, kept in build/StandardPatterns and trained again only when the training
+# tools, their recipe, the structural programs or the font lock changed: the set cmake --install
+# installs), points the module at them and
 # runs the command-line host on the sample page: the page's text, and hOCR of it in
 # build/page.html. JOBS (default: the number of processors) sets the parallelism of the build.
 set -euo pipefail

@@ -1,7 +1,8 @@
 #!/usr/bin/env python3
 """Reads a standard patterns file (.spt) with nothing but struct and prints its contents, one
 line each: the version, the table set, the program assembly's modules (name, runnable flag,
-function count), the flags, and when bit 0 of the flags is set the table set's identifier and
+function count), the assembly's hash (FNV-1a 32 of its bytes, which a pattern-set file names),
+the flags, and when bit 0 of the flags is set the table set's identifier and
 every pattern, differential code and listed module. Exits 1 with the broken rule on stderr."""
 import struct
 import sys
@@ -46,6 +47,7 @@ def read(data):
     lines.append('version %d' % r.small())
     r.take(r.count())  # the banner
     lines.append('table set %d' % r.int('B'))
+    start = r.at
     if r.take(4) != b'LSPA' or r.int('I') != 1:
         raise Bad('assembly header')
     for _ in range(r.count()):
@@ -59,6 +61,10 @@ def read(data):
             r.take(r.count())
             r.take(12 * r.count())
         lines.append('module %s %d %d' % (name, runnable, functions))
+    h = 2166136261
+    for byte in data[start:r.at]:
+        h = ((h ^ byte) * 16777619) & 0xFFFFFFFF
+    lines.append('hash %08x' % h)
     flags = r.int('I')
     lines.append('flags %d' % flags)
     if flags & 1:

@@ -15,6 +15,7 @@
 #include "lumen/Spl/OperationTable.h"
 #include "lumen/Spl/StructCode.h"
 #include "lumen/Spl/Verifier.h"
+#include "lumen/VidOvide/graphemes/Grapheme.h"
 #include "platform/Marrow/Archive.h"
 #include "platform/Marrow/MemoryFile.h"
 
@@ -217,6 +218,18 @@ struct CModuleText {
     std::vector<CToken> tokens;
 };
 
+// The table lines of the modules, with where each was written.
+struct CTableLine {
+    int line;
+    std::string file;
+    CStructCodeTables::SPattern pattern;
+    CStructCodeTables::SDiffCode code;
+};
+struct CTableLines {
+    std::vector<CTableLine> patterns, codes;
+    std::vector<int32_t> listed;
+};
+
 bool IsIdentifier(std::string_view s) {
     if (s.empty() || (s[0] >= '0' && s[0] <= '9') || s[0] == '-' || s[0] == '+') return false;
     for (char c : s)
@@ -230,10 +243,12 @@ public:
             const std::map<std::string, std::map<std::string, CSignature>>& signatures)
         : m_m(module), m_module(moduleIndex), m_signatures(signatures), m_decoded(Decode(module.file, module.text, module.firstLine)) {}
 
-    // Reads the module's functions into assembly (the module already added).
-    void Run(Spl::CProgramAssembly& assembly) {
+    // Reads the module's table lines into tables and its functions into assembly (the module
+    // already added).
+    void Run(Spl::CProgramAssembly& assembly, CTableLines& tables) {
         Next();  // "module"
         Next();  // its name
+        TableLines(tables);
         while (Peek().kind != EToken::end) {
             Expect("function");
             Spl::CProgramAssembly::CFunction f;
@@ -272,6 +287,61 @@ public:
 private:
     [[noreturn]] void Fail(const CToken& t, const std::string& message) const {
         throw CSyntaxError(m_m.file, t.line, message);
+    }
+    // The lines binding the module to the file's tables, before its functions:
+    //   pattern GRAPHEME [VARIANT] [disabled]    differential FIRST SECOND    listed
+    void TableLines(CTableLines& tables) {
+        for (;;) {
+            const CToken& t = Peek();
+            if (t.kind != EToken::word) return;
+            if (t.value == "pattern") {
+                Next();
+                CTableLine line{t.line, m_m.file, {}};
+                CStructCodeTables::SPattern& p = line.pattern;
+                p.id.grapheme = Grapheme(Next());
+                if (Peek().kind == EToken::word && IsWholeNumber(Peek().value)) {
+                    const CToken& v = Next();
+                    const long variant = std::strtol(v.value.c_str(), nullptr, 10);
+                    if (variant < -1 || variant > 32767) Fail(v, "a pattern's variant is -1 (all) or 0 to 32767");
+                    p.id.variant = int16_t(variant);
+                }
+                if (Peek().kind == EToken::word && Peek().value == "disabled") Next(), p.enabled = false;
+                p.module = m_module;
+                tables.patterns.push_back(line);
+            } else if (t.value == "differential") {
+                Next();
+                CTableLine line{t.line, m_m.file, {}};
+                line.code.first = {Grapheme(Peek()), -1};
+                const CToken& a = Next();
+                line.code.second = {Grapheme(Peek()), -1};
+                const CToken& b = Next();
+                if (line.code.first.grapheme == line.code.second.grapheme) Fail(t, "a differential pair names two graphemes");
+                // A program's first variant is the pair's first grapheme: the order is stated, not sorted.
+                if (line.code.first.grapheme > line.code.second.grapheme)
+                    Fail(t, "a differential pair names the grapheme of the smaller number first: 'differential " + b.value +
+                                " " + a.value + "'");
+                line.code.module = m_module;
+                tables.codes.push_back(line);
+            } else if (t.value == "listed") {
+                Next();
+                tables.listed.push_back(m_module);
+            } else {
+                return;
+            }
+        }
+    }
+    static bool IsWholeNumber(const std::string& s) {
+        size_t i = s[0] == '-' ? 1 : 0;
+        return i < s.size() && s.find_first_not_of("0123456789", i) == std::string::npos;
+    }
+    // A grapheme by its name or text (a text literal for one the words cannot spell).
+    int16_t Grapheme(const CToken& t) const {
+        int id = 0;
+        if ((t.kind != EToken::word && t.kind != EToken::text) ||
+            !FindGraphemeByText(Mrw::CUnicodeString(std::u16string_view(ToUnits(t.value))).Ptr(), id))
+            Fail(t, "no grapheme '" + t.value + "'");
+        if (id > 32767) Fail(t, "grapheme '" + t.value + "' has no number the tables can hold");
+        return int16_t(id);
     }
     const CToken& Peek() const { return m_m.tokens[m_at]; }
     const CToken& Next() {
@@ -583,6 +653,16 @@ std::map<std::string, std::map<std::string, CSignature>> Signatures(const std::v
 
 // ---- Disassembly ----
 
+// A grapheme as the table lines write it: its name as a word, or quoted when the word would
+// not read back (a bracket, a quote, a semicolon, a space).
+std::string GraphemeWord(int grapheme) {
+    const std::string name = GetGraphemeName(grapheme).ToUtf8();
+    if (!name.empty() && name.find_first_of(" \t\r\n();\"\\") == std::string::npos) return name;
+    std::string out = "\"";
+    for (char c : name) out += (c == '"' || c == '\\') ? std::string("\\") + c : std::string(1, c);
+    return out + "\"";
+}
+
 class CDisassembler {
 public:
     CDisassembler(Spl::CProgramAssembly& assembly, int module, const Spl::CProgramAssembly::CFunction& f)
@@ -758,27 +838,57 @@ private:
 
 }  // namespace
 
-Mrw::CPtr<Spl::CProgramAssembly> Assemble(const std::vector<CSourceFile>& files) {
+Mrw::CPtr<Spl::CProgramAssembly> Assemble(const std::vector<CSourceFile>& files, CStructCodeTables* tables) {
     std::vector<CModuleText> modules;
     for (const CSourceFile& f : files)
         for (CModuleText& m : SplitModules(f)) modules.push_back(std::move(m));
     const auto signatures = Signatures(modules);
     Mrw::CPtr<Spl::CProgramAssembly> assembly(new Spl::CProgramAssembly);
+    CTableLines lines;
     for (size_t m = 0; m < modules.size(); ++m) {
         const CModuleText& mt = modules[m];
         const std::u16string source = Decode(mt.file, mt.text, mt.firstLine).units;
         const int32_t index = assembly->AddModule(Mrw::CUnicodeString(std::u16string_view(ToUnits(mt.name))), true,
                                                   Mrw::CUnicodeString(std::u16string_view(source)));
-        CParser(mt, index, signatures).Run(*assembly);
+        CParser(mt, index, signatures).Run(*assembly, lines);
+    }
+    // The files' tables are sorted as the base searches them; a key bound twice is an error.
+    const auto patternKey = [](const CTableLine& l) { return std::pair(l.pattern.id.grapheme, l.pattern.id.variant); };
+    const auto codeKey = [](const CTableLine& l) { return PairOrderKey(l.code.first, l.code.second); };
+    std::stable_sort(lines.patterns.begin(), lines.patterns.end(),
+                     [&](const CTableLine& a, const CTableLine& b) { return patternKey(a) < patternKey(b); });
+    std::stable_sort(lines.codes.begin(), lines.codes.end(),
+                     [&](const CTableLine& a, const CTableLine& b) { return codeKey(a) < codeKey(b); });
+    for (size_t i = 1; i < lines.patterns.size(); ++i)
+        if (patternKey(lines.patterns[i]) == patternKey(lines.patterns[i - 1]))
+            throw CSyntaxError(lines.patterns[i].file, lines.patterns[i].line, "a second pattern of the same grapheme and variant");
+    for (size_t i = 1; i < lines.codes.size(); ++i)
+        if (codeKey(lines.codes[i]) == codeKey(lines.codes[i - 1]))
+            throw CSyntaxError(lines.codes[i].file, lines.codes[i].line, "a second differential program of the same pair");
+    if (tables != nullptr) {
+        *tables = CStructCodeTables{};
+        for (const CTableLine& l : lines.patterns) tables->patterns.push_back(l.pattern);
+        for (const CTableLine& l : lines.codes) tables->diffCodes.push_back(l.code);
+        tables->modules = lines.listed;
     }
     return assembly;
 }
 
-std::string Disassemble(Spl::CProgramAssembly& assembly) {
+std::string Disassemble(Spl::CProgramAssembly& assembly, const CStructCodeTables& tables) {
     std::string out;
     for (int32_t m = 0; m < assembly.GetModuleCount(); ++m) {
         if (m > 0) out += "\n";
         out += "module " + ToUtf8(assembly.GetModuleName(m).View()) + "\n";
+        for (const auto& p : tables.patterns) {
+            if (p.module != m) continue;
+            out += "pattern " + GraphemeWord(p.id.grapheme);
+            if (p.id.variant != -1) out += " " + std::to_string(p.id.variant);
+            out += p.enabled ? "\n" : " disabled\n";
+        }
+        for (const auto& c : tables.diffCodes)
+            if (c.module == m) out += "differential " + GraphemeWord(c.first.grapheme) + " " + GraphemeWord(c.second.grapheme) + "\n";
+        for (int32_t l : tables.modules)
+            if (l == m) out += "listed\n";
         for (int32_t i = 0; i < assembly.GetFunctionCount(m); ++i) {
             const auto& f = assembly.GetFunction(m, i);
             out += "\nfunction " + ToUtf8(f.name.View()) + " " + TypeName(f.resultType) + " (";
@@ -790,12 +900,13 @@ std::string Disassemble(Spl::CProgramAssembly& assembly) {
     return out;
 }
 
-std::vector<uint8_t> WriteStructCode(Spl::CProgramAssembly& assembly, const std::u16string& fileName) {
+std::vector<uint8_t> WriteStructCode(Spl::CProgramAssembly& assembly, const std::u16string& fileName,
+                                     const CStructCodeTables& tables) {
     Spl::VerifyAssembly(assembly, Mrw::CUnicodeString(std::u16string_view(fileName)));
     Mrw::CMemoryFile file;
     {
         Mrw::CArchive archive(file, Mrw::CArchive::store);
-        CStructCode::Write(archive, assembly, CStructCodeTables{});
+        CStructCode::Write(archive, assembly, tables);
         archive.Close();
     }
     return std::vector<uint8_t>(file.GetData(), file.GetData() + file.GetSize());

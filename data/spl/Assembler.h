@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "lumen/Spl/StructCode.h"
 #include "platform/Marrow/Object.h"
 #include "platform/Spl/ProgramAssembly.h"
 
@@ -34,15 +35,18 @@ private:
 };
 
 // The modules of every file, in file order, in one assembly (not yet verified). A call may
-// name a function of any module of the files.
-Mrw::CPtr<Spl::CProgramAssembly> Assemble(const std::vector<CSourceFile>& files);
+// name a function of any module of the files. The modules' table lines go into tables when
+// given: patterns sorted by grapheme and variant, differential codes by pair, listed modules
+// in file order.
+Mrw::CPtr<Spl::CProgramAssembly> Assemble(const std::vector<CSourceFile>& files, CStructCodeTables* tables = nullptr);
 
-// The text of every module of assembly; assembling it gives the same code. Code that does not
-// follow the operation table is an error (std::runtime_error).
-std::string Disassemble(Spl::CProgramAssembly& assembly);
+// The text of every module of assembly with its table lines; assembling it gives the same code
+// and tables. Code that does not follow the operation table is an error (std::runtime_error).
+std::string Disassemble(Spl::CProgramAssembly& assembly, const CStructCodeTables& tables = {});
 
 // Verifies assembly (ERR_BAD_ARCHIVE naming fileName when a function is refused) and gives the
-// standard patterns file that holds it with empty tables.
-std::vector<uint8_t> WriteStructCode(Spl::CProgramAssembly& assembly, const std::u16string& fileName);
+// standard patterns file that holds it with the tables.
+std::vector<uint8_t> WriteStructCode(Spl::CProgramAssembly& assembly, const std::u16string& fileName,
+                                     const CStructCodeTables& tables = {});
 
 }  // namespace SplAsm

@@ -22,6 +22,7 @@
 #include "platform/Marrow/Exception.h"
 #include "platform/Marrow/MemoryFile.h"
 #include "lumen/VidOvide/contours/RecognizerTestUtil_test.h"
+#include "lumen/VidOvide/graphemes/Grapheme.h"
 
 namespace {
 
@@ -173,9 +174,9 @@ public:
 
     template <class R>
     R Call(const char* module, const char16_t* entry, int w, int h, int letterHeight,
-           Spl::IDebuggerCallback* tracer = nullptr) {
+           Spl::IDebuggerCallback* tracer = nullptr, int baseLine = -1) {
         CRLEImage ink = ContourTest::FromRows(std::vector<std::string>(size_t(h), std::string(size_t(w), '#')));
-        CMetricImage metric(Mrw::CRect(0, 0, w, h), ink, h - 1, letterHeight);
+        CMetricImage metric(Mrw::CRect(0, 0, w, h), ink, baseLine < 0 ? h - 1 : baseLine, letterHeight);
         Mrw::CPtr<CRecognizerImage> image(new CRecognizerImage(metric, nullptr));
         CCalligraphAnalyzerContext context(image, u"Normal", nullptr, nullptr, nullptr);
         const auto m = Module(module);
@@ -192,10 +193,13 @@ private:
 
 TEST_F(SplAssembler, TheProgramsJudgeBlocksOfInk) {
     CProgramRun run;
-    const auto comma = [&](int w, int h, int letter) { return run.Call<bool>("check_comma", u"красивая_запятая", w, h, letter); };
-    EXPECT_TRUE(comma(6, 8, 30));
-    EXPECT_FALSE(comma(6, 8, 9));    // as tall as a letter
-    EXPECT_FALSE(comma(10, 7, 30));  // wider than tall
+    const auto comma = [&](int w, int h, int letter, int base) {
+        return run.Call<bool>("check_comma", u"красивая_запятая", w, h, letter, nullptr, base);
+    };
+    EXPECT_TRUE(comma(6, 8, 30, 3));    // hangs 4 rows below the base line
+    EXPECT_FALSE(comma(6, 8, 9, 3));    // as tall as a letter
+    EXPECT_FALSE(comma(6, 8, 30, 5));   // ends on the base line, less than a tenth of a letter below
+    EXPECT_FALSE(comma(6, 8, 30, 20));  // high above the base line, as an apostrophe
     const auto one = [&](int w, int h) { return run.Call<bool>("HelveticOne", u"красивая_единица", w, h, 30); };
     EXPECT_TRUE(one(5, 20));
     EXPECT_FALSE(one(3, 20));   // a bar
@@ -274,6 +278,12 @@ TEST_F(SplAssembler, ReportsErrorsWithTheirLine) {
         {"module m\nfunction f bool ()\n  var int x = 1\nend\n", 4, "'x' is not of type bool"},
         {"module m\nfunction f bool (int a)\nend\n", 3, "none declared"},
         {"module m\nfunction f int ()\n var int x = 1 ; \xff\nend\n", 3, "malformed UTF-8"},
+        {"module m\npattern nosuchgrapheme\n", 2, "no grapheme 'nosuchgrapheme'"},
+        {"module m\npattern a 40000\n", 2, "variant is -1"},
+        {"module m\n\ndifferential b a\n", 3, "'differential a b'"},
+        {"module m\ndifferential a a\n", 2, "two graphemes"},
+        {"module m\npattern a\nmodule n\npattern a\n", 4, "a second pattern"},
+        {"module m\ndifferential a b\nmodule n\ndifferential a b\n", 4, "a second differential"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.text);
@@ -286,6 +296,86 @@ TEST_F(SplAssembler, ReportsErrorsWithTheirLine) {
             EXPECT_NE(std::string(e.what()).find(c.message), std::string::npos) << e.what();
         }
     }
+}
+
+// The table lines bind modules to the file's tables; the writer sorts them as the base
+// searches them, the base finds each module by its key, and the disassembly writes the lines
+// back.
+TEST_F(SplAssembler, TableLinesBindModulesToTheFilesTables) {
+    // Three letters by their grapheme numbers: a below b below c.
+    std::vector<std::pair<int16_t, std::string>> letters;
+    for (const char16_t* l : {u"p", u"q", u"r"}) letters.push_back({int16_t(GetGraphemeByText(l)), Mrw::CUnicodeString(l).ToUtf8()});
+    std::sort(letters.begin(), letters.end());
+    const int16_t a = letters[0].first, b = letters[1].first, c = letters[2].first;
+    std::string text = R"(module judge_b
+pattern {b}
+pattern {b} 1 disabled
+function f bool (context ctx decision d decision e)
+    var bool v = true
+    Discard:E25 (ApproveDecision d)
+end
+
+module judge_a
+pattern {a}
+function f bool (context ctx decision d decision e)
+    var bool v = true
+    Discard:E25 (RejectDecision e)
+end
+
+module tell_b_c
+differential {b} {c}
+listed
+function f bool (context ctx features p features o)
+    var bool v = true
+    Discard:E25 (ForceSecond#5 p)
+end
+
+module tell_a_b
+differential {a} {b}
+function f bool (context ctx features p features o)
+    var bool v = true
+    FeatureOfInteger o 3
+end
+)";
+    for (size_t at; (at = text.find("{a}")) != std::string::npos;) text.replace(at, 3, letters[0].second);
+    for (size_t at; (at = text.find("{b}")) != std::string::npos;) text.replace(at, 3, letters[1].second);
+    for (size_t at; (at = text.find("{c}")) != std::string::npos;) text.replace(at, 3, letters[2].second);
+    CStructCodeTables tables;
+    const auto assembly = SplAsm::Assemble({{"tables.spl", text}}, &tables);
+    ASSERT_EQ(tables.patterns.size(), 3u);
+    EXPECT_EQ(tables.patterns[0].id, (CStructPatternId{a, -1}));
+    EXPECT_EQ(tables.patterns[0].module, 1);
+    EXPECT_EQ(tables.patterns[1].id, (CStructPatternId{b, -1}));
+    EXPECT_EQ(tables.patterns[2].id, (CStructPatternId{b, 1}));
+    EXPECT_FALSE(tables.patterns[2].enabled);
+    ASSERT_EQ(tables.diffCodes.size(), 2u);
+    EXPECT_EQ(tables.diffCodes[0].module, 3);
+    EXPECT_EQ(tables.diffCodes[1].module, 2);
+    EXPECT_EQ(tables.modules, std::vector<int32_t>{2});
+
+    const Bytes bytes = SplAsm::WriteStructCode(*assembly, u"tables.spt", tables);
+    Mrw::CMemoryFile in(bytes.data(), bytes.size());
+    Mrw::CArchive archive(in, Mrw::CArchive::load);
+    CStructCode code(u"Normal");
+    code.LoadFrom(archive);
+    EXPECT_EQ(code.GetPattern(code.FindPattern(a, -1)).module->GetIndex(), 1);
+    EXPECT_EQ(code.GetPattern(code.FindPattern(b, 1)).module->GetIndex(), 0);
+    EXPECT_EQ(code.FindPattern(c, -1), -1);
+    EXPECT_EQ(code.GetDiffCode(code.FindDiffPatternCode(b, -1, c, -1)).module->GetIndex(), 2);
+    EXPECT_EQ(code.FindDiffPatternCode(a, -1, c, -1), -1);
+
+    const std::string dis = SplAsm::Disassemble(*assembly, code.Describe());
+    for (const std::string& line : {"pattern " + letters[1].second + " 1 disabled\n",
+                                    "differential " + letters[1].second + " " + letters[2].second + "\nlisted\n",
+                                    "differential " + letters[0].second + " " + letters[1].second + "\n"})
+        EXPECT_NE(dis.find(line), std::string::npos) << line << "\n" << dis;
+    CStructCodeTables again;
+    const auto second = SplAsm::Assemble({{"dis.spl", dis}}, &again);
+    const std::string dis2 = SplAsm::Disassemble(*second, again);
+    EXPECT_EQ(dis2, dis);
+    CStructCodeTables third;
+    const auto thirdAssembly = SplAsm::Assemble({{"dis.spl", dis2}}, &third);
+    EXPECT_EQ(SplAsm::WriteStructCode(*second, u"t.spt", again), SplAsm::WriteStructCode(*thirdAssembly, u"t.spt", third));
 }
 
 struct CRun {
@@ -347,7 +437,7 @@ TEST_F(SplAssembler, TheBuiltFileIsReproducibleAndReadable) {
     const CRun read = Shell(std::string("python3 ") + LUMEN_SPT_READER + " " + LUMEN_STRUCT_CODE);
     ASSERT_EQ(read.status, 0) << read.output;
     for (const char* line : {"module check_comma 1 1", "module HelveticOne 1 1", "module letter_or_digit 1 1",
-                             "module check_merge_m 1 1", "flags 1"})
+                             "module check_merge_m 1 1", "module shape_features 1 1", "flags 1"})
         EXPECT_NE(read.output.find(line), std::string::npos) << line << "\n" << read.output;
 
     const CRun dis = Shell(std::string(LUMEN_SPLASM_COMMAND) + " --disassemble " + LUMEN_STRUCT_CODE);

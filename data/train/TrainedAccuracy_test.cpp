@@ -25,22 +25,6 @@ namespace {
 
 using namespace TrainTest;
 
-std::vector<SSample> TestFaceGlyphs() {
-    const LumenRender::CFontLock lock = LumenRender::CFontLock::Load(LumenRender::CFontLock::DefaultPath());
-    SHarvestOptions options;
-    options.characters = CharacterSet("small");
-    std::vector<SSample> out;
-    // One face of each test design, with the bold and italic of one of them.
-    for (const SHarvestJob& job : MakeJobs(lock, {"P052-Roman.otf", "P052-Bold.otf", "P052-Italic.otf", "C059-Roman.otf",
-                                                  "URWBookman-Light.otf"},
-                                           {10, 11, 12})) {
-        EXPECT_EQ(job.split, LumenRender::EFontSplit::test) << job.path;
-        SHarvestCounts counts;
-        for (SSample& s : HarvestJob(job, options, counts)) out.push_back(std::move(s));
-    }
-    return out;
-}
-
 TEST(TrainedAccuracy, TestFacesLettersAndDigits) {
     const SBuilt b = BuildSmallSet("accuracy", 4);
     int alphanumeric = 0;

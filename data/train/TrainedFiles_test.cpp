@@ -28,6 +28,8 @@
 #include "lumen/VidOvide/classifiers/ItalicDifPatterns.h"
 #include "lumen/VidOvide/classifiers/TrainedFileCheck.h"
 #include "lumen/VidOvide/graphemes/AccentTables.h"
+#include "lumen/Spl/StructPatternsSelection.h"
+#include "platform/Spl/ProgramAssembly.h"
 #include "platform/Marrow/Archive.h"
 #include "platform/Marrow/Diagnostics.h"
 #include "platform/Marrow/MemoryFile.h"
@@ -126,10 +128,13 @@ TEST(TrainedFiles, RebuildFromSameSeedIsByteIdentical) {
     EXPECT_EQ(Bytes(a.raster), Bytes(b.raster));
     EXPECT_EQ(Bytes(a.omnifont), Bytes(b.omnifont));
     EXPECT_EQ(Bytes(a.italic), Bytes(b.italic));
+    EXPECT_EQ(Bytes(a.structCode), Bytes(b.structCode));
+    EXPECT_EQ(Bytes(a.structural), Bytes(b.structural));
     std::set<std::string> left;
     for (const auto& entry : fs::directory_iterator(fs::path(a.contour).parent_path()))
         left.insert(entry.path().filename().string());
-    EXPECT_EQ(left, (std::set<std::string>{"Contour.svc", "DiffItal.dif", "Omnifont.pat", "Raster.pts"}));
+    EXPECT_EQ(left, (std::set<std::string>{"Contour.svc", "DiffItal.dif", "Omnifont.pat", "Raster.pts", "StructCo.spt",
+                                           "Structur.str"}));
     const SBuilt c = BuildSmallSet("reseeded", 4, 2);
     EXPECT_NE(Bytes(a.training), Bytes(c.training));
     EXPECT_NE(ReadProvenance(a.contour), ReadProvenance(c.contour));
@@ -459,6 +464,8 @@ TEST(TrainedFiles, ItalicDiffPatternsReadBackWithTheirSchema) {
 // warning of a missing file, and none where it has not.
 TEST(TrainedFiles, EverySubtypeTheManagerAsksForHasItsFile) {
     const SBuilt b = BuildSmallSet("subtypes", 4);
+    // The structural code base reads its programs through the program assembly class.
+    Spl::RegisterProgramAssembly();
     SWarningSink sink;
     CGridSetPoolUser pool;
     CRecognizerPatternsManager& manager = CRecognizerPatternsManager::Instance();
@@ -467,7 +474,7 @@ TEST(TrainedFiles, EverySubtypeTheManagerAsksForHasItsFile) {
                              0x40,       0x1,     0x4,   0x8,    0x2000000, 0x2, 0x0};
     std::set<std::string> named;
     int loaded = 0;
-    for (const char16_t* kind : {u"Contour", u"DiffItalic", u"Omnifont", u"Raster"}) {
+    for (const char16_t* kind : {u"Contour", u"DiffItalic", u"Omnifont", u"Raster", u"StructCode", u"Structural"}) {
         ASSERT_NE(FindPatternsKind(kind), nullptr);
         for (uint32_t flags : rows) {
             const char16_t* subtype = GetPatternSubtypeName(FindPatternSubtypeRow(flags));
@@ -479,10 +486,24 @@ TEST(TrainedFiles, EverySubtypeTheManagerAsksForHasItsFile) {
             if (has) named.insert(manager.GetPatternFilePath(kind).ToUtf8());
         }
     }
-    EXPECT_EQ(loaded, 4 * 15 - 2);  // Contour and DiffItalic have no "Part" patterns
+    // Contour, DiffItalic and both structural kinds have no "Part" patterns
+    EXPECT_EQ(loaded, 6 * 15 - 4);
     EXPECT_TRUE(sink.warnings.empty()) << sink.warnings.front();
-    EXPECT_EQ(named, (std::set<std::string>{b.contour, b.italic, b.omnifont, b.raster}));
+    EXPECT_EQ(named, (std::set<std::string>{b.contour, b.italic, b.omnifont, b.raster, b.structCode, b.structural}));
+    {
+        // The weights the manager's selection holds are bound to its programs: one pattern per
+        // differential program.
+        const Mrw::CPtr<IPatternSet> selection = manager.GetPatterns(0, u"Structural");
+        const auto* structural = dynamic_cast<const CStructPatternsSelection*>(selection.Get());
+        ASSERT_NE(structural, nullptr);
+        ASSERT_NE(structural->GetPatternSet(), nullptr);
+        const CStructCode* code = structural->GetPatternSet()->GetStructCode();
+        ASSERT_NE(code, nullptr);
+        EXPECT_GT(code->GetDiffCodeCount(), 0);
+        EXPECT_EQ(structural->GetPatternSet()->GetPatternCount(), code->GetDiffCodeCount());
+    }
     manager.Empty();
+    Spl::UnregisterProgramAssembly();
 }
 
 // Accent marks cut from rendered accented letters: each the mark grapheme of its letter's

@@ -7,13 +7,16 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <string>
 #include <vector>
 
+#include "data/train/Harvest.h"
 #include "data/train/SampleSet.h"
+#include "data/render/FontLock.h"
 
 namespace LumenTrain::TrainTest {
 
@@ -58,7 +61,19 @@ inline std::string Output(const std::string& command) {
 struct SBuilt {
     // The raster base learns from the validation faces and is fitted on the training faces.
     std::string dir, training, validation, rasterTraining, rasterValidation, contour, raster, omnifont, italic;
+    std::string structCode, structural;  // the structural programs and their differential weights
 };
+
+// The structural program files in the order the build assembles them (bytewise).
+inline std::string StructuralProgramFiles() {
+    std::vector<std::string> files;
+    for (const auto& e : fs::directory_iterator(LUMEN_SPL_PROGRAMS_DIR))
+        if (e.path().extension() == ".spl") files.push_back(e.path().string());
+    std::sort(files.begin(), files.end());
+    std::string out;
+    for (const std::string& f : files) out += " " + f;
+    return out;
+}
 
 // lumen-train's options for the raster base's own samples.
 inline std::string RasterOptions(const SBuilt& b) {
@@ -78,6 +93,8 @@ inline SBuilt BuildSmallSet(const std::string& name, int workers, int seed = 1) 
     b.raster = b.dir + "/StandardPatterns/Raster.pts";
     b.omnifont = b.dir + "/StandardPatterns/Omnifont.pat";
     b.italic = b.dir + "/StandardPatterns/DiffItal.dif";
+    b.structCode = b.dir + "/StandardPatterns/StructCo.spt";
+    b.structural = b.dir + "/StandardPatterns/Structur.str";
     const std::string common = " --sizes 10,11,12 --workers " + std::to_string(workers) + " --seed " + std::to_string(seed);
     EXPECT_EQ(RunCommand(std::string(LUMEN_HARVEST_COMMAND) + " --out " + b.training + " --faces " + kTrainingFaces +
                          " --variants " + kTrainingVariants + common),
@@ -95,6 +112,11 @@ inline SBuilt BuildSmallSet(const std::string& name, int workers, int seed = 1) 
                          b.training + " --validation " + b.validation + RasterOptions(b) + " --out " + b.dir +
                          "/StandardPatterns"),
               0);
+    EXPECT_EQ(RunCommand(std::string(LUMEN_SPLASM_COMMAND) + " -o " + b.structCode + StructuralProgramFiles()), 0);
+    EXPECT_EQ(RunCommand(std::string(LUMEN_STRUCTURAL_COMMAND) + " --code " + b.structCode + " --patterns " + b.dir +
+                         "/StandardPatterns --train " + b.training + " --validation " + b.validation + " --out " +
+                         b.structural),
+              0);
     return b;
 }
 
@@ -110,6 +132,25 @@ inline std::string ReaderJson(const std::string& path) {
 }
 
 inline std::vector<uint8_t> Bytes(const std::string& path) { return ReadWholeFile(path); }
+
+// The glyphs of the test faces, whose designs nothing was fitted on: one face of each test
+// design, with the bold and italic of one of them, clean at 10 to 12 pt and 300 dpi.
+inline std::vector<SSample> TestFaceGlyphs() {
+    const LumenRender::CFontLock lock = LumenRender::CFontLock::Load(LumenRender::CFontLock::DefaultPath());
+    SHarvestOptions options;
+    options.characters = CharacterSet("small");
+    std::vector<SSample> out;
+    // One face of each test design, with the bold and italic of one of them.
+    for (const SHarvestJob& job : MakeJobs(lock, {"P052-Roman.otf", "P052-Bold.otf", "P052-Italic.otf", "C059-Roman.otf",
+                                                  "URWBookman-Light.otf"},
+                                           {10, 11, 12})) {
+        EXPECT_EQ(job.split, LumenRender::EFontSplit::test) << job.path;
+        SHarvestCounts counts;
+        for (SSample& s : HarvestJob(job, options, counts)) out.push_back(std::move(s));
+    }
+    return out;
+}
+
 
 
 }  // namespace LumenTrain::TrainTest

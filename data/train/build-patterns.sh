@@ -66,3 +66,9 @@ if [ -n "$raster_training" ]; then
 fi
 # shellcheck disable=SC2086  # $raster is empty or two options with their paths
 "$bin/lumen-train" --workers "$workers" --train "$work/training.lsmp" --validation "$work/validation.lsmp" $raster --out "$out"
+# The structural programs (their bytes depend on the sources alone) and the weights of their
+# differential programs, fitted on the training faces and checked on the validation faces.
+# shellcheck disable=SC2046  # the program files, sorted bytewise as the build sorts them
+"$bin/splasm" -o "$out/StructCo.spt" $(LC_ALL=C ls "$(dirname "$0")"/../spl/programs/*.spl)
+"$bin/lumen-train-structural" --code "$out/StructCo.spt" --patterns "$out" --train "$work/training.lsmp" \
+    --validation "$work/validation.lsmp" --out "$out/Structur.str"

@@ -13,8 +13,9 @@ mkdir -p "$(dirname "$out")"
 out=$(cd "$(dirname "$out")" && pwd)/$(basename "$out")
 
 stale() {
-    for file in Contour.svc Raster.pts Omnifont.pat DiffItal.dif; do
+    for file in Contour.svc Raster.pts Omnifont.pat DiffItal.dif StructCo.spt Structur.str; do
         if [ ! -f "$out/$file" ] || [ -n "$(find "$build/bin/lumen-harvest" "$build/bin/lumen-train" \
+            "$build/bin/splasm" "$build/bin/lumen-train-structural" "$top/data/spl/programs" \
             "$top/data/fonts.lock" "$top/data/train/build-patterns.sh" -newer "$out/$file" 2>/dev/null)" ]; then
             return 0
         fi

@@ -128,6 +128,11 @@ public:
         RS_Accent = 1u << 6,
         RS_Foreign = 1u << 7,       // taken over from another graph of the same page image
     };
+    // Arc state bit of a merged hypothesis: an arc over two fragments that a glue rule joined,
+    // reading the rule's glued grapheme. It is accepted as it stands, never recognized again
+    // and never merged again.
+    static constexpr uint32_t MergedArc = 1u << 4;
+    bool IsMerged() const noexcept { return (State & MergedArc) != 0; }
     // The two highest bits of the result flags mark the result unusable.
     static constexpr uint32_t ResultUnusable = 0xC0000000u;
 

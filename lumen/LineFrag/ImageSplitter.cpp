@@ -172,6 +172,11 @@ void CImageSplitter::ProcessFragment(CImageRecognizer& arc)
 bool CImageSplitter::CheckArc(CGLDArc& base)
 {
     CImageRecognizer& arc = Recognizer(base);
+    if (arc.IsMerged()) {
+        // Its reading is the glue rule's: nothing to recognize or judge.
+        arc.GetTarget()->AcceptIncomingArc(arc);
+        return true;
+    }
     arc.CompleteRecognition(true);
     ProcessFragment(arc);
     if (arc.IsDecided()) return false;
@@ -220,6 +225,9 @@ void CImageSplitter::OnArcAccepted(CGLDArc& base)
     const int q = arc.GetQuality();
     const int q2 = target.IsFinal() ? q : std::min(q, target.m_bestArcQuality);
     m_bestTwoStepQuality = std::max(m_bestTwoStepQuality, q2);
+    if (arc.IsMerged()) return;
+    // The target has checked its own arcs: the pairs that start there are known.
+    target.ProposeSubstitutionsFor(arc);
     if (arc.IsDecided() || q <= 44 || !IsGoodResult(arc) || arc.HasState(CImageRecognizer::RS_Copied) ||
         (target.m_flags & SF_AdoptedCut) != 0 || NextCutLimitsMet())
         return;
@@ -342,7 +350,7 @@ void CImageSplitter::FinishArcs()
     // Arcs that finishing adds come after the ones walked, and are not finished again.
     for (int i = ArcCount() - 1; i >= 0; --i) {
         CImageRecognizer& arc = Recognizer(Arc(i));
-        if (!arc.IsDecided()) arc.FinishRecognition();
+        if (!arc.IsDecided() && !arc.IsMerged()) arc.FinishRecognition();
     }
     SortArcs();
 }

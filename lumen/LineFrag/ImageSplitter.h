@@ -15,12 +15,50 @@
 
 class CImageRecognizer;
 class CMetricImage;
+namespace Lumen {
+class CGlueRuleTable;
+}
 
 // Whether a grapheme is one of the classes the metric image tells apart, the only ones whose
 // near-best variants are recorded as confident. Installed by the classifiers' layer; until then
 // every grapheme counts.
 using ConfidentClassFilter = bool (*)(int grapheme);
 void SetConfidentClassFilter(ConfidentClassFilter filter) noexcept;
+
+namespace LineFrag {
+
+// What a glue rule that asks for an estimate hands its estimator: the three graphemes, the
+// image of the two fragments joined, the two fragments and the line's text type.
+struct SSubstitutionRequest {
+    int target;
+    int first;
+    int second;
+    const CMetricImage& joined;
+    const CImageRecognizer& left;
+    const CImageRecognizer& right;
+    uint32_t textType;
+};
+
+// The structural-language layer's part in merging fragments, installed at start-up. rules: the
+// glue rules the walk reads (asked when a walk starts, so that they may be made on first use).
+// propose: whether merged hypotheses are proposed on lines of a text
+// type at all (our gate: only where structural programs are present, so that a page read
+// without them is unchanged; null: everywhere). estimate: the correction of a merged
+// hypothesis' weight. Without a hook nothing is merged.
+struct SSubstitutionHook {
+    const Lumen::CGlueRuleTable& (*rules)();
+    bool (*propose)(uint32_t textType);
+    int (*estimate)(const SSubstitutionRequest& request);
+};
+// The weight of a merged hypothesis: the right and left variants' weights, the rule's penalty
+// and the estimate, which counts only when negative for a penalty of 0 or more and at most
+// -penalty for a negative one; held in 0..55.
+int MergedWeight(int rightWeight, int leftWeight, int penalty, int estimate) noexcept;
+// The caller keeps the hook alive; null removes it.
+void SetSubstitutionHook(const SSubstitutionHook* hook) noexcept;
+const SSubstitutionHook* GetSubstitutionHook() noexcept;
+
+}  // namespace LineFrag
 
 class CImageSplitter : public CGLDVertex {
 public:
@@ -95,6 +133,22 @@ public:
     // the arcs left undecided.
     void CollectConfidentVariants();
     void FinishArcs();
+
+    // Merged hypotheses. This vertex ends left, which reads as grapheme g1 at weight w1 with the
+    // variant flags given: every glue rule of g1 whose second grapheme a variant of an arc
+    // leaving here reads, and whose conditions hold, makes (or strengthens) a merged arc from
+    // left's source to that arc's target reading the rule's glued grapheme, and walks on from
+    // there once more. depth counts from 1; nothing happens beyond 2.
+    void ProposeSubstitutions(CImageRecognizer& left, int g1, int w1, uint32_t flags, int depth);
+    // Starts the walk for every variant of left, an accepted arc ending here that is not merged
+    // itself, when a substitution hook is installed and proposes on this line.
+    void ProposeSubstitutionsFor(CImageRecognizer& left);
+    // The merged arc from left's source to right's target reading target: an existing merged
+    // arc between them takes target at weight (a stronger reading of it stays); else joined (the
+    // caller's unattached joined arc of the pair, which becomes the graph's when it is the
+    // answer) or, when null, a new joined arc is attached. Null when no joined arc can be made.
+    CImageRecognizer* FindOrCreateMergedArc(CImageRecognizer& left, CImageRecognizer& right, int target, int weight,
+                                            CImageRecognizer* joined);
 
     int GetSerialNumber() const noexcept { return m_serial; }
     const CGraphBound& GetCut() const noexcept { return m_cut; }

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -165,7 +166,10 @@ TEST_F(StructCode, AnIndependentReaderAgrees) {
     tables.secondTableSet = true;
     std::string expected = "version 33\ntable set 1\n";
     for (int m = 0; m < 3; ++m) expected += "module m" + std::to_string(m) + " 1 1\n";
-    expected += "flags 1\nidentifier 801032c1\n";
+    // The reader's hash of the assembly's bytes is the one a pattern-set file must name.
+    char hash[32];
+    std::snprintf(hash, sizeof hash, "hash %08x\n", Read(Write(tables))->Assembly().GetHash());
+    expected += std::string(hash) + "flags 1\nidentifier 801032c1\n";
     for (const auto& p : tables.patterns)
         expected += "pattern " + std::to_string(p.id.grapheme) + " " + std::to_string(p.id.variant) + " " +
                     std::to_string(int(p.enabled)) + " " + std::to_string(p.module) + "\n";

@@ -27,7 +27,7 @@ int Disassemble(const std::string& path) {
     CStructCode code(u"Normal", Mrw::CUnicodeString::FromUtf8(path));
     auto* assembly = dynamic_cast<Spl::CProgramAssembly*>(&code.Assembly());
     if (assembly == nullptr) throw std::runtime_error("the patterns file's assembly is not ours");
-    std::cout << SplAsm::Disassemble(*assembly);
+    std::cout << SplAsm::Disassemble(*assembly, code.Describe());
     return 0;
 }
 
@@ -40,10 +40,11 @@ int Assemble(const std::string& out, const std::vector<std::string>& inputs) {
         text << in.rdbuf();
         files.push_back({path, text.str()});
     }
-    const auto assembly = SplAsm::Assemble(files);
+    CStructCodeTables tables;
+    const auto assembly = SplAsm::Assemble(files, &tables);
     std::vector<uint8_t> bytes;
     try {
-        bytes = SplAsm::WriteStructCode(*assembly, std::u16string(Mrw::CUnicodeString::FromUtf8(out).View()));
+        bytes = SplAsm::WriteStructCode(*assembly, std::u16string(Mrw::CUnicodeString::FromUtf8(out).View()), tables);
     } catch (const Mrw::CErrorException& e) {
         throw std::runtime_error("the verifier refused the programs: " + e.GetMessageText().ToUtf8());
     }

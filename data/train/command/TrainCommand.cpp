@@ -15,9 +15,11 @@
 #include "data/train/ItalicTraining.h"
 #include "data/train/OmnifontTraining.h"
 #include "data/train/RasterTraining.h"
+#include "data/train/StructuralTraining.h"
 #include "data/train/Workers.h"
 #include "data/train/command/Arguments.h"
 #include "lumen/VidOvide/classifiers/ContourPatterns.h"
+#include "platform/Spl/ProgramAssembly.h"
 
 namespace {
 
@@ -91,6 +93,9 @@ int main(int argc, char** argv) {
                 const std::string warning = ProvenanceWarning(file, ReadProvenance(file), want);
                 if (!warning.empty()) std::fprintf(stderr, "%s\n", warning.c_str()), status = 3;
             }
+            Spl::RegisterProgramAssembly();
+            const std::string structural = StructuralWeightsWarning(check);
+            if (!structural.empty()) std::fprintf(stderr, "%s\n", structural.c_str()), status = 3;
             return status;
         }
         // A face's split is the one the lock gives it now: samples harvested when their face
