@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "lumen/LineFrag/ImageRecognizer.h"
+#include "lumen/LineFrag/SessionRecognitionParameters.h"
 #include "lumen/LineFrag/SplitterFixture_test.h"
 #include "lumen/Spl/StructDiff_test.h"
 #include "lumen/VidOvide/charclasses/ConstantRegistry.h"
@@ -240,6 +241,18 @@ TEST_F(StructSubstitution, RAndNMakeAMergedM) {
     EXPECT_EQ(Reading(Merged(9, 29)), "m:45 ");
     Build(RN(44, 50), {{"r", "n", "m", 0x1000, 0, 0}});
     EXPECT_EQ(Merged(9, 29), nullptr);
+    // A glued grapheme the recognition does not allow is never proposed.
+    CContextGraphemeSet alphabet;
+    for (const char* name : {"r", "n"}) alphabet.Add(G(name));
+    LineFrag::SSessionRecognitionParameters parameters;
+    parameters.alphabet = &alphabet;
+    LineFrag::OverrideSessionRecognitionParameters(&parameters);
+    Build(RN(), {{"r", "n", "m", 0, 0, 0}});
+    EXPECT_EQ(Merged(9, 29), nullptr);
+    alphabet.Add(G("m"));
+    Build(RN(), {{"r", "n", "m", 0, 0, 0}});
+    EXPECT_NE(Merged(9, 29), nullptr);
+    LineFrag::OverrideSessionRecognitionParameters(nullptr);
     // Without a hook nothing is merged.
     Build(RN(), {{"r", "n", "m", 0, 0, 0}}, false);
     EXPECT_EQ(Merged(9, 29), nullptr);
@@ -298,7 +311,9 @@ TEST_F(StructSubstitution, EstimateRunsTheRuleModuleOnTheJoinedImage) {
 }
 
 TEST_F(StructSubstitution, LowEstimateStopsTheWalkFromTheMergedArc) {
-    const Lumen::CGlueRuleRows rows = {{"|", "|", "||", 0x2000, -5, -5}, {"||", "|", "m", 0, 0, 0}};
+    // "|" then the merged "||" would make "m" too, were a merged arc ever merged again.
+    const Lumen::CGlueRuleRows rows = {
+        {"|", "|", "||", 0x2000, -5, -5}, {"||", "|", "m", 0, 0, 0}, {"|", "||", "m", 0, 0, 0}};
     struct {
         int32_t fixed;
         std::string m;
