@@ -118,10 +118,13 @@ void CImageSplitter::ProposeSubstitutionsFor(CImageRecognizer& left)
 {
     if (g_hook == nullptr || g_hook->rules == nullptr || left.IsMerged() || left.IsDecided() || left.GetTarget() != this)
         return;
-    if (g_hook->propose != nullptr && !g_hook->propose(m_fragment->GetSettings().textType)) return;
     const Lumen::CGlueRuleTable& table = g_hook->rules();
     // A copy: the walk adds arcs to left's source, whose array may move.
     const CShortRecResult variants = left.GetResult();
+    // Most graphemes glue to nothing: the line's gate is asked only for those that do.
+    bool glues = false;
+    for (int v = 0; v < variants.Count() && !glues; ++v) glues = !table.Find(Translated(table, variants[v].grapheme)).empty();
+    if (!glues || (g_hook->propose != nullptr && !g_hook->propose(m_fragment->GetSettings().textType))) return;
     for (int v = 0; v < variants.Count(); ++v)
         ProposeSubstitutions(left, Translated(table, variants[v].grapheme), variants[v].weight, variants[v].flags, 1);
 }

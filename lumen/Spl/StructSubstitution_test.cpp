@@ -13,11 +13,18 @@
 #include <vector>
 
 #include "lumen/LineFrag/ImageRecognizer.h"
+#include "lumen/LineFrag/PassSplitter.h"
+#include "lumen/LineFrag/RasterFrontEnd.h"
+#include "lumen/LineFrag/RasterImageSplitterFixture_test.h"
+#include "lumen/LineFrag/SessionRecognitionParameters.h"
 #include "lumen/LineFrag/SplitterFixture_test.h"
 #include "lumen/Spl/StructDiff_test.h"
 #include "lumen/VidOvide/charclasses/ConstantRegistry.h"
 #include "lumen/VidOvide/charclasses/StartupConstants.h"
+#include "lumen/VidOvide/classifiers/AccentRecognizerSetup.h"
 #include "lumen/VidOvide/classifiers/GlueRules.h"
+#include "lumen/VidOvide/classifiers/OmnifontTestUtil_test.h"
+#include "lumen/VidOvide/results/StandardSubstitutions.h"
 #include "lumen/engine/ConfigValues.h"
 #include "lumen/engine/StartupTable.h"
 #include "platform/Marrow/Setup.h"
@@ -240,6 +247,18 @@ TEST_F(StructSubstitution, RAndNMakeAMergedM) {
     EXPECT_EQ(Reading(Merged(9, 29)), "m:45 ");
     Build(RN(44, 50), {{"r", "n", "m", 0x1000, 0, 0}});
     EXPECT_EQ(Merged(9, 29), nullptr);
+    // A glued grapheme the recognition does not allow is never proposed.
+    CContextGraphemeSet alphabet;
+    for (const char* name : {"r", "n"}) alphabet.Add(G(name));
+    LineFrag::SSessionRecognitionParameters parameters;
+    parameters.alphabet = &alphabet;
+    LineFrag::OverrideSessionRecognitionParameters(&parameters);
+    Build(RN(), {{"r", "n", "m", 0, 0, 0}});
+    EXPECT_EQ(Merged(9, 29), nullptr);
+    alphabet.Add(G("m"));
+    Build(RN(), {{"r", "n", "m", 0, 0, 0}});
+    EXPECT_NE(Merged(9, 29), nullptr);
+    LineFrag::OverrideSessionRecognitionParameters(nullptr);
     // Without a hook nothing is merged.
     Build(RN(), {{"r", "n", "m", 0, 0, 0}}, false);
     EXPECT_EQ(Merged(9, 29), nullptr);
@@ -298,7 +317,9 @@ TEST_F(StructSubstitution, EstimateRunsTheRuleModuleOnTheJoinedImage) {
 }
 
 TEST_F(StructSubstitution, LowEstimateStopsTheWalkFromTheMergedArc) {
-    const Lumen::CGlueRuleRows rows = {{"|", "|", "||", 0x2000, -5, -5}, {"||", "|", "m", 0, 0, 0}};
+    // "|" then the merged "||" would make "m" too, were a merged arc ever merged again.
+    const Lumen::CGlueRuleRows rows = {
+        {"|", "|", "||", 0x2000, -5, -5}, {"||", "|", "m", 0, 0, 0}, {"|", "||", "m", 0, 0, 0}};
     struct {
         int32_t fixed;
         std::string m;
@@ -349,6 +370,62 @@ TEST_F(StructSubstitution, ProgramErrorsPassOnAndTheStartupStepInstallsTheHook) 
     step->exit();
     EXPECT_EQ(LineFrag::GetSubstitutionHook(), nullptr);
     EXPECT_EQ(SubstitutionModuleName(G("r"), G("n"), G("m")).ToUtf8(), "estimate_substitution_r_n_for_m");
+}
+
+// On a rendered line of the third font, over an omnifont base of two others, the raster
+// splitters cut "r" and "n" apart: the rule's program runs on the two pieces and a merged arc
+// reads "m".
+TEST_F(StructSubstitution, RenderedPiecesMergeThroughTheirProgram) {
+    omnifont_test::CRenderedBaseWriter writer;
+    for (int font : {0, 1}) {
+        const RasterFixture::SRendered glyphs = RasterFixture::RenderLine("r  n  m  i  u", "Normal", font, 12, false);
+        const CRLEImage page = LumenRender::ToRLEImage(glyphs.out.bits);
+        for (const auto& c : glyphs.truth.clusters) {
+            if (c.ink.IsRectEmpty() || !c.hasGrapheme) continue;
+            Mrw::CPtr<CRecognizerImage> image(new CRecognizerImage(
+                CMetricImage(c.ink, page.CropToRect(c.ink), glyphs.truth.baseline - c.ink.top,
+                             glyphs.truth.baseline - glyphs.truth.top),
+                nullptr));
+            writer.Add(c.grapheme, *image);
+        }
+    }
+    writer.Write(Mrw::CUnicodeString::FromUtf8((folder / "Omnifont.pat").string()));
+    manager.SetPatternsFolder(Mrw::CUnicodeString::FromUtf8((folder / "").string()));
+    CContextGraphemeSet all;
+    for (const char* name : {"r", "n", "m", "i", "u"}) all.Add(G(name));
+    manager.Update(all);
+    LineFrag::SetRasterFrontEnd(&LineFrag::ModuleRasterFrontEnd());
+    InstallAccentsRecognizer(&CreateAccentPartsFromSets);
+    const bool tables = !SubstitutionTablesBuilt();
+    if (tables) BuildSubstitutionTables();
+
+    CGraphemeSet none;
+    none.Clear();
+    table = std::make_unique<Lumen::CGlueRuleTable>(Lumen::CGlueRuleRows{{"r", "n", "m", 0x2000, 0, 0}},
+                                                    Lumen::CGraphemeClasses(std::vector<std::vector<int>>{}), none);
+    g_rules = table.get();
+    hook = {&TestRules, &ProposesSubstitutions, &EstimateSubstitution};
+    LineFrag::SetSubstitutionHook(&hook);
+    g_fixed = 3 * 1024;
+    int merged = 0, runs = 0;
+    {
+        const RasterFixture::SRendered s = RasterFixture::RenderLine("rn urn", "Normal", 2, 12, false);
+        CScriptFragment line(*s.line, s.line->GetRaster().GetWidth());
+        CGLD graph;
+        graph.Start(new CSecondPassSplitter(CutAt(*s.line, 0), s.line->GetBaseLineRow(), line));
+        for (CGLDVertex* v = graph.First(); v != nullptr; v = v->Next())
+            for (int i = 0; i < v->ArcCount(); ++i) {
+                auto& arc = static_cast<CImageRecognizer&>(v->Arc(i));
+                if (arc.IsMerged() && arc.GetResult()[0].grapheme == G("m")) ++merged;
+            }
+        runs = g_runs;
+    }
+    InstallAccentsRecognizer(nullptr);
+    LineFrag::SetRasterFrontEnd(nullptr);
+    if (tables) DestroySubstitutionTables();
+    std::printf("rendered line: %d merged arcs, %d estimates\n", merged, runs);
+    EXPECT_GE(merged, 2);
+    EXPECT_GE(runs, merged);
 }
 
 }  // namespace
