@@ -154,6 +154,11 @@ protected:
     virtual bool PassesStrongVariantTest(const LineFrag::CContextVariant&) const { return false; }
     // Whether the fragment carries the analysis mark that keeps a word from being confident.
     virtual bool IsMarkedFragment(const CImageRecognizer&) const { return false; }
+    // The reading of a path under the processor's translations; null when none can be made.
+    virtual std::unique_ptr<LineFrag::CContextVariant> MakePathVariant(const LineFrag::SPathItem* path,
+                                                                       int length) const;
+    // The weight of the element's fragment's first recognition variant; 0 without one.
+    virtual int MainRecognitionWeight(const LineFrag::SPathItem& item) const;
     // The largest estimate of the models for a body of length letters.
     int BestModelEstimate(int length, bool noDictionary) const;
 

@@ -30,14 +30,19 @@ int UnknownGrapheme()
     return g;
 }
 
-// The weight of the fragment's first recognition variant; 0 without one.
-int MainWeight(const CImageRecognizer* arc)
+}  // namespace
+
+int CLanguageProcessor::MainRecognitionWeight(const LineFrag::SPathItem& item) const
 {
-    if (arc == nullptr || arc->GetResult().Count() == 0) return 0;
-    return arc->GetResult()[0].weight;
+    if (item.arc == nullptr || item.arc->GetResult().Count() == 0) return 0;
+    return item.arc->GetResult()[0].weight;
 }
 
-}  // namespace
+std::unique_ptr<CContextVariant> CLanguageProcessor::MakePathVariant(const LineFrag::SPathItem* path, int length) const
+{
+    if (m_translations == nullptr) return nullptr;
+    return std::unique_ptr<CContextVariant>(CContextVariant::Create(path, length, 0, *m_translations));
+}
 
 SWordStatistics CLanguageProcessor::WordStatistics() const
 {
@@ -156,14 +161,14 @@ void CLanguageProcessor::SearchVariants()
 
 int CLanguageProcessor::SearchStage(IVariantPathSearch& search, int stage, int budget, int maxSteps)
 {
-    if (budget <= 0 || maxSteps <= 0 || m_translations == nullptr) return 0;
+    if (budget <= 0 || maxSteps <= 0) return 0;
     search.SetStage(stage);
     int count = 0;
     for (int steps = 0; steps < maxSteps; ++steps) {
         if (!search.HasMorePaths() || count >= budget) break;
         const std::vector<LineFrag::SPathItem> path = search.NextPath();
         if (path.empty()) continue;
-        std::unique_ptr<CContextVariant> v(CContextVariant::Create(path.data(), int(path.size()), 0, *m_translations));
+        std::unique_ptr<CContextVariant> v = MakePathVariant(path.data(), int(path.size()));
         if (v == nullptr) continue;
         const int length = std::max<int>(v->Length, m_bestPathLength);
         const int estimate =
@@ -205,7 +210,7 @@ void CLanguageProcessor::AddUnknownSubstitutions(const LineFrag::SPathItem* path
         std::copy(path, path + length, copy);
         copy[i].variantIndex = j;
         copy[i].grapheme = unknown;
-        std::unique_ptr<CContextVariant> v(CContextVariant::Create(copy, length, 0, *m_translations));
+        std::unique_ptr<CContextVariant> v = MakePathVariant(copy, length);
         if (v == nullptr) continue;
         v->Flags |= VF_MustBeInDictionary;
         OfferStageVariant(std::move(*v), stage, rank);
@@ -226,7 +231,7 @@ bool CLanguageProcessor::IsReliableWord() const
     if (HasLineOption(0x10) || m_weakPath || m_bestPathLength <= 0) return false;
     int strong = 0;
     for (int i = 0; i < m_bestPathLength && i < int(m_bestPath.size()); ++i)
-        if (MainWeight(m_bestPath[size_t(i)].arc) >= 30) ++strong;
+        if (MainRecognitionWeight(m_bestPath[size_t(i)]) >= 30) ++strong;
     if (100 * strong / m_bestPathLength <= 30) return false;
     const SWordStatistics s = WordStatistics();
     return s.size >= 16 && 2 * s.spread < s.size && s.countB < 5 && s.countA >= 21;
