@@ -23,11 +23,9 @@
 
 class CContextFragment;
 class IRecognitionLanguage;
-namespace Lumen {
-class CPunctuationSet;
-}
 namespace Context {
 class CContextAnalyzer;
+class CPunctuationSet;
 }
 namespace Trigramms {
 class CTrigrammChecker;
@@ -194,8 +192,8 @@ public:
     const Mrw::CUnicodeSet& BulletSet() const noexcept { return m_bullets; }
     // The characters a chosen word is written without.
     const Mrw::CUnicodeSet& NeutralSet() const noexcept { return m_neutral; }
-    const Lumen::CPunctuationSet* LeadingStrings() const noexcept { return m_leadingStrings; }
-    const Lumen::CPunctuationSet* TrailingStrings() const noexcept { return m_trailingStrings; }
+    const Context::CPunctuationSet* LeadingStrings() const noexcept { return m_leadingStrings; }
+    const Context::CPunctuationSet* TrailingStrings() const noexcept { return m_trailingStrings; }
     bool TextWriterHint(int i) const noexcept { return m_hints[i]; }
 
 protected:
@@ -225,8 +223,8 @@ protected:
     bool m_separatorRequired = false;
     bool m_separatorsAtEnds = false;
     bool m_adjacentSeparators = false;
-    const Lumen::CPunctuationSet* m_leadingStrings = nullptr;
-    const Lumen::CPunctuationSet* m_trailingStrings = nullptr;
+    const Context::CPunctuationSet* m_leadingStrings = nullptr;
+    const Context::CPunctuationSet* m_trailingStrings = nullptr;
     std::unique_ptr<CDictionaryRequestProcessor> m_dictionary;
     bool m_leftContext = false;
     bool m_fragmentComparison = false;
