@@ -8,11 +8,11 @@
 #include <string>
 
 #include "lumen/Context/ContextAnalyzer.h"
+#include "lumen/Context/PunctuationSet.h"
 #include "lumen/Context/Models/Speller.h"
 #include "lumen/Context/Trigramms/TrigrammChecker.h"
 #include "lumen/LineFrag/ContextFragment.h"
 #include "lumen/LineFrag/ImageRecognizer.h"
-#include "lumen/VidOvide/charclasses/WordTables.h"
 #include "lumen/VidOvide/graphemes/Grapheme.h"
 #include "lumen/VidOvide/graphemes/TranslationTable.h"
 #include "lumen/VidOvide/results/RecVariant.h"
@@ -109,23 +109,6 @@ bool IsNormalScript(const CContextVariant& v, int from, int to)
     for (int i = from; i < to; ++i)
         if (LetterScript(v.Letters[i]) != ScriptNormal) return false;
     return true;
-}
-
-// Whether some string of set spells the letters [start, end) of v.
-template <class Set>
-bool FindsString(const Set& set, const CContextVariant& v, int start, int end, bool slash)
-{
-    for (int k = 0; k < set.GetCount(); ++k) {
-        const Mrw::CUnicodeString& s = set[k];
-        if (s.Length() != end - start) continue;
-        bool all = true;
-        for (int i = start; i < end && all; ++i) {
-            const char16_t c = s[i - start];
-            all = Offers(v, i, c) || (slash && (c == u'(' || c == u')') && Offers(v, i, u'/'));
-        }
-        if (all) return true;
-    }
-    return false;
 }
 
 }  // namespace
@@ -499,7 +482,7 @@ void CModel::CheckPunctuationStrings()
     for (CContextVariant& v : m_variants) {
         const bool slash = (TextTypeOf(v) & 0x40) != 0;
         if (v.CoreBegin >= 1 && m_leadingStrings != nullptr) {
-            const bool usual = FindsString(*m_leadingStrings, v, 0, v.CoreBegin, slash) ||
+            const bool usual = m_leadingStrings->FindMatch(&v, 0, v.CoreBegin, slash) != nullptr ||
                                (v.CoreBegin >= 5 && v.FindCommonCharacter(0, v.CoreBegin, fillers) != 0);
             const bool unusual = !usual || !IsNormalScript(v, 0, v.CoreBegin);
             v.Flags = unusual ? v.Flags | CContextVariant::CV_LeadingPunctuator
@@ -514,7 +497,7 @@ void CModel::CheckPunctuationStrings()
             ++start;
         }
         if (start >= end) continue;
-        const bool usual = FindsString(*m_trailingStrings, v, start, end, slash) ||
+        const bool usual = m_trailingStrings->FindMatch(&v, start, end, slash) != nullptr ||
                            (end - start >= 6 && v.FindCommonCharacter(start, end, fillers) != 0);
         const bool unusual = !usual || !IsNormalScript(v, start, end);
         v.Flags = unusual ? v.Flags | CContextVariant::CV_TrailingPunctuator
