@@ -144,6 +144,17 @@ TEST_F(ModelFinalChecks, CaseReadingsSplitAndSmallCapitalsNeedALowerCaseLetter)
     EXPECT_EQ(smallCapitals, 0);
     EXPECT_EQ(dictionaryWords, 1);
     EXPECT_TRUE(spelled->Variants().empty());
+    spelled.reset();
+    model.reset();
+    // Options 0x4 and 0x100 read no small capitals.
+    for (const uint32_t option : {0x4u, 0x100u}) {
+        Make(LF_LetterCase, option);
+        auto ordinary = Model();
+        ordinary->m_variants.push_back(Word({u"Aa", u"Ii"}));
+        ordinary->ResolveCaseReadings();
+        ASSERT_EQ(ordinary->m_variants.size(), 1u) << option;
+        EXPECT_EQ(Body(ordinary->m_variants[0]), u"A|I") << option;
+    }
 }
 
 // Which readings the dictionary is asked about: strict checking sends a two-letter body with
