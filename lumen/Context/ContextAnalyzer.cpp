@@ -118,33 +118,9 @@ private:
 
 void CContextAnalyzer::FillPunctuation()
 {
-    Lumen::CConstantRegistry& constants = Lumen::ModuleConstants();
-    const auto& leadingTable = constants.Get<Lumen::CLanguageTable>("LeadingPunctuationLanguages");
-    const auto& trailingTable = constants.Get<Lumen::CLanguageTable>("TrailingPunctuationLanguages");
-    const auto& leadingDefault = constants.Get<Lumen::CPunctuationSet>("PunctuationSequences23");
-    const auto& trailingDefault = constants.Get<Lumen::CPunctuationSet>("PunctuationSequences24");
-    auto addAll = [](Lumen::CPunctuationSet& to, const Lumen::CPunctuationSet& from) {
-        for (int i = 0; i < from.GetCount(); ++i) to.Add(from[i]);
-    };
-    auto fill = [&](Lumen::CPunctuationSet& to, const Lumen::CLanguageTable& table, const Lumen::CPunctuationSet& fallback,
-                    const SRecognitionLanguage& l) {
-        if ((l.flags & LANGUAGE_HAS_CASE) == 0) {
-            // A dictionary-only language read by expressions alone gets none.
-            if ((l.flags & LANGUAGE_DICTIONARY_ONLY) == 0 || !l.onlyExpressions) addAll(to, fallback);
-            return;
-        }
-        if (table.FindRow(l.id) == nullptr) {
-            addAll(to, fallback);
-            return;
-        }
-        for (const Lumen::CPunctuationSet* list : table.ListsFor<Lumen::CPunctuationSet>(l.id)) addAll(to, *list);
-    };
-    for (const SRecognitionLanguage& l : m_textLanguage.languages) {
-        fill(m_leading, leadingTable, leadingDefault, l);
-        fill(m_trailing, trailingTable, trailingDefault, l);
-    }
-    addAll(m_numberPrefixes, constants.Get<Lumen::CPunctuationSet>("PunctuationSequences21"));
-    addAll(m_numberSuffixes, constants.Get<Lumen::CPunctuationSet>("PunctuationSequences22"));
+    FillLanguagePunctuation(m_textLanguage.languages, m_leading, m_trailing);
+    m_numberPrefixes.AddAll(StartupPunctuationSet("PunctuationSequences21"));
+    m_numberSuffixes.AddAll(StartupPunctuationSet("PunctuationSequences22"));
 }
 
 void CContextAnalyzer::Initialize()

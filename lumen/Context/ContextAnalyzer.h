@@ -14,6 +14,7 @@
 #include "lumen/Context/DiffComparator.h"
 #include "lumen/Context/FragmentComparator.h"
 #include "lumen/Context/ProhibitingExpressions.h"
+#include "lumen/Context/PunctuationSet.h"
 #include "lumen/VidOvide/charclasses/WordTables.h"
 #include "lumen/VidOvide/graphemes/GraphemeSet.h"
 #include "lumen/public/MorphologyHolder.h"
@@ -192,10 +193,10 @@ public:
     }
     // The punctuation that may stand before and after a word of the languages, and before and
     // after a number.
-    const Lumen::CPunctuationSet& LeadingPunctuation() const noexcept { return m_leading; }
-    const Lumen::CPunctuationSet& TrailingPunctuation() const noexcept { return m_trailing; }
-    const Lumen::CPunctuationSet& NumberPrefixes() const noexcept { return m_numberPrefixes; }
-    const Lumen::CPunctuationSet& NumberSuffixes() const noexcept { return m_numberSuffixes; }
+    const CPunctuationSet& LeadingPunctuation() const noexcept { return m_leading; }
+    const CPunctuationSet& TrailingPunctuation() const noexcept { return m_trailing; }
+    const CPunctuationSet& NumberPrefixes() const noexcept { return m_numberPrefixes; }
+    const CPunctuationSet& NumberSuffixes() const noexcept { return m_numberSuffixes; }
     const CGraphemeSet& AllowedGraphemes() const noexcept { return m_allowed; }
     const CGraphemeSet& ExtendedGraphemes() const noexcept { return m_extended; }
     const CGraphemeSet& UniformRingGraphemes() const noexcept { return m_uniformRing; }
@@ -238,7 +239,7 @@ private:
     uint32_t m_languageSet[LanguageSetSize / 32] = {};
     std::vector<int> m_graphicsTypes;  // 5: not computed yet
     std::unique_ptr<CFragmentComparator> m_comparator;
-    Lumen::CPunctuationSet m_leading, m_trailing, m_numberPrefixes, m_numberSuffixes;
+    CPunctuationSet m_leading, m_trailing, m_numberPrefixes, m_numberSuffixes;
     Mrw::CUnicodeSet m_alphabet;
     Mrw::CUnicodeSet m_characterSets[9];
     Mrw::CUnicodeSet m_allCharacters;

@@ -523,16 +523,16 @@ TEST(ContextAnalyzer, PunctuationByLanguage)
     Lumen::CConstantRegistry& constants = Lumen::ModuleConstants();
     const auto& leading = constants.Get<Lumen::CLanguageTable>("LeadingPunctuationLanguages");
     const auto& trailing = constants.Get<Lumen::CLanguageTable>("TrailingPunctuationLanguages");
-    auto all = [](std::vector<const Lumen::CPunctuationSet*> lists) {
-        std::vector<Mrw::CUnicodeString> out;
-        for (const Lumen::CPunctuationSet* l : lists)
-            for (int i = 0; i < l->GetCount(); ++i) out.push_back((*l)[i]);
-        return out;
-    };
-    auto of = [](const Lumen::CPunctuationSet& set) {
+    auto of = [](const Context::CPunctuationSet& set) {
         std::vector<Mrw::CUnicodeString> out;
         for (int i = 0; i < set.GetCount(); ++i) out.push_back(set[i]);
         return out;
+    };
+    // The lists merged in order, as the analyzer's sets hold them.
+    auto all = [&of](std::vector<const Lumen::CPunctuationSet*> lists) {
+        Context::CPunctuationSet merged;
+        for (const Lumen::CPunctuationSet* l : lists) merged.AddAll(Context::CPunctuationSet(*l));
+        return of(merged);
     };
     const std::vector<const Lumen::CPunctuationSet*> leadingDefault{&constants.Get<Lumen::CPunctuationSet>("PunctuationSequences23")};
     const std::vector<const Lumen::CPunctuationSet*> trailingDefault{&constants.Get<Lumen::CPunctuationSet>("PunctuationSequences24")};
@@ -556,8 +556,8 @@ TEST(ContextAnalyzer, PunctuationByLanguage)
         analyzer.Initialize();
         EXPECT_EQ(of(analyzer.LeadingPunctuation()), c.leading) << c.flags;
         EXPECT_EQ(of(analyzer.TrailingPunctuation()), c.trailing) << c.flags;
-        EXPECT_EQ(analyzer.NumberPrefixes().GetCount(), 107);
-        EXPECT_EQ(analyzer.NumberSuffixes().GetCount(), 48);
+        EXPECT_EQ(of(analyzer.NumberPrefixes()), all({&constants.Get<Lumen::CPunctuationSet>("PunctuationSequences21")}));
+        EXPECT_EQ(of(analyzer.NumberSuffixes()), all({&constants.Get<Lumen::CPunctuationSet>("PunctuationSequences22")}));
     }
     EXPECT_FALSE(all(leading.ListsFor<Lumen::CPunctuationSet>(russian)).empty());
 }
