@@ -26,9 +26,9 @@ struct SSets {
 
 Mrw::CPtr<IPatternSet> SessionPatterns(uint32_t textType, const char16_t* kind)
 {
-    const Mrw::CUnicodeString name(kind);
-    if (FindPatternsKind(name) == nullptr) return nullptr;
-    return CRecognizerPatternsManager::Instance().GetPatterns(textType, name);
+    const CPatternsKindRecord* record = FindPatternsKind(kind);
+    if (record == nullptr) return nullptr;
+    return CRecognizerPatternsManager::Instance().GetPatterns(textType, *record);
 }
 
 namespace {

@@ -141,9 +141,9 @@ void UnregisterPatternsKind(CPatternsKindRecord& record) {
     MRW_INTERNAL_ERROR();
 }
 
-const CPatternsKindRecord* FindPatternsKind(const Mrw::CUnicodeString& name) noexcept {
+const CPatternsKindRecord* FindPatternsKind(std::u16string_view name) noexcept {
     for (CPatternsKindRecord* r = g_kinds; r; r = r->next)
-        if (r->name == name) return r;
+        if (r->name.View() == name) return r;
     return nullptr;
 }
 
@@ -411,10 +411,15 @@ Mrw::CPtr<IPatternSet> CRecognizerPatternsManager::GetPatterns(uint32_t flags, c
                                                                const CPatternThresholds* thresholds) {
     const CPatternsKindRecord* record = FindPatternsKind(kind);
     MRW_ASSERT(record != nullptr);
-    Kind& k = KindOf(*record);
+    return GetPatterns(flags, *record, thresholds);
+}
+
+Mrw::CPtr<IPatternSet> CRecognizerPatternsManager::GetPatterns(uint32_t flags, const CPatternsKindRecord& record,
+                                                               const CPatternThresholds* thresholds) {
+    Kind& k = KindOf(record);
     const int row = UsedRow(k, FindPatternSubtypeRow(flags));
     if (row < 0) return nullptr;
-    return Load(*record, k, row, (flags & kPatternFlagPart) ? nullptr : &m_graphemes, thresholds);
+    return Load(record, k, row, (flags & kPatternFlagPart) ? nullptr : &m_graphemes, thresholds);
 }
 
 Mrw::CPtr<CRecognizerPatternsProxy> CRecognizerPatternsManager::GetProxy(const Mrw::CUnicodeString& kind,

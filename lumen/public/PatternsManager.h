@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <deque>
+#include <string_view>
 #include <vector>
 
 #include "lumen/public/RecognizerContext.h"
@@ -55,7 +56,13 @@ void RegisterPatternsKind(const Mrw::CUnicodeString& name, CPatternsKindRecord& 
 // Unlinks record; a record that is not linked is an internal error.
 void UnregisterPatternsKind(CPatternsKindRecord& record);
 // The record of a kind, or null.
-const CPatternsKindRecord* FindPatternsKind(const Mrw::CUnicodeString& name) noexcept;
+const CPatternsKindRecord* FindPatternsKind(std::u16string_view name) noexcept;
+inline const CPatternsKindRecord* FindPatternsKind(const Mrw::CUnicodeString& name) noexcept {
+    return FindPatternsKind(name.View());
+}
+inline const CPatternsKindRecord* FindPatternsKind(const char16_t* name) noexcept {
+    return FindPatternsKind(std::u16string_view(name));
+}
 
 // The number of pattern subtype rows.
 inline constexpr int kPatternSubtypeCount = 15;
@@ -136,6 +143,9 @@ public:
     // ERR_LU_SHARED_FILES_UNUSABLE. An unregistered kind is an internal error.
     // The thresholds, when given, go to the loader with the request that loads the set.
     Mrw::CPtr<IPatternSet> GetPatterns(uint32_t flags, const Mrw::CUnicodeString& kind,
+                                       const CPatternThresholds* thresholds = nullptr);
+    // The same for a registered kind's record.
+    Mrw::CPtr<IPatternSet> GetPatterns(uint32_t flags, const CPatternsKindRecord& kind,
                                        const CPatternThresholds* thresholds = nullptr);
     // The proxy of a kind and a subtype name with an optional restricting list: an existing
     // one with equal kind, subtype and list is shared, else a new one is made. An
