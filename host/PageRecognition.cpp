@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <string_view>
 #include <mutex>
+#include <set>
 #include <vector>
 
 #include "host/HostBlock.h"
@@ -17,6 +18,7 @@
 #include "host/Options.h"
 #include "lumen/public/RecognizerInfo.h"
 #include "platform/LangInfo/LangInfo.h"
+#include "platform/Marrow/Diagnostics.h"
 #include "platform/Marrow/IniFile.h"
 #include "platform/Marrow/ObjectFactory.h"
 #include "platform/Marrow/Setup.h"
@@ -210,6 +212,31 @@ STextBlock ReadBlockText(const CHostBlock& block, const SLayoutBlock& layout) {
     return out;
 }
 
+namespace {
+
+// Once a process for each language: a page of it cannot be read in its own letters.
+void WarnOfLettersWithoutPatterns(int16_t language, const std::string& name, const Mrw::CUnicodeSet& letters) {
+    static std::mutex lock;
+    static std::set<int16_t> warned;
+    {
+        std::lock_guard<std::mutex> guard(lock);
+        if (!warned.insert(language).second) return;
+    }
+    const int count = letters.Count();
+    std::u16string shown;
+    int listed = 0;
+    for (int c = letters.Next(0); c >= 0 && listed < 12; c = letters.Next(c + 1), ++listed)
+        shown += (listed ? u" " : u"") + std::u16string(1, char16_t(c));
+    if (listed < count) shown += u" …";
+    Mrw::Warning(Mrw::CUnicodeString::FromUtf8("the pattern files hold no patterns of " + std::to_string(count) +
+                                               " of the letters of " + name + " (") +
+                 Mrw::CUnicodeString(shown.c_str()) +
+                 Mrw::CUnicodeString::FromUtf8("): its text is not read in its own letters and is not marked as " +
+                                               name));
+}
+
+}  // namespace
+
 void RunModuleSetup() {
     CheckConfigurationFile();
     RegisterHostClasses();
@@ -258,8 +285,17 @@ SRecognitionResult RecognizePageImage(const CPageImage& page, const SPageLayout&
         if (hostBlocks[i]->Text().State() != 2) result.completed = false;
         result.cutShortLines += CountCutShortLines(*hostBlocks[i]);
     }
-    session->ReleaseParams(handle, false);
     // Lines-only pages also come from a user's configuration that asks for them.
     result.text.linesOnly = settings.linesOnly || IsLinesOnly(result.text);
+    if (!result.text.linesOnly) {
+        // A language whose letters the pattern files lack is not claimed for the text.
+        Mrw::CUnicodeSet missing;
+        session->GetLettersWithoutPatterns(language, missing);
+        if (!missing.IsEmpty()) {
+            WarnOfLettersWithoutPatterns(language, CanonicalLanguageName(settings.language), missing);
+            result.text.language.clear();
+        }
+    }
+    session->ReleaseParams(handle, false);
     return result;
 }

@@ -119,7 +119,7 @@ TEST(TrainedFiles, WriteReadWriteGivesSameBytes) {
 // Harvest and training spread over workers give the files one process gives, and leave no
 // scratch file beside the four bases.
 TEST(TrainedFiles, RebuildFromSameSeedIsByteIdentical) {
-    const SBuilt a = BuildSmallSet("spread", 3);
+    const SBuilt a = BuildSmallSet("spread", 4, 1, true);
     const SBuilt b = BuildSmallSet("alone", 1);
     EXPECT_EQ(Bytes(a.training), Bytes(b.training));
     EXPECT_EQ(Bytes(a.validation), Bytes(b.validation));
@@ -758,7 +758,16 @@ TEST(TrainedFiles, StaleFilesWarnNamingTheRebuild) {
                          b.validation),
               1);
     EXPECT_NE(RunCommand(train + inputs + " --raster-train " + b.rasterTraining), 0);  // both or neither
+    // A number of workers that is not one is refused before any work.
+    for (const char* jobs : {"-2", "3x", "99999"}) {
+        EXPECT_EQ(RunCommand("JOBS=" + std::string(jobs) + " " + train + inputs), 1) << jobs;
+        EXPECT_EQ(RunCommand("JOBS=" + std::string(jobs) + " " + std::string(LUMEN_HARVEST_COMMAND) + " --out " +
+                             b.dir + "/refused/x.lsmp --faces LiberationSerif-Regular.ttf"),
+                  1)
+            << jobs;
+    }
     EXPECT_FALSE(fs::exists(b.dir + "/refused/Contour.svc"));
+    EXPECT_FALSE(fs::exists(b.dir + "/refused/x.lsmp"));
 }
 
 // The module's loaders warn of a file trained on another feature-code version, naming it and

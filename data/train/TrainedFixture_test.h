@@ -81,8 +81,9 @@ inline std::string RasterOptions(const SBuilt& b) {
 }
 
 // Harvests and trains the small set into a folder of its own, as build-patterns.sh does, with
-// `workers` harvest and train processes.
-inline SBuilt BuildSmallSet(const std::string& name, int workers, int seed = 1) {
+// `workers` harvest and train processes: given as --workers, or through the environment
+// variable JOBS alone when throughJobs.
+inline SBuilt BuildSmallSet(const std::string& name, int workers, int seed = 1, bool throughJobs = false) {
     SBuilt b;
     b.dir = Scratch(name);
     b.training = b.dir + "/training.lsmp";
@@ -95,20 +96,24 @@ inline SBuilt BuildSmallSet(const std::string& name, int workers, int seed = 1) 
     b.italic = b.dir + "/StandardPatterns/DiffItal.dif";
     b.structCode = b.dir + "/StandardPatterns/StructCo.spt";
     b.structural = b.dir + "/StandardPatterns/Structur.str";
-    const std::string common = " --sizes 10,11,12 --workers " + std::to_string(workers) + " --seed " + std::to_string(seed);
-    EXPECT_EQ(RunCommand(std::string(LUMEN_HARVEST_COMMAND) + " --out " + b.training + " --faces " + kTrainingFaces +
+    const std::string count = std::to_string(workers);
+    const std::string workersOption = throughJobs ? "" : " --workers " + count;
+    const std::string harvest = (throughJobs ? "JOBS=" + count + " " : "env -u JOBS ") + LUMEN_HARVEST_COMMAND;
+    const std::string train = (throughJobs ? "JOBS=" + count + " " : "env -u JOBS ") + LUMEN_TRAIN_COMMAND;
+    const std::string common = " --sizes 10,11,12" + workersOption + " --seed " + std::to_string(seed);
+    EXPECT_EQ(RunCommand(harvest + " --out " + b.training + " --faces " + kTrainingFaces +
                          " --variants " + kTrainingVariants + common),
               0);
-    EXPECT_EQ(RunCommand(std::string(LUMEN_HARVEST_COMMAND) + " --out " + b.validation + " --splits validation --faces " +
+    EXPECT_EQ(RunCommand(harvest + " --out " + b.validation + " --splits validation --faces " +
                   kValidationFaces + common),
               0);
-    EXPECT_EQ(RunCommand(std::string(LUMEN_HARVEST_COMMAND) + " --out " + b.rasterTraining +
+    EXPECT_EQ(RunCommand(harvest + " --out " + b.rasterTraining +
                          " --splits validation --faces " + kValidationFaces + " --variants " + kTrainingVariants + common),
               0);
-    EXPECT_EQ(RunCommand(std::string(LUMEN_HARVEST_COMMAND) + " --out " + b.rasterValidation + " --faces " +
+    EXPECT_EQ(RunCommand(harvest + " --out " + b.rasterValidation + " --faces " +
                          kTrainingFaces + common),
               0);
-    EXPECT_EQ(RunCommand(std::string(LUMEN_TRAIN_COMMAND) + " --workers " + std::to_string(workers) + " --train " +
+    EXPECT_EQ(RunCommand(train + workersOption + " --train " +
                          b.training + " --validation " + b.validation + RasterOptions(b) + " --out " + b.dir +
                          "/StandardPatterns"),
               0);

@@ -4,10 +4,14 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <charconv>
 #include <cstdio>
+#include <cstdlib>
+#include <cstring>
 #include <exception>
 #include <filesystem>
 
+#include "data/render/RenderErrors.h"
 #include "data/train/SampleSet.h"
 #include "platform/Marrow/Exception.h"
 
@@ -26,6 +30,17 @@ void Progress(const std::string& label, int done, int count, bool terminal) {
 std::string JobFile(const std::string& scratch, int job) { return scratch + "/job-" + std::to_string(job) + ".bin"; }
 
 }  // namespace
+
+int WorkersFromEnvironment() {
+    const char* text = std::getenv("JOBS");
+    if (!text || !*text) return 0;
+    int value = 0;
+    const char* end = text + std::strlen(text);
+    const auto [stop, ec] = std::from_chars(text, end, value);
+    if (ec != std::errc() || stop != end || value < 0 || value > 4096)
+        Mrw::GenerateCheck(LumenRender::ERR_RENDER_BAD_PARAMETER, u"JOBS", Mrw::CUnicodeString::FromUtf8(text));
+    return value;
+}
 
 std::vector<std::vector<uint8_t>> RunJobs(int count, int workers, const std::string& scratch, const std::string& label,
                                           const std::function<std::vector<uint8_t>(int)>& work) {

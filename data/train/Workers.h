@@ -10,6 +10,10 @@
 
 namespace LumenTrain {
 
+// The number of workers the environment variable JOBS asks for; 0 (one per core) when it is
+// unset, empty or 0. Anything but a whole number from 0 to 4096 raises ERR_RENDER_BAD_PARAMETER.
+int WorkersFromEnvironment();
+
 // Runs work(j) for j in 0..count-1 in `workers` child processes (0: one per core; 1: in this
 // process) and answers the bytes each returned, in job order. A failing job (work throws, or
 // its process dies) raises ERR_CANT_OPEN_FILE naming the job's file under scratch, after the

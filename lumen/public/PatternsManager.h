@@ -23,6 +23,8 @@ public:
     virtual void Update(const CContextGraphemeSet& graphemes) = 0;
     // Loads the set again from its file.
     virtual void Reload() = 0;
+    // Whether the set holds a pattern of the grapheme; a set that cannot tell answers false.
+    virtual bool HasGraphemePatterns(int) const { return false; }
 };
 
 // Fixed thresholds that a request hands to the loader of a set: the session asks for the

@@ -11,3 +11,4 @@ const char16_t* GetTextTypeName(int textType) noexcept {
 void IRecognizerSession::AddContextWords(uint32_t, IStringEnumerator*) { MRW_INTERNAL_ERROR(); }
 void IRecognizerSession::ClearContextWords(uint32_t) { MRW_INTERNAL_ERROR(); }
 void IRecognizerSession::ReloadPatterns() { MRW_INTERNAL_ERROR(); }
+void IRecognizerSession::GetLettersWithoutPatterns(int16_t, Mrw::CUnicodeSet&) { MRW_INTERNAL_ERROR(); }

@@ -11,6 +11,7 @@
 #include "platform/Marrow/Array.h"
 #include "platform/Marrow/Object.h"
 #include "platform/Marrow/Rect.h"
+#include "platform/Marrow/UnicodeSet.h"
 #include "platform/Marrow/UnicodeString.h"
 
 // The page objects of a block and the result objects; declared in lumen/page/HostPageObjects.h
@@ -250,4 +251,10 @@ public:
     virtual void AddContextWords(uint32_t handle, IStringEnumerator* words);
     virtual void ClearContextWords(uint32_t handle);
     virtual void ReloadPatterns();
+    // Fills letters (cleared first) with the letters of the language's alphabet that the
+    // omnifont patterns of ordinary print hold no pattern of: a page of the language cannot
+    // be read in its own letters while some are left. Empty when the language has no
+    // alphabet or no omnifont base is linked in; a missing omnifont file raises as a page
+    // request does.
+    virtual void GetLettersWithoutPatterns(int16_t language, Mrw::CUnicodeSet& letters);
 };

@@ -7,7 +7,9 @@
 #include "lumen/engine/MessageIds.h"
 #include "lumen/engine/SehException.h"
 #include "lumen/public/PatternsManager.h"
+#include "lumen/VidOvide/graphemes/TranslationTable.h"
 #include "lumen/public/RecognitionDriver.h"
+#include "platform/LangInfo/UnicodeLangInfo.h"
 #include "platform/Marrow/HeapManager.h"
 
 using Mrw::operator""_us;
@@ -177,6 +179,29 @@ void CRecognizerSession::ReloadPatterns() {
     const Mrw::CArray<Mrw::CPtr<IRecognizerParams>> params = m_pool.CollectParams();
     for (int i = 0; i < params.GetSize(); ++i)
         CRecognizerPatternsManager::Instance().Reload(*params[i]);
+}
+
+void CRecognizerSession::GetLettersWithoutPatterns(int16_t language, Mrw::CUnicodeSet& letters) {
+    letters.Empty();
+    const Mrw::CUnicodeSet alphabet = UnicodeLangInfo::GetLanguageAlphabet(language);
+    if (alphabet.IsEmpty() || !FindPatternsKind(u"Omnifont"_us)) return;
+    // The set as the live contexts restrict it, which is what a page of them reads with.
+    Prepare();
+    const Mrw::CPtr<IPatternSet> set =
+        CRecognizerPatternsManager::Instance().GetPatterns(0x0, u"Omnifont"_us, &kOmnifontSessionThresholds);
+    letters = alphabet;
+    if (!set) return;
+    // A letter is held when a grapheme that reads as it has patterns (the Greek omicron reads
+    // from the pattern of O).
+    const CTranslationTable& table = GetGlobalTranslationTable();
+    CGraphemeSet candidates;
+    CollectGraphemesWithCharacters(table, candidates, alphabet);
+    for (int g = candidates.GetFirst(); g >= 0; g = candidates.GetNext(g)) {
+        if (!set->HasGraphemePatterns(g)) continue;
+        const CTranslationTable::CEntry& entry = table.Get(g);
+        for (int i = 0; i < entry.count; ++i)
+            if (entry.translations[i]->Length() == 1) letters.Remove(entry.translations[i]->Text()[0]);
+    }
 }
 
 void CRecognizerSession::Shutdown() {

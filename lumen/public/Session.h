@@ -60,6 +60,7 @@ public:
     void AddContextWords(uint32_t handle, IStringEnumerator* words);
     void ClearContextWords(uint32_t handle);
     void ReloadPatterns();
+    void GetLettersWithoutPatterns(int16_t language, Mrw::CUnicodeSet& letters);
     // Deletes every pooled object, closes the training state and undoes the session list.
     void Shutdown();
 

@@ -128,6 +128,11 @@ void CRecognizerSessionGuard::ReloadPatterns() {
     Forward([&](CRecognizerSession& s, Mrw::IMemoryManager*) { s.ReloadPatterns(); });
 }
 
+void CRecognizerSessionGuard::GetLettersWithoutPatterns(int16_t language, Mrw::CUnicodeSet& letters) {
+    MRW_ASSERT(m_session != nullptr);
+    Forward([&](CRecognizerSession& s, Mrw::IMemoryManager*) { s.GetLettersWithoutPatterns(language, letters); });
+}
+
 Mrw::CPtr<Mrw::IObject> CreateRecognizerSessionGuard() {
     return Mrw::CPtr<Mrw::IObject>(new CRecognizerSessionGuard);
 }

@@ -33,6 +33,7 @@ public:
     void AddContextWords(uint32_t handle, IStringEnumerator* words) override;
     void ClearContextWords(uint32_t handle) override;
     void ReloadPatterns() override;
+    void GetLettersWithoutPatterns(int16_t language, Mrw::CUnicodeSet& letters) override;
 
     // The session, for the module's own use and tests; null after teardown.
     CRecognizerSession* GetSession() const noexcept { return m_session.get(); }

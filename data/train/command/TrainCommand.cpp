@@ -25,13 +25,14 @@ namespace {
 
 const char kUsage[] =
     "usage: lumen-train --train SAMPLES --validation SAMPLES [--raster-train SAMPLES --raster-validation SAMPLES]\n"
-    "                   [--workers 0 (one per core)] [--lock data/fonts.lock] --out FOLDER | --check FOLDER\n"
+    "                   [--workers JOBS or 0: one per core] [--lock data/fonts.lock] --out FOLDER | --check FOLDER\n"
     "Writes FOLDER/Contour.svc, FOLDER/Raster.pts, FOLDER/Omnifont.pat and FOLDER/DiffItal.dif, the\n"
     "contour, raster, omnifont and italic difference bases the patterns manager reads for every\n"
     "subtype it asks them for (or checks them against the samples). The raster base may learn\n"
     "from samples of its own (--raster-train, --raster-validation): each of the two of one split,\n"
     "training or validation, and not the same one. The bases are built in up to --workers\n"
-    "processes; the files are the same for any number. Samples of a face the lock now puts in\n"
+    "processes (without it, the environment variable JOBS; unset: one per core); the files are the\n"
+    "same for any number. Samples of a face the lock now puts in\n"
     "another split, and samples of test faces anywhere, are refused.\n";
 
 // The one split all of a set's samples belong to; none when they are of several or there are none.
@@ -70,13 +71,15 @@ int main(int argc, char** argv) {
     const std::string rasterTrainPath = args.Text("raster-train", "");
     const std::string rasterValidationPath = args.Text("raster-validation", "");
     const std::string out = args.Text("out", ""), check = args.Text("check", "");
-    const int workers = int(args.Number("workers", 0));
+    const bool workersGiven = !args.Text("workers", "").empty();
+    const int givenWorkers = workersGiven ? int(args.Number("workers", 0)) : 0;
     const std::string lockPath = args.Text("lock", LumenRender::CFontLock::DefaultPath());
     if (trainPath.empty() || validationPath.empty() || out.empty() == check.empty() ||
         rasterTrainPath.empty() != rasterValidationPath.empty())
         args.Usage();
     const bool ownRaster = !rasterTrainPath.empty();
     try {
+        const int workers = workersGiven ? givenWorkers : WorkersFromEnvironment();
         const SSampleSet training = ReadSampleSet(trainPath);
         const SSampleSet validation = ReadSampleSet(validationPath);
         const SSampleSet rasterTraining = ownRaster ? ReadSampleSet(rasterTrainPath) : SSampleSet();

@@ -165,6 +165,7 @@ public:
     // The main curve's weight of a distance.
     int32_t CurveWeight(int32_t distance) const;
     bool HasPatterns(int grapheme) const;
+    bool HasGraphemePatterns(int grapheme) const override { return HasPatterns(grapheme); }
 
     // The best pattern of the grapheme (the first of equal distances), distance capped at 300;
     // with correction the geometry correction is added (capped at 32767). A grapheme outside
