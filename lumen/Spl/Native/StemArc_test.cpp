@@ -159,6 +159,9 @@ TImageRef RightBar(int rows, int top = 0) {
     return ImageOfRows(std::vector<std::string>(size_t(rows), "......###"), 0, top);
 }
 
+constexpr const char* kDejaVuSans = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
+TImageRef Glyph(const std::string& text, const char* font, int size) { return ImageOfBits(RenderGlyph(text, font, size)); }
+
 TEST(NativeStemArc, EdgeCasesOfTheRules) {
     // A context 1024 rows high: a stem image of 921 rows is exactly 0.9 of it (921 * 1024 / 1024).
     const TImageRef tall = RightBar(1024);
@@ -199,6 +202,12 @@ TEST(NativeStemArc, EdgeCasesOfTheRules) {
          "empty arc", false},
         {"2: a bar ends with verdict 1 and the result false", [&](bool n) { return Program2(RightBar(30), n); },
          "false verdict 1", true},
+        // Found by running the pre-test and the chain step by step over some 37,000 glyphs,
+        // flipped four ways: no input reaches verdict 2 or a true program 11 after the stem alone.
+        {"2: a t meets the pre-test and ends with verdict 1 before any subprogram",
+         [&](bool n) { return Program2(Glyph("t", kDejaVuSans, 12), n); }, "false verdict 1", true},
+        {"2: a pilcrow passes every check, leaves ink after both removals, ends at the last step",
+         [&](bool n) { return Program2(Glyph("\u00b6", kDejaVuSans, 12), n); }, "false verdict 1", true},
         {"14: the default stick, context untouched", [&](bool n) { return Program14(CImageStick(), tall, n); },
          "false", false},
         {"14: a stem of exactly 0.9 of the height",
