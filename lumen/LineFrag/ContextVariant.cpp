@@ -142,7 +142,8 @@ CContextVariant::CContextVariant(const CContextVariant& other) : Id(0) { CopyFro
 CContextVariant::CContextVariant(CContextVariant&& other) noexcept
     : Id(other.Id), Model(other.Model), Length(other.Length), CoreBegin(other.CoreBegin), CoreEnd(other.CoreEnd),
       TailEnd(other.TailEnd), UnknownCount(other.UnknownCount), TrigramMisses(other.TrigramMisses),
-      DictionaryWeight(other.DictionaryWeight), ShortestPiece(other.ShortestPiece), Weight1(other.Weight1), Weight2(other.Weight2),
+      DictionaryWeight(other.DictionaryWeight), ShortestPiece(other.ShortestPiece), PathRank(other.PathRank),
+      ReferenceWeight(other.ReferenceWeight), Weight1(other.Weight1), Weight2(other.Weight2),
       Weight3(other.Weight3), Weight4(other.Weight4), ProcessorValue(other.ProcessorValue), Flags(other.Flags),
       Letters(other.Letters), Characters(other.Characters), m_characterCount(other.m_characterCount)
 {
@@ -195,6 +196,8 @@ void CContextVariant::CopyFrom(const CContextVariant& o)
     TrigramMisses = o.TrigramMisses;
     DictionaryWeight = o.DictionaryWeight;
     ShortestPiece = o.ShortestPiece;
+    PathRank = o.PathRank;
+    ReferenceWeight = o.ReferenceWeight;
     Weight1 = o.Weight1;
     Weight2 = o.Weight2;
     Weight3 = o.Weight3;

@@ -145,6 +145,10 @@ public:
     // The shortest piece of the reading: its letter count when made from a path; a spelling by
     // parts lowers it to the smallest gap between them.
     int16_t ShortestPiece = 0;
+    // 0 for a reading of the word's best path, else the rank the variant search gave it.
+    int16_t PathRank = 0;
+    // The best path's recognition weight when the search found the reading.
+    int32_t ReferenceWeight = 0;
     int32_t Weight1 = 0, Weight2 = 0, Weight3 = 0;
     int32_t Weight4 = 0;
     uint32_t ProcessorValue = 0;

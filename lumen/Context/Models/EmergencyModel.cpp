@@ -50,12 +50,10 @@ int CEmergencyModel::AddVariant(CContextVariant variant)
 
 void CEmergencyModel::FlushVariants(CVariantList& out)
 {
-    // Of the final checks only the model weights apply; at dictionary share 0 a reading's model
-    // weight is the model's own, 0.
-    for (CContextVariant& v : m_variants) {
-        v.Weight2 = GetModelWeight(v.CoreEnd - v.CoreBegin);
-        out.push_back(std::move(v));
-    }
+    // Of the final checks only the model weights apply: the readings need no dictionary, no
+    // case and no trigrams.
+    SetModelWeights(m_variants);
+    for (CContextVariant& v : m_variants) out.push_back(std::move(v));
     m_variants.clear();
 }
 

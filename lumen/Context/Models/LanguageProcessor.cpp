@@ -232,6 +232,8 @@ int CLanguageProcessor::CollectModelVariants()
             m_dictionaryWordBest = v.Has(CContextVariant::CV_Spelled);
         }
     }
+    for (const CContextVariant& v : list)
+        if (v.PathRank == 0 && !m_confidentWord && IsConfidentWord(v)) m_confidentWord = true;
     const int count = int(list.size());
     for (CContextVariant& v : list) m_variants.push_back(std::move(v));
     return count;

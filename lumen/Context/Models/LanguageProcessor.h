@@ -21,6 +21,10 @@
 #include "lumen/Context/TwinGraphemesTable.h"
 
 class CContextFragment;
+class CImageRecognizer;
+namespace Trigramms {
+class CTrigrammChecker;
+}
 
 namespace Models {
 
@@ -32,6 +36,31 @@ constexpr int32_t NoWeight = INT32_MIN;
 
 // The bonus of a path of n elements: 0, 5, 10, 12, then 2 more an element.
 int LengthBonus(int n) noexcept;
+
+// The search for further paths through a word's fragment graph, best first within a stage.
+// Stage 0 is steered by the processor's dictionary machine, stage 1 by the prefixes its
+// trigram checker admits, stage 2 by neither. Lives for one search.
+class IVariantPathSearch {
+public:
+    virtual ~IVariantPathSearch() = default;
+    // Starts the enumeration of stage 0, 1 or 2.
+    virtual void SetStage(int stage) = 0;
+    // False once the search has nothing pending and has finished.
+    virtual bool HasMorePaths() const = 0;
+    // The next path; empty when the step gave none.
+    virtual std::vector<LineFrag::SPathItem> NextPath() = 0;
+};
+
+// What the search reads of a word's recognition: its size measure, a spread and two counts.
+struct SWordStatistics {
+    int32_t size = 0, spread = 0, countA = 0, countB = 0;
+};
+
+// The budgets of one search: variants per stage and paths taken per stage.
+struct SSearchBudgets {
+    int variants[3] = {};
+    int steps[3] = {};
+};
 
 class CLanguageProcessor : public Context::IContextProcessor, public ITranslationFilter {
 public:
@@ -51,8 +80,26 @@ public:
     // Runs the processor on the current word when it can beat bestWeight; raises it.
     virtual void EvaluateWord(CVariantList& out, int32_t& bestWeight);
     virtual void AddPath(const LineFrag::SPathItem* path, int length);
-    // The budgeted search beyond the best path; none is built yet.
-    virtual void SearchVariants() {}
+    // The budgeted search beyond the best path: up to three stages through the path search,
+    // the variants each finds offered to the models.
+    virtual void SearchVariants();
+    // One stage: at most budget variants from at most maxSteps paths, ended early by the first
+    // path that cannot beat the best weight; answers the number of variants made.
+    virtual int SearchStage(IVariantPathSearch& search, int stage, int budget, int maxSteps);
+    // Readings of the path with one letter read as UNKNOWN where its fragment offers it further
+    // down. A null path or a length below 1 is an internal error.
+    void AddUnknownSubstitutions(const LineFrag::SPathItem* path, int length, int stage, int rank);
+    // Marks the reading with its stage, rank and reference weight and offers it.
+    int OfferStageVariant(LineFrag::CContextVariant variant, int stage, int rank);
+    // The budgets SearchVariants starts from, before any stage has run.
+    SSearchBudgets InitialBudgets();
+    // Whether the word looks reliable enough to halve the budgets.
+    bool IsReliableWord() const;
+    // Whether a best-path reading ends the search; another rank is an internal error.
+    bool IsConfidentWord(const LineFrag::CContextVariant& variant) const;
+    // The runs of letters read from one fragment that hold a letter not of a standard reading.
+    int CountUnsureFragments(const LineFrag::CContextVariant& variant) const;
+    bool HasMarkedFragment(const LineFrag::CContextVariant& variant) const;
     virtual void CorrectPunctuation(CVariantList&) {}
 
     // The model's second-kind flag must be the processor's mode (internal error otherwise).
@@ -87,7 +134,34 @@ public:
     bool IsWeakPath() const noexcept { return m_weakPath; }
     const CVariantList& Variants() const noexcept { return m_variants; }
 
+    const Trigramms::CTrigrammChecker* TrigramChecker() const noexcept { return m_trigramChecker; }
+    bool IsSearched() const noexcept { return m_searched; }
+    bool IsDictionaryWordBest() const noexcept { return m_dictionaryWordBest; }
+    bool IsConfidentWordFound() const noexcept { return m_confidentWord; }
+
 protected:
+    // The path search of the current word; null where the word's graph cannot be searched (no
+    // search runs then).
+    virtual std::unique_ptr<IVariantPathSearch> CreatePathSearch() { return nullptr; }
+    // Whether the processor has a dictionary machine for the current word.
+    virtual bool HasMachine() const { return false; }
+    virtual SWordStatistics WordStatistics() const;
+    // Whether the word's line carries its line option of value bit.
+    virtual bool HasLineOption(uint32_t bit) const;
+    // The text-type flags of the current word's line; 0 without one.
+    virtual uint32_t WordTextType() const;
+    // The word's test of a strong reading.
+    virtual bool PassesStrongVariantTest(const LineFrag::CContextVariant&) const { return false; }
+    // Whether the fragment carries the analysis mark that keeps a word from being confident.
+    virtual bool IsMarkedFragment(const CImageRecognizer&) const { return false; }
+    // The reading of a path under the processor's translations; null when none can be made.
+    virtual std::unique_ptr<LineFrag::CContextVariant> MakePathVariant(const LineFrag::SPathItem* path,
+                                                                       int length) const;
+    // The weight of the element's fragment's first recognition variant; 0 without one.
+    virtual int MainRecognitionWeight(const LineFrag::SPathItem& item) const;
+    // The largest estimate of the models for a body of length letters.
+    int BestModelEstimate(int length, bool noDictionary) const;
+
     // The estimate of a model for a body of length letters.
     static int ModelEstimate(const CModel& model, int length, bool noDictionary);
     void DeleteDoubtfulLosers();
@@ -98,6 +172,7 @@ protected:
     Context::CContextAnalyzer& m_analyzer;
     const IRecognitionLanguage* m_language;
     bool m_machineWanted = false;
+    const Trigramms::CTrigrammChecker* m_trigramChecker = nullptr;
     std::unique_ptr<CTranslationTable> m_translations;
     std::unique_ptr<Lumen::CTwinGraphemesTable> m_twins;
     Mrw::CUnicodeSet m_union;

@@ -121,6 +121,7 @@ TEST_F(LanguageProcessors, ProcessorsOfOneSearchKindKeepTheirOrder)
 
 TEST_F(LanguageProcessors, OfferedReadingsGoToTheModelsThatCanWin)
 {
+    analyzer.Initialize();  // the models' final checks read the analyzer's translations
     CTestProcessor p(analyzer, SK_Ordinary);
     p.AddModel(std::make_unique<CFixedModel>(analyzer, Language(), u"ab"));
     p.AddModel(std::make_unique<CFixedModel>(analyzer, Language(), u"abc"));
@@ -139,7 +140,7 @@ TEST_F(LanguageProcessors, OfferedReadingsGoToTheModelsThatCanWin)
 
     // The first two models take "ab" (one gets a copy), the third cannot read it.
     p.m_bestWeight = -100;
-    EXPECT_EQ(p.OfferVariant(Reading({u"a", u"b"})), 2);
+    EXPECT_EQ(p.OfferVariant(modeltest::Word({u"a", u"b"})), 2);
     const auto model = p.Models().begin();
     EXPECT_EQ((*model)->Variants().size(), 1u);
     EXPECT_EQ((*std::next(model))->Variants().size(), 1u);

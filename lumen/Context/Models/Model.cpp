@@ -72,6 +72,13 @@ const SModelKindTag* RegExpModelTag() noexcept
     return &tag;
 }
 
+const SModelKindTag* UnmodelWordModelTag() noexcept
+{
+    // The unmodelled-word model registers this tag when it is built.
+    static const SModelKindTag tag{nullptr};
+    return &tag;
+}
+
 char16_t UnknownCharacter()
 {
     static const char16_t c = UnicodeLangInfo::GetCharacter("UNKNOWN");
@@ -440,13 +447,23 @@ void CModel::RefineVariants(CVariantList& list)
 
 void CModel::FlushVariants(CVariantList& out)
 {
-    // The final checks and weights join here with the final-check step; until then a reading
-    // takes the weight its model gives at dictionary share 0.
+    if (m_variants.empty()) return;
+    ResolveCaseReadings();
+    CheckDictionary();
+    DropUnconfirmedVariants();
+    CheckTrigramTwins();
+    CheckPunctuationStrings();
+    std::erase_if(m_variants, [](const CContextVariant& v) {
+        if (!v.Has(CContextVariant::CV_CapitalSelector)) return false;
+        for (int i = 0; i < v.Length; ++i)
+            if (HasCandidateIn(v, i, UnicodeLangInfo::LowercaseLetters)) return false;
+        return true;
+    });
+    if ((m_analyzer.ModeFlags() & 0x100) == 0) MakeDigitTwins();
+    if (m_variants.empty()) return;
     FilterFinalVariants();
-    for (CContextVariant& v : m_variants) {
-        v.Weight2 = GetModelWeight(v.CoreEnd - v.CoreBegin);
-        out.push_back(std::move(v));
-    }
+    SetModelWeights(m_variants);
+    for (CContextVariant& v : m_variants) out.push_back(std::move(v));
     m_variants.clear();
 }
 

@@ -41,6 +41,14 @@ enum : uint32_t {
     VF_DictionaryNotApplicable = 0x00010000,
 };
 
+// What the final checks leave on a reading: the digit twin (the comparators' digit-reading
+// mark), the stage of the variant search that found it.
+enum : uint32_t {
+    VF_DigitTwin = LineFrag::CContextVariant::CV_Ordering,
+    VF_FoundInStage0 = 0x01,
+    VF_FoundInStage1 = 0x02,
+};
+
 // Language flags.
 enum : uint32_t { LF_LetterCase = 0x1, LF_DictionaryOnly = 0x2, LF_SecondKind = 0x4 };
 
@@ -56,6 +64,8 @@ struct SModelKindTag {
 // The tag of the regular-expression model, whose readings need no dictionary in a
 // dictionary-only language.
 const SModelKindTag* RegExpModelTag() noexcept;
+// The tag of the unmodelled-word model, which makes no digit twins.
+const SModelKindTag* UnmodelWordModelTag() noexcept;
 
 // The special characters, from their character names.
 char16_t UnknownCharacter();
@@ -117,6 +127,34 @@ public:
         return !variant.Has(VF_DictionaryNotApplicable);
     }
 
+    // The final checks of FlushVariants, each over the model's own readings, in the order
+    // FlushVariants runs them.
+    void ResolveCaseReadings();
+    void CheckDictionary();
+    void DropUnconfirmedVariants();
+    void CheckTrigramTwins();
+    void CheckPunctuationStrings();
+    void MakeDigitTwins();
+    // The model weight of every reading of list from its body length and dictionary share;
+    // lowers the shortest piece to the shortest run between separators. An empty body is an
+    // internal error.
+    void SetModelWeights(CVariantList& list) const;
+    // Whether every letter not read as the UNKNOWN grapheme offers a character of the ordinary
+    // (or small-capitals) forms of its grapheme, or UNKNOWN. A character of neither form met
+    // first is an internal error.
+    bool HasCaseReading(const LineFrag::CContextVariant& variant, bool smallCapitals) const;
+    // Keeps only that form's characters and UNKNOWN; a letter left empty is an internal error.
+    void ApplyCaseReading(LineFrag::CContextVariant& variant, bool smallCapitals) const;
+    // Readies the readings of list for the dictionary: doubtful "l" letters read one way each
+    // (the copies go before their reading), readings still ambiguous marked not applicable.
+    void PrepareForDictionary(CVariantList& list);
+    // The readings of list[at] with one reading of each doubtful "l", inserted before it;
+    // answers how many were inserted.
+    int ExpandAmbiguousVariant(CVariantList& list, size_t at);
+    // Chooses by trigrams which "C" letters read as e-like letters; whether any does.
+    bool ChooseByTrigrams(LineFrag::CContextVariant& variant, bool anyPosition) const;
+    void WeighByTrigrams(LineFrag::CContextVariant& variant, bool anyPosition) const;
+
     // A second tag or one already there is an internal error.
     void AddKindTag(const SModelKindTag* tag);
     bool HasKindTag(const SModelKindTag* tag) const noexcept { return m_tags[0] == tag || m_tags[1] == tag; }
@@ -162,6 +200,13 @@ protected:
     // The processor of one or two languages into m_dictionary when it initializes; a processor
     // already there, or another count, is an internal error.
     void CreateRequestProcessor(int languageCount, const IRecognitionLanguage* const* languages, bool flag);
+    // Resolves list[at]'s ambiguous letters; answers how many readings went in before it.
+    int ResolveAmbiguousPositions(CVariantList& list, size_t at);
+    bool HasAmbiguousBodyPosition(const LineFrag::CContextVariant& variant, bool barsOnly) const;
+    // Whether the reading passes the dictionary's letter-count and piece tests at multiplier k.
+    bool PassesPieceTests(const LineFrag::CContextVariant& variant, int k) const;
+    // The text-type flags of the reading's line; 0 without a line.
+    static uint32_t TextTypeOf(const LineFrag::CContextVariant& variant);
     // Whether the current word carries its no-dictionary mark.
     bool WordRefusesDictionary() const;
     // Letter i of variant is a candidate in set.

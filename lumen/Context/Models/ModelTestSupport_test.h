@@ -8,6 +8,7 @@
 
 #include "lumen/Context/ContextAnalyzer.h"
 #include "lumen/Context/Models/Model.h"
+#include "lumen/VidOvide/graphemes/Grapheme.h"
 #include "lumen/VidOvide/graphemes/TranslationTable.h"
 #include "lumen/page/TestHost.h"
 #include "platform/LangInfo/LangInfo.h"
@@ -99,6 +100,23 @@ inline LineFrag::CContextVariant Reading(const std::vector<std::u16string>& lett
         *at++ = 0;
     }
     return LineFrag::CContextVariant(tmp);
+}
+
+inline std::string Utf8(char16_t c) { return Mrw::CUnicodeString(std::u16string(1, c)).ToUtf8(); }
+
+// A reading whose letter i offers letters[i] and reads the grapheme named by its first
+// character (UNKNOWN for the UNKNOWN character, "-" for CARRY, "||" for the double bar; a line
+// end, which no grapheme spells, reads none).
+inline LineFrag::CContextVariant Word(const std::vector<std::u16string>& letters)
+{
+    LineFrag::CContextVariant v = Reading(letters);
+    for (int i = 0; i < v.Length; ++i) {
+        const char16_t c = letters[size_t(i)].at(0);
+        const std::string name = c == Models::UnknownCharacter() ? "UNKNOWN" : c == Models::CarryCharacter() ? "-" : c == u'\u2016' ? "||" : Utf8(c);
+        v.Letters[i].Grapheme = c == Models::NewLineCharacter() ? 0 : GetGraphemeByName(name.c_str());
+    }
+    v.ShortestPiece = v.Length;  // as a reading made from a path
+    return v;
 }
 
 }  // namespace modeltest

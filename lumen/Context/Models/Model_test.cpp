@@ -238,11 +238,14 @@ TEST_F(ModelBase, AcceptanceWalksLeadingBodyAndTrailingParts)
 
 TEST_F(ModelBase, AddedReadingsTakeTheModelAndItsDictionaryMarks)
 {
-    Make();
-    CFixedModel model(*analyzer, Language(), u"abc");
+    // The final checks read the analyzer's translations.
+    const modeltest::SGlobalTable global;
+    modeltest::CFlaggedAnalyzer initialized(Mrw::CPtr<ITextLanguage>(text.Get()), 0);
+    initialized.Initialize();
+    CFixedModel model(initialized, Language(), u"abc");
     ASSERT_TRUE(model.CheckAndPrepare());
     EXPECT_EQ(model.GetDictionaryPercent(3, false), 0);  // no dictionary yet
-    LineFrag::CContextVariant v = Reading({u"a", u"b"});
+    LineFrag::CContextVariant v = modeltest::Word({u"a", u"b"});
     EXPECT_EQ(model.AddVariant(std::move(v)), 1);
     ASSERT_EQ(model.Variants().size(), 1u);
     const LineFrag::CContextVariant& held = model.Variants().front();

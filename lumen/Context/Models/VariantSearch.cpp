@@ -1,0 +1,291 @@
+// The search of a processor beyond the word's best path: further paths through the word's
+// fragment graph, in up to three stages (steered by the dictionary machine, by the trigram
+// checker, by neither), within budgets sized by what the processor has and by how reliable the
+// word looks; and the word tests that size and end the search.
+#include <algorithm>
+#include <array>
+#include <memory>
+
+#include "lumen/Context/CutHeuristics.h"
+#include "lumen/Context/Models/LanguageProcessor.h"
+#include "lumen/LineFrag/ContextFragment.h"
+#include "lumen/LineFrag/ImageRecognizer.h"
+#include "lumen/VidOvide/graphemes/Grapheme.h"
+#include "lumen/VidOvide/results/RecVariant.h"
+#include "lumen/page/Line.h"
+#include "platform/Marrow/Exception.h"
+
+namespace Models {
+
+using LineFrag::CContextVariant;
+
+namespace {
+
+// Text types whose reliable words keep half the stage-0 budget (others keep a quarter).
+constexpr uint32_t kSpecialTextTypes = 0x103E460;
+
+int UnknownGrapheme()
+{
+    static const int g = GetGraphemeByName("UNKNOWN");
+    return g;
+}
+
+}  // namespace
+
+int CLanguageProcessor::MainRecognitionWeight(const LineFrag::SPathItem& item) const
+{
+    if (item.arc == nullptr || item.arc->GetResult().Count() == 0) return 0;
+    return item.arc->GetResult()[0].weight;
+}
+
+std::unique_ptr<CContextVariant> CLanguageProcessor::MakePathVariant(const LineFrag::SPathItem* path, int length) const
+{
+    if (m_translations == nullptr) return nullptr;
+    return std::unique_ptr<CContextVariant>(CContextVariant::Create(path, length, 0, *m_translations));
+}
+
+SWordStatistics CLanguageProcessor::WordStatistics() const
+{
+    // The word's recognition parameters give only its size so far: the spread and the two
+    // counts read 0, so no word is taken for reliable.
+    SWordStatistics s;
+    if (m_word != nullptr) s.size = m_word->Height();
+    return s;
+}
+
+bool CLanguageProcessor::HasLineOption(uint32_t) const
+{
+    // Lines carry no options for the processors yet.
+    return false;
+}
+
+uint32_t CLanguageProcessor::WordTextType() const
+{
+    for (const LineFrag::SPathItem& item : m_bestPath)
+        if (item.arc != nullptr) return item.arc->GetLine().GetTextType();
+    return 0;
+}
+
+int CLanguageProcessor::BestModelEstimate(int length, bool noDictionary) const
+{
+    int e = -32768;
+    for (const std::unique_ptr<CModel>& m : m_models) e = std::max(e, ModelEstimate(*m, length, noDictionary));
+    return e;
+}
+
+SSearchBudgets CLanguageProcessor::InitialBudgets()
+{
+    const uint32_t options = m_analyzer.ModeFlags();
+    const bool trigrams = m_trigramChecker != nullptr && (options & 0x2000) == 0;
+    const bool machine = HasMachine();
+    const int kind = m_searchKind;
+    int d = 0, e = 0, f = 0;
+    if ((options & 0x400) != 0) {
+        if (kind == SK_Ordinary) {
+            if (trigrams) e = 15;
+            f = 5;
+        }
+    } else if (m_dictionaryApplies && (!m_weakPath || HasLineOption(0x10))) {
+        if (kind == SK_Ordinary) {
+            f = 10;
+            if (machine) {
+                d = 40;
+                e = 10;
+            } else {
+                e = 30;
+            }
+        } else {
+            f = 15;
+        }
+        if (IsReliableWord()) {
+            d = (WordTextType() & kSpecialTextTypes) != 0 ? d / 2 : d / 4;
+            e /= 2;
+            f /= 2;
+        }
+    } else if (machine) {
+        d = e = f = 10;
+    } else if (trigrams) {
+        e = f = 10;
+    } else {
+        f = kind > 0 ? 10 : 15;
+    }
+    if (m_trigramChecker == nullptr || (options & 0x2000) != 0) {
+        f += e;
+        e = 0;
+    }
+    SSearchBudgets b;
+    b.variants[0] = d;
+    b.variants[1] = e;
+    b.variants[2] = f;
+    b.steps[0] = 15 * d;
+    b.steps[1] = 5 * e;
+    b.steps[2] = f;
+    return b;
+}
+
+void CLanguageProcessor::SearchVariants()
+{
+    SSearchBudgets b = InitialBudgets();
+    int& d = b.variants[0];
+    int& e = b.variants[1];
+    int& f = b.variants[2];
+    if (d == 0 && e == 0 && f == 0) return;
+    const std::unique_ptr<IVariantPathSearch> search = CreatePathSearch();
+    if (search == nullptr) return;
+    const bool trigrams = m_trigramChecker != nullptr && (m_analyzer.ModeFlags() & 0x2000) == 0;
+    if (HasMachine() && d > 0) {
+        const int r = SearchStage(*search, 0, d, b.steps[0]);
+        if (r > 0) {
+            CollectModelVariants();
+            if (m_dictionaryWordBest) return;
+        }
+        m_searched = true;
+        if (trigrams) {
+            const int left = d - r;
+            const int toLast = f == 0 ? 0 : left * f / (f + e);
+            f += toLast;
+            e += left - toLast;
+            b.steps[1] += left - toLast;
+            b.steps[2] = f;
+        }
+    }
+    if (trigrams && e > 0) {
+        const int r = SearchStage(*search, 1, e, b.steps[1]);
+        f += e - r;
+        b.steps[2] += e - r;
+        m_searched = true;
+    }
+    if (f > 0) SearchStage(*search, 2, std::min(f, 15), b.steps[2]);
+    CollectModelVariants();
+}
+
+int CLanguageProcessor::SearchStage(IVariantPathSearch& search, int stage, int budget, int maxSteps)
+{
+    if (budget <= 0 || maxSteps <= 0) return 0;
+    search.SetStage(stage);
+    int count = 0;
+    for (int steps = 0; steps < maxSteps; ++steps) {
+        if (!search.HasMorePaths() || count >= budget) break;
+        const std::vector<LineFrag::SPathItem> path = search.NextPath();
+        if (path.empty()) continue;
+        std::unique_ptr<CContextVariant> v = MakePathVariant(path.data(), int(path.size()));
+        if (v == nullptr) continue;
+        const int length = std::max<int>(v->Length, m_bestPathLength);
+        const int estimate =
+            m_searched || !m_dictionaryApplies ? BestModelEstimate(length, m_searched) : DictionaryWeight(length);
+        const int64_t reach = int64_t(LengthBonus(length)) + v->Weight1;
+        if (reach + estimate < m_bestWeight) break;
+        if (!m_searched && reach + BestModelEstimate(length, true) < m_bestWeight) v->Flags |= VF_MustBeInDictionary;
+        ++count;
+        if (count == 1 || v->Has(CContextVariant::CV_FirstVariants))
+            AddUnknownSubstitutions(path.data(), int(path.size()), stage, count);
+        OfferStageVariant(std::move(*v), stage, count);
+    }
+    return count;
+}
+
+void CLanguageProcessor::AddUnknownSubstitutions(const LineFrag::SPathItem* path, int length, int stage, int rank)
+{
+    if (path == nullptr || length < 1) MRW_INTERNAL_ERROR();
+    const int unknown = UnknownGrapheme();
+    if (!m_dictionaryApplies || m_translations == nullptr || !m_translations->Has(unknown)) return;
+    const bool machineInUse = m_machineWanted && (m_analyzer.ModeFlags() & 0x20) == 0;
+    // Paths of up to 64 elements are copied in place.
+    std::array<LineFrag::SPathItem, 64> small;
+    std::vector<LineFrag::SPathItem> large;
+    LineFrag::SPathItem* copy = small.data();
+    if (length > int(small.size())) {
+        large.resize(size_t(length));
+        copy = large.data();
+    }
+    for (int i = 0; i < length; ++i) {
+        const CImageRecognizer* arc = path[i].arc;
+        if (arc == nullptr) continue;
+        const CShortRecResult& result = arc->GetResult();
+        int j = -1;
+        for (int k = 0; k < result.Count() && j < 0; ++k)
+            if (result[k].grapheme == unknown) j = k;
+        if (j < 0 || j <= path[i].variantIndex) continue;
+        if (!machineInUse && result[0].weight >= 40) continue;
+        std::copy(path, path + length, copy);
+        copy[i].variantIndex = j;
+        copy[i].grapheme = unknown;
+        std::unique_ptr<CContextVariant> v = MakePathVariant(copy, length);
+        if (v == nullptr) continue;
+        v->Flags |= VF_MustBeInDictionary;
+        OfferStageVariant(std::move(*v), stage, rank);
+    }
+}
+
+int CLanguageProcessor::OfferStageVariant(CContextVariant variant, int stage, int rank)
+{
+    variant.Flags = stage == 0 ? variant.Flags | VF_FoundInStage0 : variant.Flags & ~uint32_t(VF_FoundInStage0);
+    variant.Flags = stage == 1 ? variant.Flags | VF_FoundInStage1 : variant.Flags & ~uint32_t(VF_FoundInStage1);
+    variant.PathRank = int16_t(rank);
+    variant.ReferenceWeight = m_bestPathWeight;
+    return OfferVariant(std::move(variant));
+}
+
+bool CLanguageProcessor::IsReliableWord() const
+{
+    if (HasLineOption(0x10) || m_weakPath || m_bestPathLength <= 0) return false;
+    int strong = 0;
+    for (int i = 0; i < m_bestPathLength && i < int(m_bestPath.size()); ++i)
+        if (MainRecognitionWeight(m_bestPath[size_t(i)]) >= 30) ++strong;
+    if (100 * strong / m_bestPathLength <= 30) return false;
+    const SWordStatistics s = WordStatistics();
+    return s.size >= 16 && 2 * s.spread < s.size && s.countB < 5 && s.countA >= 21;
+}
+
+namespace {
+
+const CTranslationTable* StandardTable(const CTranslationTable* own, const Context::CContextAnalyzer& analyzer)
+{
+    return own != nullptr ? own : analyzer.Translations();
+}
+
+}  // namespace
+
+int CLanguageProcessor::CountUnsureFragments(const CContextVariant& v) const
+{
+    const CTranslationTable* table = StandardTable(m_translations.get(), m_analyzer);
+    if (table == nullptr) MRW_INTERNAL_ERROR();
+    int count = 0;
+    for (int i = 0; i < v.Length;) {
+        int end = i + 1;
+        while (end < v.Length && v.Letters[end].Arc == v.Letters[i].Arc) ++end;
+        bool unsure = false;
+        for (int k = i; k < end && !unsure; ++k) unsure = !v.IsSpelledByGrapheme(k, *table);
+        if (unsure) ++count;
+        i = end;
+    }
+    return count;
+}
+
+bool CLanguageProcessor::HasMarkedFragment(const CContextVariant& v) const
+{
+    for (int i = 0; i < v.Length; ++i)
+        if (v.Letters[i].Arc != nullptr && IsMarkedFragment(*v.Letters[i].Arc)) return true;
+    return false;
+}
+
+bool CLanguageProcessor::IsConfidentWord(const CContextVariant& v) const
+{
+    if (v.PathRank != 0) MRW_INTERNAL_ERROR();
+    if (!v.Has(CContextVariant::CV_Spelled) || !PassesStrongVariantTest(v)) return false;
+    if (CountUnsureFragments(v) >= 2 || HasMarkedFragment(v)) return false;
+    const char16_t newLine = NewLineCharacter();
+    bool lineEnd = false;
+    for (int i = 0; i < v.Length && !lineEnd; ++i)
+        for (const char16_t* p = v.Letters[i].Text; p != nullptr && *p != 0; ++p)
+            if (*p == newLine) lineEnd = true;
+    if (v.ShortestPiece >= 6 && !lineEnd) return true;
+    if (v.Has(CContextVariant::CV_MarkedPlace)) return false;
+    const CTranslationTable* table = StandardTable(m_translations.get(), m_analyzer);
+    if (table == nullptr) MRW_INTERNAL_ERROR();
+    for (int i = 0; i < v.Length; ++i)
+        if (!v.IsSpelledByGrapheme(i, *table)) return false;
+    return Context::GetVariantCutPenalty(v, Context::GetCutRuleTable()) < 5;
+}
+
+}  // namespace Models
