@@ -61,8 +61,8 @@ CWordProcessor::CWordProcessor(Context::CContextAnalyzer& analyzer, const IRecog
                          language),
       m_heldLanguage(language)
 {
-    m_checker = CheckerOf(*language);
-    AddModel(MakeModel(analyzer, *language, m_checker));
+    m_trigramChecker = CheckerOf(*language);
+    AddModel(MakeModel(analyzer, *language, m_trigramChecker));
     if ((language->GetFlags() & LF_DictionaryOnly) != 0) m_machineWanted = true;
 }
 

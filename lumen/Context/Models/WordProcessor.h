@@ -31,15 +31,17 @@ public:
 
     // The one word model; a model list of another size or kind is an internal error.
     CWordModel& Model() const;
-    const Trigramms::CTrigrammChecker* Checker() const noexcept { return m_checker; }
+    const Trigramms::CTrigrammChecker* Checker() const noexcept { return m_trigramChecker; }
     bool WantsMachine() const noexcept { return m_machineWanted; }
     bool HasDictionaryMachine() const noexcept { return static_cast<bool>(m_dictionaryMachine); }
+
+protected:
+    bool HasMachine() const override { return HasDictionaryMachine(); }
 
 private:
     // The host may hand out its languages afresh on every request: the processor and its model
     // keep theirs alive.
     Mrw::CPtr<const IRecognitionLanguage> m_heldLanguage;
-    const Trigramms::CTrigrammChecker* m_checker = nullptr;
     Mrw::CPtr<IMachine> m_leadingMachine;
     Mrw::CPtr<IMachine> m_dictionaryMachine;
     Mrw::CPtr<IMachine> m_trailingMachine;
