@@ -1,6 +1,7 @@
 // Every line of a rendered page goes through the line analysis of the module (liblumen.so): its
 // words are re-read under their neighbours and the line's fix-ups reach the page text. Each line
-// starts with "Ill", which the fix-ups read as "111" where no dictionary spells it.
+// starts with "Ill", which the fix-ups would read as "111" where no word model spells it: the
+// word road keeps the letters.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -74,7 +75,7 @@ TEST(MainTextRecognizer, EveryLineOfARenderedPageIsAnalysed) {
     for (const STextBlock& block : result.text.blocks)
         for (const STextLine& line : block.lines)
             if (!line.words.empty()) firstWords.push_back(line.words.front().text);
-    EXPECT_EQ(firstWords, (std::vector<std::u16string>{u"111", u"111", u"111"}));
+    EXPECT_EQ(firstWords, (std::vector<std::u16string>{u"Ill", u"Ill", u"Ill"}));
 }
 
 }  // namespace

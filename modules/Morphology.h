@@ -129,7 +129,8 @@ public:
     // several times a word. The Ex form also accepts compounds of up to three forms.
     virtual void CheckContextPattern(const CQuery& query, ICheckContextPatternCallback& callback) = 0;
     virtual void CheckContextPatternEx(const CQuery& query, ICheckContextPatternCallback& callback) = 0;
-    // A machine accepting the prefixes of the language's words; a and b are 0 and 2.
+    // A machine accepting the prefixes of the language's words; a and b are 0 and 2. Null for a
+    // language without words (no dictionary file), which the checks skip too.
     virtual Mrw::CPtr<IMachine> CreateMachine(IContextLanguage& language, int a, int b) = 0;
     virtual Mrw::CPtr<IContext> CreateContext() = 0;
     virtual void GenerateTrigramms(ILanguage& language, ITrigrammGeneratorCallback& callback) = 0;

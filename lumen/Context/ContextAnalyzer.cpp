@@ -203,10 +203,9 @@ void CContextAnalyzer::PrepareCharacterSets()
     m_safeDigits = ComputeSafeDigits(m_allCharacters, thai);
     ComputeLanguageSet();
     m_alphabet |= m_allCharacters;
-    if (m_processors.empty()) {
-        // Our rule until the language models install their processors: the analyzer reads what
-        // they would produce as its languages' letters and every other character that is not
-        // a letter.
+    if (ReadsOtherCharacters()) {
+        // The analyzer reads its languages' letters and every other character that is not a
+        // letter.
         const Mrw::CUnicodeSet nonLetters = UnicodeLangInfo::GraphicalCharacters - UnicodeLangInfo::Letters;
         m_alphabet |= nonLetters;
         if (m_host) m_alphabet |= m_host->GetCharacterSet(0);
@@ -289,6 +288,13 @@ void CContextAnalyzer::SetRecognitionMode(const IRecognizerParams& params, int k
         if (params.HasOption(o.option)) m |= o.bits;
     if (kindIndex == 10) m |= 0x0200;
     m_modeFlags = m;
+}
+
+bool CContextAnalyzer::ReadsOtherCharacters() const
+{
+    return std::none_of(m_processors.begin(), m_processors.end(), [](const std::unique_ptr<IContextProcessor>& p) {
+        return p->GetKind() == 3 || p->GetKind() == 4;
+    });
 }
 
 bool CContextAnalyzer::HasFlaggedLanguage() const
@@ -457,7 +463,7 @@ void CContextAnalyzer::PrepareSets()
             CGraphemeSet& set = m_classLevel[3 * level + cls];
             set.Clear();
             for (const std::unique_ptr<IContextProcessor>& p : m_processors)
-                if (p->GetKind() != 6) set.Unite(p->GetGraphemeSet(cls, level));
+                if (p->GetKind() != 6 || ReadsOtherCharacters()) set.Unite(p->GetGraphemeSet(cls, level));
         }
     PreparePlainGeometry();
     m_contextGraphemes = CContextGraphemeSet();

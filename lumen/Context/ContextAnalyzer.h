@@ -140,6 +140,10 @@ public:
     bool InLanguageSet(int id) const noexcept;
 
     bool HasFlaggedLanguage() const;
+    // Our rule while the processors of numbers and mixed words are not built: with neither
+    // registered, the analyzer's alphabet keeps the characters they would read (digits, signs,
+    // punctuation), and the emergency processor reads them.
+    bool ReadsOtherCharacters() const;
     // A flagged language is id, or has id as its primary language.
     bool HasFlaggedLanguage(int16_t id) const;
     // Some language whose kind bit (0x04) is set exactly when b.

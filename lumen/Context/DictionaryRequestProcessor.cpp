@@ -177,8 +177,9 @@ Mrw::CPtr<IMachine> CMonolingualDictionaryRequestProcessor::CreateMachine() {
         const Mrw::CPtr<Morphology::IMorphology> morphology = CMorphologyHolder::GetMorphology();
         if (!morphology) MRW_INTERNAL_ERROR();
         Mrw::CMemoryManagerSwitcher switcher(Mrw::GetDefaultMemoryManager());
+        // A dictionary without words has no machine.
         for (const Mrw::CPtr<CMorphologyDictionaryDescription>& d : m_descriptions)
-            machines.push_back(morphology->CreateMachine(*d, 0, 2));
+            if (Mrw::CPtr<IMachine> m = morphology->CreateMachine(*d, 0, 2)) machines.push_back(std::move(m));
     }
     for (const SExternalDictionaryHolder& h : m_external) {
         if ((h.dictionary->GetFlags() & 2) != 0) return nullptr;

@@ -388,8 +388,9 @@ void CDiffComparator::MarkFirstDifference(std::vector<SComparisonItem>& items) c
 
     int p = INT_MAX;
     for (int i = 0; i < std::min(top.Length, d->Length); ++i) {
+        // A letter the models left with look-alikes reads as its first, the chosen one.
         const char16_t* t = top.Letters[i].Text;
-        if (t == nullptr || t[0] == 0 || t[1] != 0) MRW_INTERNAL_ERROR();
+        if (t == nullptr || t[0] == 0) MRW_INTERNAL_ERROR();
         if (!TextHolds(d->Letters[i].Text, t[0])) {
             p = i;
             break;

@@ -15,6 +15,7 @@
 #include "lumen/LineFrag/LineFragment.h"
 #include "lumen/LineFrag/NormalHypothesis.h"
 #include "lumen/LineFrag/RasterFrontEnd.h"
+#include "lumen/LineFrag/WordContext.h"
 #include "lumen/VidOvide/charclasses/StartupConstants.h"
 #include "lumen/VidOvide/classifiers/ContourWeightsSource.h"
 #include "lumen/VidOvide/classifiers/NormalizedWeights.h"
@@ -49,6 +50,8 @@ namespace PageWords {
 namespace {
 
 constexpr const char* kText = "Lumen/Text";
+// The flags of a reading the page text reads as its word flags.
+constexpr uint32_t kVariantWordFlags = 0x40 | 0x100 | 0x200 | 0x20000 | 0x40000 | 0x800000 | 0x2000000 | 0x4000000 | 0x8000000;
 
 // Plain module-wide count: the page text runs on the recognizing thread only.
 int64_t g_writtenCharacters = 0;
@@ -881,6 +884,44 @@ CPageRecognizer& PageDriver() {
     return *driver;
 }
 
+// The character a letter of a reading is written with: its one character once the models
+// settled it; while it still offers several (no model chose between the cases of a shape), the
+// first the alphabet holds in the case the letter's height shows (small letters reach about two
+// thirds of the letter height, capitals all of it: the middle is four fifths), else the first the
+// alphabet holds, else the grapheme's own character when the letter offers it, else its first.
+char16_t WrittenCharacter(const char16_t* alternatives, int grapheme, const CImageRecognizer& arc,
+                          const Mrw::CUnicodeSet& alphabet) {
+    if (alternatives[1] == 0) return alternatives[0];
+    const int height = arc.GetLine().GetLetterHeight();
+    const bool capital = height <= 0 || 5 * arc.GetImage().GetBaseLine() >= 4 * height;
+    char16_t first = 0;
+    for (const char16_t* p = alternatives; *p != 0; ++p) {
+        if (!alphabet.Has(*p)) continue;
+        const UnicodeLangInfo::TCharacterCase kind = UnicodeLangInfo::GetCharacterCase(*p);
+        if ((capital && kind == UnicodeLangInfo::CC_Upper) || (!capital && kind == UnicodeLangInfo::CC_Lower)) return *p;
+        if (first == 0) first = *p;
+    }
+    if (first != 0) return first;
+    const Mrw::CUnicodeString own = GetGraphemeText(grapheme);
+    if (own.Length() == 1)
+        for (const char16_t* p = alternatives; *p != 0; ++p)
+            if (*p == own[0]) return *p;
+    return alternatives[0];
+}
+
+// The text of the letters [first, end) read from one arc variant: each letter's own character;
+// the grapheme's text when a letter has none.
+Mrw::CUnicodeString LettersText(const LineFrag::CContextVariant& reading, int first, int end, int grapheme,
+                                const CImageRecognizer& arc, const Mrw::CUnicodeSet& alphabet) {
+    std::u16string text;
+    for (int i = first; i < end; ++i) {
+        const char16_t* alternatives = reading.Letters[i].Text;
+        if (alternatives == nullptr || alternatives[0] == 0) return GetGraphemeText(grapheme);
+        text.push_back(WrittenCharacter(alternatives, grapheme, arc, alphabet));
+    }
+    return Mrw::CUnicodeString(text.c_str());
+}
+
 // The translation table's reading of the unknown grapheme, else the replacement character.
 Mrw::CUnicodeString UnknownText() {
     const CTranslationTable::CEntry& entry = GetGlobalTranslationTable().Get(GetGraphemeByName("UNKNOWN"));
@@ -964,13 +1005,29 @@ SFragmentText DescribeFragment(const CNormalHypothesis& fragment) {
         bool lineKnown = false;
         for (const LineFrag::CContextVariant& reading : context.Variants()) {
             SVariant v;
-            v.languages[0] = v.languages[1] = language;
-            v.rightToLeft = rightToLeft;
-            v.languageName = languageName;
-            v.scriptCode = scriptCode;
-            v.dictionaryLanguage = reading.Model != nullptr && reading.Model->ReportsDictionary();
+            // The language of the reading's model; the context's when the model has none.
+            const uint16_t own = LineFrag::ModelOf(reading).LanguageId();
+            if (own != 0 && own != language) {
+                v.languages[0] = v.languages[1] = own;
+                v.rightToLeft = Lumen::ModuleConstants().Get<CLanguageIdSet>("TextLanguages6").Has(own);
+                v.languageName = LangInfo::GetLanguageName(int16_t(own));
+                v.scriptCode = ScriptCode(own, own);
+            } else {
+                v.languages[0] = v.languages[1] = language;
+                v.rightToLeft = rightToLeft;
+                v.languageName = languageName;
+                v.scriptCode = scriptCode;
+            }
+            // The dictionary question: the reading is a dictionary word.
+            v.dictionaryLanguage = reading.Has(LineFrag::CContextVariant::CV_Spelled);
+            v.contextCheck = reading.Has(LineFrag::CContextVariant::CV_HasCore);
+            v.wordFlags = reading.Flags & kVariantWordFlags;
+            // The characters where the reading's body begins and ends.
+            int bodyBegin = -1, bodyEnd = -1;
             // One character for the letters of one arc variant (a ligature's letters are one).
             for (int li = 0; li < reading.Length; li = reading.ArcGroupEnd(li)) {
+                if (bodyBegin < 0 && li >= reading.CoreBegin) bodyBegin = int(v.characters.size());
+                if (bodyEnd < 0 && li >= reading.CoreEnd) bodyEnd = int(v.characters.size());
                 const LineFrag::CContextVariant::SLetter& cc = reading.Letters[li];
                 if (cc.Arc == nullptr) Mrw::GenerateInternalError(kText, __LINE__);
                 const CImageRecognizer& arc = *cc.Arc;
@@ -1019,8 +1076,9 @@ SFragmentText DescribeFragment(const CNormalHypothesis& fragment) {
                 // The unknown character is one placeholder, its reading in the translation table,
                 // not its name spelled out.
                 const int grapheme = (*c.result)[c.chosen].grapheme;
-                Mrw::CUnicodeString t =
-                    grapheme == unknown ? UnknownText() : LineFrag::StandInReading(grapheme, arc, alphabet);
+                Mrw::CUnicodeString t = grapheme == unknown
+                                            ? UnknownText()
+                                            : LettersText(reading, li, reading.ArcGroupEnd(li), grapheme, arc, alphabet);
                 // A text the line's analysis settled (a stroke read as a digit, a lone dash)
                 // stands for the letters of the arc variant.
                 TakeSettledText(reading, li, t);
@@ -1034,8 +1092,11 @@ SFragmentText DescribeFragment(const CNormalHypothesis& fragment) {
                     }
                 }
             }
-            v.marks[0] = 0;
-            v.marks[1] = static_cast<int16_t>(std::min<size_t>(v.characters.size(), INT16_MAX));
+            const int count = int(std::min<size_t>(v.characters.size(), INT16_MAX));
+            if (bodyBegin < 0) bodyBegin = count;
+            if (bodyEnd < 0) bodyEnd = count;
+            v.marks[0] = static_cast<int16_t>(std::min(bodyBegin, count));
+            v.marks[1] = static_cast<int16_t>(std::clamp(bodyEnd, int(v.marks[0]), count));
             word.variants.push_back(std::move(v));
         }
         if (!word.variants.empty() && !word.variants.front().characters.empty()) text.words.push_back(std::move(word));

@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "lumen/LineFrag/ContextFragment.h"
 #include "lumen/LineFrag/NormalHypothesis.h"
 #include "lumen/LineFrag/WordGraph_test.h"
 #include "lumen/VidOvide/classifiers/NormalizedWeights.h"
@@ -817,30 +818,45 @@ SRenderedLine PageDriverLine(const char* text, Mrw::CPtr<CTopLevelLineImage>& li
     return s;
 }
 
+// A prepared rendered line read by the oracle recognizer inside a page, whose driver holds the
+// block's image: here the line's band alone.
+struct SDriverLine {
+    SDriverLine(const char* text, CPageParams& params, CRecognizerBlocks& blocks)
+        : s(PageDriverLine(text, lineImage)), raster(s.line->GetRaster()), request(s.line->GetRequest()),
+          driver(params, blocks, nullptr, nullptr, &plain) {
+        // The cells are cut from the line image's filtered version, which a clean rendering
+        // leaves as it is.
+        filteredIsRaster = lineImage->GetFilteredVersion(0).IsEqual(raster);
+        prepared = s.line->Prepare();
+        glyphs = wordtest::GlyphsOf(s);
+        session = std::make_unique<fragtest::CSession>(wordtest::AlphabetOf(glyphs));
+        answers = std::make_unique<oracle::COracle>(glyphs);
+        LineFrag::InstallSegmentFragmentCreatorForTest();
+        driver.GetBlockImage(0) = CBlockPageImage(
+            Mrw::CRect(0, 0, request.originX + raster.GetWidth(), request.originY + raster.GetHeight()));
+        driver.GetBlockImage(0).AddPiece(raster, request.originX, request.originY);
+    }
+
+    Mrw::CPtr<CTopLevelLineImage> lineImage;
+    SRenderedLine s;
+    const CRLEImage raster;
+    const CLineRequest request;
+    bool filteredIsRaster = false, prepared = false;
+    std::vector<oracle::SGlyph> glyphs;
+    std::unique_ptr<fragtest::CSession> session;
+    std::unique_ptr<oracle::COracle> answers;
+    CPlainTextRecognizer plain;
+    CPageRecognizer driver;
+};
+
 // A rendered line read by normal hypotheses with the oracle recognizer: the host's words are
 // the rendered words, with their boxes.
 TEST_F(PageText, RenderedLineGivesItsWordsWithBoxes) {
-    Mrw::CPtr<CTopLevelLineImage> lineImage;
-    SRenderedLine s = PageDriverLine("a mud ink hills in mud much ink", lineImage);
-    const CRLEImage raster = s.line->GetRaster();
-    const CLineRequest request = s.line->GetRequest();
-    // The cells are cut from the line image's filtered version, which a clean rendering leaves
-    // as it is.
-    ASSERT_TRUE(lineImage->GetFilteredVersion(0).IsEqual(raster));
-    ASSERT_TRUE(s.line->Prepare());
-    const std::vector<oracle::SGlyph> glyphs = wordtest::GlyphsOf(s);
-    fragtest::CSession session(wordtest::AlphabetOf(glyphs));
-    oracle::COracle answers(glyphs);
-    LineFrag::InstallSegmentFragmentCreatorForTest();
-
-    // The page text runs inside a page, whose driver holds the block's image: here the line's
-    // band alone.
-    CPlainTextRecognizer plain;
-    CPageRecognizer driver(params, blocks, nullptr, nullptr, &plain);
-    driver.GetBlockImage(0) = CBlockPageImage(
-        Mrw::CRect(0, 0, request.originX + raster.GetWidth(), request.originY + raster.GetHeight()));
-    driver.GetBlockImage(0).AddPiece(raster, request.originX, request.originY);
-
+    SDriverLine read("a mud ink hills in mud much ink", params, blocks);
+    ASSERT_TRUE(read.filteredIsRaster);
+    ASSERT_TRUE(read.prepared);
+    SRenderedLine& s = read.s;
+    const CRLEImage& raster = read.raster;
     CLeftContext context;
     int written = 0;
     for (size_t k = 0; k < s.line->GetSegments().size(); ++k) {
@@ -893,6 +909,46 @@ TEST_F(PageText, RenderedLineGivesItsWordsWithBoxes) {
         EXPECT_LE(std::abs(box.bottom - t.bottom), 2) << truth[i].text;
         EXPECT_EQ((v->flags & RWF_SPACE_FOLLOWS) != 0, false);  // each word ends its fragment's reading
     }
+}
+
+// The page text writes the reading the models chose: each letter's own character (here a
+// capital I where the fragment's grapheme reads "l"), the reading's dictionary mark and body.
+TEST_F(PageText, WrittenFromTheModelsChosenReading) {
+    SDriverLine read("lot", params, blocks);
+    ASSERT_TRUE(read.prepared);
+    SRenderedLine& s = read.s;
+    CLeftContext context;
+    const CQueuedPiece piece = wordtest::PieceOf(*s.line, 0);
+    CNormalHypothesis h(context, &piece, 1, 0, nullptr);
+    h.Recognize();
+    const std::vector<CContextFragment*> words = h.ChosenWords();
+    ASSERT_EQ(words.size(), 1u);
+    std::vector<LineFrag::CContextVariant>& readings = words[0]->EditVariants();
+    ASSERT_FALSE(readings.empty());
+    LineFrag::CContextVariant& chosen = readings.front();
+    ASSERT_EQ(chosen.Length, 3);
+    ASSERT_EQ(chosen.Letters[0].Grapheme, GetGraphemeByName("l"));
+    // Before: the grapheme's reading, no dictionary word, the body over every character.
+    const SFragmentText before = DescribeFragment(h);
+    {
+        const SVariant& v = before.words.at(0).variants.at(0);
+        EXPECT_EQ(v.characters.at(0).text.View(), u"l");
+        EXPECT_FALSE(v.dictionaryLanguage);
+        EXPECT_EQ(v.marks[0], 0);
+        EXPECT_EQ(v.marks[1], 3);
+    }
+    chosen.SetLetterText(0, u"I");
+    chosen.Flags |= LineFrag::CContextVariant::CV_Spelled | LineFrag::CContextVariant::CV_TrailingPunctuator;
+    chosen.CoreEnd = 2;
+    const SFragmentText after = DescribeFragment(h);
+    const SVariant& v = after.words.at(0).variants.at(0);
+    ASSERT_EQ(v.characters.size(), 3u);
+    EXPECT_EQ(v.characters[0].text.View(), u"I");
+    EXPECT_EQ(v.characters[1].text, before.words.at(0).variants.at(0).characters.at(1).text);
+    EXPECT_TRUE(v.dictionaryLanguage);
+    EXPECT_EQ(v.wordFlags, uint32_t(VF_Modelled | VF_SuffixDoubt));
+    EXPECT_EQ(v.marks[0], 0);
+    EXPECT_EQ(v.marks[1], 2);
 }
 
 // The second stage over a rendered line: each word was written from a first reading that then

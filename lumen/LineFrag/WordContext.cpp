@@ -13,7 +13,6 @@
 #include "platform/Marrow/Exception.h"
 #include "lumen/page/GapHistogram.h"
 #include "lumen/page/Line.h"
-#include "platform/LangInfo/UnicodeLangInfo.h"
 
 namespace LineFrag {
 namespace {
@@ -66,26 +65,6 @@ const CModel& EmergencyModel()
 {
     static const CModel model(EModelKind::Emergency);
     return model;
-}
-
-Mrw::CUnicodeString StandInReading(int grapheme, const CImageRecognizer& arc, const Mrw::CUnicodeSet& alphabet)
-{
-    const CTranslationTable::CEntry& entry = GetGlobalTranslationTable().Get(grapheme);
-    // Small letters reach about two thirds of the letter height, capitals all of it: the middle
-    // between them is four fifths.
-    const int height = arc.GetLine().GetLetterHeight();
-    const bool capital = height <= 0 || 5 * arc.GetImage().GetBaseLine() >= 4 * height;
-    char16_t first = 0;
-    for (int i = 0; i < entry.count; ++i) {
-        const CTranslation& t = *entry.translations[i];
-        if (t.Length() != 1 || !alphabet.Has(t.Text()[0])) continue;
-        const char16_t c = t.Text()[0];
-        const UnicodeLangInfo::TCharacterCase kind = UnicodeLangInfo::GetCharacterCase(c);
-        if ((capital && kind == UnicodeLangInfo::CC_Upper) || (!capital && kind == UnicodeLangInfo::CC_Lower))
-            return MakeCharacterString(c);
-        if (first == 0) first = c;
-    }
-    return first != 0 ? MakeCharacterString(first) : GetGraphemeText(grapheme);
 }
 
 IWordContext& GetWordContext() { return g_installed != nullptr ? *g_installed : g_standIn; }

@@ -149,12 +149,6 @@ public:
 // The installed answers; the stand-in while none is installed.
 IWordContext& GetWordContext();
 
-// The text a character of grapheme is written with while no language model chooses its
-// reading: of the grapheme's one-character readings in the translation table that the alphabet
-// holds, the capital when the arc's letter rises above the middle between the small letters'
-// top and the line's letter height, else the small letter; the grapheme's own text when the
-// alphabet holds none of them (digits, punctuation) or the grapheme has no readings.
-Mrw::CUnicodeString StandInReading(int grapheme, const CImageRecognizer& arc, const Mrw::CUnicodeSet& alphabet);
 // Installs context (not owned; null restores the stand-in). Answers the one it replaces.
 IWordContext* SetWordContext(IWordContext* context) noexcept;
 

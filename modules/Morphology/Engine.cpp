@@ -216,7 +216,8 @@ public:
     Mrw::CPtr<IMachine> CreateMachine(IContextLanguage& language, int, int) override {
         IDictionary* d = language.GetDictionary();
         const auto* dictionary = dynamic_cast<const CAutomatonDictionary*>(d);
-        if (!dictionary || dictionary->Automaton().StateCount() == 0) MRW_INTERNAL_ERROR();
+        if (!dictionary) MRW_INTERNAL_ERROR();
+        if (dictionary->Automaton().StateCount() == 0) return nullptr;
         return Mrw::CPtr<IMachine>(new CPrefixMachine(Mrw::CPtr<IDictionary>(d)));
     }
     Mrw::CPtr<IContext> CreateContext() override { return Mrw::CPtr<IContext>(new CContext); }

@@ -66,14 +66,10 @@ CEmergencyProcessor::CEmergencyProcessor(Context::CContextAnalyzer& analyzer, in
 bool CEmergencyProcessor::Initialize()
 {
     if (!CLanguageProcessor::Initialize()) return false;
-    // The analyzer asks for this processor after the others; with none before it, it reads
-    // the analyzer's alphabet (every character the analyzer reads while no language model is
-    // at work).
-    std::vector<Context::IContextProcessor*> others;
-    m_analyzer.CopyProcessors(others);
-    const bool alone = std::none_of(others.begin(), others.end(),
-                                    [](const Context::IContextProcessor* p) { return p->GetKind() != PK_Emergency; });
-    m_union = alone ? m_analyzer.Alphabet() : m_analyzer.AllCharacters();
+    // The analyzer asks for this processor after the others. While no processor of numbers or
+    // mixed words reads the digits, signs and punctuation, it reads the analyzer's alphabet
+    // (every character the analyzer reads while those are missing).
+    m_union = m_analyzer.ReadsOtherCharacters() ? m_analyzer.Alphabet() : m_analyzer.AllCharacters();
     m_union.Remove(CarryCharacter());
     for (Mrw::CUnicodeSet& set : m_sets) set = m_union;
     return true;

@@ -1,4 +1,5 @@
-// The language models in the module's start-up: the analyzer's processor creator, and the word
+// The language models in the module's start-up: the analyzer's processor creator (the word
+// processors and the kinds the processors' own creator makes), and the word
 // context that reads the words' readings through the current analyzer's processors and hands
 // good words to the speller (the other questions go to the context it replaces).
 #include <algorithm>
@@ -8,6 +9,7 @@
 #include "lumen/Context/Models/EmergencyModel.h"
 #include "lumen/Context/Models/LanguageProcessor.h"
 #include "lumen/Context/Models/Speller.h"
+#include "lumen/Context/Models/WordProcessor.h"
 #include "lumen/LineFrag/ContextFragment.h"
 #include "lumen/LineFrag/WordContext.h"
 #include "lumen/engine/StartupTable.h"
@@ -103,7 +105,14 @@ public:
     void AddWordToSpellerCache(const LineFrag::CContextVariant& reading) override
     {
         if (Context::CContextAnalyzer::Current() == nullptr) return Previous().AddWordToSpellerCache(reading);
-        AddChosenWordToContext(reading);
+        // A letter still offering look-alikes is written as its first, the chosen one.
+        LineFrag::CContextVariant chosen = reading;
+        for (int i = 0; i < chosen.Length; ++i)
+            if (chosen.TextLength(i) > 1) {
+                const char16_t first[2] = {chosen.Letters[i].Text[0], 0};
+                chosen.SetLetterText(i, first);
+            }
+        AddChosenWordToContext(chosen);
     }
 
 private:
@@ -120,9 +129,20 @@ private:
 CProcessorsWordContext g_wordContext;
 Context::CreateContextProcessorFunction g_previousCreate = nullptr;
 
+// The word processors here, the other kinds from the processors' own creator.
+std::unique_ptr<Context::IContextProcessor> CreateProcessor(Context::EProcessorKind kind,
+                                                            Context::CContextAnalyzer& analyzer,
+                                                            const IRecognitionLanguage* language,
+                                                            const IDictionaryDescription* description)
+{
+    if (kind == Context::EProcessorKind::Word && language != nullptr)
+        return std::make_unique<CWordProcessor>(analyzer, language);
+    return CreateLanguageProcessor(kind, analyzer, language, description);
+}
+
 void InstallProcessors()
 {
-    g_previousCreate = Context::SetCreateContextProcessorFunction(&CreateLanguageProcessor);
+    g_previousCreate = Context::SetCreateContextProcessorFunction(&CreateProcessor);
     g_wordContext.Install();
 }
 
