@@ -3,8 +3,8 @@
 // refuses the code with ERR_BAD_ARCHIVE or passes it, and then it runs without a tracer (the
 // prepared form, where it takes the code) and with a tracer that asks for nothing (the
 // interpreter, op by op). Both must give the same result or the same internal error (source
-// and line) and leave the same variables on the stack; a result-only call must give the same
-// result or error too.
+// and line) and leave the same variables on the stack; so must a call through the call
+// interface, which keeps only the result.
 #include <cstdint>
 #include <cstdlib>
 #include <string>
@@ -95,10 +95,14 @@ std::u16string Run(Spl::IAssembly& assembly, bool traced, int32_t a, int32_t b, 
     return outcome;
 }
 
-std::u16string Called(Spl::IAssembly& assembly, int32_t a, int32_t b, bool c) {
+// Through the call interface, which keeps only the result: without a tracer the prepared
+// form runs result-only.
+std::u16string Called(Spl::IAssembly& assembly, bool traced, int32_t a, int32_t b, bool c) {
     Mrw::CPtr<Spl::IModule> module = assembly.GetModule(0);
+    Mrw::CPtr<CSilentTracer> tracer(new CSilentTracer);
     try {
-        const std::string value = std::to_string(Spl::CallFunction<int32_t>(nullptr, &FirstTypographicLibrary, module.Get(), 0, a, b, c));
+        const std::string value = std::to_string(Spl::CallFunction<int32_t>(
+            traced ? tracer.Get() : nullptr, &FirstTypographicLibrary, module.Get(), 0, a, b, c));
         return std::u16string(value.begin(), value.end());
     } catch (const Mrw::CInternalError& e) {
         return ErrorText(e);
@@ -141,11 +145,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         const bool c = k != 1;
         const std::u16string interpreted = Run(*assembly, true, a, b, c);
         if (Run(*assembly, false, a, b, c) != interpreted) std::abort();
-        // A result-only call keeps the result (a run that left none is the interpreter's
-        // error of a missing result).
-        const std::u16string result = interpreted.substr(0, interpreted.find(u'|'));
-        const std::u16string expected = result == u"none" ? u"SplInterpreter:197" : result;
-        if (Called(*assembly, a, b, c) != expected) std::abort();
+        if (Called(*assembly, false, a, b, c) != Called(*assembly, true, a, b, c)) std::abort();
     }
     return 0;
 }
