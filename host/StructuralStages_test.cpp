@@ -1,9 +1,9 @@
 // The structural stages on a rendered page read with the small trained set, with structural
 // files of test programs that always answer: the runs of each stage are counted (the programs
 // by module through the interpretation log, the raster recognizer's structural pass and the
-// substitution estimates around their hooks). The omnifont recognizer's checks run; the
-// differential sorter, the raster pass and the estimates are printed (this page's default road
-// reaches none of them yet). Without the files the page reads as before and no program runs.
+// substitution estimates around their hooks). The omnifont recognizer's checks and the
+// differential sorter run; the raster pass and the estimates are printed (this page's default
+// road reaches neither yet). Without the files the page reads as before and no program runs.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -34,7 +34,7 @@ namespace {
 namespace fs = std::filesystem;
 
 // Programs that always answer: every check approves, every approval pattern approves, every
-// differential program gives one feature, and the estimate of "r" "n" for "m" is 1.
+// differential program (of every pair of kLetters) gives one feature, and the estimate of "r" "n" for "m" is 1.
 const char kPrograms[] = R"(module check_comma
 function красивая_запятая bool (context ctx)
     var bool verdict = true
@@ -70,10 +70,7 @@ function judge bool (context ctx decision d decision e)
 end
 
 module tell
-differential c e
-differential n u
-differential o e
-function measure bool (context ctx features p features o)
+{pairs}function measure bool (context ctx features p features o)
     var bool v = true
     FeatureOfInteger o 3
 end
@@ -83,6 +80,22 @@ function оценить_подстановку number (image left image right co
     var number v = 1.0
 end
 )";
+
+// The letters whose pairs have a differential program.
+const char16_t kLetters[] = u"acehilmnorstu";
+
+// The pairs of kLetters, the grapheme of the smaller number first, in ascending order.
+std::vector<std::pair<int16_t, int16_t>> Pairs() {
+    std::vector<std::pair<int16_t, int16_t>> pairs;
+    for (const char16_t* a = kLetters; *a; ++a)
+        for (const char16_t* b = a + 1; *b; ++b) {
+            const char16_t x[2] = {*a, 0}, y[2] = {*b, 0};
+            const int16_t g = int16_t(GetGraphemeByText(x)), h = int16_t(GetGraphemeByText(y));
+            pairs.push_back(g < h ? std::pair(g, h) : std::pair(h, g));
+        }
+    std::sort(pairs.begin(), pairs.end());
+    return pairs;
+}
 
 std::string Output(const std::string& command) {
     FILE* p = popen(command.c_str(), "r");
@@ -175,7 +188,11 @@ protected:
             fs::create_symlink(e.path(), plain / name);
             fs::create_symlink(e.path(), programs / name);
         }
-        host_test::WriteAll(dir / "stages.spl", kPrograms);
+        std::string text = kPrograms, pairs;
+        for (const auto& [a, b] : Pairs())
+            pairs += "differential " + GetGraphemeName(a).ToUtf8() + " " + GetGraphemeName(b).ToUtf8() + "\n";
+        text.replace(text.find("{pairs}"), 7, pairs);
+        host_test::WriteAll(dir / "stages.spl", text);
         const fs::path code = programs / "StructCo.spt";
         ASSERT_EQ(std::system((std::string(LUMEN_BUILD_DIR) + "/bin/splasm -o " + code.string() + " " +
                                (dir / "stages.spl").string())
@@ -187,10 +204,8 @@ protected:
         ASSERT_NE(at, std::string::npos) << listing;
         const uint32_t hash = uint32_t(std::stoul(listing.substr(at + 6, 8), nullptr, 16));
         std::vector<CStructDiffRecord> records;
-        for (auto [first, second] : {std::pair{u"c", u"e"}, {u"n", u"u"}, {u"o", u"e"}}) {
+        for (const auto& [a, b] : Pairs()) {
             CStructDiffRecord r;
-            int16_t a = int16_t(GetGraphemeByText(first)), b = int16_t(GetGraphemeByText(second));
-            if (a > b) std::swap(a, b);
             r.first = {a, -1};
             r.second = {b, -1};
             r.coefficients = {1};
@@ -198,9 +213,6 @@ protected:
             r.divisor = 256;
             records.push_back(r);
         }
-        std::sort(records.begin(), records.end(), [](const CStructDiffRecord& x, const CStructDiffRecord& y) {
-            return std::pair(x.first.grapheme, x.second.grapheme) < std::pair(y.first.grapheme, y.second.grapheme);
-        });
         Mrw::CMemoryFile file;
         Mrw::CArchive archive(file, Mrw::CArchive::store);
         CStructPatternSet::Write(archive, hash, records);
@@ -251,6 +263,7 @@ TEST_F(StructuralStages, EachStageRunsOnARenderedPage) {
     std::printf("tell: %d, estimate: %d (asked %d), raster passes: %d\n", with["tell"],
                 with["estimate_substitution_r_n_for_m"], g_estimates, g_rasterPasses);
     EXPECT_GT(checks, 0);
+    EXPECT_GT(with["tell"], 0);
     EXPECT_EQ(Read(plain, without), text);
     EXPECT_TRUE(without.empty());
 }
