@@ -17,7 +17,7 @@ JOBS=${JOBS:-$(nproc)}
 cmake -S "$top" -B "$fuzz" -G Ninja -DLUMEN_FUZZ=ON -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
 # The training tools come from the same build: they link the code the module runs, so the
 # patterns they make are the ones a normal build makes (only slower, under the sanitizers).
-cmake --build "$fuzz" --parallel "$JOBS" --target lumen_fuzz lumen-harvest lumen-train
+cmake --build "$fuzz" --parallel "$JOBS" --target lumen_fuzz lumen-harvest lumen-train splasm lumen-train-structural
 targets=()
 for program in "$fuzz"/bin/*_fuzz; do
     [ -x "$program" ] && targets+=("$(basename "$program" _fuzz)")
