@@ -80,6 +80,9 @@ int32_t CStructDiffPattern::Score(const CDiffFeaturesVector& features) const {
     // Scores beyond 32 bits are held just inside them: never the "no decision" value, and
     // negating one stays in range.
     constexpr double kLimit = 2147483646.0;
+    // Defaults near the largest double can meet as +inf and -inf; their sum tells neither
+    // grapheme from the other.
+    if (std::isnan(x)) return 0;
     return int32_t(std::clamp(x, -kLimit, kLimit));
 }
 

@@ -103,6 +103,8 @@ TEST_F(StructDiffPatterns, ScoresFollowTheWeightedSum) {
         // Beyond 32 bits the score is held just inside them.
         {Weights(INT32_MAX, {INT32_MAX}, 1), {INT32_MAX}, 0, 2147483646},
         {Weights(INT32_MIN, {INT32_MAX}, 1), {INT32_MIN + 1}, 0, -2147483646},
+        // Defaults of opposite infinite products cancel to no preference, not to garbage.
+        {Weights(0, {INT32_MAX, INT32_MAX}, 1, std::vector<double>{1e308, -1e308}), {kUndefined, kUndefined}, 0, 0},
     };
     for (const auto& c : cases) {
         const CStructDiffPattern pattern = Pattern(c.weights);
