@@ -1,6 +1,9 @@
 // The store of the start-up constants and the shared helpers of their builders.
 #include "lumen/VidOvide/charclasses/ConstantRegistry.h"
 
+#include <atomic>
+#include <cstring>
+
 #include "lumen/VidOvide/graphemes/GraphemeSet.h"
 #include "platform/Marrow/CodePage.h"
 
@@ -19,6 +22,11 @@ struct SGraphemePoolUser {
     SGraphemePoolUser(const SGraphemePoolUser&) = delete;
     SGraphemePoolUser& operator=(const SGraphemePoolUser&) = delete;
 };
+
+// Every change to any registry's index moves this on, so that remembered look-ups of it lapse.
+std::atomic<uint64_t> g_indexGeneration{1};
+
+void IndexChanged() noexcept { g_indexGeneration.fetch_add(1, std::memory_order_relaxed); }
 
 bool NeedsGraphemePool(const SNameListUnit& unit) {
     for (const SNameListRecord& record : unit.records)
@@ -86,6 +94,7 @@ void CConstantRegistry::BuildUnit(const SNameListUnit& unit) {
             if (!m_entries.back()->kind.empty()) m_index.erase(m_entries.back()->name);
             m_entries.pop_back();
         }
+        IndexChanged();
         throw;
     }
 }
@@ -110,22 +119,47 @@ void CConstantRegistry::BuildRecords(const SNameListUnit& unit, const TConstantB
             std::make_unique<SEntry>(SEntry{key, record.kind, unit.label, std::move(value)});
         m_index.emplace(key, entry.get());
         m_entries.push_back(std::move(entry));
+        IndexChanged();
     }
 }
 
 void CConstantRegistry::Clear() noexcept {
+    IndexChanged();
     m_index.clear();
     while (!m_entries.empty()) m_entries.pop_back();
 }
 
 const void* CConstantRegistry::Find(std::string_view name, const std::type_info& type) const {
-    auto it = m_index.find(name);
-    if (it == m_index.end())
-        Mrw::GenerateInternalError(0, u"a constant that is not built", U(name), __FILE__, __LINE__);
-    if (*it->second->value.type != type)
+    // Recognition reads the same few constants by literal name for every character: each
+    // thread remembers the entry a name's characters led to, by their address. The name is
+    // still compared, so a different string at a reused address finds its own entry.
+    struct SRemembered {
+        const CConstantRegistry* registry = nullptr;
+        uint64_t generation = 0;
+        const char* data = nullptr;
+        const SEntry* entry = nullptr;
+    };
+    constexpr size_t kSlots = 256;
+    thread_local SRemembered remembered[kSlots];
+    const uint64_t generation = g_indexGeneration.load(std::memory_order_relaxed);
+    SRemembered& slot =
+        remembered[((reinterpret_cast<uintptr_t>(name.data()) >> 3) ^ name.size()) & (kSlots - 1)];
+    const SEntry* entry = nullptr;
+    if (slot.registry == this && slot.generation == generation && slot.data == name.data() &&
+        slot.entry->name.size() == name.size() &&
+        std::memcmp(slot.entry->name.data(), name.data(), name.size()) == 0) {
+        entry = slot.entry;
+    } else {
+        auto it = m_index.find(name);
+        if (it == m_index.end())
+            Mrw::GenerateInternalError(0, u"a constant that is not built", U(name), __FILE__, __LINE__);
+        entry = it->second;
+        slot = {this, generation, name.data(), entry};
+    }
+    if (*entry->value.type != type)
         Mrw::GenerateInternalError(0, u"a constant read as another type", U(name), __FILE__,
                                    __LINE__);
-    return it->second->value.value.get();
+    return entry->value.value.get();
 }
 
 CConstantRegistry::SValue CConstantRegistry::ValueOf(std::string_view name) const {

@@ -79,6 +79,27 @@ TEST(ConstantRegistry, ReadingAnUnbuiltOrOtherTypedConstantIsAnInternalError) {
     EXPECT_THROW(registry.Get<Mrw::CUnicodeString>("A"), Mrw::CInternalError);
 }
 
+// Look-ups are remembered by the address of the name's characters: they must still answer for
+// the registry asked, after the registry changes, and for whatever the characters now spell.
+TEST(ConstantRegistry, RememberedLookupsFollowTheRegistryAndTheName) {
+    CConstantRegistry one, two;
+    Build(one, "unit\tu\ncharacters\tA\ta\ncharacters\tB\tb c\n");
+    Build(two, "unit\tu\ncharacters\tA\td e f\n");
+    for (int round = 0; round < 2; ++round) {
+        EXPECT_EQ(one.Get<Mrw::CUnicodeSet>("A").Count(), 1);
+        EXPECT_EQ(two.Get<Mrw::CUnicodeSet>("A").Count(), 3);
+    }
+    std::string name = "A";
+    EXPECT_EQ(one.Get<Mrw::CUnicodeSet>(name).Count(), 1);
+    name[0] = 'B';  // the same buffer, another name
+    EXPECT_EQ(one.Get<Mrw::CUnicodeSet>(name).Count(), 2);
+    two.Clear();
+    EXPECT_THROW(two.Get<Mrw::CUnicodeSet>("A"), Mrw::CInternalError);
+    Build(two, "unit\tu\ncharacters\tA\tg h\n");
+    EXPECT_EQ(two.Get<Mrw::CUnicodeSet>("A").Count(), 2);
+    EXPECT_THROW(two.Get<Mrw::CUnicodeString>("A"), Mrw::CInternalError);
+}
+
 TEST(ConstantRegistry, SuffixLastDigitsAndTableEnd) {
     CConstantRegistry registry;
     Build(registry, "unit\tu\ntextset\tSuffixDigits1\t1\nsuffixes\tS\t2\n\t:s t\t1\t17\n\t't h\t-\t0\n");
