@@ -26,7 +26,6 @@
 #include "platform/LangInfo/UnicodeLangInfo.h"
 #include "lumen/VidOvide/graphemes/GraphemeSet.h"
 #include "lumen/VidOvide/graphemes/LanguageIdSet.h"
-#include "lumen/VidOvide/images/StrokeThickness.h"
 #include "lumen/VidOvide/results/RecResult.h"
 #include "lumen/VidOvide/results/StandardSubstitutions.h"
 #include "lumen/engine/ConfigValues.h"
@@ -851,7 +850,8 @@ void AddWordImages(SFragmentText& text, const CRasterLine& line, int lineIndex, 
     std::sort(gapStarts.begin(), gapStarts.end());
     const std::vector<SLineSegment>& segments = line.GetSegments();
     // The cells' images are cut from the first filtered version of the line image.
-    const CRLEImage* filtered = line.GetContext() != nullptr ? &line.GetContext()->GetFilteredVersion(0) : nullptr;
+    CTopLevelLineImage* context = line.GetContext();
+    const CRLEImage* filtered = context != nullptr ? &context->GetFilteredVersion(0) : nullptr;
     if (filtered != nullptr && filtered->IsEmpty()) filtered = nullptr;
     for (size_t k = 0; k < segments.size(); ++k) {
         SWordImage image;
@@ -863,12 +863,11 @@ void AddWordImages(SFragmentText& text, const CRasterLine& line, int lineIndex, 
             const int left = std::clamp(segments[k].left, 0, filtered->GetWidth());
             const int right = std::clamp(segments[k].right, left, filtered->GetWidth());
             if (right > left) {
-                const CRLEImage cut = filtered->CropToRect(Mrw::CRect(left, 0, right, filtered->GetHeight()));
-                int area = 0;
+                const CTopLevelLineImage::SColumnInk& ink = context->GetFilteredColumnInk(left, right);
                 image.hasCell = true;
-                image.thickness = CalculateStrokeThickness(cut, area);
-                image.blackLength = area;
-                image.runWords = cut.GetRunDataLength();
+                image.thickness = ink.thickness;
+                image.blackLength = ink.blackPixels;
+                image.runWords = ink.runWords;
                 image.width = right - left;
             }
         }

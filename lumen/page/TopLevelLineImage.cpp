@@ -222,6 +222,22 @@ const CRLEImage& CTopLevelLineImage::GetRasterVersion(int k) const {
 
 // Filtered versions are made on first demand; a version that is version 0's image shares its
 // filtered form and flag.
+const CTopLevelLineImage::SColumnInk& CTopLevelLineImage::GetFilteredColumnInk(int left, int right) {
+    const CRLEImage& filtered = GetFilteredVersion(0);
+    left = std::clamp(left, 0, filtered.GetWidth());
+    right = std::clamp(right, left, filtered.GetWidth());
+    auto [it, added] = m_columnInk.try_emplace({left, right});
+    // The filtered version is made once and never changes, so a measure stays true.
+    if (added && right > left) {
+        const CRLEImage cut = filtered.CropToRect(Mrw::CRect(left, 0, right, filtered.GetHeight()));
+        int area = 0;
+        it->second.thickness = CalculateStrokeThickness(cut, area);
+        it->second.blackPixels = area;
+        it->second.runWords = cut.GetRunDataLength();
+    }
+    return it->second;
+}
+
 const CRLEImage& CTopLevelLineImage::GetFilteredVersion(int k) {
     if (k < 0 || k > 2) Mrw::GenerateInternalError(kSource, __LINE__);
     if (m_versions[0].IsEmpty()) return m_filtered[k];

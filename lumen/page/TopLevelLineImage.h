@@ -4,6 +4,8 @@
 #pragma once
 
 #include <cstdint>
+#include <map>
+#include <utility>
 #include <vector>
 
 #include "lumen/VidOvide/images/GrayImage.h"
@@ -66,6 +68,16 @@ public:
     // The mean stroke width of filtered version 0, measured when the line is made (0 for a
     // line without raster).
     double GetStrokeThickness() const noexcept { return m_strokeThickness; }
+    // The ink of the columns [left, right) of filtered version 0, all its rows: the mean stroke
+    // width, the black pixels and the run words of that cut. Every fragment of a line asks for
+    // the same cuts of its word images, so each is measured once. Columns are clamped to the
+    // image; an empty range (or no raster) measures nothing.
+    struct SColumnInk {
+        double thickness = 0;
+        int32_t blackPixels = 0;
+        int32_t runWords = 0;
+    };
+    const SColumnInk& GetFilteredColumnInk(int left, int right);
     // The two sizes of the line's filtering (width and height of filtered version 0).
     int GetFilterWidth();
     int GetFilterHeight();
@@ -118,6 +130,7 @@ private:
     std::vector<CLineArea> m_filterAreas;  // of filtered version 0
     CRLEImage m_beforeUnderlines, m_afterUnderlines;  // version 0's underline step, when it changed
     double m_strokeThickness = 0;
+    std::map<std::pair<int, int>, SColumnInk> m_columnInk;  // of filtered version 0, by columns
     Mrw::CPtr<CTopLevelLineImage> m_sharpened;
 };
 

@@ -1,6 +1,8 @@
 // The row-peak test of gray line images and the sharpened line it makes.
 #include "lumen/page/TopLevelLineImage.h"
 
+#include "lumen/VidOvide/images/StrokeThickness.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -182,6 +184,32 @@ TEST(TopLevelLineImage, StrokeThicknessOfFilteredVersionZero) {
         CTopLevelLineImage line(BarBand(100, 30, 12, c.barRows, 60), g, c.flags, c.resolution);
         EXPECT_DOUBLE_EQ(line.GetStrokeThickness(), c.thickness) << c.resolution << " " << c.flags;
     }
+}
+
+// The ink of a column range is that of the cut of filtered version 0, clamped to the image.
+TEST(TopLevelLineImage, ColumnInkOfTheFilteredVersion) {
+    CTopLevelLineImage line(BarBand(100, 30, 12, 4, 60), Band(30, 5, 25), 0, 300);
+    const CRLEImage& filtered = line.GetFilteredVersion(0);
+    const struct {
+        int left, right;
+        int32_t black;
+    } cases[] = {{0, 40, 120}, {-5, 500, 240}, {40, 100, 120}, {50, 50, 0}, {80, 100, 0}, {90, 20, 0}};
+    for (const auto& c : cases) {
+        const CTopLevelLineImage::SColumnInk& ink = line.GetFilteredColumnInk(c.left, c.right);
+        EXPECT_EQ(ink.blackPixels, c.black) << c.left << " " << c.right;
+        const int l = std::clamp(c.left, 0, filtered.GetWidth()), r = std::clamp(c.right, l, filtered.GetWidth());
+        if (r > l) {
+            const CRLEImage cut = filtered.CropToRect(Mrw::CRect(l, 0, r, filtered.GetHeight()));
+            int area = 0;
+            EXPECT_DOUBLE_EQ(ink.thickness, CalculateStrokeThickness(cut, area)) << c.left << " " << c.right;
+            EXPECT_EQ(ink.runWords, cut.GetRunDataLength());
+        } else {
+            EXPECT_EQ(ink.thickness, 0.0);
+            EXPECT_EQ(ink.runWords, 0);
+        }
+        EXPECT_EQ(&ink, &line.GetFilteredColumnInk(c.left, c.right));  // measured once
+    }
+    EXPECT_DOUBLE_EQ(line.GetFilteredColumnInk(0, 40).thickness, 4.0);
 }
 
 namespace {
