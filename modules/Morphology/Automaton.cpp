@@ -66,42 +66,64 @@ void Put32(std::vector<uint8_t>& out, uint32_t v) {
 
 }  // namespace
 
-void CDictionaryAutomaton::Load(const Mrw::CUnicodeString& path) {
-    const std::string name = path.ToUtf8();
-    // O_NONBLOCK: a FIFO put in the file's place must not hang the open.
-    const int fd = open(name.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
-    if (fd < 0) FailOpen(path, errno);
-    std::vector<uint8_t> bytes;
-    struct stat st {};
-    int error = 0;
-    if (fstat(fd, &st) != 0) error = errno;
-    else if (!S_ISREG(st.st_mode)) error = EINVAL;
-    else if (size_t(st.st_size) > kLdicMaxFileBytes) {
-        close(fd);
-        Mrw::GenerateCheck(Mrw::ERR_BAD_ARCHIVE, path);
-    } else {
-        bytes.resize(size_t(st.st_size));
+namespace {
+
+// An open regular file of at most the largest size the reader takes; closed with the object.
+class COpenFile {
+public:
+    explicit COpenFile(const Mrw::CUnicodeString& path) : m_path(path) {
+        // O_NONBLOCK: a FIFO put in the file's place must not hang the open.
+        m_fd = open(path.ToUtf8().c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+        if (m_fd < 0) FailOpen(path, errno);
+        struct stat st {};
+        if (fstat(m_fd, &st) != 0) Fail(errno);
+        if (!S_ISREG(st.st_mode)) Fail(EINVAL);
+        if (size_t(st.st_size) > kLdicMaxFileBytes) {
+            close(m_fd);
+            m_fd = -1;
+            Mrw::GenerateCheck(Mrw::ERR_BAD_ARCHIVE, path);
+        }
+        m_size = size_t(st.st_size);
+    }
+    ~COpenFile() {
+        if (m_fd >= 0) close(m_fd);
+    }
+    COpenFile(const COpenFile&) = delete;
+    COpenFile& operator=(const COpenFile&) = delete;
+
+    size_t Size() const noexcept { return m_size; }
+    // Up to count bytes from the start; fewer when the file shrank while read.
+    std::vector<uint8_t> Read(size_t count) {
+        std::vector<uint8_t> bytes(count);
         size_t done = 0;
         while (done < bytes.size()) {
-            const ssize_t n = read(fd, bytes.data() + done, bytes.size() - done);
+            const ssize_t n = pread(m_fd, bytes.data() + done, bytes.size() - done, off_t(done));
             if (n < 0 && errno == EINTR) continue;
-            if (n < 0) {
-                error = errno;
-                break;
-            }
-            if (n == 0) break;  // shrank while read: the layout check below refuses it
+            if (n < 0) Fail(errno);
+            if (n == 0) break;  // shrank while read: the layout checks refuse it
             done += size_t(n);
         }
         bytes.resize(done);
+        return bytes;
     }
-    close(fd);
-    if (error) FailOpen(path, error);
-    Parse(std::move(bytes), path);
-}
 
-void CDictionaryAutomaton::Parse(std::vector<uint8_t> bytes, const Mrw::CUnicodeString& name) {
+private:
+    [[noreturn]] void Fail(int error) {
+        close(m_fd);
+        m_fd = -1;
+        FailOpen(m_path, error);
+    }
+
+    const Mrw::CUnicodeString& m_path;
+    int m_fd = -1;
+    size_t m_size = 0;
+};
+
+// The header up to the automaton, with the counts of its states (s) and edges (e); what is
+// left after it must be their records.
+CDictionaryHeader ParseHeader(CLittleEndianReader& in, const std::vector<uint8_t>& bytes,
+                              const Mrw::CUnicodeString& name, uint32_t& s, uint32_t& e) {
     auto bad = [&name]() { Mrw::GenerateCheck(Mrw::ERR_BAD_ARCHIVE, name); };
-    CLittleEndianReader in(bytes, name);
     in.Need(kHeaderBytes);
     if (std::memcmp(bytes.data(), "LDIC", 4) != 0) bad();
     in.Skip(4);
@@ -111,7 +133,10 @@ void CDictionaryAutomaton::Parse(std::vector<uint8_t> bytes, const Mrw::CUnicode
     header.source = in.U8();
     if (header.source != kSourceWordList && header.source != kSourceAffix) bad();
     if (in.U8() != 0) bad();
-    const uint32_t a = in.U32(), p = in.U32(), g = in.U32(), s = in.U32(), e = in.U32(), v = in.U32();
+    const uint32_t a = in.U32(), p = in.U32(), g = in.U32();
+    s = in.U32();
+    e = in.U32();
+    const uint32_t v = in.U32();
     // Each count against the bytes left before anything is sized by it.
     if (a > in.Left() / 2) bad();
     for (uint32_t i = 0; i < a; ++i) {
@@ -139,6 +164,47 @@ void CDictionaryAutomaton::Parse(std::vector<uint8_t> bytes, const Mrw::CUnicode
     }
     if (in.At() % 4 && in.U16() != 0) bad();
     if (s == 0 || s > INT32_MAX / 8 || e > INT32_MAX / 8) bad();
+    return header;
+}
+
+uint32_t CountAt(const std::vector<uint8_t>& bytes, size_t at) {
+    return uint32_t(bytes[at]) | uint32_t(bytes[at + 1]) << 8 | uint32_t(bytes[at + 2]) << 16 |
+           uint32_t(bytes[at + 3]) << 24;
+}
+
+}  // namespace
+
+void CDictionaryAutomaton::Load(const Mrw::CUnicodeString& path) {
+    COpenFile file(path);
+    std::vector<uint8_t> bytes = file.Read(file.Size());
+    Parse(std::move(bytes), path);
+}
+
+CDictionaryHeader CDictionaryAutomaton::ReadHeader(const Mrw::CUnicodeString& path) {
+    COpenFile file(path);
+    const std::vector<uint8_t> fixed = file.Read(std::min(file.Size(), kHeaderBytes));
+    std::vector<uint8_t> bytes = fixed;
+    if (fixed.size() == kHeaderBytes) {
+        // The lists the fixed part counts: alphabet, conversions, ignored, served, then the
+        // padding to four bytes.
+        uint64_t length = kHeaderBytes + 2 * uint64_t(CountAt(fixed, 12)) + 4 * uint64_t(CountAt(fixed, 16)) +
+                          2 * uint64_t(CountAt(fixed, 20)) + 2 * uint64_t(CountAt(fixed, 32));
+        length += length % 4;
+        if (length > file.Size()) Mrw::GenerateCheck(Mrw::ERR_BAD_ARCHIVE, path);
+        bytes = file.Read(size_t(length));
+    }
+    CLittleEndianReader in(bytes, path);
+    uint32_t s = 0, e = 0;
+    CDictionaryHeader header = ParseHeader(in, bytes, path, s, e);
+    if (in.Left() != 0 || file.Size() - in.At() != (uint64_t(s) + e) * 8) Mrw::GenerateCheck(Mrw::ERR_BAD_ARCHIVE, path);
+    return header;
+}
+
+void CDictionaryAutomaton::Parse(std::vector<uint8_t> bytes, const Mrw::CUnicodeString& name) {
+    auto bad = [&name]() { Mrw::GenerateCheck(Mrw::ERR_BAD_ARCHIVE, name); };
+    CLittleEndianReader in(bytes, name);
+    uint32_t s = 0, e = 0;
+    CDictionaryHeader header = ParseHeader(in, bytes, name, s, e);
     if (in.Left() != (size_t(s) + e) * 8) bad();
     const size_t states = in.At(), edges = states + size_t(s) * 8;
     m_bytes = std::move(bytes);

@@ -81,6 +81,9 @@ public:
     void Load(const Mrw::CUnicodeString& path);
     // The same checks over bytes in memory; name is the file named by the errors.
     void Parse(std::vector<uint8_t> bytes, const Mrw::CUnicodeString& name);
+    // The header of path alone, with the errors of Load for everything up to the automaton and
+    // the file's size checked against the automaton's counts; the automaton itself is not read.
+    static CDictionaryHeader ReadHeader(const Mrw::CUnicodeString& path);
 
     const CDictionaryHeader& Header() const noexcept { return m_header; }
     int32_t StateCount() const noexcept { return m_stateCount; }

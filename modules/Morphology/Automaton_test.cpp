@@ -222,6 +222,37 @@ TEST(DictionaryAutomaton, DamagedFilesAreRefused) {
     auto longer = good;
     longer.push_back(0);
     EXPECT_EQ(RefusalOf(longer), Mrw::CUnicodeString(u"ERR_BAD_ARCHIVE")) << "a byte after the end";
+
+    // The header alone, read from a file: refused exactly as the whole file is for everything
+    // up to the automaton and for a size its counts do not give; the automaton's own records
+    // are not read.
+    const auto dir = std::filesystem::temp_directory_path() / ("ldic_header_" + std::to_string(getpid()));
+    std::filesystem::create_directories(dir);
+    const std::string path = (dir / "h.ldic").string();
+    auto headerVerdict = [&](const std::vector<uint8_t>& bytes) -> Mrw::CUnicodeString {
+        Morphology::WriteFileAtomically(path, bytes);
+        try {
+            const CDictionaryHeader h = CDictionaryAutomaton::ReadHeader(Mrw::CUnicodeString::FromUtf8(path));
+            EXPECT_EQ(h.alphabet, a.Header().alphabet);
+            EXPECT_EQ(h.served, a.Header().served);
+            EXPECT_EQ(h.languageId, a.Header().languageId);
+        } catch (const Mrw::CErrorException& e) {
+            EXPECT_EQ(e.Param(0), Mrw::CUnicodeString::FromUtf8(path));
+            return e.Id();
+        }
+        return u"accepted";
+    };
+    EXPECT_EQ(headerVerdict(good), Mrw::CUnicodeString(u"accepted"));
+    EXPECT_EQ(headerVerdict(longer), Mrw::CUnicodeString(u"ERR_BAD_ARCHIVE"));
+    for (size_t n = 0; n < good.size(); ++n)
+        EXPECT_EQ(headerVerdict({good.begin(), good.begin() + long(n)}), Mrw::CUnicodeString(u"ERR_BAD_ARCHIVE")) << n;
+    for (const auto& c : cases) {
+        auto bad = good;
+        Poke32(bad, c.at, c.value);
+        const bool inHeader = c.at < states;
+        EXPECT_EQ(headerVerdict(bad), inHeader ? Mrw::CUnicodeString(c.id) : Mrw::CUnicodeString(u"accepted")) << c.what;
+    }
+    std::filesystem::remove_all(dir);
 }
 
 TEST(DictionaryAutomaton, LoadsWhatWasWrittenAndRefusesOtherFiles) {

@@ -365,14 +365,16 @@ void CEngine::Scan() {
     std::sort(names.begin(), names.end());
     for (const std::string& name : names) {
         const std::string path = m_folder + "/" + name;
-        CDictionaryAutomaton automaton;
+        // Only the headers: which language a file serves is all the scan needs, and reading
+        // every automaton of the folder would cost more than the page.
+        CDictionaryHeader header;
         try {
-            automaton.Load(Mrw::CUnicodeString::FromUtf8(path));
+            header = CDictionaryAutomaton::ReadHeader(Mrw::CUnicodeString::FromUtf8(path));
         } catch (const Mrw::CErrorException&) {
             continue;  // a bad file serves nothing; opening its language reports it
         }
-        const int16_t language = automaton.Header().languageId;
-        CFile file{path, name.substr(0, name.size() - 5), automaton.Header().source, automaton.Header().served};
+        const int16_t language = header.languageId;
+        CFile file{path, name.substr(0, name.size() - 5), header.source, header.served};
         const auto it = m_files.find(language);
         if (it == m_files.end() || file.stem.size() < it->second.stem.size()) m_files[language] = file;
     }
