@@ -197,6 +197,13 @@ CImageArc Program13(TImageRef x, TContext context);
 bool Program14(CImageStick stem, TContext context);
 bool Program15(CImageArc arc, TContext context);
 bool Program16(CImageArc arc, CImageStick stem);
+// A single hole in the middle band of the character, answered 0, 1 or 2; on the way that
+// answers 1 at the last test it records ("Selected", "True") in the context, and both ends of
+// that test store the measured ratio in the context's number.
+int32_t Program142(TContext context);
+// The shape tests of a loop character on image (a copy of the context's character, released
+// here); changes nothing but its own copies and the context image's frozen flag.
+bool Program154(TImageRef image, TContext context);
 bool Program155(TImageRef object, TContext context);
 bool Program167(TImageRef object, TContext context);
 // The crossing of two lines, each a point and a direction in degrees: the first point when
