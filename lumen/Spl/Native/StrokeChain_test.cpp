@@ -220,14 +220,37 @@ const A::SStrokeChain kScripted = {
     &ScriptedCheck<254>,    &ScriptedCheck<266>,    &ScriptedCheck<267>,    &ScriptedCheck<285>,
     &Scripted286,           &Scripted303};
 
-// Three contours at the places test A looks at: a dot on top, a small blob at the lower left
-// and a tall bar at the right, apart from the blob.
-TImageRef TestAShape() {
-    return ImageOfRows({"..............", "..........###.", "..........###.", "..........###.", "..............",
-                        "..........###.", "..........###.", "..........###.", "..........###.", "..........###.",
-                        "..........###.", "..........###.", "..........###.", "..........###.", "..........###.",
-                        "..........###.", "..........###.", "..........###.", "..........###.", "..........###.",
-                        ".#####....###.", ".#####....###.", ".#####....###.", "..........###.", ".............."});
+// Three contours at the places test A looks at, in a frame of width by height pixels: a dot
+// on top (dotW by dotH), a bar three wide at barLeft below it and, apart from the bar, a blob
+// three high (blobW wide) at the lower left, its top blobDrop rows below the bar's bottom.
+struct STestAShape {
+    int width = 14, height = 25;
+    int dotW = 3, dotH = 3;
+    int blobW = 5, blobDrop = -3;
+    int barLeft = 10;
+};
+TImageRef TestAShape(const STestAShape& a = {}) {
+    std::vector<std::string> rows(size_t(a.height), std::string(size_t(a.width), '.'));
+    const auto fill = [&](int left, int top, int w, int h) {
+        for (int y = top; y < top + h; ++y)
+            for (int x = left; x < left + w; ++x) rows[size_t(y)][size_t(x)] = '#';
+    };
+    const int barTop = 2 + a.dotH, barBottom = a.height - 2 - std::max(0, a.blobDrop + 3);
+    fill(a.barLeft, 1, a.dotW, a.dotH);
+    fill(a.barLeft, barTop, 3, barBottom - barTop + 1);
+    fill(0, barBottom + a.blobDrop, a.blobW, 3);
+    return ImageOfRows(rows);
+}
+
+// Whether test A holds for the character: program 121 then calls no subprogram.
+bool TestAHolds(const TImageRef& character) {
+    g_script = SScript().Refuse154();
+    g_called.clear();
+    CFreshContext f(character);
+    CStructFirstLevelDecision first, second;
+    const A::CScopedStrokeChain scripted(kScripted);
+    A::Program121(&f.context, &first, &second);
+    return g_called.empty();
 }
 
 TEST(NativeStrokeChain, EachStepOfTheChainWithScriptedSubprograms) {
@@ -294,6 +317,108 @@ TEST(NativeStrokeChain, EachStepOfTheChainWithScriptedSubprograms) {
     }
     EXPECT_EQ(A::CurrentStrokeChain().p170, &A::Program170);
     EXPECT_EQ(A::CurrentStrokeChain().p155, &A::Program155);
+}
+
+// A stick of the given centre, direction, band width and length, without image.
+CImageStick StickAt(double x, double y, int angle, double length, double band = 3.0) {
+    return CImageStick(x, y, angle, band, 1.0, 1.0, length, TImageRef(), angle);
+}
+
+TEST(NativeStrokeChain, EdgeCasesOfTheRules) {
+    // Test A on crafted characters: native and twin agree, and it holds or not as stated.
+    struct SShape {
+        const char* name;
+        STestAShape shape;
+        bool holds;
+    } shapes[] = {
+        {"the three contours in place", {}, true},
+        {"a top dot lower than a stroke", {.dotH = 2}, false},
+        // 40 wide and 25 high: 0.3 of the frame's height is under 8 pixels, 0.3 of its width 12.
+        {"a top dot 7 wide in a wide frame", {.width = 40, .barLeft = 30}, true},
+        {"a top dot 8 wide: narrower than 0.3 W, not than 0.3 H", {.width = 40, .dotW = 8, .barLeft = 30}, false},
+        {"a lower-left blob 7 wide", {.width = 40, .blobW = 7, .barLeft = 30}, true},
+        {"a lower-left blob 8 wide: narrower than 0.3 W, not than 0.3 H", {.width = 40, .blobW = 8, .barLeft = 30},
+         false},
+        // 10 wide with the margins: 0.1 W is below one pixel, so the gap must exceed one.
+        {"a gap of two pixels in a narrow frame", {.width = 9, .height = 30, .blobW = 4, .blobDrop = 2, .barLeft = 5},
+         true},
+        {"a gap of one pixel in a narrow frame", {.width = 9, .height = 30, .blobW = 4, .blobDrop = 2, .barLeft = 4},
+         false},
+    };
+    for (const SShape& c : shapes) {
+        const TImageRef character = TestAShape(c.shape);
+        EXPECT_EQ(Program121(character, true), Program121(character, false)) << c.name;
+        EXPECT_EQ(TestAHolds(character), c.holds) << c.name;
+    }
+
+    // The checks on their bounds, in a frame of 20 by 40 pixels with the margins (R from -1 to
+    // 19 and to 39): W 20, H 40.
+    const TImageRef frame = ImageOfRows(std::vector<std::string>(39, std::string(19, '#')));
+    const auto check = [&](int32_t id, TCheck p, CImageStick s) {
+        return [=](bool n) { return Check(id, p, s, frame, n); };
+    };
+    struct SCase {
+        const char* name;
+        std::function<COutcome(bool)> run;
+        const char* expected;
+    } cases[] = {
+        {"221: the undefined stick", check(221, &A::Program221, CImageStick()), "false"},
+        {"221: half of H long, at -70", check(221, &A::Program221, StickAt(5, 20, -70, 20.0)), "true"},
+        {"221: a little shorter", check(221, &A::Program221, StickAt(5, 20, -70, 19.99)), "false"},
+        {"221: at -69", check(221, &A::Program221, StickAt(5, 20, -69, 30.0)), "false"},
+        {"221: at 110, the other way along the line", check(221, &A::Program221, StickAt(5, 20, 110, 30.0)), "true"},
+        {"238: the centre on the middle of R", check(238, &A::Program238, StickAt(9.49, 20, -90, 30.0)), "false"},
+        {"238: rounded one pixel right of it", check(238, &A::Program238, StickAt(9.5, 20, -90, 30.0)), "true"},
+        {"254: at 160, 0.4 of W long", check(254, &A::Program254, StickAt(9, 2, 160, 8.0)), "true"},
+        {"254: at 159", check(254, &A::Program254, StickAt(9, 2, 159, 8.0)), "false"},
+        {"254: shorter than 0.4 of W", check(254, &A::Program254, StickAt(9, 2, 0, 7.9)), "false"},
+        {"266: its centre 9 rows above R's bottom", check(266, &A::Program266, StickAt(9, 30, 0, 10.0)), "true"},
+        {"266: 10 rows above", check(266, &A::Program266, StickAt(9, 29, 0, 10.0)), "false"},
+        {"267: at 25", check(267, &A::Program267, StickAt(9, 20, 25, 20.0)), "true"},
+        {"267: at 24", check(267, &A::Program267, StickAt(9, 20, 24, 20.0)), "false"},
+        {"285: at -25", check(285, &A::Program285, StickAt(9, 20, -25, 20.0)), "true"},
+        {"285: at -24", check(285, &A::Program285, StickAt(9, 20, -24, 20.0)), "false"},
+        {"286: apart by just the band width",
+         [&](bool n) { return Check286(StickAt(5, 20, -90, 30), StickAt(8, 20, -90, 30), frame, n); }, "false"},
+        {"286: apart by more",
+         [&](bool n) { return Check286(StickAt(5, 20, -90, 30, 2.99), StickAt(8, 20, -90, 30), frame, n); }, "true"},
+        {"286: the second undefined", [&](bool n) { return Check286(StickAt(5, 20, -90, 30), CImageStick(), frame, n); },
+         "false"},
+        {"303: the bar 9 rows below R's top",
+         [&](bool n) { return Check303(StickAt(5, 20, -90, 30), StickAt(9, 8, 0, 10), frame, n); }, "true"},
+        {"303: 10 rows below",
+         [&](bool n) { return Check303(StickAt(5, 20, -90, 30), StickAt(9, 9, 0, 10), frame, n); }, "false"},
+        {"303: level with the stem's centre",
+         [&](bool n) { return Check303(StickAt(5, 8, -90, 30), StickAt(9, 8, 0, 10), frame, n); }, "false"},
+        {"170: no ink, the undefined stick",
+         [&](bool n) { return Finder(170, TContextFinder(&A::Program170), DegenerateImages()[0].image, n); },
+         "undefined stick"},
+        {"221: a context without image",
+         [&](bool n) {
+             CFreshContext f(frame);
+             CCalligraphAnalyzerContext empty(TImageRef(), u"Normal", nullptr, nullptr, nullptr);
+             return Capture(f, [&](CCalligraphAnalyzerContext*) {
+                 return Text(n ? A::Program221(CImageStick(), &empty) : RunTwin<bool>(221, CImageStick(), &empty));
+             });
+         },
+         "Object:266"},
+    };
+    for (const SCase& c : cases) {
+        const COutcome native = c.run(true), twin = c.run(false);
+        EXPECT_EQ(native, twin) << c.name;
+        EXPECT_EQ(native.error.empty() ? native.value : native.error, c.expected) << c.name;
+    }
+}
+
+// The grapheme "S" of the compiled programs is the module's start-up constant, and the
+// statement sets its probability in the decision's list as the interpreter does.
+TEST(NativeStrokeChain, TheGraphemeNameSReachesTheDecisionsProbableGraphemes) {
+    Twins();  // the start-up constants are built
+    EXPECT_EQ(SplNative::GraphemeNameS(), Mrw::CUnicodeString(u"S"));
+    CStructFirstLevelDecision decision;
+    SplNative::SetGraphemeProbability(&decision, SplNative::GraphemeNameS(), SplNative::Whole(75));
+    EXPECT_EQ(GetProbability(decision, u"S"), 75.0);
+    EXPECT_EQ(decision.state, FLD_DontKnow);
 }
 
 }  // namespace
