@@ -27,6 +27,7 @@ std::string ContextState(CCalligraphAnalyzerContext& c) {
 // image's references are back at their count after the run.
 COutcome Run142(const TImageRef& character, bool native, const char16_t* type = u"Normal") {
     CTypedContext f(character, type);
+    f.typed.Number() = CFixedNumber(-7);  // what a run that stores no number leaves
     const int refs = f.image->RefCount();
     COutcome o;
     try {

@@ -94,10 +94,30 @@ struct CHeld {
     }
 };
 
+// The natives of the chain, each noting that it was called: which steps the inputs reach.
+std::set<int32_t> g_reached;
+template <auto F, int32_t Id, class R, class... Args>
+R Noted(Args... a) {
+    g_reached.insert(Id);
+    return F(std::move(a)...);
+}
+template <auto F, int32_t Id, class R, class... Args>
+constexpr auto NotedOf(R (*)(Args...)) {
+    return &Noted<F, Id, R, Args...>;
+}
+#define LUMEN_NOTED(id) NotedOf<&A::Program##id, id>(&A::Program##id)
+const A::SStrokeChain kNoted = {LUMEN_NOTED(142), LUMEN_NOTED(154), LUMEN_NOTED(155), LUMEN_NOTED(167), LUMEN_NOTED(170),
+                                LUMEN_NOTED(186), LUMEN_NOTED(188), LUMEN_NOTED(201), LUMEN_NOTED(203), LUMEN_NOTED(220),
+                                LUMEN_NOTED(221), LUMEN_NOTED(238), LUMEN_NOTED(254), LUMEN_NOTED(266), LUMEN_NOTED(267),
+                                LUMEN_NOTED(285), LUMEN_NOTED(286), LUMEN_NOTED(303)};
+#undef LUMEN_NOTED
+
 TEST(NativeStrokeChain, AgreesWithTwinsOnRenderedGlyphs) {
     std::vector<CGlyph> inputs = RenderedGlyphs();
     for (const CGlyph& g : MirroredGlyphs()) inputs.push_back(g);
     for (const CGlyph& g : DegenerateImages()) inputs.push_back(g);
+    // Measured, the loop-shape test lets some characters on into the chain.
+    for (const CGlyph& g : WithInkHeightMeasure(inputs)) inputs.push_back(g);
     CExits exits;
     int runs = 0;
     // A finder's exit: the undefined stick, some stick, or an error.
@@ -107,7 +127,12 @@ TEST(NativeStrokeChain, AgreesWithTwinsOnRenderedGlyphs) {
     };
     for (const CGlyph& g : inputs) {
         {
-            const COutcome n = Program121(g.image, true), t = Program121(g.image, false);
+            COutcome n;
+            {
+                const A::CScopedStrokeChain noted(kNoted);
+                n = Program121(g.image, true);
+            }
+            const COutcome t = Program121(g.image, false);
             EXPECT_EQ(n, t) << "program 121 on " << g.name;
             exits.Add("p121", t);
             ++runs;
@@ -145,6 +170,8 @@ TEST(NativeStrokeChain, AgreesWithTwinsOnRenderedGlyphs) {
         held.Expect(g.name);
     }
     std::cout << "inputs " << inputs.size() << ", runs " << runs << "\nexits reached" << exits.Text() << "\n";
+    // Some characters run the chain to its last step, so the twin's whole chain is compared.
+    EXPECT_EQ(g_reached.size(), 18u);
     for (const char* p : {"p170", "p186", "p188", "p201", "p203", "p220", "p221", "p238", "p254", "p266", "p267",
                           "p285", "p286", "p303"}) {
         EXPECT_GE(exits.Of(p).size(), 2u) << p;
