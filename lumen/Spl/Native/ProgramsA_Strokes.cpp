@@ -90,11 +90,9 @@ bool ProportionsHold(const Mrw::CPtr<CConnectedContour>& c1, const Mrw::CPtr<CCo
            FixedFromDifference(c3->GetRect().left, c2->GetRect().right) > MaxOf(Real(1.0), MultiplyFixed(Real(0.1), w));
 }
 
-constexpr SStrokeChain kNatives = {&Program142, &Program154, &Program155, &Program167,
-                                   &Program170,     &Program186,   &Program188, &Program201,
-                                   &Program203,     &Program220,   &Program221, &Program238,
-                                   &Program254,     &Program266,   &Program267, &Program285,
-                                   &Program286,     &Program303};
+constexpr SStrokeChain kNatives = {&Program142, &Program154, &Program155, &Program167, &Program170, &Program186,
+                                   &Program188, &Program201, &Program203, &Program220, &Program221, &Program238,
+                                   &Program254, &Program266, &Program267, &Program285, &Program286, &Program303};
 SStrokeChain g_chain = kNatives;
 
 }  // namespace

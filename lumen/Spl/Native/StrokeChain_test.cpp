@@ -14,17 +14,22 @@ using TFinder = CImageStick (*)(TImageRef);
 using TContextFinder = CImageStick (*)(TImageRef, CCalligraphAnalyzerContext*);
 using TCheck = bool (*)(CImageStick, CCalligraphAnalyzerContext*);
 
-// Program 121 on the character, native or twin: the result, both verdicts, and the context's
-// image back at its count.
+// Program 121 on the character, native or twin: the result, both verdicts, what the context's
+// property list and number hold after the run (the single-hole test writes them), and the
+// context's image back at its count.
 COutcome Program121(const TImageRef& character, bool native) {
     CFreshContext f(character);
+    f.context.Number() = CFixedNumber(-7);  // what a run that stores no number leaves
     CStructFirstLevelDecision first, second;
     const int refs = f.image->RefCount();
     COutcome o = Capture(f, [&](CCalligraphAnalyzerContext* c) {
         return Text(native ? A::Program121(c, &first, &second) : RunTwin<bool>(121, c, &first, &second));
     });
     EXPECT_EQ(f.image->RefCount(), refs);
-    o.value += " verdicts " + std::to_string(first.state) + " " + std::to_string(second.state);
+    o.value += " verdicts " + std::to_string(first.state) + " " + std::to_string(second.state) + " [";
+    for (int i = 0; i < f.context.GetStrings().GetSize(); ++i)
+        o.value += (i ? " " : "") + f.context.GetStrings()[i].ToUtf8();
+    o.value += "] " + std::to_string(f.context.Number().value);
     return o;
 }
 
@@ -240,12 +245,12 @@ bool Scripted167(TImageRef, CCalligraphAnalyzerContext*) {
     g_called.push_back(167);
     return g_script.r167;
 }
-const A::SStrokeChain kScripted = {
-    &Scripted142,           &Scripted154,           &Scripted155,           &Scripted167,
-    &ScriptedContextFinder<170>, &ScriptedContextFinder<186>, &ScriptedFinder<188>, &ScriptedFinder<201>,
-    &ScriptedFinder<203>,   &ScriptedFinder<220>,   &ScriptedCheck<221>,    &ScriptedCheck<238>,
-    &ScriptedCheck<254>,    &ScriptedCheck<266>,    &ScriptedCheck<267>,    &ScriptedCheck<285>,
-    &Scripted286,           &Scripted303};
+const A::SStrokeChain kScripted = {&Scripted142,         &Scripted154,         &Scripted155,
+                                   &Scripted167,         &ScriptedContextFinder<170>, &ScriptedContextFinder<186>,
+                                   &ScriptedFinder<188>, &ScriptedFinder<201>, &ScriptedFinder<203>,
+                                   &ScriptedFinder<220>, &ScriptedCheck<221>,  &ScriptedCheck<238>,
+                                   &ScriptedCheck<254>,  &ScriptedCheck<266>,  &ScriptedCheck<267>,
+                                   &ScriptedCheck<285>,  &Scripted286,         &Scripted303};
 
 // Three contours at the places test A looks at, in a frame of width by height pixels: a dot
 // on top (dotW by dotH), a bar three wide at barLeft below it and, apart from the bar, a blob
