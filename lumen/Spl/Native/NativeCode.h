@@ -27,6 +27,7 @@
 #include "lumen/Spl/FixedGeometry.h"
 #include "lumen/Spl/GuardedOperations.h"
 #include "lumen/Spl/StructPattern.h"
+#include "lumen/VidOvide/charclasses/StartupConstants.h"
 #include "lumen/VidOvide/contours/ContourQueries.h"
 #include "lumen/VidOvide/contours/ImageArc.h"
 #include "lumen/VidOvide/contours/ImageCounts.h"
@@ -160,6 +161,26 @@ inline bool SetVerdictTwo(TDecision d) {
     return SetApproved(*d);
 }
 
+// The second decision rejects (it must be open: else line 55); the statement's false.
+inline bool SetVerdictZero(TDecision d) {
+    if (d == nullptr) Mrw::GenerateInternalError("Object", 273);
+    return SetRejected(*d);
+}
+
+// ---- Probable graphemes ----
+
+// The grapheme names the compiled programs give probable graphemes by: start-up constants of
+// the module, "S" among them.
+inline const Mrw::CUnicodeString& GraphemeNameS() {
+    return Lumen::ModuleConstants().Get<Mrw::CUnicodeString>("CompiledProgramGrapheme5");
+}
+// The statement that sets a grapheme's probability in the decision's probable graphemes, as the
+// interpreter's handler does: a name that is no grapheme is the list's internal error.
+inline void SetGraphemeProbability(TDecision d, const Mrw::CUnicodeString& name, CFixedNumber probability) {
+    if (d == nullptr) Mrw::GenerateInternalError("Object", 273);
+    SetProbability(*d, name, double(probability.value) / 1024.0);
+}
+
 // ---- Geometry written out in place ----
 //
 // The halves of a rectangle and the direction-in-arc test are the runtime's inline forms,
@@ -197,8 +218,72 @@ CImageArc Program13(TImageRef x, TContext context);
 bool Program14(CImageStick stem, TContext context);
 bool Program15(CImageArc arc, TContext context);
 bool Program16(CImageArc arc, CImageStick stem);
+// A single hole in the middle band of the character, answered 0, 1 or 2; on the way that
+// answers 1 at the last test it records ("Selected", "True") in the context, and both ends of
+// that test store the measured ratio in the context's number.
+int32_t Program142(TContext context);
+// The shape tests of a loop character on image (a copy of the context's character, released
+// here); changes nothing but its own copies and the context image's frozen flag.
+bool Program154(TImageRef image, TContext context);
 bool Program155(TImageRef object, TContext context);
 bool Program167(TImageRef object, TContext context);
+bool Program121(TContext context, TDecision first, TDecision second);
+// The stroke finders: a stick of the image, the undefined stick when none is found.
+CImageStick Program170(TImageRef x, TContext context);
+CImageStick Program186(TImageRef x, TContext context);
+CImageStick Program188(TImageRef x);
+CImageStick Program201(TImageRef x);
+CImageStick Program203(TImageRef x);
+CImageStick Program220(TImageRef x);
+// The stroke checks.
+bool Program221(CImageStick s, TContext context);
+bool Program238(CImageStick s, TContext context);
+bool Program254(CImageStick s, TContext context);
+bool Program266(CImageStick s, TContext context);
+bool Program267(CImageStick s, TContext context);
+bool Program285(CImageStick s, TContext context);
+bool Program286(CImageStick first, CImageStick second);
+bool Program303(CImageStick stem, CImageStick bar, TContext context);
+
+// The programs program 121 calls, one pointer each, by program id. Program 121 reads them
+// from the current table, which holds the natives of this assembly unless a test has swapped
+// it; nothing in the module swaps it.
+struct SStrokeChain {
+    int32_t (*p142)(TContext);
+    bool (*p154)(TImageRef, TContext);
+    bool (*p155)(TImageRef, TContext);
+    bool (*p167)(TImageRef, TContext);
+    CImageStick (*p170)(TImageRef, TContext);
+    CImageStick (*p186)(TImageRef, TContext);
+    CImageStick (*p188)(TImageRef);
+    CImageStick (*p201)(TImageRef);
+    CImageStick (*p203)(TImageRef);
+    CImageStick (*p220)(TImageRef);
+    bool (*p221)(CImageStick, TContext);
+    bool (*p238)(CImageStick, TContext);
+    bool (*p254)(CImageStick, TContext);
+    bool (*p266)(CImageStick, TContext);
+    bool (*p267)(CImageStick, TContext);
+    bool (*p285)(CImageStick, TContext);
+    bool (*p286)(CImageStick, CImageStick);
+    bool (*p303)(CImageStick, CImageStick, TContext);
+};
+// The table of the natives, and the one program 121 reads now.
+const SStrokeChain& NativeStrokeChain();
+const SStrokeChain& CurrentStrokeChain();
+// For a test: program 121 reads programs while the guard lives, and the table it read
+// before once the guard is gone. Not for concurrent use: one test thread at a time.
+class CScopedStrokeChain {
+public:
+    explicit CScopedStrokeChain(const SStrokeChain& programs);
+    ~CScopedStrokeChain();
+    CScopedStrokeChain(const CScopedStrokeChain&) = delete;
+    CScopedStrokeChain& operator=(const CScopedStrokeChain&) = delete;
+
+private:
+    SStrokeChain m_saved;
+};
+
 // The crossing of two lines, each a point and a direction in degrees: the first point when
 // the points coincide, the undefined point when the directions are equal or opposite. A
 // function of the assembly without a table entry.

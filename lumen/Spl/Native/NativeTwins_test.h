@@ -184,6 +184,18 @@ inline std::vector<CGlyph> DegenerateImages() {
             {"two dots", ImageOfRows({".......", ".#...#.", "......."})}};
 }
 
+// The glyphs again, each with its ink height as the integer measure of its description (the
+// images above leave it 0, which some programs divide by); an image without ink keeps 0.
+inline std::vector<CGlyph> WithInkHeightMeasure(const std::vector<CGlyph>& glyphs) {
+    std::vector<CGlyph> out;
+    for (const CGlyph& g : glyphs) {
+        CImageDescription description = g.image->GetDescription();
+        if (!g.image->IsEmpty()) description.value2 = g.image->GetBoundingRect().bottom - g.image->GetBoundingRect().top + 1;
+        out.push_back({g.name + " measured", TImageRef(new CRecognizerImage(description, nullptr))});
+    }
+    return out;
+}
+
 // A context of its own over a fresh copy of image, so that each run starts unfrozen.
 struct CFreshContext {
     explicit CFreshContext(const TImageRef& image)
