@@ -45,6 +45,8 @@ struct OpenDialog {
         Cache()->SetUndoRecording(false);
     }
     int Flags(size_t i) { return items[i].pattern->GetFlags(); }
+    // Taught before the window system is up, where new ligatures are asked about.
+    CCache* taught = Cache().Get();
     FakeWindowSystem system;
     int32_t step;
     std::vector<PatternListItem> items;
