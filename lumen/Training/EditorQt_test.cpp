@@ -1,1 +1,142 @@
 // The pattern editor in real Qt windows, on Qt's offscreen platform, driven with QTest input.
+#include <QAbstractItemView>
+#include <QApplication>
+#include <QCheckBox>
+#include <QImage>
+#include <QListView>
+#include <QMouseEvent>
+#include <QPushButton>
+#include <QTest>
+#include <QTimer>
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <cstdlib>
+
+#include "lumen/Training/CacheEditor.h"
+#include "lumen/Training/PatternCacheFixture_test.h"
+#include "modules/GantryQt.h"
+
+using namespace GANTRY;
+
+namespace {
+
+const bool g_offscreen = [] { return setenv("QT_QPA_PLATFORM", "offscreen", 0) == 0; }();
+
+// Eight single letters of DejaVu Sans, "c" bold: no question is asked while teaching them.
+Mrw::CPtr<CCache> LetterCache() {
+    LumenRender::CRenderer renderer;
+    Mrw::CPtr<CCache> cache = CCache::CreateCache();
+    for (char c = 'a'; c <= 'h'; ++c)
+        PatternCacheTest::Teach(*cache, renderer, PatternCacheTest::kSans, std::string(1, c),
+                                c == 'c' ? USER_PATTERN_BOLD : 0);
+    return cache;
+}
+
+QWidget* VisibleTopLevel(const char* name) {
+    for (QWidget* w : QApplication::topLevelWidgets())
+        if (w->isVisible() && w->objectName() == QLatin1String(name)) return w;
+    return nullptr;
+}
+
+// The editor, open and shown, over the cache.
+struct ShownEditor {
+    explicit ShownEditor(CCache& cache) : editor(cache, Mrw::CUnicodeString(u"DejaVu Sans"), 10) {
+        std::string why;
+        EXPECT_TRUE(GantryQt::Install(&why)) << why;
+        editor.Create("LUM_IDD_USER_PATTERN_EDIT");
+        dialog = GantryQt::DialogWidget(editor.Window());
+        dialog->show();
+        EXPECT_TRUE(QTest::qWaitForWindowExposed(dialog));
+        control = GantryQt::ControlWidget(editor.Window(), CCacheEditor::kList);
+        icons = control->findChild<QListView*>();
+    }
+    CCacheEditor editor;
+    QWidget* dialog = nullptr;
+    QWidget* control = nullptr;
+    QListView* icons = nullptr;
+};
+
+}  // namespace
+
+TEST(EditorQt, DoubleClickOpensThePropertiesAndBoldCheckedWithOkBoldsThePattern) {
+    Mrw::CPtr<CCache> cache = LetterCache();
+    ShownEditor e(*cache);
+    ASSERT_NE(e.icons, nullptr);
+    const std::vector<PatternListItem>& items = e.editor.Patterns().Items();
+    ASSERT_EQ(items.size(), 8u);
+    ASSERT_EQ(items[4].name, u"e");
+    ASSERT_EQ(items[4].pattern->GetFlags() & USER_PATTERN_ITEM_BOLD, 0);
+
+    QObject guard;
+    bool answered = false;
+    QTimer::singleShot(0, &guard, [&] {
+        QWidget* properties = VisibleTopLevel("LUM_IDD_USER_PATTERN_PROPERTIES");
+        ASSERT_NE(properties, nullptr);
+        auto* bold = properties->findChild<QCheckBox*>("3515");
+        ASSERT_NE(bold, nullptr);
+        EXPECT_EQ(bold->checkState(), Qt::Unchecked);
+        QTest::mouseClick(bold, Qt::LeftButton);
+        EXPECT_EQ(bold->checkState(), Qt::Checked);
+        auto* ok = properties->findChild<QPushButton*>("1");
+        ASSERT_NE(ok, nullptr);
+        QTest::mouseClick(ok, Qt::LeftButton);
+        answered = true;
+    });
+    // A stuck dialog fails the test instead of hanging it.
+    QTimer::singleShot(10000, &guard, [] {
+        if (QWidget* d = VisibleTopLevel("LUM_IDD_USER_PATTERN_PROPERTIES")) QTest::keyClick(d, Qt::Key_Escape);
+    });
+    const CRect icon = e.editor.Window().List(CCacheEditor::kList).SubItemIconRect(4, 0);
+    const QPoint at = e.icons->viewport()->mapFrom(e.control, QPoint((icon.left + icon.right) / 2, (icon.top + icon.bottom) / 2));
+    // A click, then the second press followed by the double click as widgets receive them.
+    QWidget* viewport = e.icons->viewport();
+    QTest::mouseClick(viewport, Qt::LeftButton, {}, at);
+    QTest::mousePress(viewport, Qt::LeftButton, {}, at);
+    QMouseEvent dbl(QEvent::MouseButtonDblClick, at, viewport->mapToGlobal(at), Qt::LeftButton, Qt::LeftButton,
+                    Qt::NoModifier);
+    QApplication::sendEvent(viewport, &dbl);
+    QTest::mouseRelease(viewport, Qt::LeftButton, {}, at);
+    EXPECT_TRUE(answered);
+    const int e4 = [&] {
+        for (size_t i = 0; i < items.size(); ++i)
+            if (items[i].name == u"e") return int(i);
+        return -1;
+    }();
+    ASSERT_GE(e4, 0);
+    EXPECT_EQ(items[size_t(e4)].pattern->GetFlags() & USER_PATTERN_ITEM_BOLD, USER_PATTERN_ITEM_BOLD);
+    EXPECT_EQ(e.editor.Window().List(CCacheEditor::kList).GetItemState(e4, LVIS_SELECTED), LVIS_SELECTED);
+}
+
+TEST(EditorQt, IconViewGrabMatchesTheReferencePicture) {
+    Mrw::CPtr<CCache> cache = LetterCache();
+    ShownEditor e(*cache);
+    QImage grab = e.control->grab().toImage().convertToFormat(QImage::Format_RGB32);
+    // Every picture is framed in the border colour: 252 pixels a frame.
+    int frame = 0;
+    for (int y = 0; y < grab.height(); ++y)
+        for (int x = 0; x < grab.width(); ++x) frame += (grab.pixel(x, y) & 0xFFFFFF) == 0xC0C0C0;
+    EXPECT_GE(frame, 8 * 252 * 9 / 10);
+
+    // The whole picture against the committed reference: glyph pictures are ours and exact,
+    // labels may differ by antialiasing between font builds, so up to 3 % of the pixels may
+    // differ by more than 64 in a channel.
+    const char* src = std::getenv("LUMEN_SOURCE_DIR");
+    ASSERT_NE(src, nullptr);
+    const QString path = QString::fromUtf8(src) + "/testdata/gantry/pattern_editor_icons.png";
+    if (std::getenv("LUMEN_WRITE_REFERENCE")) ASSERT_TRUE(grab.save(path));
+    QImage reference(path);
+    ASSERT_FALSE(reference.isNull()) << path.toStdString();
+    reference = reference.convertToFormat(QImage::Format_RGB32);
+    ASSERT_EQ(reference.size(), grab.size());
+    int differ = 0;
+    for (int y = 0; y < grab.height(); ++y) {
+        for (int x = 0; x < grab.width(); ++x) {
+            QColor a(grab.pixel(x, y)), b(reference.pixel(x, y));
+            differ += std::abs(a.red() - b.red()) > 64 || std::abs(a.green() - b.green()) > 64 ||
+                      std::abs(a.blue() - b.blue()) > 64;
+        }
+    }
+    std::printf("pixels differ from the reference: %d of %d\n", differ, grab.width() * grab.height());
+    EXPECT_LE(differ, grab.width() * grab.height() * 3 / 100);
+}

@@ -96,7 +96,8 @@ void CPatternPropertiesDialog::ExchangeStyleCheck(CDataExchange& dx, int id, int
     IDialogWindow& w = dx.Window();
     int state = CommonState(bit);
     if (!dx.IsSaving()) {
-        if (state == 2) w.SetTriState(id, true);
+        // Three states only where the patterns differ: a click on a common state toggles.
+        w.SetTriState(id, state == 2);
         w.SetCheck(id, state);
     } else {
         state = w.GetCheck(id);
@@ -123,7 +124,7 @@ void CPatternPropertiesDialog::ExchangePosition(CDataExchange& dx) {
         }
         for (auto [id, state] : {std::pair{static_cast<int>(kSubscript), subState},
                                  std::pair{static_cast<int>(kSuperscript), superState}}) {
-            if (state == 2) w.SetTriState(id, true);
+            w.SetTriState(id, state == 2);
             w.SetCheck(id, state);
         }
         return;
