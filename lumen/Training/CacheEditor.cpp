@@ -290,8 +290,13 @@ void CPatternsList::OnEndLabelEdit(int item, const std::u16string* text) {
         return;
     }
     entry.name = *text;
-    RefillAndSelect(entry.pattern->GetId(), item);
-    Changed();
+    // The list is rebuilt once the toolkit has closed its edit box over the old rows.
+    const int32_t id = entry.pattern->GetId();
+    m_dialog->Window().PostTask([this, id, item] {
+        if (m_list == nullptr) return;
+        RefillAndSelect(id, item);
+        Changed();
+    });
 }
 
 void CPatternsList::OnColumnClick(int column) {

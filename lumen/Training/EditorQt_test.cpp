@@ -140,3 +140,41 @@ TEST(EditorQt, IconViewGrabMatchesTheReferencePicture) {
     std::printf("pixels differ from the reference: %d of %d\n", differ, grab.width() * grab.height());
     EXPECT_LE(differ, grab.width() * grab.height() * 3 / 100);
 }
+
+TEST(EditorQt, F2RenamesInPlaceAndEscapeEndsTheEditWithoutClosingTheEditor) {
+    Mrw::CPtr<CCache> cache = LetterCache();
+    ShownEditor e(*cache);
+    IListView& list = e.editor.Window().List(CCacheEditor::kList);
+    const CRect icon = list.SubItemIconRect(1, 0);
+    QWidget* viewport = e.icons->viewport();
+    QTest::mouseClick(viewport, Qt::LeftButton, {},
+                      viewport->mapFrom(e.control, QPoint((icon.left + icon.right) / 2, (icon.top + icon.bottom) / 2)));
+    ASSERT_EQ(list.GetNextSelected(-1), 1);
+
+    QTest::keyClick(e.icons, Qt::Key_F2);
+    ASSERT_TRUE(list.IsEditingLabel());
+    QWidget* editor = QApplication::focusWidget();
+    ASSERT_NE(editor, nullptr);
+    QTest::keyClick(editor, Qt::Key_Escape);
+    EXPECT_FALSE(list.IsEditingLabel());
+    EXPECT_TRUE(e.dialog->isVisible());
+    EXPECT_EQ(e.editor.Patterns().Items()[1].name, u"b");
+
+    QTest::keyClick(e.icons, Qt::Key_F2);
+    ASSERT_TRUE(list.IsEditingLabel());
+    editor = QApplication::focusWidget();
+    QTest::keyClick(editor, Qt::Key_A, Qt::ControlModifier);
+    QTest::keyClicks(editor, "X");
+    QTest::keyClick(editor, Qt::Key_Return);
+    // The list is rebuilt on the event loop's next turn.
+    const auto& items = e.editor.Patterns().Items();
+    for (int turn = 0; turn < 200 && items[0].name != u"X"; ++turn) QTest::qWait(5);
+    EXPECT_FALSE(list.IsEditingLabel());
+    EXPECT_TRUE(e.dialog->isVisible());
+    // "X" sorts first; it stays the selected item.
+    ASSERT_EQ(items[0].name, u"X");
+    EXPECT_EQ(items[0].pattern->GetName(), Mrw::CUnicodeString(u"X"));
+    EXPECT_EQ(list.GetItemState(0, LVIS_SELECTED), LVIS_SELECTED);
+    EXPECT_EQ(list.GetSelectedCount(), 1);
+    EXPECT_EQ(e.icons->model()->data(e.icons->model()->index(0, 0)).toString(), QString("X"));
+}
