@@ -20,15 +20,6 @@ using Mrw::IDYES;
 
 namespace {
 
-constexpr int kBold = USER_PATTERN_ITEM_BOLD, kSub = USER_PATTERN_ITEM_SUBSCRIPT, kSuper = USER_PATTERN_ITEM_SUPERSCRIPT;
-
-// Taught once; kept to the end of the process (the grapheme tables it holds outlive the tests'
-// environment otherwise).
-const Mrw::CPtr<CCache>& Taught() {
-    static const auto* cache = new Mrw::CPtr<CCache>(TaughtCache());
-    return *cache;
-}
-
 // The editor open without a modal loop over a cache that records, rolled back afterwards.
 struct OpenEditor {
     explicit OpenEditor(CCache& c) : cache(&c) {
@@ -98,8 +89,8 @@ TEST(PatternCacheEditor, EmptyCacheGivesAnEmptyListWithoutFocusAndDisabledButton
 }
 
 TEST(PatternCacheEditor, ListShowsEveryPatternWithItsNameAndFocusesTheFirst) {
-    OpenEditor e(*Taught());
-    ASSERT_EQ(e.list->GetItemCount(), int(Items(*Taught()).size()));
+    OpenEditor e(*SharedTaughtCache());
+    ASSERT_EQ(e.list->GetItemCount(), int(Items(*SharedTaughtCache()).size()));
     EXPECT_EQ(e.list->GetItemState(0, LVIS_FOCUSED), LVIS_FOCUSED);
     // Name order by code units, equal names by descending id.
     for (int i = 0; i + 1 < e.list->GetItemCount(); ++i) {
@@ -120,7 +111,7 @@ TEST(PatternCacheEditor, ListShowsEveryPatternWithItsNameAndFocusesTheFirst) {
 }
 
 TEST(PatternCacheEditor, BoldColumnTwiceSortsBoldFirstThenLastTiesByNameAndDescendingId) {
-    OpenEditor e(*Taught());
+    OpenEditor e(*SharedTaughtCache());
     e.w->Click(CCacheEditor::kReportView);
     ASSERT_EQ(e.list->GetColumnCount(), 5);
     EXPECT_EQ(e.list->columns[1].first, u"Bold");
@@ -146,7 +137,7 @@ TEST(PatternCacheEditor, BoldColumnTwiceSortsBoldFirstThenLastTiesByNameAndDesce
 }
 
 TEST(PatternCacheEditor, ASortKeepsTheSelectionWithItsItem) {
-    OpenEditor e(*Taught());
+    OpenEditor e(*SharedTaughtCache());
     e.w->Click(CCacheEditor::kReportView);
     const int b = e.Find(u"b");
     e.Select(b);
@@ -159,7 +150,7 @@ TEST(PatternCacheEditor, ASortKeepsTheSelectionWithItsItem) {
 }
 
 TEST(PatternCacheEditor, SubscriptOnASuperscriptPatternShowsBothCellsChanged) {
-    OpenEditor e(*Taught());
+    OpenEditor e(*SharedTaughtCache());
     e.w->Click(CCacheEditor::kReportView);
     const int s = e.Find(u"s");
     ASSERT_EQ(e.list->Image(s, 4), 1);
@@ -181,7 +172,7 @@ TEST(PatternCacheEditor, SubscriptOnASuperscriptPatternShowsBothCellsChanged) {
 }
 
 TEST(PatternCacheEditor, RenameRestartsOnEmptyOrRefusedAndKeepsTheAcceptedItemSelected) {
-    OpenEditor e(*Taught());
+    OpenEditor e(*SharedTaughtCache());
     const int c = e.Find(u"c");
     e.Select(c);
     e.list->Key(VK_F2);
@@ -238,7 +229,7 @@ TEST(PatternCacheEditor, SeventyPatternsInIconViewRebuildTheirPicturesWhenScroll
 }
 
 TEST(PatternCacheEditor, TwoLetterTypeAheadMatchesTheWholeOtherCaseLetterAndThePrefix) {
-    OpenEditor e(*Taught());
+    OpenEditor e(*SharedTaughtCache());
     const int upper = e.Find(u"A"), a = e.Find(u"a"), ab = e.Find(u"ab"), b = e.Find(u"b");
     ASSERT_LT(upper, a);
     ASSERT_EQ(e.Items()[a + 1].name, u"a");
@@ -252,7 +243,7 @@ TEST(PatternCacheEditor, TwoLetterTypeAheadMatchesTheWholeOtherCaseLetterAndTheP
 }
 
 TEST(PatternCacheEditor, DeleteAskedNoKeepsYesRemovesAndCancelGivesThemBack) {
-    const Mrw::CPtr<CCache> cache = Taught();
+    const Mrw::CPtr<CCache> cache = SharedTaughtCache();
     const size_t before = Items(*cache).size();
     SetUserPatternEditor(&EditUserPatterns);
     FakeWindowSystem system;
@@ -284,7 +275,7 @@ TEST(PatternCacheEditor, DeleteAskedNoKeepsYesRemovesAndCancelGivesThemBack) {
 
 TEST(PatternCacheEditor, OkStoresTheViewAndTheNextEditorOpensInIt) {
     ConfigStore store;
-    const Mrw::CPtr<CCache> cache = Taught();
+    const Mrw::CPtr<CCache> cache = SharedTaughtCache();
     SetUserPatternEditor(&EditUserPatterns);
     FakeWindowSystem system;
     system.Script([&](FakeDialogWindow& w) {
@@ -308,7 +299,7 @@ TEST(PatternCacheEditor, OkStoresTheViewAndTheNextEditorOpensInIt) {
 }
 
 TEST(PatternCacheEditor, SinglePatternPropertiesRenameReselectsTheItem) {
-    OpenEditor e(*Taught());
+    OpenEditor e(*SharedTaughtCache());
     const int g = e.Find(u"g");
     e.Select(g);
     e.system.Script([](FakeDialogWindow& w) {

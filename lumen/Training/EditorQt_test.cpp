@@ -15,6 +15,7 @@
 
 #include "lumen/Training/CacheEditor.h"
 #include "lumen/Training/PatternCacheFixture_test.h"
+#include "lumen/Training/ReferencePicture_test.h"
 #include "modules/GantryQt.h"
 
 using namespace GANTRY;
@@ -121,23 +122,7 @@ TEST(EditorQt, IconViewGrabMatchesTheReferencePicture) {
     // The whole picture against the committed reference: glyph pictures are ours and exact,
     // labels may differ by antialiasing between font builds, so up to 3 % of the pixels may
     // differ by more than 64 in a channel.
-    const char* src = std::getenv("LUMEN_SOURCE_DIR");
-    ASSERT_NE(src, nullptr);
-    const QString path = QString::fromUtf8(src) + "/testdata/gantry/pattern_editor_icons.png";
-    if (std::getenv("LUMEN_WRITE_REFERENCE")) ASSERT_TRUE(grab.save(path));
-    QImage reference(path);
-    ASSERT_FALSE(reference.isNull()) << path.toStdString();
-    reference = reference.convertToFormat(QImage::Format_RGB32);
-    ASSERT_EQ(reference.size(), grab.size());
-    int differ = 0;
-    for (int y = 0; y < grab.height(); ++y) {
-        for (int x = 0; x < grab.width(); ++x) {
-            QColor a(grab.pixel(x, y)), b(reference.pixel(x, y));
-            differ += std::abs(a.red() - b.red()) > 64 || std::abs(a.green() - b.green()) > 64 ||
-                      std::abs(a.blue() - b.blue()) > 64;
-        }
-    }
-    std::printf("pixels differ from the reference: %d of %d\n", differ, grab.width() * grab.height());
+    const int differ = PixelsDifferingFromReference(grab, "pattern_editor_icons.png");
     EXPECT_LE(differ, grab.width() * grab.height() * 3 / 100);
 }
 

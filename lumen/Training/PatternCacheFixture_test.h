@@ -59,6 +59,18 @@ inline Mrw::CPtr<CCache> TaughtCache(std::string extra = "") {
     return cache;
 }
 
+// The cache above, taught once for the test program; kept to the end of the process, as the
+// grapheme tables it holds would otherwise go before it. Teach it before a window system is
+// installed (the ligatures would be asked about).
+inline const Mrw::CPtr<CCache>& SharedTaughtCache() {
+    static const auto* cache = new Mrw::CPtr<CCache>(TaughtCache());
+    return *cache;
+}
+
+// The style bits by their short names.
+constexpr int kBold = USER_PATTERN_ITEM_BOLD, kItalic = USER_PATTERN_ITEM_ITALIC,
+              kSub = USER_PATTERN_ITEM_SUBSCRIPT, kSuper = USER_PATTERN_ITEM_SUPERSCRIPT;
+
 inline std::vector<Mrw::CPtr<IUserPatternItem>> Items(CCache& cache) {
     Mrw::CArray<Mrw::CPtr<IUserPatternItem>> items;
     cache.GetItems(items);

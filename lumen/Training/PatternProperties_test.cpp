@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "lumen/Training/InsertSymbolDlg.h"
 #include "lumen/Training/PatternCacheFixture_test.h"
 #include "lumen/VidOvide/graphemes/Grapheme.h"
 #include "platform/Gantry/FakeWindowSystem.h"
@@ -17,36 +18,26 @@ using Mrw::IDYES;
 
 namespace {
 
-constexpr int kBold = USER_PATTERN_ITEM_BOLD, kItalic = USER_PATTERN_ITEM_ITALIC,
-              kSub = USER_PATTERN_ITEM_SUBSCRIPT, kSuper = USER_PATTERN_ITEM_SUPERSCRIPT;
-
-// Taught once; kept to the end of the process (the grapheme tables it holds outlive the tests'
-// environment otherwise).
-const Mrw::CPtr<CCache>& Cache() {
-    static const auto* cache = new Mrw::CPtr<CCache>(TaughtCache());
-    return *cache;
-}
-
 // The properties dialog over the patterns of those names, open without a modal loop.
 struct OpenDialog {
     explicit OpenDialog(std::vector<std::u16string> names) {
-        Cache()->SetUndoRecording(true);
-        step = Cache()->CurrentStep();
-        for (const auto& n : names) items.push_back({ItemNamed(*Cache(), n), n, -1, -1});
+        SharedTaughtCache()->SetUndoRecording(true);
+        step = SharedTaughtCache()->CurrentStep();
+        for (const auto& n : names) items.push_back({ItemNamed(*SharedTaughtCache(), n), n, -1, -1});
         std::vector<PatternListItem*> pointers;
         for (auto& i : items) pointers.push_back(&i);
-        dialog = std::make_unique<CPatternPropertiesDialog>(*Cache(), pointers, Mrw::CUnicodeString(u"DejaVu Sans"), 10);
+        dialog = std::make_unique<CPatternPropertiesDialog>(*SharedTaughtCache(), pointers, Mrw::CUnicodeString(u"DejaVu Sans"), 10);
         dialog->Create("LUM_IDD_USER_PATTERN_PROPERTIES");
         w = system.Current();
     }
     ~OpenDialog() {
         dialog.reset();
-        Cache()->Rollback(step);
-        Cache()->SetUndoRecording(false);
+        SharedTaughtCache()->Rollback(step);
+        SharedTaughtCache()->SetUndoRecording(false);
     }
     int Flags(size_t i) { return items[i].pattern->GetFlags(); }
     // Taught before the window system is up, where new ligatures are asked about.
-    CCache* taught = Cache().Get();
+    CCache* taught = SharedTaughtCache().Get();
     FakeWindowSystem system;
     int32_t step;
     std::vector<PatternListItem> items;
@@ -142,7 +133,7 @@ TEST(PatternProperties, StyleClearedBeforeARefusedEmptyNameIsClearedByTheLaterOk
 TEST(PatternProperties, RefusedNameLeavesTheGraphemeAndNameAsTheyWere) {
     OpenDialog d({u"e"});
     const int32_t id = d.items[0].pattern->GetId();
-    const int grapheme = Cache()->FindPatternById(id)->key.grapheme;
+    const int grapheme = SharedTaughtCache()->FindPatternById(id)->key.grapheme;
     ASSERT_EQ(grapheme, GetGraphemeByName("e"));
     struct Case {
         const char16_t* name;
@@ -156,7 +147,7 @@ TEST(PatternProperties, RefusedNameLeavesTheGraphemeAndNameAsTheyWere) {
         EXPECT_FALSE(d.w->Ended());
         EXPECT_EQ(d.system.Questions().size(), asked + (c.answer ? 1 : 0));
         EXPECT_EQ(d.items[0].pattern->GetName(), Mrw::CUnicodeString(u"e"));
-        EXPECT_EQ(Cache()->FindPatternById(id)->key.grapheme, grapheme);
+        EXPECT_EQ(SharedTaughtCache()->FindPatternById(id)->key.grapheme, grapheme);
         EXPECT_EQ(d.items[0].name, u"e");
     }
     // A new ligature accepted once is asked about once, and the pattern takes it on OK.
@@ -167,9 +158,24 @@ TEST(PatternProperties, RefusedNameLeavesTheGraphemeAndNameAsTheyWere) {
     ASSERT_TRUE(d.w->Ended());
     EXPECT_EQ(d.system.Questions().size(), asked + 1);
     EXPECT_EQ(d.items[0].pattern->GetName(), Mrw::CUnicodeString(u"ez"));
-    EXPECT_NE(Cache()->FindPatternById(id)->key.grapheme, grapheme);
+    EXPECT_NE(SharedTaughtCache()->FindPatternById(id)->key.grapheme, grapheme);
 }
 
 TEST(PatternProperties, NoItemsIsAnInternalError) {
-    EXPECT_THROW(CPatternPropertiesDialog(*Cache(), {}, Mrw::CUnicodeString(), 0), Mrw::CInternalError);
+    EXPECT_THROW(CPatternPropertiesDialog(*SharedTaughtCache(), {}, Mrw::CUnicodeString(), 0), Mrw::CInternalError);
+}
+
+TEST(PatternProperties, InsertSymbolOffersTheNameCharactersAndGivesOkBackTheDefault) {
+    OpenDialog d({u"b"});
+    bool offered = false;
+    d.system.Script([&](FakeDialogWindow& w) {
+        auto& insert = dynamic_cast<CInsertSymbolDlg&>(w.Dialog());
+        offered = insert.Symbols().CharacterSet() == PatternNameCharacters();
+        w.Click(IDCANCEL);
+    });
+    d.w->SetDefaultButton(CPatternPropertiesDialog::kInsertSymbol);
+    d.w->Click(CPatternPropertiesDialog::kInsertSymbol);
+    EXPECT_TRUE(offered);
+    EXPECT_EQ(d.w->GetDefaultButton(), IDOK);
+    EXPECT_EQ(d.w->GetText(CPatternPropertiesDialog::kName), u"b");
 }
