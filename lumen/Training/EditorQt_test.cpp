@@ -8,6 +8,7 @@
 #include <QPushButton>
 #include <QTest>
 #include <QTimer>
+#include <QTreeView>
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -162,4 +163,26 @@ TEST(EditorQt, F2RenamesInPlaceAndEscapeEndsTheEditWithoutClosingTheEditor) {
     EXPECT_EQ(list.GetItemState(0, LVIS_SELECTED), LVIS_SELECTED);
     EXPECT_EQ(list.GetSelectedCount(), 1);
     EXPECT_EQ(e.icons->model()->data(e.icons->model()->index(0, 0)).toString(), QString("X"));
+}
+
+TEST(EditorQt, ReportViewCheckBoxClickTogglesTheFlag) {
+    Mrw::CPtr<CCache> cache = LetterCache();
+    ShownEditor e(*cache);
+    auto* report = e.control->findChild<QTreeView*>();
+    ASSERT_NE(report, nullptr);
+    QTest::mouseClick(e.dialog->findChild<QWidget*>("3521"), Qt::LeftButton);
+    ASSERT_TRUE(e.editor.Patterns().IsReportView());
+    ASSERT_TRUE(report->isVisible());
+    IListView& list = e.editor.Window().List(CCacheEditor::kList);
+    // "c" is the bold one; item 2 in name order.
+    const auto& items = e.editor.Patterns().Items();
+    ASSERT_EQ(items[2].name, u"c");
+    const CRect& box = e.editor.Patterns().CheckBoxSquare();
+    for (int want : {0, int(USER_PATTERN_ITEM_BOLD)}) {
+        const CRect icon = list.SubItemIconRect(2, 1);
+        const QPoint at = report->viewport()->mapFrom(
+            e.control, QPoint(icon.left + (box.left + box.right) / 2, icon.top + (box.top + box.bottom) / 2));
+        QTest::mouseClick(report->viewport(), Qt::LeftButton, {}, at);
+        EXPECT_EQ(items[2].pattern->GetFlags() & USER_PATTERN_ITEM_BOLD, want);
+    }
 }
