@@ -6,7 +6,6 @@
 #include "lumen/engine/ConfigValues.h"
 #include "lumen/engine/DibBitmap.h"
 #include "lumen/engine/MemoryDC.h"
-#include "lumen/engine/StartupTable.h"
 #include "platform/LangInfo/UnicodeLangInfo.h"
 #include "platform/Marrow/Diagnostics.h"
 #include "platform/Marrow/Exception.h"
@@ -489,13 +488,3 @@ int EditUserPatterns(uintptr_t parentWindow, IUserPattern& patterns, const Mrw::
     CCacheEditor editor(patterns, fontFace, fontSize);
     return editor.DoModal("LUM_IDD_USER_PATTERN_EDIT", reinterpret_cast<GANTRY::CDialog*>(parentWindow));
 }
-
-namespace {
-
-void InstallPatternEditor() { SetUserPatternEditor(&EditUserPatterns); }
-void RemovePatternEditor() { SetUserPatternEditor(nullptr); }
-
-LUMEN_STARTUP_STEP(kPatternEditorStep, EStartupRank::CreatableClasses, 6, "pattern editor", InstallPatternEditor,
-                   RemovePatternEditor);
-
-}  // namespace

@@ -4,6 +4,7 @@
 // unless the dialog ends with OK.
 #pragma once
 
+#include <functional>
 #include <vector>
 
 #include "lumen/Training/PatternProperties.h"
