@@ -14,6 +14,7 @@
 #include <memory>
 
 #include "lumen/Training/InsertSymbolDlg.h"
+#include "lumen/Training/ReferencePicture_test.h"
 #include "lumen/Training/SymbolsWndGantry.h"
 #include "lumen/Training/TrainingImageView.h"
 #include "modules/GantryQt.h"
@@ -189,25 +190,7 @@ TEST(GantryQt, SymbolsGridGrabMatchesTheReferencePictureWithGridLinesExact) {
 
     // The whole picture against the committed reference: glyphs may differ by antialiasing
     // between font builds, so up to 3 % of the pixels may differ by more than 64 in a channel.
-    const char* src = std::getenv("LUMEN_SOURCE_DIR");
-    ASSERT_NE(src, nullptr);
-    const QString path = QString::fromUtf8(src) + "/testdata/gantry/symbols_grid.png";
-    if (std::getenv("LUMEN_WRITE_REFERENCE")) {
-        ASSERT_TRUE(grab.save(path));
-    }
-    QImage reference(path);
-    ASSERT_FALSE(reference.isNull()) << path.toStdString();
-    reference = reference.convertToFormat(QImage::Format_RGB32);
-    ASSERT_EQ(reference.size(), grab.size());
-    int differ = 0;
-    for (int y = 0; y < grab.height(); ++y) {
-        for (int x = 0; x < grab.width(); ++x) {
-            QColor a(grab.pixel(x, y)), b(reference.pixel(x, y));
-            differ += std::abs(a.red() - b.red()) > 64 || std::abs(a.green() - b.green()) > 64 ||
-                      std::abs(a.blue() - b.blue()) > 64;
-        }
-    }
-    std::printf("pixels differ from the reference: %d of %d\n", differ, grab.width() * grab.height());
+    const int differ = PixelsDifferingFromReference(grab, "symbols_grid.png");
     EXPECT_LE(differ, grab.width() * grab.height() * 3 / 100);
 }
 
