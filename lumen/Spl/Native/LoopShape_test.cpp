@@ -60,4 +60,53 @@ TEST(NativeLoopShape, AgreesWithTwinsOnRenderedGlyphs) {
     std::cout << "inputs " << inputs.size() << "\nexits reached" << exits.Text() << "\n";
 }
 
+// A w x h wedge whose left side stands upright and whose right side runs down to the right
+// from the top-left corner, with a box of white inside it.
+TImageRef Wedge(int w, int h, const std::array<int, 4>& hole) {
+    std::vector<std::array<int, 4>> rows;
+    for (int y = 1; y <= h - 2; ++y) rows.push_back({1, y, 1 + (y - 1) * (w - 3) / (h - 3), y});
+    return ImageOfBoxes(w, h, rows, {hole});
+}
+
+// A 20 x 40 ring in the lower half with a foot at the right that reaches row 38: the lowest
+// ink of the left 35 % of the frame is on row bottom, that of the right half on row 38, and
+// the top 40 % holds no ink (the top band then has no contour to take).
+TImageRef FootedRing(int bottom) {
+    return WithMeasure(ImageOfBoxes(20, 40, {{2, 20, 17, bottom}, {14, 20, 17, 38}}, {{5, 23, 12, 30}}), 40);
+}
+
+TEST(NativeLoopShape, EdgeCasesOfTheRules) {
+    const char* const kNoMeasure = "VidOvide/InterpreterCheck:36";  // the next test divides by the measure, 0 here
+    const LumenRender::SBitImage o = RenderGlyph("o", "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf", 12);
+    // The context's image is frozen only where the top band's strokes are measured on copies
+    // of it, which none of these reaches.
+    struct SCase {
+        const char* name;
+        TImageRef character;
+        const char* expected;  // the value or the error's source and line
+        bool frozen;
+    } cases[] = {
+        // Frames of 7 x 18, 12 x 31, 36 x 25 and 13 x 9 pixels give W / (W + H) = 286, 285, 604
+        // and 605 raw; a passing ratio reaches the measure of the description, 0 here.
+        {"a ratio of 286 raw passes", ImageOfBoxes(6, 17, {{1, 1, 4, 15}}), kNoMeasure, false},
+        {"a ratio of 285 raw fails", ImageOfBoxes(11, 30, {{1, 1, 9, 28}}), "false", false},
+        {"a ratio of 604 raw passes", ImageOfBoxes(35, 24, {{1, 1, 33, 22}}), kNoMeasure, false},
+        {"a ratio of 605 raw fails", ImageOfBoxes(12, 8, {{1, 1, 10, 6}}), "false", false},
+        // Lowest ink 6 and 2 rows over the frame's bottom: 3072 raw passes and reaches the top
+        // band, which is empty; 7 rows is above the bound.
+        {"lowest pixels at a ratio of 3072 raw pass", FootedRing(34), "VidOvide/InterpreterCheck:36", false},
+        {"lowest pixels above 3072 raw fail", FootedRing(33), "false", false},
+        {"one contour: the top and bottom contours are not compared", WithMeasure(ImageOfBits(o), o.height - 4), "true", false},
+        {"a right edge leaning out past the slant bound", WithMeasure(Wedge(21, 30, {3, 18, 8, 25}), 30), "false", false},
+        {"an image without ink, too wide", WithMeasure(ImageOfRows({"....", "...."}), 2), "false", false},
+        {"an image without ink", WithMeasure(ImageOfRows({"..", "..", "..", ".."}), 4), "VidOvide/InterpreterCheck:36", false},
+    };
+    for (const SCase& c : cases) {
+        const COutcome native = Run154(c.character, true), twin = Run154(c.character, false);
+        EXPECT_EQ(native, twin) << c.name;
+        EXPECT_EQ(native.error.empty() ? native.value : native.error, c.expected) << c.name;
+        EXPECT_EQ(native.frozen, c.frozen) << c.name;
+    }
+}
+
 }  // namespace
