@@ -68,11 +68,21 @@ TImageRef Wedge(int w, int h, const std::array<int, 4>& hole) {
     return ImageOfBoxes(w, h, rows, {hole});
 }
 
+// The image with its base line at offset base from its top.
+TImageRef WithBaseLine(const TImageRef& image, int base) {
+    CImageDescription description = image->GetDescription();
+    description.metric = CMetricImage(description.GetRect(), description.metric.GetImage(), base,
+                                      description.metric.GetLetterHeight());
+    return TImageRef(new CRecognizerImage(description, nullptr));
+}
+
 // A 20 x 40 ring in the lower half with a foot at the right that reaches row 38: the lowest
 // ink of the left 35 % of the frame is on row bottom, that of the right half on row 38, and
 // the top 40 % holds no ink (the top band then has no contour to take).
-TImageRef FootedRing(int bottom) {
-    return WithMeasure(ImageOfBoxes(20, 40, {{2, 20, 17, bottom}, {14, 20, 17, 38}}, {{5, 23, 12, 30}}), 40);
+TImageRef FootedRing(int bottom, std::vector<std::array<int, 4>> white = {{5, 23, 12, 30}},
+                     std::vector<std::array<int, 4>> ink = {}) {
+    ink.insert(ink.end(), {{2, 20, 17, bottom}, {14, 20, 17, 38}});
+    return WithMeasure(ImageOfBoxes(20, 40, ink, white), 40);
 }
 
 TEST(NativeLoopShape, EdgeCasesOfTheRules) {
@@ -96,6 +106,12 @@ TEST(NativeLoopShape, EdgeCasesOfTheRules) {
         // band, which is empty; 7 rows is above the bound.
         {"lowest pixels at a ratio of 3072 raw pass", FootedRing(34), "VidOvide/InterpreterCheck:36", false},
         {"lowest pixels above 3072 raw fail", FootedRing(33), "false", false},
+        // The same ring with the base line 9 and 10 rows over the frame's bottom: 224 and 249
+        // raw of the frame's height.
+        {"a base line 224 raw over the bottom passes", WithBaseLine(FootedRing(34), 31), "VidOvide/InterpreterCheck:36", false},
+        {"a base line 249 raw over the bottom fails", WithBaseLine(FootedRing(34), 30), "false", false},
+        {"a black top-left corner", FootedRing(34, {{5, 23, 12, 30}}, {{0, 0, 0, 0}}), "false", false},
+        {"no hole", FootedRing(34, {}), "false", false},
         {"one contour: the top and bottom contours are not compared", WithMeasure(ImageOfBits(o), o.height - 4), "true", false},
         {"a right edge leaning out past the slant bound", WithMeasure(Wedge(21, 30, {3, 18, 8, 25}), 30), "false", false},
         {"an image without ink, too wide", WithMeasure(ImageOfRows({"....", "...."}), 2), "false", false},
