@@ -85,6 +85,15 @@ TImageRef FootedRing(int bottom, std::vector<std::array<int, 4>> white = {{5, 23
     return WithMeasure(ImageOfBoxes(20, 40, ink, white), 40);
 }
 
+// The ring from column 3 with walls of the given width and a nose of the given width on
+// its left side, rows 26 to 28: the nose is the dip of the left flank between its lowest
+// and highest leftmost pixels.
+TImageRef NosedRing(int nose, int wall) {
+    return WithMeasure(ImageOfBoxes(20, 40, {{3, 20, 17, 34}, {14, 20, 17, 38}, {3 - nose, 26, 2, 28}},
+                                    {{2 + wall, 20 + wall, 17 - wall, 34 - wall}}),
+                       40);
+}
+
 TEST(NativeLoopShape, EdgeCasesOfTheRules) {
     const char* const kNoMeasure = "VidOvide/InterpreterCheck:36";  // the next test divides by the measure, 0 here
     const LumenRender::SBitImage o = RenderGlyph("o", "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf", 12);
@@ -112,6 +121,11 @@ TEST(NativeLoopShape, EdgeCasesOfTheRules) {
         {"a base line 249 raw over the bottom fails", WithBaseLine(FootedRing(34), 30), "false", false},
         {"a black top-left corner", FootedRing(34, {{5, 23, 12, 30}}, {{0, 0, 0, 0}}), "false", false},
         {"no hole", FootedRing(34, {}), "false", false},
+        // The nose's depth against the stroke width and in pixels: 1 px deep with strokes 2.0
+        // wide, 2 px with 5.2, 2 px with 3.0; only the last exceeds both.
+        {"a left dip deep against the stroke only", NosedRing(1, 2), "VidOvide/InterpreterCheck:36", false},
+        {"a left dip deep in pixels only", NosedRing(2, 5), "VidOvide/InterpreterCheck:36", false},
+        {"a left dip deep both ways", NosedRing(2, 3), "false", false},
         {"one contour: the top and bottom contours are not compared", WithMeasure(ImageOfBits(o), o.height - 4), "true", false},
         {"a right edge leaning out past the slant bound", WithMeasure(Wedge(21, 30, {3, 18, 8, 25}), 30), "false", false},
         {"an image without ink, too wide", WithMeasure(ImageOfRows({"....", "...."}), 2), "false", false},
