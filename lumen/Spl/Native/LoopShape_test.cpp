@@ -94,11 +94,17 @@ TImageRef NosedRing(int nose, int wall) {
                        40);
 }
 
+// A glyph of DejaVu Sans with its ink height as the measure.
+TImageRef Dejavu(const std::string& text, int size) {
+    const TImageRef image = ImageOfBits(RenderGlyph(text, "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf", size));
+    return WithMeasure(image, image->GetBoundingRect().bottom - image->GetBoundingRect().top + 1);
+}
+
 TEST(NativeLoopShape, EdgeCasesOfTheRules) {
     const char* const kNoMeasure = "VidOvide/InterpreterCheck:36";  // the next test divides by the measure, 0 here
     const LumenRender::SBitImage o = RenderGlyph("o", "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf", 12);
     // The context's image is frozen only where the top band's strokes are measured on copies
-    // of it, which none of these reaches.
+    // of it, which only the stroke at the top right reaches.
     struct SCase {
         const char* name;
         TImageRef character;
@@ -128,6 +134,12 @@ TEST(NativeLoopShape, EdgeCasesOfTheRules) {
         {"a left dip deep both ways", NosedRing(2, 3), "false", false},
         {"one contour: the top and bottom contours are not compared", WithMeasure(ImageOfBits(o), o.height - 4), "true", false},
         {"a right edge leaning out past the slant bound", WithMeasure(Wedge(21, 30, {3, 18, 8, 25}), 30), "false", false},
+        // Glyphs of DejaVu Sans with their ink height as the measure that a walk through the
+        // tests found ending where their names say.
+        {"a top band whose contour has a hole (A ring)", Dejavu("\xC3\x85", 10), "false", false},
+        {"a flat leaning stroke at the top right (d bar)", Dejavu("\xC6\x8C", 16), "false", true},
+        {"a right flank that dips deep (AE)", Dejavu("\xC3\x86", 10), "false", false},
+        {"an accent as the topmost contour, the letter starting high (A grave)", Dejavu("\xC3\x80", 10), "false", false},
         {"an image without ink, too wide", WithMeasure(ImageOfRows({"....", "...."}), 2), "false", false},
         {"an image without ink", WithMeasure(ImageOfRows({"..", "..", "..", ".."}), 4), "VidOvide/InterpreterCheck:36", false},
     };
