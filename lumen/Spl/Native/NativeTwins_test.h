@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <functional>
 #include <map>
 #include <memory>
@@ -294,6 +295,18 @@ inline CImageArc ArcBetween(const TImageRef& image, int from, int to) {
         MakeContourPart(FindExtremeContourPixel(*image, r, from), FindExtremeContourPixel(*image, r, to));
     if (!part->IsDefined()) return CImageArc();
     return CImageArc(image.Get(), *part);
+}
+
+// A w x h image of inclusive boxes {left, top, right, bottom}: the ink boxes set, then the
+// white boxes cleared.
+inline TImageRef ImageOfBoxes(int w, int h, const std::vector<std::array<int, 4>>& ink,
+                              const std::vector<std::array<int, 4>>& white = {}) {
+    std::vector<std::string> rows(size_t(h), std::string(size_t(w), '.'));
+    for (const auto& boxes : {std::pair{&ink, '#'}, std::pair{&white, '.'}})
+        for (const auto& [l, t, r, b] : *boxes.first)
+            for (int y = t; y <= b; ++y)
+                for (int x = l; x <= r; ++x) rows[size_t(y)][size_t(x)] = boxes.second;
+    return ImageOfRows(rows);
 }
 
 }  // namespace NativeTest
