@@ -19,15 +19,16 @@ Spl::TNativeFunction Entry(F* f) {
 // Language types of the signatures.
 constexpr int32_t kBool = 3, kDecision = 16, kRejection = 17, kContext = 26, kImage = 27, kArc = 28, kStick = 29;
 
-constexpr int32_t kCount = 10;
-const int32_t kProgramIds[kCount] = {2, 10, 11, 12, 13, 14, 15, 16, 155, 167};
+constexpr int32_t kCount = 11;
+const int32_t kProgramIds[kCount] = {2, 10, 11, 12, 13, 14, 15, 16, 97, 155, 167};
 const Spl::TNativeFunction kFunctions[kCount] = {Entry(&Program2), Entry(&Program10),  Entry(&Program11), Entry(&Program12),  Entry(&Program13),
-                                                 Entry(&Program14), Entry(&Program15),  Entry(&Program16),
+                                                 Entry(&Program14), Entry(&Program15),  Entry(&Program16),  Entry(&Program97),
                                                  Entry(&Program155), Entry(&Program167)};
 const Spl::CNativeSignature kSignatures[kCount] = {
     {kBool, 3, {kContext, kDecision, kRejection}},
     {kBool, 2, {kImage, kContext}}, {kBool, 2, {kImage, kContext}}, {kStick, 2, {kImage, kContext}}, {kArc, 2, {kImage, kContext}},
     {kBool, 2, {kStick, kContext}}, {kBool, 2, {kArc, kContext}},    {kBool, 2, {kArc, kStick}},
+    {kBool, 3, {kContext, kDecision, kRejection}},
     {kBool, 2, {kImage, kContext}}, {kBool, 2, {kImage, kContext}}};
 
 constinit Spl::CAssemblyNativeCode g_record{kHash, kFunctions, kCount, nullptr, nullptr, kProgramIds, kSignatures};
