@@ -52,8 +52,95 @@ TEST(NativeTwoHoles, AgreesWithTwinsOnRenderedGlyphs) {
             ++runs;
         }
     std::cout << "inputs " << inputs.size() << ", runs " << runs << "\nexits reached" << exits.Text() << "\n";
-    EXPECT_TRUE(exits.Of("p97").count("false verdict 1 second verdict 1"));
-    EXPECT_TRUE(exits.Of("p97").count("false verdict 2 second verdict 1"));
+    for (const char* type : {"p97", "p97 bold"}) {
+        EXPECT_TRUE(exits.Of(type).count("false verdict 1 second verdict 1")) << type;
+        EXPECT_TRUE(exits.Of(type).count("false verdict 2 second verdict 1")) << type;
+    }
+}
+
+const char* const kSans = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
+
+// A frame of rows x columns pixels with a small square of ink in its middle.
+TImageRef Blob(int rows, int columns) {
+    std::vector<std::string> r(size_t(rows), std::string(size_t(columns), '.'));
+    for (int y = rows / 2 - 3; y < rows / 2 + 3; ++y)
+        for (int x = columns / 2 - 3; x < columns / 2 + 3; ++x) r[size_t(y)][size_t(x)] = '#';
+    return ImageOfRows(r);
+}
+
+// The rendered glyph with the rows above fraction of its height filled from its leftmost to
+// its rightmost ink: an upper hole closed.
+TImageRef Filled(LumenRender::SBitImage bits, double fraction) {
+    for (int y = 0; y < int(bits.height * fraction); ++y) {
+        int l = bits.width, r = -1;
+        for (int x = 0; x < bits.width; ++x)
+            if (bits.bits[size_t(y * bits.width + x)]) l = std::min(l, x), r = std::max(r, x);
+        for (int x = l; x <= r; ++x) bits.bits[size_t(y * bits.width + x)] = 1;
+    }
+    return ImageOfBits(bits);
+}
+
+// The frame is the image's rectangle grown by one pixel: 127 columns make W = 128, and 100
+// rows H = 101 = 0.79 W exactly (raw 101 * 1024 = 808 * 128); 63 columns and 38 rows make
+// H = 0.61 W exactly (39 * 1024 = 624 * 64). The gate's stop comes before the working copy,
+// so a frozen image shows the gate passed.
+TEST(NativeTwoHoles, EdgeCasesOfTheRules) {
+    const LumenRender::SBitImage eight = RenderGlyph("8", kSans, 12);
+    LumenRender::SBitImage speck = eight;
+    speck.bits[0] = speck.bits[1] = speck.bits[size_t(eight.width)] = speck.bits[size_t(eight.width) + 1] = 1;
+    const std::string stop = "false verdict 1 second verdict 1", accept = "false verdict 2 second verdict 1";
+    struct SCase {
+        const char* name;
+        TImageRef image;
+        const char16_t* type;
+        bool used;
+        std::string expected;  // the exit as Exit names it
+        bool frozen;
+    } cases[] = {
+        {"H exactly 0.79 W passes the gate", Blob(100, 127), u"Normal", false, stop, true},
+        {"one row less stops at the gate", Blob(99, 127), u"Normal", false, stop, false},
+        {"bold: H exactly 0.61 W passes", Blob(38, 63), u"Bold", false, stop, true},
+        {"the same frame is too low for Normal", Blob(38, 63), u"Normal", false, stop, false},
+        {"bold: one row less stops", Blob(37, 63), u"Bold", false, stop, false},
+        {"an 8 is approved", ImageOfBits(eight), u"Normal", false, accept, true},
+        {"an 8 with a speck stops", ImageOfBits(speck), u"Normal", false, stop, true},
+        {"an 8 with one hole stops", Filled(eight, 0.45), u"Normal", false, stop, true},
+        {"a dollar sign whose halves hold no holes ends true without a verdict",
+         ImageOfBits(RenderGlyph("$", "/usr/share/fonts/truetype/dejavu/DejaVuSansMono-Bold.ttf", 16)), u"Normal", false,
+         "true verdict 1 second verdict 1", true},
+        {"an approval on a used decision", ImageOfBits(eight), u"Normal", true,
+         "error VidOvide/StructFirstLevelDecision:63 verdict 2 second verdict 1", true},
+        {"a stop on a used decision", Blob(99, 127), u"Normal", true,
+         "error VidOvide/StructFirstLevelDecision:47 verdict 2 second verdict 1", false},
+        {"no ink: the extreme pixel has no contour", ImageOfRows({"....", "....", "...."}), u"Normal", false,
+         "error VidOvide/InterpreterCheck:36 verdict 1 second verdict 1", true},
+    };
+    for (const SCase& c : cases) {
+        const COutcome n = Program97(c.image, c.type, true, c.used), t = Program97(c.image, c.type, false, c.used);
+        EXPECT_EQ(n, t) << c.name;
+        EXPECT_EQ(Exit(n), c.expected) << c.name;
+        EXPECT_EQ(n.frozen, c.frozen) << c.name;
+    }
+}
+
+// A gap low in the lower loop is closed in the working copy: the opened 8 is still approved,
+// and the context's image keeps every pixel.
+TEST(NativeTwoHoles, ClosesALowGapInItsCopyOnly) {
+    LumenRender::SBitImage bits = RenderGlyph("8", "/usr/share/fonts/truetype/liberation2/LiberationSerif-Regular.ttf", 12);
+    for (int y = 27; y < 35; ++y) bits.bits[size_t(y * bits.width + 7)] = 0;
+    const TImageRef opened = ImageOfBits(bits);
+    ASSERT_LT(CountLargeChildContours(*SplNative::LargestContour(opened), SplNative::Real(1.0)), 2) << "the loop is open";
+    for (bool native : {true, false}) {
+        CFreshContext f(opened, u"Normal");
+        CStructFirstLevelDecision d1, d2;
+        const bool result = native ? A::Program97(&f.context, &d1, &d2) : RunTwin<bool>(97, &f.context, &d1, &d2);
+        EXPECT_FALSE(result);
+        EXPECT_EQ(d1.state, FLD_Approved) << native;
+        for (int y = -1; y <= bits.height; ++y)
+            for (int x = -1; x <= bits.width; ++x)
+                ASSERT_EQ(IsPixelBlack(*f.image, CImagePoint(x, y)), IsPixelBlack(*opened, CImagePoint(x, y)))
+                    << native << " at " << x << "," << y;
+    }
 }
 
 }  // namespace
