@@ -10,16 +10,16 @@ namespace SplNative::AssemblyA {
 // ---- Program 97: two holes, and the shape function of a hole. ----
 
 // Names of the routines as the program is told, beside the ones called here:
-//   stroke width of the context image        CContourImage::GetStrokeWidth of GetCheckedInnerObject
+//   stroke width of the context image        GetStrokeWidth of GetCheckedInnerObject
 //   integer measure of the description       its letter height, x 1024
 //   clone of the context's image             MarkContextImage, then CRecognizerImage::Clone
 //   contour of a pixel                       CConnectedContour of the pixel's contour (checked)
-//   large contours of a contour              CountLargeChildContours (CContourImage::CountLargeContours)
+//   large contours of a contour              CountLargeChildContours
 //   entry and exit pixels of a line          SearchContextAlongLine (ink entry / exit)
 //   closest points of two parts              GetNearestPoints (a connected contour taken whole)
 //   length of a segment, precise             GetSegmentLengthFixed
 //   bounding rectangle of a contour object   CImageContourPart::GetRect
-//   distance from a point to a contour object GetPointPartDistanceFixed
+//   distance of a point to a contour object  GetPointPartDistanceFixed
 //   profile value, side 0 / side 1           GetPartProfileMeasureFixed(turn false / true)
 //   profile pixel, side 0                    GetPartProfilePixel(turn false)
 //   profile dip measure, x 1024              TestPartProfile x 1024
@@ -45,18 +45,35 @@ CContourPixel ExtremeIn(const CImageContourPart& part, int32_t direction, const 
     InterpreterCheck(direction != kUndefinedDirection);
     return part.GetExtremePixelInRect(direction, r);
 }
-int32_t X(const CContourPixel& p) { return GetPointX(PixelPoint(p)); }
-int32_t Y(const CContourPixel& p) { return GetPointY(PixelPoint(p)); }
-CFixedNumber Height(const CImageRect& r) { return FixedFromDifference(r.bottom, r.top); }
-CFixedNumber Width(const CImageRect& r) { return FixedFromDifference(r.right, r.left); }
-int32_t CenterX(const CImageRect& r) { return GetPointX(GetRectCenter(r)); }
-CImageRect Box(const CImageContourPart& part) { return part.GetRect(); }
+int32_t X(const CContourPixel& p) {
+    return GetPointX(PixelPoint(p));
+}
+int32_t Y(const CContourPixel& p) {
+    return GetPointY(PixelPoint(p));
+}
+CFixedNumber Height(const CImageRect& r) {
+    return FixedFromDifference(r.bottom, r.top);
+}
+CFixedNumber Width(const CImageRect& r) {
+    return FixedFromDifference(r.right, r.left);
+}
+int32_t CenterX(const CImageRect& r) {
+    return GetPointX(GetRectCenter(r));
+}
+CImageRect Box(const CImageContourPart& part) {
+    return part.GetRect();
+}
 // The rectangle from the point of q at (x1, y1) to the one at (x2, y2).
 CImageRect Band(const CImageRect& q, double x1, double y1, double x2, double y2) {
-    return MakeRectFromCorners(GetRectPointAtFixed(q, Real(x1), Real(y1)), GetRectPointAtFixed(q, Real(x2), Real(y2)));
+    return MakeRectFromCorners(GetRectPointAtFixed(q, Real(x1), Real(y1)),
+                               GetRectPointAtFixed(q, Real(x2), Real(y2)));
 }
-CFixedNumber Times(double k, CFixedNumber v) { return MultiplyFixed(Real(k), v); }
-CFixedNumber Distance(CImagePoint p, const CImageContourPart& part) { return GetPointPartDistanceFixed(p, part); }
+CFixedNumber Times(double k, CFixedNumber v) {
+    return MultiplyFixed(Real(k), v);
+}
+CFixedNumber Distance(CImagePoint p, const CImageContourPart& part) {
+    return GetPointPartDistanceFixed(p, part);
+}
 CFixedNumber Profile(const TPart& part, int32_t direction, bool side) {
     return GetPartProfileMeasureFixed(Present(part), direction, side);
 }
@@ -74,7 +91,8 @@ bool IsBold(TContext context) {
 // The shortest link between a part and a contour taken whole, in precise length.
 CFixedNumber LinkToContour(const TPart& part, const TContour& contour) {
     const CSingleContourPart& a = Present(part);
-    return GetSegmentLengthFixed(GetNearestPoints(a, CSingleContourPart(Present(contour).GetContour())));
+    return GetSegmentLengthFixed(
+        GetNearestPoints(a, CSingleContourPart(Present(contour).GetContour())));
 }
 
 }  // namespace TwoHoles
@@ -95,7 +113,8 @@ CFixedNumber HoleShape(Mrw::CPtr<CConnectedContour> hole, TContext context) {
 bool Program97(TContext context, TDecision first, TDecision) {
     using namespace TwoHoles;
     const auto stop = [first] { return KeepVerdictOne(first); };
-    const CFixedNumber s = (MeasuredImage(context), GetCheckedInnerObject(*context).GetStrokeWidth());
+    const CFixedNumber s =
+        (MeasuredImage(context), GetCheckedInnerObject(*context).GetStrokeWidth());
     const CImageRect fr = ContextFrame(context);
     const CFixedNumber w = Width(fr), h = Height(fr);
     const bool bold = IsBold(context);
@@ -104,8 +123,10 @@ bool Program97(TContext context, TDecision first, TDecision) {
     if (h < MultiplyFixed(bold ? Real(0.61) : Real(0.79), w)) return stop();
     if (w < Times(0.21, h)) return stop();
     const CImageDescription& description = MeasuredImage(context).GetDescription();
-    const int32_t base = FixedGeometry::WrapAdd(description.GetRect().top, description.metric.GetBaseLine());
-    const CFixedNumber m = WholePixels(MeasuredImage(context).GetDescription().metric.GetLetterHeight());
+    const int32_t base =
+        FixedGeometry::WrapAdd(description.GetRect().top, description.metric.GetBaseLine());
+    const CFixedNumber m =
+        WholePixels(MeasuredImage(context).GetDescription().metric.GetLetterHeight());
     const int32_t last = SubtractLengthFromCoordinate(fr.bottom, Real(1.0));
     if (FixedFromDifference(base, last) > Times(0.3, h)) return stop();
     if (FixedFromDifference(last, base) > Times(0.3, h)) return stop();
@@ -134,7 +155,9 @@ bool Program97(TContext context, TDecision first, TDecision) {
     if (PartDefined(pa) && PartDefined(pb) && !Present(pa).Overlaps(Present(pb))) {
         const CImageSegment link = GetNearestPoints(*pa, *pb);
         if (GetSegmentLengthFixed(link) < Times(0.21, ContourWidth(c)) &&
-            FixedFromDifference(g.bottom, NormalizeRect(CImageRect(link.first.x, link.first.y, link.second.x, link.second.y)).top) < s)
+            FixedFromDifference(g.bottom, NormalizeRect(CImageRect(link.first.x, link.first.y,
+                                                                   link.second.x, link.second.y))
+                                              .top) < s)
             Present(x).DrawLine(link.first, link.second, Times(0.3, s));
     }
 
@@ -142,7 +165,8 @@ bool Program97(TContext context, TDecision first, TDecision) {
     if (CountContoursLargerThan(Searched(x), Real(1.0)) > 1) return stop();
     const TContour d = ContourOfPixel(ExtremePixel(x, -70));
     const CImageRect q = Box(Present(d));
-    if (CFixedNumber::FromInt(GetVectorLength(q.right - q.left, q.bottom - q.top)) < Height(g)) return stop();
+    if (CFixedNumber::FromInt(GetVectorLength(q.right - q.left, q.bottom - q.top)) < Height(g))
+        return stop();
     const CFixedNumber hd = ContourHeight(d), wd = ContourWidth(d);
     const CFixedNumber k3 = s < Times(0.21, hd) ? Real(0.13) : Real(0.07);
     if (CountLargeChildContours(*d, MultiplyFixed(k3, hd)) != 2) return stop();
@@ -163,13 +187,17 @@ bool Program97(TContext context, TDecision first, TDecision) {
     const TPart lower = MakeContourPart(wr, wl);
     const CImageRect uf = Box(Present(upper));
     const TContour uh = GetLargestInnerContour(
-        *d, MakeRectFromCorners(GetRectPointAtFixed(uf, Real(0), Real(0)),
-                                MakePoint(uf.right, AddLengthToCoordinate(uf.bottom, Times(0.1, hd)))));
+        *d,
+        MakeRectFromCorners(GetRectPointAtFixed(uf, Real(0), Real(0)),
+                            MakePoint(uf.right, AddLengthToCoordinate(uf.bottom, Times(0.1, hd)))));
     const CImageRect lf = Box(Present(lower));
     const TContour lh = GetLargestInnerContour(
-        *d, MakeRectFromCorners(MakePoint(lf.left, SubtractLengthFromCoordinate(lf.top, Times(0.1, hd))),
-                                GetRectPointAtFixed(lf, Real(1.0), Real(1.0))));
-    if (!upper->IsDefined() || !lower->IsDefined() || !Present(uh).IsDefined() || !Present(lh).IsDefined()) return true;
+        *d, MakeRectFromCorners(
+                MakePoint(lf.left, SubtractLengthFromCoordinate(lf.top, Times(0.1, hd))),
+                GetRectPointAtFixed(lf, Real(1.0), Real(1.0))));
+    if (!upper->IsDefined() || !lower->IsDefined() || !Present(uh).IsDefined() ||
+        !Present(lh).IsDefined())
+        return true;
     const CImageRect uhf = Box(*uh), lhf = Box(*lh);
 
     // The tests of the holes and flanks.
@@ -194,8 +222,8 @@ bool Program97(TContext context, TDecision first, TDecision) {
     const TPart rightMid = MakeContourPart(Extreme(*upper, 5), lowerRight);
     const CFixedNumber cr = Profile(rightMid, 180, false);
     if (cr > Times(0.37, wd) && cr > Times(1.7, cl)) return stop();
-    if (!bold && FixedFromDifference(lhf.top, uhf.bottom) > Times(0.21, hd) && cr > Times(1.7, cl) &&
-        ContourWidth(lh) > Times(1.1, ContourHeight(lh)))
+    if (!bold && FixedFromDifference(lhf.top, uhf.bottom) > Times(0.21, hd) &&
+        cr > Times(1.7, cl) && ContourWidth(lh) > Times(1.1, ContourHeight(lh)))
         return stop();
     if (bold && FixedFromDifference(lhf.top, uhf.bottom) > Times(0.3, hd) && cr > Times(1.7, cl) &&
         ContourWidth(lh) > Times(1.1, ContourHeight(lh)))
@@ -203,28 +231,34 @@ bool Program97(TContext context, TDecision first, TDecision) {
     if (ContourHeight(lh) > Times(1.5, ContourHeight(uh)) && Height(lf) > Times(1.7, Height(uf)) &&
         FixedFromDifference(Y(Extreme(*upper, -15)), uf.top) > Times(0.5, Height(uf)))
         return stop();
-    if (dll < Real(2.0) && dlr > Times(1.7, dll) && FixedFromDifference(X(Extreme(*lh, -110)), lhf.left) <= Real(1.0) &&
+    if (dll < Real(2.0) && dlr > Times(1.7, dll) &&
+        FixedFromDifference(X(Extreme(*lh, -110)), lhf.left) <= Real(1.0) &&
         FixedFromDifference(uhf.right, X(Extreme(*uh, 70))) <= Real(1.0))
         return stop();
     const CImageLine v = GetDominantColumnLine(Present(right), Real(0.15));
-    if (Distance(GetRectPointAtFixed(lhf, Real(1.0), Real(0)), *lh) <= Real(1.0) && v.point.IsDefined() &&
-        FixedFromDifference(GetPointX(v.point), X(Extreme(*d, 65))) < Times(0.05, RasterWidth(Present(x))) &&
-        FixedFromDifference(SubtractLengthFromCoordinate(fr.bottom, Real(1.0)), Y(Extreme(*d, 30))) <
-            Times(0.1, RasterHeight(Present(x))) &&
+    if (Distance(GetRectPointAtFixed(lhf, Real(1.0), Real(0)), *lh) <= Real(1.0) &&
+        v.point.IsDefined() &&
+        FixedFromDifference(GetPointX(v.point), X(Extreme(*d, 65))) <
+            Times(0.05, RasterWidth(Present(x))) &&
+        FixedFromDifference(SubtractLengthFromCoordinate(fr.bottom, Real(1.0)),
+                            Y(Extreme(*d, 30))) < Times(0.1, RasterHeight(Present(x))) &&
         Profile(right, 180, false) < Times(0.1, RasterWidth(Present(x))))
         return stop();
     {
-        const CContourPixel p = SearchContextAlongLine(x, CImageLine(GetRectPointAtFixed(lhf, Real(0.65), Real(0.55)), 0), true);
+        const CContourPixel p = SearchContextAlongLine(
+            x, CImageLine(GetRectPointAtFixed(lhf, Real(0.65), Real(0.55)), 0), true);
         const TPart z1 = MakeContourPart(p, Extreme(*lower, 110));
-        if (z1->IsDefined() && wd < MultiplyFixedByIntLeft(7, s) && Profile(z1, 0, true) > Times(0.1, wd) &&
-            DipMeasure(z1, 0, true) > Times(0.1, hd) && FixedFromDifference(lf.bottom, Y(Extreme(*z1, 15))) < Times(0.15, hd))
+        if (z1->IsDefined() && wd < MultiplyFixedByIntLeft(7, s) &&
+            Profile(z1, 0, true) > Times(0.1, wd) && DipMeasure(z1, 0, true) > Times(0.1, hd) &&
+            FixedFromDifference(lf.bottom, Y(Extreme(*z1, 15))) < Times(0.15, hd))
             return stop();
     }
     {
-        const CContourPixel p = SearchContextAlongLine(x, CImageLine(GetRectPointAtFixed(uhf, Real(0.55), Real(0.55)), 0), true);
+        const CContourPixel p = SearchContextAlongLine(
+            x, CImageLine(GetRectPointAtFixed(uhf, Real(0.55), Real(0.55)), 0), true);
         const TPart z2 = MakeContourPart(Extreme(*upper, -110), p);
-        if (z2->IsDefined() && wd < MultiplyFixedByIntLeft(7, s) && Profile(z2, 0, true) > Times(0.1, wd) &&
-            DipMeasure(z2, 0, true) > Real(1.0))
+        if (z2->IsDefined() && wd < MultiplyFixedByIntLeft(7, s) &&
+            Profile(z2, 0, true) > Times(0.1, wd) && DipMeasure(z2, 0, true) > Real(1.0))
             return stop();
     }
     if (GetCountPerRectArea(MeasuredImage(context)) > Real(0.65) && s > Real(3.0) &&
@@ -247,14 +281,19 @@ bool Program97(TContext context, TDecision first, TDecision) {
             }
         }
     }
-    if (HoleShape(lh, context) > MaxOf(Times(0.07, hd), Times(0.21, ContourHeight(lh)))) return stop();
-    if (Distance(GetRectPointAtFixed(lf, Real(1.0), Real(0)), *lower) > Times(0.21, wd) && dlr < Real(2.0) &&
-        dll > Times(1.7, dlr) && FixedFromDifference(Y(Extreme(*lower, 21)), lhf.bottom) > Real(1.0))
+    if (HoleShape(lh, context) > MaxOf(Times(0.07, hd), Times(0.21, ContourHeight(lh))))
         return stop();
-    if (FixedFromDifference(MinOf(int32_t(uhf.left), int32_t(lhf.left)), GetPointX(CImagePoint(*GetCheckedStartPoint(&Present(upper))))) >
+    if (Distance(GetRectPointAtFixed(lf, Real(1.0), Real(0)), *lower) > Times(0.21, wd) &&
+        dlr < Real(2.0) && dll > Times(1.7, dlr) &&
+        FixedFromDifference(Y(Extreme(*lower, 21)), lhf.bottom) > Real(1.0))
+        return stop();
+    if (FixedFromDifference(MinOf(int32_t(uhf.left), int32_t(lhf.left)),
+                            GetPointX(CImagePoint(*GetCheckedStartPoint(&Present(upper))))) >
         Times(0.33, s)) {
         const CImagePoint pwr = PixelPoint(wr), pwl = PixelPoint(wl);
-        if (!(pwr == pwl) && CountColourChangesAlongRay(Searched(x), GetSegmentLine(MakeSegment(pwr, pwl))) > 2) return stop();
+        if (!(pwr == pwl) &&
+            CountColourChangesAlongRay(Searched(x), GetSegmentLine(MakeSegment(pwr, pwl))) > 2)
+            return stop();
         if (DipMeasure(upper, 0, true) < Times(0.13, hd)) return stop();
         if (DipMeasure(upper, 180, true) < Times(0.13, hd)) return stop();
     }
@@ -273,7 +312,8 @@ bool Program97(TContext context, TDecision first, TDecision) {
             AddFixed(LinkToContour(z4, d), Real(1.0)) < Times(0.33, s))
             return stop();
     }
-    if (FixedFromDifference(Y(Extreme(*upper, 170)), uf.top) < MinOf(Times(0.17, hd), Times(1.21, s)) &&
+    if (FixedFromDifference(Y(Extreme(*upper, 170)), uf.top) <
+            MinOf(Times(0.17, hd), Times(1.21, s)) &&
         FixedFromDifference(lf.bottom, Y(Extreme(*lower, -170))) < Times(0.27, hd))
         return stop();
     if (dur > Times(2.1, dul) && dlr > Times(1.5, dll)) return stop();
@@ -294,7 +334,9 @@ bool Program97(TContext context, TDecision first, TDecision) {
             }
         }
     }
-    if (dul < Times(0.03, hd) || dur < Times(0.03, hd) || dll < Times(0.03, hd) || dlr < Times(0.03, hd)) return stop();
+    if (dul < Times(0.03, hd) || dur < Times(0.03, hd) || dll < Times(0.03, hd) ||
+        dlr < Times(0.03, hd))
+        return stop();
     if (bold) {
         if (Height(uf) > Times(1.21, Height(lf))) return stop();
         const CFixedNumber dr = Distance(PixelPoint(wr), *lh);
@@ -314,13 +356,12 @@ bool Program97(TContext context, TDecision first, TDecision) {
             const CContourPixel pu2 = ExtremeIn(*upper, direction, GetTopHalfOfRect(uf));
             return FixedFromDifference(X(pu2), X(pl2)) > t58;
         };
-        if (upper->IsDefined() && lower->IsDefined() && uh->IsDefined() && lh->IsDefined() && reaches(0) && reaches(180) &&
+        if (upper->IsDefined() && lower->IsDefined() && uh->IsDefined() && lh->IsDefined() &&
+            reaches(0) && reaches(180) &&
             FixedFromDifference(CenterX(uhf), CenterX(lhf)) > Times(0.05, w))
             return stop();
     }
     return SetVerdictTwo(first);
 }
-
-
 
 }  // namespace SplNative::AssemblyA

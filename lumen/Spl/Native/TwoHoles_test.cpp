@@ -15,14 +15,16 @@ std::string DecisionText(const CStructFirstLevelDecision& d) {
     std::string s = "verdict " + std::to_string(d.state);
     for (int i = 0; i < d.names.GetSize(); ++i) s += " name " + d.names[i].ToUtf8();
     for (int i = 0; i < d.weighted.GetSize(); ++i)
-        s += " weight " + std::to_string(d.weighted[i].weight) + " of " + std::to_string(d.weighted[i].grapheme);
+        s += " weight " + std::to_string(d.weighted[i].weight) + " of " +
+             std::to_string(d.weighted[i].grapheme);
     return s;
 }
 
 // Program 97 on a fresh context over the character, native or twin: the result, both
 // decisions, the error raised and the frozen flag. The context's image holds as many
 // references after the run as before. used starts the first decision approved.
-COutcome Program97(const TImageRef& character, const char16_t* type, bool native, bool used = false) {
+COutcome Program97(const TImageRef& character, const char16_t* type, bool native,
+                   bool used = false) {
     CFreshContext f(character, type);
     CStructFirstLevelDecision d1, d2;
     if (used) d1.state = FLD_Approved;
@@ -36,7 +38,9 @@ COutcome Program97(const TImageRef& character, const char16_t* type, bool native
 }
 
 // The outcome as the exits line and the tables name it.
-std::string Exit(const COutcome& o) { return o.error.empty() ? o.value : "error " + o.error + " " + o.value; }
+std::string Exit(const COutcome& o) {
+    return o.error.empty() ? o.value : "error " + o.error + " " + o.value;
+}
 
 TEST(NativeTwoHoles, AgreesWithTwinsOnRenderedGlyphs) {
     std::vector<CGlyph> inputs = RenderedGlyphs();
@@ -51,7 +55,8 @@ TEST(NativeTwoHoles, AgreesWithTwinsOnRenderedGlyphs) {
             exits.Add(type[0] == u'B' ? "p97 bold" : "p97", t);
             ++runs;
         }
-    std::cout << "inputs " << inputs.size() << ", runs " << runs << "\nexits reached" << exits.Text() << "\n";
+    std::cout << "inputs " << inputs.size() << ", runs " << runs << "\nexits reached"
+              << exits.Text() << "\n";
     for (const char* type : {"p97", "p97 bold"}) {
         EXPECT_TRUE(exits.Of(type).count("false verdict 1 second verdict 1")) << type;
         EXPECT_TRUE(exits.Of(type).count("false verdict 2 second verdict 1")) << type;
@@ -87,8 +92,10 @@ TImageRef Filled(LumenRender::SBitImage bits, double fraction) {
 TEST(NativeTwoHoles, EdgeCasesOfTheRules) {
     const LumenRender::SBitImage eight = RenderGlyph("8", kSans, 12);
     LumenRender::SBitImage speck = eight;
-    speck.bits[0] = speck.bits[1] = speck.bits[size_t(eight.width)] = speck.bits[size_t(eight.width) + 1] = 1;
-    const std::string stop = "false verdict 1 second verdict 1", accept = "false verdict 2 second verdict 1";
+    speck.bits[0] = speck.bits[1] = speck.bits[size_t(eight.width)] =
+        speck.bits[size_t(eight.width) + 1] = 1;
+    const std::string stop = "false verdict 1 second verdict 1",
+                      accept = "false verdict 2 second verdict 1";
     struct SCase {
         const char* name;
         TImageRef image;
@@ -106,17 +113,19 @@ TEST(NativeTwoHoles, EdgeCasesOfTheRules) {
         {"an 8 with a speck stops", ImageOfBits(speck), u"Normal", false, stop, true},
         {"an 8 with one hole stops", Filled(eight, 0.45), u"Normal", false, stop, true},
         {"a dollar sign whose halves hold no holes ends true without a verdict",
-         ImageOfBits(RenderGlyph("$", "/usr/share/fonts/truetype/dejavu/DejaVuSansMono-Bold.ttf", 16)), u"Normal", false,
-         "true verdict 1 second verdict 1", true},
+         ImageOfBits(
+             RenderGlyph("$", "/usr/share/fonts/truetype/dejavu/DejaVuSansMono-Bold.ttf", 16)),
+         u"Normal", false, "true verdict 1 second verdict 1", true},
         {"an approval on a used decision", ImageOfBits(eight), u"Normal", true,
          "error VidOvide/StructFirstLevelDecision:63 verdict 2 second verdict 1", true},
         {"a stop on a used decision", Blob(99, 127), u"Normal", true,
          "error VidOvide/StructFirstLevelDecision:47 verdict 2 second verdict 1", false},
-        {"no ink: the extreme pixel has no contour", ImageOfRows({"....", "....", "...."}), u"Normal", false,
-         "error VidOvide/InterpreterCheck:36 verdict 1 second verdict 1", true},
+        {"no ink: the extreme pixel has no contour", ImageOfRows({"....", "....", "...."}),
+         u"Normal", false, "error VidOvide/InterpreterCheck:36 verdict 1 second verdict 1", true},
     };
     for (const SCase& c : cases) {
-        const COutcome n = Program97(c.image, c.type, true, c.used), t = Program97(c.image, c.type, false, c.used);
+        const COutcome n = Program97(c.image, c.type, true, c.used),
+                       t = Program97(c.image, c.type, false, c.used);
         EXPECT_EQ(n, t) << c.name;
         EXPECT_EQ(Exit(n), c.expected) << c.name;
         EXPECT_EQ(n.frozen, c.frozen) << c.name;
@@ -126,19 +135,23 @@ TEST(NativeTwoHoles, EdgeCasesOfTheRules) {
 // A gap low in the lower loop is closed in the working copy: the opened 8 is still approved,
 // and the context's image keeps every pixel.
 TEST(NativeTwoHoles, ClosesALowGapInItsCopyOnly) {
-    LumenRender::SBitImage bits = RenderGlyph("8", "/usr/share/fonts/truetype/liberation2/LiberationSerif-Regular.ttf", 12);
+    LumenRender::SBitImage bits =
+        RenderGlyph("8", "/usr/share/fonts/truetype/liberation2/LiberationSerif-Regular.ttf", 12);
     for (int y = 27; y < 35; ++y) bits.bits[size_t(y * bits.width + 7)] = 0;
     const TImageRef opened = ImageOfBits(bits);
-    ASSERT_LT(CountLargeChildContours(*SplNative::LargestContour(opened), SplNative::Real(1.0)), 2) << "the loop is open";
+    ASSERT_LT(CountLargeChildContours(*SplNative::LargestContour(opened), SplNative::Real(1.0)), 2)
+        << "the loop is open";
     for (bool native : {true, false}) {
         CFreshContext f(opened, u"Normal");
         CStructFirstLevelDecision d1, d2;
-        const bool result = native ? A::Program97(&f.context, &d1, &d2) : RunTwin<bool>(97, &f.context, &d1, &d2);
+        const bool result =
+            native ? A::Program97(&f.context, &d1, &d2) : RunTwin<bool>(97, &f.context, &d1, &d2);
         EXPECT_FALSE(result);
         EXPECT_EQ(d1.state, FLD_Approved) << native;
         for (int y = -1; y <= bits.height; ++y)
             for (int x = -1; x <= bits.width; ++x)
-                ASSERT_EQ(IsPixelBlack(*f.image, CImagePoint(x, y)), IsPixelBlack(*opened, CImagePoint(x, y)))
+                ASSERT_EQ(IsPixelBlack(*f.image, CImagePoint(x, y)),
+                          IsPixelBlack(*opened, CImagePoint(x, y)))
                     << native << " at " << x << "," << y;
     }
 }
