@@ -521,3 +521,52 @@ BENCHMARK(BM_Program2_Native);
 BENCHMARK(BM_Program2_Interpreted);
 
 }  // namespace
+
+// Program 97 of native assembly A over the same glyphs, natively and through the interpreter
+// on its bytecode twin; each run gets a fresh copy of the glyph.
+namespace {
+
+// The module of the twins that holds program id, and the function's index there.
+std::pair<Mrw::CPtr<IModule>, int32_t> TwinOf(int32_t id) {
+    const SProgram2Inputs& inputs = Program2Inputs();
+    int32_t first = 0;
+    for (int32_t m = 0;; ++m) {
+        const int32_t n = inputs.twins->GetFunctionCount(m);
+        if (id < first + n) return {inputs.twins->GetModule(m), id - first};
+        first += n;
+    }
+}
+
+template <bool kNative>
+void RunProgram97(benchmark::State& bench) {
+    const SProgram2Inputs& inputs = Program2Inputs();
+    const auto [module, function] = TwinOf(97);
+    for (auto _ : bench) {
+        int approved = 0;
+        for (const Mrw::CPtr<CRecognizerImage>& glyph : inputs.glyphs) {
+            CCalligraphAnalyzerContext context(Mrw::CPtr<CRecognizerImage>(glyph->Clone()), u"Normal", nullptr, nullptr,
+                                               nullptr);
+            CStructFirstLevelDecision first, second;
+            try {
+                if constexpr (kNative)
+                    SplNative::AssemblyA::Program97(&context, &first, &second);
+                else
+                    CallFunction<bool>(nullptr, &FirstTypographicLibrary, module.Get(), function, &context, &first,
+                                       &second);
+            } catch (const Mrw::CInternalError&) {
+                // A glyph the program cannot measure ends with its check, on both sides alike.
+            }
+            approved += first.state == FLD_Approved;
+        }
+        benchmark::DoNotOptimize(approved);
+    }
+    bench.SetItemsProcessed(int64_t(bench.iterations()) * int64_t(inputs.glyphs.size()));
+}
+
+void BM_Program97_Native(benchmark::State& bench) { RunProgram97<true>(bench); }
+void BM_Program97_Interpreted(benchmark::State& bench) { RunProgram97<false>(bench); }
+
+BENCHMARK(BM_Program97_Native);
+BENCHMARK(BM_Program97_Interpreted);
+
+}  // namespace

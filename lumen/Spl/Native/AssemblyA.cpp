@@ -19,12 +19,12 @@ Spl::TNativeFunction Entry(F* f) {
 // Language types of the signatures.
 constexpr int32_t kInt = 2, kBool = 3, kDecision = 16, kRejection = 17, kContext = 26, kImage = 27, kArc = 28, kStick = 29;
 
-constexpr int32_t kCount = 27;
-const int32_t kProgramIds[kCount] = {2,   10,  11,  12,  13,  14,  15,  16,  121, 142, 154, 155, 167, 170,
-                                     186, 188, 201, 203, 220, 221, 238, 254, 266, 267, 285, 286, 303};
+constexpr int32_t kCount = 28;
+const int32_t kProgramIds[kCount] = {2,   10,  11,  12,  13,  14,  15,  16,  97,  121, 142, 154, 155, 167,
+                                     170, 186, 188, 201, 203, 220, 221, 238, 254, 266, 267, 285, 286, 303};
 const Spl::TNativeFunction kFunctions[kCount] = {Entry(&Program2), Entry(&Program10),  Entry(&Program11), Entry(&Program12),  Entry(&Program13),
                                                  Entry(&Program14), Entry(&Program15),  Entry(&Program16),
-                                                 Entry(&Program121),
+                                                 Entry(&Program97), Entry(&Program121),
                                                  Entry(&Program142), Entry(&Program154), Entry(&Program155), Entry(&Program167),
                                                  Entry(&Program170), Entry(&Program186), Entry(&Program188), Entry(&Program201),
                                                  Entry(&Program203), Entry(&Program220), Entry(&Program221), Entry(&Program238),
@@ -34,6 +34,7 @@ const Spl::CNativeSignature kSignatures[kCount] = {
     {kBool, 3, {kContext, kDecision, kRejection}},
     {kBool, 2, {kImage, kContext}}, {kBool, 2, {kImage, kContext}}, {kStick, 2, {kImage, kContext}}, {kArc, 2, {kImage, kContext}},
     {kBool, 2, {kStick, kContext}}, {kBool, 2, {kArc, kContext}},    {kBool, 2, {kArc, kStick}},
+    {kBool, 3, {kContext, kDecision, kRejection}},
     {kBool, 3, {kContext, kDecision, kRejection}},
     {kInt, 1, {kContext}},          {kBool, 2, {kImage, kContext}},
     {kBool, 2, {kImage, kContext}}, {kBool, 2, {kImage, kContext}},

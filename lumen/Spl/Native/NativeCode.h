@@ -23,16 +23,20 @@
 
 #include <cstdint>
 
+#include "lumen/Spl/AngleGeometry.h"
 #include "lumen/Spl/CalligraphAnalyzerContext.h"
 #include "lumen/Spl/FixedGeometry.h"
 #include "lumen/Spl/GuardedOperations.h"
 #include "lumen/Spl/StructPattern.h"
 #include "lumen/VidOvide/charclasses/StartupConstants.h"
+#include "lumen/VidOvide/contours/ConnectedContour.h"
+#include "lumen/VidOvide/contours/ContourPartMeasures.h"
 #include "lumen/VidOvide/contours/ContourQueries.h"
 #include "lumen/VidOvide/contours/ImageArc.h"
 #include "lumen/VidOvide/contours/ImageCounts.h"
 #include "lumen/VidOvide/contours/ImageStick.h"
 #include "lumen/VidOvide/contours/InterpreterCheck.h"
+#include "lumen/VidOvide/contours/PartMeasures.h"
 #include "lumen/VidOvide/contours/RecognizerImage.h"
 #include "platform/Marrow/Exception.h"
 
@@ -288,5 +292,9 @@ private:
 // the points coincide, the undefined point when the directions are equal or opposite. A
 // function of the assembly without a table entry.
 CImagePoint IntersectLines(CImagePoint p, int32_t a, CImagePoint q, int32_t b, TContext context);
+bool Program97(TContext context, TDecision first, TDecision second);
+// The measure of a hole's shape: the hole painted alone into a cleared copy of the character.
+// A function of the assembly without a table entry.
+CFixedNumber HoleShape(Mrw::CPtr<CConnectedContour> hole, TContext context);
 
 }  // namespace SplNative::AssemblyA

@@ -201,6 +201,9 @@ inline std::vector<CGlyph> WithInkHeightMeasure(const std::vector<CGlyph>& glyph
 struct CFreshContext {
     explicit CFreshContext(const TImageRef& image)
         : image(image->Clone()), context(this->image, u"Normal", nullptr, nullptr, nullptr) {}
+    // The same under another text type.
+    CFreshContext(const TImageRef& image, const char16_t* type)
+        : image(image->Clone()), context(this->image, type, nullptr, nullptr, nullptr) {}
     TImageRef image;
     CCalligraphAnalyzerContext context;
 };
