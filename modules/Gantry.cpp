@@ -506,6 +506,7 @@ public:
     }
     CRect ClientRect() override { return {0, 0, width(), height()}; }
     COLORREF BackgroundColour() override { return FromQColor(View()->palette().color(QPalette::Base)); }
+    int TextHeight(const SFont& font) override { return QFontMetrics(ToQFont(font)).height(); }
     void SetRedraw(bool redraw) override {
         setUpdatesEnabled(redraw);
         if (redraw) update();

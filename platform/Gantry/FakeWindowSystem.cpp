@@ -421,6 +421,7 @@ void RecordingPainter::DragFrame(const CRect& rect) { ops.push_back(Op(SPaintOp:
 static int FakeTextHeight(const SFont& font) { return font.height == 0 ? 13 : std::abs(font.height); }
 int RecordingPainter::TextHeight(const SFont& font) { return FakeTextHeight(font); }
 int FakeChildHost::TextHeight(const SFont& font) { return FakeTextHeight(font); }
+int FakeListView::TextHeight(const SFont& font) { return FakeTextHeight(font); }
 
 void FakeChildHost::SetScrollBar(bool shown, int max, int pos) {
     scrollShown = shown;

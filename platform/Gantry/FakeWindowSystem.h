@@ -77,6 +77,8 @@ public:
     CRect SubItemIconRect(int item, int subItem) override;
     CRect ClientRect() override { return client; }
     COLORREF BackgroundColour() override { return RGB(255, 255, 255); }
+    // The font's pixel height, 13 for height 0 (as the recording painter measures).
+    int TextHeight(const SFont& font) override;
     void SetRedraw(bool r) override { redraw = r; }
     void RedrawItems(int, int) override { ++redrawCount; }
     void SetFocus() override { focus = true; }

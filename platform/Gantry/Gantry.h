@@ -272,6 +272,8 @@ public:
     virtual CRect SubItemIconRect(int item, int subItem) = 0;
     virtual CRect ClientRect() = 0;
     virtual COLORREF BackgroundColour() = 0;
+    // The height of a line of text in the font, in pixels.
+    virtual int TextHeight(const SFont& font) = 0;
     // Suspends (false) and resumes (true) repainting.
     virtual void SetRedraw(bool redraw) = 0;
     // Repaints items first to last; no arguments: the whole list.
