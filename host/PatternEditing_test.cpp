@@ -166,14 +166,15 @@ TEST_F(PatternEditingTest, CancelLeavesTheFileAsItWas) {
     EXPECT_FALSE(fs::exists(missing));
 }
 
-// Without a backend the layer loads its companion, which refuses without a display.
+// Without a backend the layer loads its companion, which refuses without a display (or is not
+// there, in a build that did not make it): either way the layer's message.
 TEST_F(PatternEditingTest, NoWindowIsStatusTwoWithTheLayersMessage) {
     for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM"}) ::unsetenv(name);
     ASSERT_EQ(GetWindowSystem(), nullptr);
     const SPatternEditingResult result = EditUserPatternsFile(file);
     EXPECT_EQ(result.end, EPatternEditing::noWindow);
+    EXPECT_EQ(result.message.rfind("Cannot load the module ", 0), 0u) << result.message;
     EXPECT_NE(result.message.find("Gantry.so"), std::string::npos) << result.message;
-    EXPECT_NE(result.message.find("No display"), std::string::npos) << result.message;
     EXPECT_EQ(ReadAll(file), before);
 
     const std::string command = "env -u DISPLAY -u WAYLAND_DISPLAY -u QT_QPA_PLATFORM LUMEN_CONFIG=" +
@@ -184,7 +185,7 @@ TEST_F(PatternEditingTest, NoWindowIsStatusTwoWithTheLayersMessage) {
     EXPECT_EQ(WEXITSTATUS(raw), 2);
     const std::string err = ReadAll(dir / "err");
     EXPECT_EQ(err.rfind("lumen: --edit-patterns: ", 0), 0u) << err;
-    EXPECT_NE(err.find("No display"), std::string::npos) << err;
+    EXPECT_EQ(err, "lumen: --edit-patterns: " + result.message + "\n");
     EXPECT_EQ(ReadAll(file), before);
 }
 
