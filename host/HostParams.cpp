@@ -48,8 +48,8 @@ void CHostTextLanguage::Serialize(Mrw::CArchive& archive) {
     for (int16_t& id : languages) archive >> id;
 }
 
-CHostParams::CHostParams(int textType, int16_t language)
-    : m_textType(textType), m_context(new CHostContextParams) {
+CHostParams::CHostParams(int textType, int16_t language, Mrw::CUnicodeString userPatterns)
+    : m_textType(textType), m_userPatterns(std::move(userPatterns)), m_context(new CHostContextParams) {
     m_context->Text().languages.push_back(language);
 }
 
@@ -63,9 +63,9 @@ Mrw::CArray<uint16_t> CHostParams::GetLanguages() const {
 
 void CHostParams::Serialize(Mrw::CArchive& archive) {
     if (archive.IsStoring())
-        archive << m_textType;
+        archive << m_textType << m_userPatterns;
     else
-        archive >> m_textType;
+        archive >> m_textType >> m_userPatterns;
     m_context->Serialize(archive);
 }
 namespace {

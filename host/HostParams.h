@@ -66,8 +66,8 @@ private:
 
 class CHostParams : public IRecognizerParams {
 public:
-    // language: a LangInfo id.
-    CHostParams(int textType = TEXT_TYPE_NORMAL, int16_t language = 0);
+    // language: a LangInfo id; userPatterns: the user patterns file, empty for none.
+    CHostParams(int textType = TEXT_TYPE_NORMAL, int16_t language = 0, Mrw::CUnicodeString userPatterns = {});
 
     uint32_t GetFlags() const override { return 0; }
     uint32_t GetStyleFlags() const override { return 0; }
@@ -76,12 +76,13 @@ public:
     bool HasOption(uint32_t) const override { return false; }
     Mrw::CArray<uint16_t> GetLanguages() const override;
     Mrw::CPtr<IRecognizerContextParams> GetContextParams() const override { return m_context; }
-    Mrw::CUnicodeString GetUserPatternsFileName() const override { return {}; }
+    Mrw::CUnicodeString GetUserPatternsFileName() const override { return m_userPatterns; }
     void Prepare() override {}
     void Serialize(Mrw::CArchive& archive) override;
 
 private:
     int m_textType;
+    Mrw::CUnicodeString m_userPatterns;
     Mrw::CPtr<CHostContextParams> m_context;
 };
 

@@ -18,6 +18,7 @@
 #include "host/PageImage.h"
 #include "host/PageRecognition.h"
 #include "host/PageText.h"
+#include "host/PatternEditing.h"
 #include "host/StandardInput.h"
 #include "platform/Marrow/Exception.h"
 
@@ -122,6 +123,7 @@ SRecognitionResult RecognizePage(const SOptions& options, const std::string& ima
     settings.textType = options.textType;
     settings.language = options.language;
     settings.linesOnly = options.linesOnly;
+    settings.userPatterns = options.userPatterns;
     SRecognitionResult result = RecognizePageImage(level.page, level.layout, settings,
                                                    [&](int percent) { return progress.Percent(percent); });
     level.toOriginal.MapText(result.text);
@@ -198,6 +200,30 @@ int Run(const SOptions& given, CProgressLine& progress) {
     }
 }
 
+// --edit-patterns: 0 after OK (FILE written), 1 after cancel or an error, 2 when no window can
+// be opened.
+int EditPatterns(const std::string& file) {
+    try {
+        const SPatternEditingResult result = EditUserPatternsFile(file);
+        switch (result.end) {
+        case EPatternEditing::saved:
+            return kExitDone;
+        case EPatternEditing::cancelled:
+            return kExitError;
+        case EPatternEditing::noWindow:
+            std::cerr << "lumen: --edit-patterns: " << result.message << "\n";
+            return kExitIncomplete;
+        }
+    } catch (const CHostError& e) {
+        std::cerr << "lumen: --edit-patterns: " << e.what() << "\n";
+    } catch (const Mrw::CException& e) {
+        std::cerr << "lumen: " << file << ": " << e.GetMessageText().ToUtf8() << "\n";
+    } catch (const std::exception& e) {
+        std::cerr << "lumen: " << file << ": " << e.what() << "\n";
+    }
+    return kExitError;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -224,6 +250,8 @@ int main(int argc, char** argv) {
             std::cerr << "lumen: --setup: " << e.what() << "\n";
         }
         return kExitError;
+    case ECommand::editPatterns:
+        return EditPatterns(line.options.userPatterns);
     case ECommand::error:
         std::cerr << "lumen: " << line.error << "\nTry 'lumen --help' for more information.\n";
         return kExitError;

@@ -92,6 +92,13 @@ std::string UsageText() {
            "  -r, --resolution=DPI     the image's resolution, replacing the file's (default: the file's,\n"
            "                           else 300)\n"
            "  -q, --quiet              no progress reports\n"
+           "      --user-patterns=FILE the user patterns file of the session: the pattern cache the\n"
+           "                           recognizer learns into while it reads starts from FILE's patterns\n"
+           "                           (FILE must exist; what it learns is not written back)\n"
+           "      --edit-patterns      with --user-patterns and no IMAGE: open the pattern editor\n"
+           "                           on FILE; OK writes FILE, cancel leaves it as it was. It needs\n"
+           "                           a display (or QT_QPA_PLATFORM); exit status 0 after OK, 1\n"
+           "                           after cancel, 2 when no window can be opened\n"
            "      --list-languages     the languages, with their ISO 639 codes\n"
            "      --setup              compile the letter-trigram file of every language that has a\n"
            "                           dictionary, beside it, where one is missing or out of date\n"
@@ -114,13 +121,14 @@ SCommandLine ParseCommandLine(int argc, char** argv) {
         {"help", no_argument, nullptr, 'h'},          {"version", no_argument, nullptr, 'V'},
         {"list-languages", no_argument, nullptr, 'G'}, {"char-boxes", no_argument, nullptr, 'C'},
         {"setup", no_argument, nullptr, 'S'},
+        {"user-patterns", required_argument, nullptr, 'U'}, {"edit-patterns", no_argument, nullptr, 'E'},
         {nullptr, 0, nullptr, 0},
     };
     SCommandLine c;
     SOptions& o = c.options;
     optind = 0;  // a fresh scan, also when called more than once
     opterr = 0;
-    bool help = false, version = false, languages = false, setup = false;
+    bool help = false, version = false, languages = false, setup = false, edit = false;
     for (;;) {
         int index = 0;
         const int opt = getopt_long(argc, argv, ":f:l:t:Lr:qhV", kLong, &index);
@@ -171,6 +179,13 @@ SCommandLine ParseCommandLine(int argc, char** argv) {
         case 'S':
             setup = true;
             break;
+        case 'U':
+            if (arg.empty()) return Error("--user-patterns needs a file name");
+            o.userPatterns = arg;
+            break;
+        case 'E':
+            edit = true;
+            break;
         case ':':
             return Error(std::string("option ") + argv[optind - 1] + " needs a value");
         default:
@@ -192,6 +207,12 @@ SCommandLine ParseCommandLine(int argc, char** argv) {
     if (setup) {
         if (optind < argc) return Error("--setup takes no file: '" + std::string(argv[optind]) + "'");
         c.command = ECommand::setup;
+        return c;
+    }
+    if (edit) {
+        if (o.userPatterns.empty()) return Error("--edit-patterns needs --user-patterns FILE");
+        if (optind < argc) return Error("--edit-patterns takes no image: '" + std::string(argv[optind]) + "'");
+        c.command = ECommand::editPatterns;
         return c;
     }
     std::vector<std::string> files(argv + optind, argv + argc);

@@ -15,9 +15,12 @@ struct SOptions {
     bool characterBoxes = false;  // hOCR: every character with its box, confidence and alternatives
     int resolution = 0;  // dots per inch; 0: the file's
     bool quiet = false;
+    // The user patterns file of the session: the cache the recognizer learns into starts from
+    // its patterns, and --edit-patterns edits it. Empty: none.
+    std::string userPatterns;
 };
 
-enum class ECommand { run, help, version, listLanguages, setup, error };
+enum class ECommand { run, help, version, listLanguages, setup, editPatterns, error };
 
 struct SCommandLine {
     ECommand command = ECommand::run;

@@ -260,7 +260,7 @@ SRecognitionResult RecognizePageImage(const CPageImage& page, const SPageLayout&
     RegisterHostClasses();
     auto session = Mrw::DoCreateObject<IRecognizerSession>(u"TypographicRecognizerSession"_us);
     if (!session) throw CHostError("the recognizer cannot start a session");
-    const uint32_t handle = session->AttachParams(Mrw::CPtr<IRecognizerParams>(new CHostParams(settings.textType, language)));
+    const uint32_t handle = session->AttachParams(Mrw::CPtr<IRecognizerParams>(new CHostParams(settings.textType, language, Mrw::CUnicodeString::FromUtf8(settings.userPatterns))));
 
     Mrw::CPtr<IRecognizerImageSource> source(new CHostImageSource(page, settings.chunkBytes));
     CRecognizerBlocks blocks;

@@ -19,6 +19,7 @@ struct SRecognitionSettings {
     std::string language = "English";  // a LangInfo language name
     bool linesOnly = false;    // the module writes the lines it extracted, not recognized text
     int chunkBytes = 65536;    // the size of the image stream's chunks
+    std::string userPatterns;  // the session's user patterns file; empty: none
 };
 
 // Called after each line with the percentage of the page done; false stops the page.

@@ -508,22 +508,23 @@ CMetricImage MeasureTrainingImage(const ITrainingImage& image, int exponent) {
     const auto bad = [](const char* what) { Mrw::GenerateCheck(ERR_LU_BAD_RLE_IMAGE, Mrw::CUnicodeString::FromUtf8(what)); };
     const int width = image.GetWidth(), height = image.GetHeight();
     if (width < 1 || width > 32766 || height < 1 || height > 32766) bad("training image size");
-    const int ascent = image.GetAscent(), left = image.GetLeft();
+    // The ascent is the image's reference length; its picture starts at the image's column 0.
+    const int ascent = image.GetReferenceLength();
     if (ascent < 0 || ascent > height) bad("training image ascent");
-    if (left < 0 || left > 32766 - width) bad("training image left column");
     if (exponent > 1) MRW_INTERNAL_ERROR();
     // Pictures are shrunk by at most 2^8; a taller one cannot be brought to the cache's size.
     if (exponent < -8) bad("training image height");
     const auto scaled = [exponent](int v) { return exponent >= 0 ? v * (1 << exponent) : v / (1 << -exponent); };
-    const CRLEImage picture = image.Render(exponent);
+    const CRLEImage* source = image.GetRLEImage();
+    if (source == nullptr || source->IsEmpty()) bad("training image without a bilevel picture");
+    const CRLEImage picture = exponent == 0 ? *source : source->ScaleByPowerOfTwo(exponent);
     // A shrunk picture may round its size either way.
     const int slack = exponent < 0 ? 1 : 0;
     if (picture.IsEmpty() || std::abs(picture.GetWidth() - scaled(width)) > slack ||
         std::abs(picture.GetHeight() - scaled(height)) > slack) {
         bad("training image unlike its size");
     }
-    const int x = scaled(left);
-    return CMetricImage(Mrw::CRect(x, 0, x + picture.GetWidth(), picture.GetHeight()), picture, scaled(ascent),
+    return CMetricImage(Mrw::CRect(0, 0, picture.GetWidth(), picture.GetHeight()), picture, scaled(ascent),
                         scaled(height));
 }
 

@@ -71,11 +71,10 @@ CCacheMatchInfo CacheMatchInfoOf(const CRecVariant& variant);
 // 35, falling piecewise linearly to 0 at 190 and -2000 at 2000.
 int CacheVariantQuality(int distance);
 
-// A training image measured as the cache learns it: the picture scaled by 2^exponent, its
-// rectangle from the image's left column, its ascent and its height as the size measure, all
-// scaled alike. A picture unlike the stated size, a width or height outside 1 to 32766, an
-// ascent outside the picture or a left column that puts it beyond 32766 is
-// ERR_LU_BAD_RLE_IMAGE.
+// A training image measured as the cache learns it: its bilevel picture scaled by 2^exponent,
+// its rectangle from column 0, its reference length as the ascent and its height as the size
+// measure, all scaled alike. No bilevel picture, a picture unlike the stated size, a width or
+// height outside 1 to 32766 or an ascent outside the picture is ERR_LU_BAD_RLE_IMAGE.
 CMetricImage MeasureTrainingImage(const ITrainingImage& image, int exponent);
 
 class CCache : public IUserPatternCache, public IUserPattern {

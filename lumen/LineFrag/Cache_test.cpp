@@ -252,9 +252,17 @@ TEST(UserPatternCache, AddPatternsKeysAndScales) {
     for (int h : {10, 30, 70, 130})
         images.items.emplace_back(new CRenderedTrainingImage(BlockImage(h / 2 + 1, h), h - 2));
     cache->AddPatterns(&images, Mrw::CUnicodeString(u"a"), USER_PATTERN_BOLD | USER_PATTERN_SUPERSCRIPT);
-    // Below 15 rows twice the size, from 60 rows halved until below 60.
-    const int exponents[] = {1, 0, -1, -2};
-    for (size_t i = 0; i < 4; ++i) EXPECT_EQ(images.items[i]->lastExponent, exponents[i]) << i;
+    // Below 15 rows twice the size, from 60 rows halved until below 60: each picture is learned
+    // at the height its scale gives.
+    const int heights[] = {20, 30, 35, 32};
+    for (size_t i = 0; i < 4; ++i) {
+        auto one = CCache::CreateCache();
+        CTrainingImages single;
+        single.items.push_back(images.items[i]);
+        one->AddPatterns(&single, Mrw::CUnicodeString(u"a"), 0);
+        ASSERT_EQ(one->PatternCount(), 1) << i;
+        EXPECT_EQ(one->Patterns().GetHead()->sourceHeight, heights[i]) << i;
+    }
     ASSERT_GE(cache->PatternCount(), 1);
     for (const CCachePattern* p : cache->Patterns()) {
         EXPECT_EQ(p->key.grapheme, GetGraphemeByName("a"));

@@ -104,23 +104,22 @@ TEST(SimilarImagesFinder, AcceptsWhatTheSamplesCacheReadsWithWeightThirty) {
 
 TEST(SimilarImagesFinder, BadTrainingImagesAreTheImageError) {
     struct Lying : CRenderedTrainingImage {
-        Lying(CRLEImage image, int w, int h, int ascent, int left)
-            : CRenderedTrainingImage(std::move(image), ascent), w(w), h(h), left(left) {}
+        Lying(CRLEImage image, int w, int h, int ascent)
+            : CRenderedTrainingImage(std::move(image), ascent), w(w), h(h) {}
         int GetWidth() const override { return w; }
         int GetHeight() const override { return h; }
-        int GetLeft() const override { return left; }
-        int w, h, left;
+        int w, h;
     };
     const CRLEImage block = CachePatternTest::BlockImage(8, 12);
     const Mrw::CPtr<CRenderedTrainingImage> good(new CRenderedTrainingImage(block, 10));
     struct Case {
         const char* what;
-        int w, h, ascent, left;
+        int w, h, ascent;
     };
-    for (const Case c : {Case{"wider than stated", 7, 12, 10, 0}, Case{"zero width", 0, 12, 10, 0},
-                         Case{"too high", 8, 40000, 10, 0}, Case{"ascent below", 8, 12, 13, 0},
-                         Case{"ascent above", 8, 12, -1, 0}, Case{"left beyond", 8, 12, 10, 32760}}) {
-        const Mrw::CPtr<CRenderedTrainingImage> bad(new Lying(block, c.w, c.h, c.ascent, c.left));
+    for (const Case c : {Case{"wider than stated", 7, 12, 10}, Case{"zero width", 0, 12, 10},
+                         Case{"too high", 8, 40000, 10}, Case{"ascent below", 8, 12, 13},
+                         Case{"ascent above", 8, 12, -1}}) {
+        const Mrw::CPtr<CRenderedTrainingImage> bad(new Lying(block, c.w, c.h, c.ascent));
         CTrainingImages images;
         images.items.push_back(bad);
         EXPECT_EQ(ErrorOf([&] { Find(*good, images); }), "ERR_LU_BAD_RLE_IMAGE") << c.what;

@@ -6,31 +6,22 @@
 
 #include "data/render/ModuleBridge.h"
 #include "data/render/Renderer.h"
+#include "lumen/LineFrag/TrainingImage.h"
 #include "lumen/VidOvide/contours/MetricImage.h"
 #include "lumen/public/TrainingImage.h"
 #include "lumen/public/UserPattern.h"
 
 namespace TrainingImagesTest {
 
-// A rendered glyph as the training tools hand it over.
-class CRenderedTrainingImage : public ITrainingImage {
+// A rendered glyph as the host hands it over: a training image filled through its setters.
+class CRenderedTrainingImage : public CTrainingImage {
 public:
-    CRenderedTrainingImage(CRLEImage image, int ascent) : m_image(std::move(image)), m_ascent(ascent) {}
-    CRLEImage Render(int exponent) const override {
-        ++renders;
-        lastExponent = exponent;
-        return exponent == 0 ? m_image : m_image.ScaleByPowerOfTwo(exponent);
+    CRenderedTrainingImage(const CRLEImage& image, int ascent) {
+        SetWidth(image.GetWidth());
+        SetHeight(image.GetHeight());
+        SetRLEImage(image.GetRunData(), size_t(image.GetRunDataLength()), 0);
+        SetReferenceLength(ascent);
     }
-    int GetLeft() const override { return 0; }
-    int GetWidth() const override { return m_image.GetWidth(); }
-    int GetHeight() const override { return m_image.GetHeight(); }
-    int GetAscent() const override { return m_ascent; }
-    mutable int renders = 0;
-    mutable int lastExponent = 99;
-
-private:
-    CRLEImage m_image;
-    int m_ascent;
 };
 
 class CTrainingImages : public ITrainingImages {

@@ -350,12 +350,13 @@ TEST(ModuleLoad, UnloadWithdrawsTheCreatableClasses) {
             Check(static_cast<bool>(Mrw::DoCreateObject(u"VersionGuard")), "VersionGuard");
             Check(static_cast<bool>(Mrw::DoCreateObject(u"SimilarImagesFinder")), "SimilarImagesFinder");
             Check(static_cast<bool>(Mrw::DoCreateObject(u"UserPattern")), "UserPattern");
-            Check(CreateFails(u"TrainingImage", "ERR_UNKNOWN_CLASS"), "not built yet");
+            Check(static_cast<bool>(Mrw::DoCreateObject(u"TrainingImage")), "TrainingImage");
             dlclose(h);
             Check(!IsLoaded(folder / "liblumen.so"), "unloaded");
             for (const char16_t* name :
                  {u"TypographicRecognizerSession", u"TypographicRecognizerInfo",
-                  u"RecognizerSetupClass", u"VersionGuard", u"VersionGuardControl", u"SimilarImagesFinder"})
+                  u"RecognizerSetupClass", u"VersionGuard", u"VersionGuardControl", u"SimilarImagesFinder",
+                  u"TrainingImage"})
                 Check(CreateFails(name, "ERR_UNKNOWN_CLASS"), Mrw::CUnicodeString(name).ToUtf8());
             _exit(0);
         },

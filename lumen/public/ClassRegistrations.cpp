@@ -8,6 +8,7 @@
 #include "lumen/public/RecognizerInfo.h"
 #include "lumen/public/SessionGuard.h"
 #include "lumen/public/SimilarImagesFinder.h"
+#include "lumen/public/TrainingImage.h"
 #include "lumen/public/UserPatternCache.h"
 #include "lumen/public/VersionGuard.h"
 #include "platform/Marrow/ObjectFactory.h"
@@ -20,6 +21,11 @@ Mrw::CPtr<Mrw::IObject> CreateUserPatternObject() {
 
 Mrw::CPtr<Mrw::IObject> CreateSimilarImagesFinderObject() {
     return Mrw::CPtr<Mrw::IObject>(CreateSimilarImagesFinder().Get());
+}
+
+// Null when the object cannot be allocated.
+Mrw::CPtr<Mrw::IObject> CreateTrainingImageObject() {
+    return Mrw::CPtr<Mrw::IObject>(CreateTrainingImage().Get());
 }
 
 template <class T>
@@ -41,7 +47,8 @@ const CClassEntry kClasses[] = {
     {u"RecognizerSetupClass", &Create<CRecognizerSetupImpl>, &typeid(CRecognizerSetupImpl)},
     // The finder's creator is installed by line fragmentation's start-up.
     {u"SimilarImagesFinder", &CreateSimilarImagesFinderObject, &typeid(ISimilarImagesFinder)},
-    {u"TrainingImage", nullptr, nullptr},        // training
+    // The training image's creator is installed by line fragmentation's start-up.
+    {u"TrainingImage", &CreateTrainingImageObject, &typeid(ITrainingImage)},
     {u"VersionGuard", &Create<CVersionGuard>, &typeid(CVersionGuard)},
     {u"VersionGuardControl", &Create<CVersionGuardControl>, &typeid(CVersionGuardControl)},
     // The cache's creator is installed by line fragmentation's start-up.
