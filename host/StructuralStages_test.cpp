@@ -1,9 +1,10 @@
 // The structural stages on a rendered page read with the small trained set, with structural
 // files of test programs that always answer: the runs of each stage are counted (the programs
-// by module through the interpretation log, the raster recognizer's structural pass and the
-// substitution estimates around their hooks). The omnifont recognizer's checks and the
-// differential sorter run; the raster pass and the estimates are printed (this page's default
-// road reaches neither yet). Without the files the page reads as before and no program runs.
+// by module through the interpretation log, the substitution estimates around their hook, the
+// raster recognizer's structural passes by its tally). The omnifont recognizer's checks, the
+// differential sorter and the estimates of the "rn" pairs run on a page of normal print; the
+// raster recognizer's structural pass runs where the road completes its fragments structurally,
+// on typewriter lines. Without the files the page reads as before and no program runs.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -21,6 +22,7 @@
 #include "host/TestSmallSet.h"
 #include "lumen/LineFrag/ImageRecognizer.h"
 #include "lumen/LineFrag/ImageSplitter.h"
+#include "lumen/LineFrag/RasterImageRecognizer.h"
 #include "lumen/Spl/StructPatternSet.h"
 #include "lumen/VidOvide/graphemes/Grapheme.h"
 #include "lumen/VidOvide/results/RelationsLog.h"
@@ -106,15 +108,10 @@ std::string Output(const std::string& command) {
     return out;
 }
 
-// The raster recognizer's structural pass and the substitution estimates, counted around the
-// session's own hooks (installed at its start-up, so wrapped from within its first program run).
-LineFrag::StructuralDecisionRunner g_runner = nullptr;
+// The substitution estimates, counted around the session's own hook (installed at its
+// start-up, so wrapped from within its first program run); the raster recognizer's structural
+// passes by its own tally.
 int g_rasterPasses = 0;
-int CountingRunner(const CMetricImage& image, uint32_t textType, CRecVariant& variant) {
-    const int decision = g_runner(image, textType, variant);
-    if (decision >= 0) ++g_rasterPasses;
-    return decision;
-}
 const LineFrag::SSubstitutionHook* g_hook = nullptr;
 LineFrag::SSubstitutionHook g_countingHook{};
 int g_estimates = 0;
@@ -123,11 +120,6 @@ int CountingEstimate(const LineFrag::SSubstitutionRequest& request) {
     return g_hook->estimate(request);
 }
 void WrapHooks() {
-    const LineFrag::StructuralDecisionRunner runner = LineFrag::GetStructuralDecisionRunner();
-    if (runner != nullptr && runner != &CountingRunner) {
-        g_runner = runner;
-        LineFrag::SetStructuralDecisionRunner(&CountingRunner);
-    }
     const LineFrag::SSubstitutionHook* hook = LineFrag::GetSubstitutionHook();
     if (hook != nullptr && hook != &g_countingHook) {
         g_hook = hook;
@@ -158,16 +150,16 @@ public:
 };
 
 // A page of lines whose words hold the letters the programs judge, "rn" pairs among them.
-LumenRender::SRenderResult RenderPage() {
+LumenRender::SRenderResult RenderPage(const std::string& textType) {
     LumenRender::SRenderRequest r;
-    LumenRender::ApplyTextType("Normal", r, 1);
+    LumenRender::ApplyTextType(textType, r, textType == "Normal" ? 1 : 0);
     r.font.sizePt = 12;
     r.font.xDpi = r.font.yDpi = 300;
     r.text =
         "Modern turns of a corn stern burn on eastern barns, one, two.\n"
         "The stones are in order; 1 or 0 remain at noon.";
     r.layout = LumenRender::ELayout::page;
-    r.page.width = 2000;
+    r.page.width = textType == "Normal" ? 2000 : 2600;  // typewriter letters are wider
     r.page.height = 420;
     r.page.marginLeft = r.page.marginRight = r.page.marginTop = r.page.marginBottom = 100;
     return LumenRender::Render(r);
@@ -227,19 +219,23 @@ protected:
         host_test::CScratchTest::TearDown();
     }
 
-    // The page's text read with the patterns of folder, the runs of its programs counted.
-    std::string Read(const fs::path& folder, std::map<std::string, int>& runs) {
+    // The page's text, rendered and read as textType with the patterns of folder, the runs of
+    // its programs counted.
+    std::string Read(const fs::path& folder, std::map<std::string, int>& runs, const std::string& textType = "Normal") {
         CRecognizerPatternsManager& manager = CRecognizerPatternsManager::Instance();
         manager.Empty();
         manager.SetPatternsFolder(Mrw::CUnicodeString::FromUtf8(folder.string()));
-        const CPageImage page = PageOf(RenderPage().bits);
+        const CPageImage page = PageOf(RenderPage(textType).bits);
         const SPageLayout layout = FindLayout(page.Bits(), 300);
         Mrw::CPtr<CRunCounter> counter(new CRunCounter);
         CInterpretationLog* log = GetInterpretationLog();
         if (log) log->AddObserver(counter.Get());
-        g_rasterPasses = g_estimates = 0;
-        const SRecognitionResult result = RecognizePageImage(page, layout, SRecognitionSettings(), nullptr);
-        if (LineFrag::GetStructuralDecisionRunner() == &CountingRunner) LineFrag::SetStructuralDecisionRunner(g_runner);
+        g_estimates = 0;
+        const int passes = LineFrag::StructuralPassCounter();
+        SRecognitionSettings settings;
+        settings.textType = LumenRender::TextTypeCode(textType);
+        const SRecognitionResult result = RecognizePageImage(page, layout, settings, nullptr);
+        g_rasterPasses = LineFrag::StructuralPassCounter() - passes;
         if (LineFrag::GetSubstitutionHook() == &g_countingHook) LineFrag::SetSubstitutionHook(g_hook);
         if (log) log->RemoveObserver(counter.Get());
         EXPECT_TRUE(result.completed);
@@ -260,10 +256,16 @@ TEST_F(StructuralStages, EachStageRunsOnARenderedPage) {
         std::printf("%s: %d runs\n", m, with[m]);
         checks += with[m];
     }
-    std::printf("tell: %d, estimate: %d (asked %d), raster passes: %d\n", with["tell"],
-                with["estimate_substitution_r_n_for_m"], g_estimates, g_rasterPasses);
+    std::printf("tell: %d, estimate: %d (asked %d)\n", with["tell"], with["estimate_substitution_r_n_for_m"],
+                g_estimates);
     EXPECT_GT(checks, 0);
     EXPECT_GT(with["tell"], 0);
+    EXPECT_GT(g_estimates, 0);
+    EXPECT_GT(with["estimate_substitution_r_n_for_m"], 0);
+    std::map<std::string, int> typed;
+    Read(programs, typed, "Typewriter");
+    std::printf("raster passes on typewriter lines: %d\n", g_rasterPasses);
+    EXPECT_GT(g_rasterPasses, 0);
     EXPECT_EQ(Read(plain, without), text);
     EXPECT_TRUE(without.empty());
 }

@@ -298,6 +298,7 @@ CImageRecognizer::CImageRecognizer(const CImageRecognizer& other, LineFrag::IGra
     : CGLDArc(other), m_image(other.m_image), m_working(other.m_working), m_result(other.m_result),
       m_resultFlags(other.m_resultFlags), m_reserve(other.m_reserve), m_serial(g_recognizerSerial++),
       m_info(other.m_info), m_line(other.m_line), m_fragment(&fragment), m_widthQuality(other.m_widthQuality),
+      m_mergeBonus(other.m_mergeBonus),
       m_baseLineOffset(other.m_baseLineOffset), m_state(other.m_state), m_extraFlag(other.m_extraFlag)
 {
     // The last word of the accent description starts at 0 in every copy.

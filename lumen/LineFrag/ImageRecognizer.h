@@ -133,6 +133,10 @@ public:
     // and never merged again.
     static constexpr uint32_t MergedArc = 1u << 4;
     bool IsMerged() const noexcept { return (State & MergedArc) != 0; }
+    // A merged arc's advantage over its pieces: how much less than they cost on the line's path
+    // its rules and estimates let it cost (the best of its readings).
+    int GetMergeBonus() const noexcept { return m_mergeBonus; }
+    void SetMergeBonus(int bonus) noexcept { m_mergeBonus = bonus; }
     // The two highest bits of the result flags mark the result unusable.
     static constexpr uint32_t ResultUnusable = 0xC0000000u;
 
@@ -247,6 +251,7 @@ private:
     const CLine* m_line;
     LineFrag::IGraphFragment* m_fragment;
     int32_t m_widthQuality = 256;
+    int32_t m_mergeBonus = 0;
     int32_t m_baseLineOffset = 0;
     uint8_t m_state = 0;
     bool m_extraFlag = false;

@@ -52,7 +52,8 @@ struct SSubstitutionHook {
 };
 // The weight of a merged hypothesis: the right and left variants' weights, the rule's penalty
 // and the estimate, which counts only when negative for a penalty of 0 or more and at most
-// -penalty for a negative one; held in 0..55.
+// -penalty for a negative one; held in 0..55. Unheld: the same sum before it is held.
+int MergedWeightUnheld(int rightWeight, int leftWeight, int penalty, int estimate) noexcept;
 int MergedWeight(int rightWeight, int leftWeight, int penalty, int estimate) noexcept;
 // The caller keeps the hook alive; null removes it.
 void SetSubstitutionHook(const SSubstitutionHook* hook) noexcept;
@@ -147,8 +148,9 @@ public:
     // arc between them takes target at weight (a stronger reading of it stays); else joined (the
     // caller's unattached joined arc of the pair, which becomes the graph's when it is the
     // answer) or, when null, a new joined arc is attached. Null when no joined arc can be made.
+    // bonus: the reading's advantage over the pieces (the arc keeps the largest).
     CImageRecognizer* FindOrCreateMergedArc(CImageRecognizer& left, CImageRecognizer& right, int target, int weight,
-                                            CImageRecognizer* joined);
+                                            int bonus, CImageRecognizer* joined);
 
     int GetSerialNumber() const noexcept { return m_serial; }
     const CGraphBound& GetCut() const noexcept { return m_cut; }

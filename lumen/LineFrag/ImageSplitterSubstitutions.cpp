@@ -104,11 +104,16 @@ namespace LineFrag {
 
 void SetSubstitutionHook(const SSubstitutionHook* hook) noexcept { g_hook = hook; }
 
-int MergedWeight(int rightWeight, int leftWeight, int penalty, int estimate) noexcept
+int MergedWeightUnheld(int rightWeight, int leftWeight, int penalty, int estimate) noexcept
 {
     const int e = penalty >= 0 ? std::min(estimate, 0) : std::min(estimate, -penalty);
+    return rightWeight + e + leftWeight + penalty - 55;
+}
+
+int MergedWeight(int rightWeight, int leftWeight, int penalty, int estimate) noexcept
+{
     // Weights run up to 55: a stronger merge is still certain, not more.
-    return std::clamp(rightWeight + e + leftWeight + penalty - 55, 0, 55);
+    return std::clamp(MergedWeightUnheld(rightWeight, leftWeight, penalty, estimate), 0, 55);
 }
 const SSubstitutionHook* GetSubstitutionHook() noexcept { return g_hook; }
 
@@ -197,7 +202,13 @@ void CImageSplitter::ProposeSubstitutions(CImageRecognizer& left, int g1, int w1
                 const int p = inkCut ? rule->secondPenalty : rule->firstPenalty;
                 const int weight = LineFrag::MergedWeight(rv.weight, w1, p, e);
                 CImageRecognizer* const j = joined.Get();
-                CImageRecognizer* merged = FindOrCreateMergedArc(left, right, target, weight, j);
+                // The line's path weighs the merged arc against its pieces as they read then, less
+                // what the rule and estimate grant it (the pieces' own rules too when left is
+                // merged itself): held in 0..55 and reckoned before the pieces' later passes, the
+                // weight alone could make two weak guesses cost less than the pieces.
+                const int bonus = LineFrag::MergedWeightUnheld(rv.weight, w1, p, e) - (rv.weight + w1 - 55) +
+                                  (left.IsMerged() ? left.GetMergeBonus() : 0);
+                CImageRecognizer* merged = FindOrCreateMergedArc(left, right, target, weight, bonus, j);
                 if (merged != nullptr && merged == j) joined.Release();
                 if (merged == nullptr || !recurse) continue;
                 CImageSplitter& next = *right.GetTarget();
@@ -209,7 +220,7 @@ void CImageSplitter::ProposeSubstitutions(CImageRecognizer& left, int g1, int w1
 }
 
 CImageRecognizer* CImageSplitter::FindOrCreateMergedArc(CImageRecognizer& left, CImageRecognizer& right, int target,
-                                                        int weight, CImageRecognizer* joined)
+                                                        int weight, int bonus, CImageRecognizer* joined)
 {
     CImageSplitter* source = left.GetSource();
     CImageSplitter* end = right.GetTarget();
@@ -221,6 +232,7 @@ CImageRecognizer* CImageSplitter::FindOrCreateMergedArc(CImageRecognizer& left, 
         auto& arc = static_cast<CImageRecognizer&>(source->Arc(i));
         if (!arc.IsMerged() || arc.Target != end) continue;
         arc.GetResult().Insert(v);
+        arc.SetMergeBonus(std::max(arc.GetMergeBonus(), bonus));
         return &arc;
     }
     CImageRecognizer* arc = joined != nullptr ? joined : source->CreateJoinedArc(left, right);
@@ -228,6 +240,7 @@ CImageRecognizer* CImageSplitter::FindOrCreateMergedArc(CImageRecognizer& left, 
     arc->GetResult().RemoveAll();
     arc->GetResult().Insert(v);
     arc->State |= CImageRecognizer::MergedArc;
+    arc->SetMergeBonus(bonus);
     arc->SetState(arc->GetState() | CImageRecognizer::RS_Offered);
     try {
         source->AddArc(arc, end);

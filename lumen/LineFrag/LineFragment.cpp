@@ -305,6 +305,8 @@ void CLineFragment::SelectBestPath()
             a.decided = arc.IsDecided();
             a.onWeakCuts = Splitter(v).GetCutStrength() == 0 && Splitter(arc.Target).GetCutStrength() == 0;
             a.widthQuality = arc.GetWidthQuality();
+            a.merged = arc.IsMerged();
+            a.mergeBonus = arc.GetMergeBonus();
             a.variants = arc.GetResult();
             graph[k].arcs.push_back(a);
         }

@@ -25,6 +25,8 @@ int CompositionLength(int grapheme) { return GetGraphemeText(grapheme).Length();
 
 bool ReplacesOnTie(const SPathArc& arc, const SPathArc& best)
 {
+    // A merge that scores no better than its pieces has nothing for it.
+    if (arc.merged != best.merged) return best.merged;
     if (arc.variants.IsEmpty() || best.variants.IsEmpty()) return false;
     const CRecVariant& a = arc.variants[0];
     const CRecVariant& b = best.variants[0];
@@ -38,7 +40,30 @@ struct SPunctuation {
     int comma = GetGraphemeByName(",");
 };
 
+constexpr int64_t kNoSplit = INT64_MAX;
+
 }  // namespace
+
+int64_t ArcCost(const SPathArc& arc, const CContextGraphemeSet* alphabet)
+{
+    const int w = PathWeight(arc.variants, arc.onWeakCuts, alphabet);
+    return RoundDiv(int64_t{55 - w} * arc.widthQuality, 256);
+}
+
+int64_t SplitCost(const std::vector<SPathVertex>& graph, int from, int to, int steps, const CContextGraphemeSet* alphabet)
+{
+    int64_t best = kNoSplit;
+    if (steps < 2) return best;
+    for (const SPathArc& a : graph[static_cast<size_t>(from)].arcs) {
+        if (a.decided || a.merged || a.target >= to) continue;
+        int64_t rest = kNoSplit;
+        for (const SPathArc& b : graph[static_cast<size_t>(a.target)].arcs)
+            if (!b.decided && !b.merged && b.target == to) rest = std::min(rest, ArcCost(b, alphabet));
+        rest = std::min(rest, SplitCost(graph, a.target, to, steps - 1, alphabet));
+        if (rest != kNoSplit) best = std::min(best, ArcCost(a, alphabet) + rest);
+    }
+    return best;
+}
 
 int RoundedRatio(int64_t numerator, int64_t denominator) { return static_cast<int>(RoundDiv(numerator, denominator)); }
 
@@ -75,8 +100,12 @@ std::vector<SPathStep> SelectBestPath(const std::vector<SPathVertex>& graph, con
             if (arc.decided) continue;
             // The graph lists its cuts left to right, so a target comes after its source.
             MRW_ASSERT(arc.target > v && arc.target < n);
-            const int w = PathWeight(arc.variants, arc.onWeakCuts, alphabet);
-            const int64_t s = score[static_cast<size_t>(arc.target)] - RoundDiv(int64_t{55 - w} * arc.widthQuality, 256);
+            int64_t cost = ArcCost(arc, alphabet);
+            if (arc.merged) {
+                const int64_t pieces = SplitCost(graph, v, arc.target, 3, alphabet);
+                if (pieces != kNoSplit) cost = std::max(cost, pieces - arc.mergeBonus);
+            }
+            const int64_t s = score[static_cast<size_t>(arc.target)] - cost;
             const int b = bestArc[static_cast<size_t>(v)];
             if (b < 0 || s > top || (s == top && ReplacesOnTie(arc, arcs[static_cast<size_t>(b)]))) {
                 bestArc[static_cast<size_t>(v)] = i;

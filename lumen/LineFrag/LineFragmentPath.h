@@ -37,17 +37,27 @@ struct SPathArc {
     bool decided = false;    // rejected or decided otherwise: never on a path
     bool onWeakCuts = false; // both ends answer cut strength 0
     int widthQuality = 256;  // 256 stands for 1
+    bool merged = false;     // a glue rule's reading of two pieces: it never wins a tie
+    int mergeBonus = 0;      // merged: how much less than its pieces it may cost
     CShortRecResult variants;
 };
 struct SPathVertex {
     std::vector<SPathArc> arcs;
 };
+// What an arc takes from a path's score: round((55 - its path weight) * quality / 256).
+int64_t ArcCost(const SPathArc& arc, const CContextGraphemeSet* alphabet);
+// The cheapest way from vertex from to vertex to over two up to steps arcs of the graph that are
+// not merged, INT64_MAX when there is none.
+int64_t SplitCost(const std::vector<SPathVertex>& graph, int from, int to, int steps, const CContextGraphemeSet* alphabet);
 struct SPathStep {
     int vertex;
     int arc;
 };
 // One backward pass: every vertex keeps its best-scoring arc (score: the target's best score
-// less round((55 - weight) * quality / 256)); on equal scores the higher first weight wins,
+// less round((55 - weight) * quality / 256), a merged arc never less than the pieces it spans,
+// two or three arcs of the graph, less its bonus: its weight was reckoned when the pieces were
+// first read and does not follow their later passes); on equal scores an arc of the graph wins
+// over a merged one, then the higher first weight,
 // then the closer first variant by the first estimate both carry (IsCloserByEstimates);
 // otherwise the earlier arc stays. The path starts at the first vertex with a
 // best arc and follows best arcs. best: receives each vertex's best score (0 without a best

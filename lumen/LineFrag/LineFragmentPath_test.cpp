@@ -177,6 +177,49 @@ TEST(SelectBestPath, TieOrder)
     EXPECT_EQ(SelectBestPath(g, &alphabet)[0].arc, 1);
 }
 
+// A merged arc over pieces that read poorly may carry a weight reckoned before the pieces
+// lost theirs: it scores no better than the pieces, less its bonus, and loses a tie to them.
+TEST(SelectBestPath, MergedArcsAgainstTheirPieces)
+{
+    const CContextGraphemeSet alphabet = Alphabet({"r", "n", "m", "i"});
+    auto merged = [](SPathArc a, int bonus) {
+        a.merged = true;
+        a.mergeBonus = bonus;
+        return a;
+    };
+    struct Case {
+        const char* what;
+        int merged, bonus;
+        bool split;
+    } cases[] = {
+        {"held above the pieces (20 + 20)", 40, 0, true},
+        {"a tie with the pieces", 5, 0, true},
+        {"below the pieces", 3, 0, true},
+        {"a bonus that beats them", 40, 1, false},
+        {"a bonus within its own weight", 3, 5, true},
+    };
+    for (const Case& c : cases) {
+        std::vector<SPathVertex> g(3);
+        g[0].arcs.push_back(Arc(1, {Variant("r", 30)}));
+        g[0].arcs.push_back(merged(Arc(2, {Variant("m", c.merged)}), c.bonus));
+        g[1].arcs.push_back(Arc(2, {Variant("n", 30)}));
+        EXPECT_EQ(SelectBestPath(g, &alphabet).size(), c.split ? 2u : 1u) << c.what;
+    }
+    // Three pieces count as well (a merge made from a merged arc); without pieces the merged
+    // arc stands on its own weight.
+    std::vector<SPathVertex> g(4);
+    g[0].arcs.push_back(Arc(1, {Variant("i", 50)}));
+    g[0].arcs.push_back(merged(Arc(3, {Variant("m", 55)}), 0));
+    g[1].arcs.push_back(Arc(2, {Variant("i", 50)}));
+    g[2].arcs.push_back(Arc(3, {Variant("i", 50)}));
+    EXPECT_EQ(SelectBestPath(g, &alphabet).size(), 3u);
+    EXPECT_EQ(SplitCost(g, 0, 3, 3, &alphabet), 15);
+    EXPECT_EQ(SplitCost(g, 0, 3, 2, &alphabet), INT64_MAX);
+    std::vector<SPathVertex> alone(2);
+    alone[0].arcs.push_back(merged(Arc(1, {Variant("m", 20)}), 0));
+    EXPECT_EQ(SelectBestPath(alone, &alphabet).size(), 1u);
+}
+
 TEST(SelectBestPath, WeightsAndEmptyGraphs)
 {
     const CContextGraphemeSet alphabet = Alphabet({"a", "fi"});

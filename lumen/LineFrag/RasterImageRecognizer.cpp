@@ -73,6 +73,7 @@ CStandInFrontEnd g_standIn;
 IRasterFrontEnd* g_frontEnd = nullptr;
 int g_alternatives = 0;
 int g_clones = 0;
+int g_structuralPasses = 0;
 
 const CGraphemeSet& Set(const char* name) { return SplitterSet(name); }
 
@@ -147,6 +148,7 @@ void SetRasterFrontEnd(IRasterFrontEnd* frontEnd) noexcept { g_frontEnd = frontE
 IRasterFrontEnd& GetRasterFrontEnd() noexcept { return g_frontEnd != nullptr ? *g_frontEnd : g_standIn; }
 int AlternativeCounter() noexcept { return g_alternatives; }
 int CloneCounter() noexcept { return g_clones; }
+int StructuralPassCounter() noexcept { return g_structuralPasses; }
 
 }  // namespace LineFrag
 
@@ -504,6 +506,7 @@ void CRasterImageRecognizer::StructuralPass()
     if (GetStructuralDecisionRunner() == nullptr) return;
     SFrontEndRequest q = MakeRequest(options);
     m_lastOptions = options;
+    ++g_structuralPasses;
     const SFrontEndAnswer answer = GetRasterFrontEnd().Structural(q);
     if (!answer.variants.empty() && (GetResult().IsEmpty() || answer.variants[0].grapheme != GetResult()[0].grapheme)) {
         SetState(GetState() & ~(RS_Accent | RS_Foreign));

@@ -123,9 +123,11 @@ public:
 void SetRasterFrontEnd(IRasterFrontEnd* frontEnd) noexcept;
 IRasterFrontEnd& GetRasterFrontEnd() noexcept;
 
-// How many accent alternatives were attached, and recognizers cloned, in this process.
+// How many accent alternatives were attached, recognizers cloned, and structural passes asked
+// of the front end, in this process.
 int AlternativeCounter() noexcept;
 int CloneCounter() noexcept;
+int StructuralPassCounter() noexcept;
 
 }  // namespace LineFrag
 

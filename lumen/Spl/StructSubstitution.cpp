@@ -10,7 +10,6 @@
 #include "lumen/VidOvide/contours/RecognizerImage.h"
 #include "lumen/VidOvide/graphemes/Grapheme.h"
 #include "lumen/VidOvide/results/RelationsLog.h"
-#include "lumen/engine/ConfigValues.h"
 #include "lumen/engine/EnginePools.h"
 #include "lumen/engine/StartupTable.h"
 #include "lumen/public/PatternsManager.h"
@@ -59,9 +58,6 @@ Mrw::CUnicodeString SubstitutionModuleName(int first, int second, int target) {
 }
 
 bool ProposesSubstitutions(uint32_t textType) {
-    // On real pages the glue rules alone merge too eagerly (old book pages lost about 2.5 % of
-    // their characters), so the walk waits for the estimates that weigh each merge.
-    if (!setupUseStructMergeEstimations2.IsBuilt() || !setupUseStructMergeEstimations2->Get()) return false;
     if (!StructuralProgramsPresent()) return false;
     Mrw::CPtr<IPatternSet> keep;
     const CStructPatternsSelection* selection = SelectionOf(textType, keep);

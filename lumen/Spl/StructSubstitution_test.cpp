@@ -235,9 +235,17 @@ TEST_F(StructSubstitution, RAndNMakeAMergedM) {
     EXPECT_FALSE(m->IsDecided());
     EXPECT_EQ(Merged(18, 29), nullptr);
     EXPECT_EQ(g_runs, 0);
-    // The weights of the two pieces count.
+    EXPECT_EQ(m->GetMergeBonus(), 0);
+    // The weights of the two pieces count; the line's path grants the arc what its rule does,
+    // however its weight is held.
     Build(RN(40, 45), {{"r", "n", "m", 0, 0, 0}});
     EXPECT_EQ(Reading(Merged(9, 29)), "m:30 ");
+    Build(RN(), {{"r", "n", "m", 0, 20, 20}});
+    EXPECT_EQ(Reading(Merged(9, 29)), "m:55 ");
+    EXPECT_EQ(Merged(9, 29)->GetMergeBonus(), 20);
+    Build(RN(20, 20), {{"r", "n", "m", 0, -3, -3}});
+    EXPECT_EQ(Reading(Merged(9, 29)), "m:0 ");
+    EXPECT_EQ(Merged(9, 29)->GetMergeBonus(), -3);
     // A rule of other graphemes, or a required condition the pair lacks, merges nothing.
     Build(RN(), {{"r", "i", "m", 0, 0, 0}});
     EXPECT_EQ(Merged(9, 29), nullptr);
