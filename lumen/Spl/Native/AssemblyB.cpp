@@ -1,0 +1,70 @@
+// Native assembly B: the routines of the assembly of hash 0xec316712 that have a native form,
+// its tables and its registration.
+//
+// The id table lists the routines written out in this folder and those still to be written:
+// an entry without a body yet (a null function) runs in the interpreter, as does every
+// routine the table lacks. Several ids may share one body.
+#include "lumen/Spl/Native/NativeCode.h"
+#include "lumen/engine/AssemblyRegistry.h"
+#include "lumen/engine/StartupTable.h"
+
+namespace SplNative::AssemblyB {
+
+namespace {
+
+// Language types of the signatures.
+constexpr int32_t kBool = 3, kDecision = 16, kRejection = 17, kFeatures = 23, kOutFeatures = 24, kContext = 26;
+
+// A first-level decision routine: context, decision, decision; a differential routine:
+// context, the compared pair with its verdict, the feature list.
+constexpr Spl::CNativeSignature kDecisionRoutine{kBool, 3, {kContext, kDecision, kRejection}};
+constexpr Spl::CNativeSignature kDiffRoutine{kBool, 3, {kContext, kFeatures, kOutFeatures}};
+
+constexpr int32_t kCount = 52;
+// Strictly increasing.
+constexpr int32_t kProgramIds[kCount] = {5,   7,   29,  34,  57,  59,  65,  110, 114, 121, 122, 152, 174,
+                                         179, 197, 216, 282, 287, 297, 328, 331, 346, 376, 393, 402, 438,
+                                         453, 475, 480, 486, 488, 491, 502, 521, 556, 572, 576, 597, 599,
+                                         612, 618, 646, 652, 670, 710, 717, 741, 768, 807, 836, 838, 861};
+
+constexpr bool Increasing() {
+    for (int32_t i = 1; i < kCount; ++i)
+        if (kProgramIds[i] <= kProgramIds[i - 1]) return false;
+    return kProgramIds[kCount - 1] < 1729;
+}
+static_assert(Increasing());
+
+constexpr bool IsDecisionRoutine(int32_t id) { return id == 5 || id == 7; }
+
+struct STables {
+    Spl::TNativeFunction functions[kCount] = {};
+    Spl::CNativeSignature signatures[kCount] = {};
+};
+
+constexpr STables MakeTables() {
+    STables t;
+    for (int32_t i = 0; i < kCount; ++i) t.signatures[i] = IsDecisionRoutine(kProgramIds[i]) ? kDecisionRoutine : kDiffRoutine;
+    return t;
+}
+
+constinit const STables kTables = MakeTables();
+
+constinit Spl::CAssemblyNativeCode g_record{kHash, kTables.functions, kCount, nullptr, nullptr, kProgramIds, kTables.signatures};
+
+void Register() { RegisterAssemblyNativeCode(g_record); }
+void Unregister() { UnregisterAssemblyNativeCode(g_record); }
+
+}  // namespace
+
+const Spl::CAssemblyNativeCode& Record() { return g_record; }
+
+Spl::CAssemblyNativeCode RecordFor(uint32_t hash) {
+    Spl::CAssemblyNativeCode record = g_record;
+    record.hash = hash;
+    record.next = nullptr;
+    return record;
+}
+
+LUMEN_STARTUP_STEP(kAssemblyBStep, EStartupRank::CompiledAssemblies, 1, "native assembly B", &Register, &Unregister);
+
+}  // namespace SplNative::AssemblyB
