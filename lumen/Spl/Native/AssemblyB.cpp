@@ -41,15 +41,30 @@ struct STables {
     Spl::CNativeSignature signatures[kCount] = {};
 };
 
-constexpr STables MakeTables() {
+template <class F>
+Spl::TNativeFunction Entry(F* f) {
+    return reinterpret_cast<Spl::TNativeFunction>(f);
+}
+
+// The bodies written so far, by id.
+struct SBody {
+    int32_t id;
+    Spl::TNativeFunction function;
+};
+
+STables MakeTables() {
+    const SBody bodies[] = {{5, Entry(&Routine5)}, {7, Entry(&Routine7)}};
     STables t;
     for (int32_t i = 0; i < kCount; ++i) t.signatures[i] = IsDecisionRoutine(kProgramIds[i]) ? kDecisionRoutine : kDiffRoutine;
+    for (const SBody& b : bodies)
+        for (int32_t i = 0; i < kCount; ++i)
+            if (kProgramIds[i] == b.id) t.functions[i] = b.function;
     return t;
 }
 
-constinit const STables kTables = MakeTables();
+const STables kTables = MakeTables();
 
-constinit Spl::CAssemblyNativeCode g_record{kHash, kTables.functions, kCount, nullptr, nullptr, kProgramIds, kTables.signatures};
+Spl::CAssemblyNativeCode g_record{kHash, kTables.functions, kCount, nullptr, nullptr, kProgramIds, kTables.signatures};
 
 void Register() { RegisterAssemblyNativeCode(g_record); }
 void Unregister() { UnregisterAssemblyNativeCode(g_record); }

@@ -343,4 +343,9 @@ const Spl::CAssemblyNativeCode& Record();
 // built apart (the tests' bytecode twins).
 Spl::CAssemblyNativeCode RecordFor(uint32_t hash);
 
+// The first-level decision routines, by their index in the assembly: true when the character
+// stays undecided, false once the second decision rejects it.
+bool Routine5(TContext context, TDecision first, TDecision second);
+bool Routine7(TContext context, TDecision first, TDecision second);
+
 }  // namespace SplNative::AssemblyB
