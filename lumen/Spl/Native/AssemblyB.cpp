@@ -36,35 +36,46 @@ static_assert(Increasing());
 
 constexpr bool IsDecisionRoutine(int32_t id) { return id == 5 || id == 7; }
 
-struct STables {
-    Spl::TNativeFunction functions[kCount] = {};
-    Spl::CNativeSignature signatures[kCount] = {};
+struct SSignatures {
+    Spl::CNativeSignature of[kCount] = {};
 };
+
+constexpr SSignatures MakeSignatures() {
+    SSignatures t;
+    for (int32_t i = 0; i < kCount; ++i) t.of[i] = IsDecisionRoutine(kProgramIds[i]) ? kDecisionRoutine : kDiffRoutine;
+    return t;
+}
+
+// Constant data: the record is registered before the module's dynamic initialisation.
+constinit const SSignatures kSignatures = MakeSignatures();
 
 template <class F>
 Spl::TNativeFunction Entry(F* f) {
     return reinterpret_cast<Spl::TNativeFunction>(f);
 }
 
-// The bodies written so far, by id.
+// The bodies written so far, by id; the other entries stay null until their bodies land.
 struct SBody {
     int32_t id;
     Spl::TNativeFunction function;
 };
 
-STables MakeTables() {
-    const SBody bodies[] = {{5, Entry(&Routine5)}, {7, Entry(&Routine7)}};
-    STables t;
-    for (int32_t i = 0; i < kCount; ++i) t.signatures[i] = IsDecisionRoutine(kProgramIds[i]) ? kDecisionRoutine : kDiffRoutine;
-    for (const SBody& b : bodies)
-        for (int32_t i = 0; i < kCount; ++i)
-            if (kProgramIds[i] == b.id) t.functions[i] = b.function;
-    return t;
-}
+struct SFunctions {
+    Spl::TNativeFunction of[kCount] = {};
+    SFunctions() {
+        const SBody bodies[] = {{5, Entry(&Routine5)},     {7, Entry(&Routine7)},     {331, Entry(&Routine331)},
+                                {393, Entry(&Routine331)}, {453, Entry(&Routine331)}, {475, Entry(&Routine331)},
+                                {491, Entry(&Routine331)}};
+        for (const SBody& b : bodies)
+            for (int32_t i = 0; i < kCount; ++i)
+                if (kProgramIds[i] == b.id) of[i] = b.function;
+    }
+};
 
-const STables kTables = MakeTables();
+// Filled by the module's initialisation, before any patterns file binds an entry.
+const SFunctions kFunctions;
 
-Spl::CAssemblyNativeCode g_record{kHash, kTables.functions, kCount, nullptr, nullptr, kProgramIds, kTables.signatures};
+constinit Spl::CAssemblyNativeCode g_record{kHash, kFunctions.of, kCount, nullptr, nullptr, kProgramIds, kSignatures.of};
 
 void Register() { RegisterAssemblyNativeCode(g_record); }
 void Unregister() { UnregisterAssemblyNativeCode(g_record); }

@@ -8,6 +8,7 @@
 
 #include "lumen/Spl/CalligraphQueries.h"
 #include "lumen/Spl/Native/DiffBlock.h"
+#include "lumen/Spl/Native/DiffPairs_test.h"
 #include "lumen/Spl/Native/NativeTwins_test.h"
 
 namespace {
@@ -15,6 +16,7 @@ namespace {
 using namespace NativeTest;
 namespace D = SplNative::DiffBlock;
 using D::EItem;
+using DiffPairs::SPair;
 
 TEST(NativeDiffBlock, HalfFramesCutAtTheMiddleWithTruncatingDivisions) {
     const struct {
@@ -83,50 +85,6 @@ TEST(NativeDiffBlock, AFailedGuardAppendsOneUndefinedFeaturePerFeatureOfItsGroup
     ASSERT_EQ(v.features.GetSize(), 5);
     for (int i = 0; i < 5; ++i) EXPECT_EQ(v.features[i], expected[size_t(i)]) << i;
 }
-
-// Counting bases whose variants all differ; the fills are recorded in order.
-class CCountingBases final : public CalligraphQueries::IClassifiers {
-public:
-    bool omnifont = true, contour = true;
-    std::vector<std::string> fills;
-
-    bool HasOmnifont() const override { return omnifont; }
-    bool HasContour() const override { return contour; }
-    bool HasRasterDifferences() const override { return false; }
-    bool FillRaster(CRecVariant& v) override {
-        fills.push_back("r" + std::to_string(v.grapheme));
-        v.r[0] = int16_t(30 + v.grapheme * 9), v.r[1] = int16_t(90 + v.grapheme * 17);
-        return true;
-    }
-    bool FillOmnifont(CRecVariant& v) override {
-        fills.push_back("o" + std::to_string(v.grapheme));
-        v.o[0] = int16_t(5 + v.grapheme * 4), v.o[1] = int16_t(400 - v.grapheme * 61);
-        return true;
-    }
-    bool FillContour(CRecVariant& v) override {
-        fills.push_back("c" + std::to_string(v.grapheme));
-        v.C[1] = int16_t(2 + v.grapheme * 3), v.C[0] = int16_t(70 + v.grapheme * 13);
-        return true;
-    }
-    int32_t RasterDifference(const CRecVariant&, const CRecVariant&) override { return 0x7FFFFFFF; }
-    int32_t ScaledEstimate(const CRecVariant& a, const CRecVariant& b) override { return a.grapheme * 4 + b.grapheme; }
-};
-
-struct SPair {
-    TImageRef image = ImageOfRows({"...", ".#.", "..."});
-    CCalligraphAnalyzerContext context{image, u"Normal", nullptr, nullptr, nullptr};
-    CCountingBases bases;
-    CRecVariant first, second;
-    CDiffFeaturesVector pair;
-    SPair() {
-        first.grapheme = 1;
-        second.grapheme = 2;
-        context.SetClassifiers(&bases);
-        pair.firstVariant = &first;
-        pair.secondVariant = &second;
-        pair.context = &context;
-    }
-};
 
 TEST(NativeDiffBlock, TheBlockAppendsItsItemsInOrderAskingTheSecondWeightFirst) {
     SPair p;

@@ -347,5 +347,8 @@ Spl::CAssemblyNativeCode RecordFor(uint32_t hash);
 // stays undecided, false once the second decision rejects it.
 bool Routine5(TContext context, TDecision first, TDecision second);
 bool Routine7(TContext context, TDecision first, TDecision second);
+// The differential routines, by their index in the assembly: true at their end, false after a
+// verdict or a reject.
+bool Routine331(TContext context, TVector pair, TVector out);
 
 }  // namespace SplNative::AssemblyB

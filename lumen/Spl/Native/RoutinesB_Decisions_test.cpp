@@ -5,26 +5,16 @@
 #include <string>
 #include <vector>
 
+#include "lumen/Spl/Native/DiffPairs_test.h"
 #include "lumen/Spl/Native/NativeTwins_test.h"
 
 namespace {
 
 using namespace NativeTest;
+using DiffPairs::TwinsB;
 namespace B = SplNative::AssemblyB;
 
 using TRoutine = bool (*)(SplNative::TContext, SplNative::TDecision, SplNative::TDecision);
-
-// The twins of assembly B's routines, loaded once; no record is registered under their hash,
-// so they run interpreted.
-CStructCode& TwinsB() {
-    static std::unique_ptr<CStructCode> code = [] {
-        Twins();  // the start-up constants and the assembly factory
-        auto c = std::make_unique<CStructCode>(u"Normal");
-        c->Load(Mrw::CUnicodeString::FromUtf8(LUMEN_NATIVE_TWINS_B));
-        return c;
-    }();
-    return *code;
-}
 
 // The twin of routine id run on a fresh context of image, told as Outcome tells a native.
 std::string TwinOutcome(int32_t id, const TImageRef& image) {
