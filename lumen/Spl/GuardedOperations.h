@@ -307,6 +307,10 @@ constexpr int32_t SaturatedFeature(int64_t v) {
 inline void AppendFeature(CDiffFeaturesVector& vector, CFixedNumber v) {
     vector.features.Add(GuardedDetail::SaturatedFeature(v.value));
 }
+// An integer feature: n whole units of 1024.
+inline void AppendWholeFeature(CDiffFeaturesVector& vector, int32_t n) {
+    vector.features.Add(GuardedDetail::SaturatedFeature(int64_t(n) * 1024));
+}
 // n is the raw value of a fixed number: n * 256.
 inline void AppendIntegerFeature(CDiffFeaturesVector& vector, int32_t n) {
     vector.features.Add(GuardedDetail::SaturatedFeature(int64_t(n) * 256));

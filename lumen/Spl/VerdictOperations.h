@@ -44,9 +44,6 @@ inline CRecognizerImage& MeasuredContextImage(CCalligraphAnalyzerContext* contex
     return *image;
 }
 
-// An integer feature: n whole units of 1024.
-inline CFixedNumber WholeFeature(int32_t n) { return CFixedNumber(GuardedDetail::SaturatedFeature(int64_t(n) * 1024)); }
-
 }  // namespace Ops
 
 namespace Rows {
@@ -62,39 +59,43 @@ LUMEN_SPL_VERDICT(ApproveDecision, [](TDecision d) { return SetApproved(Ops::Pre
 LUMEN_SPL_VERDICT(KeepDecisionOpen, [](TDecision d) { return SetDontKnow(Ops::Present(d)); })
 LUMEN_SPL_VERDICT(RejectDecision, [](TDecision d) { return SetRejected(Ops::Present(d)); })
 // The last forcing wins: the verdict the vector holds is not looked at.
-LUMEN_SPL_VERDICT(ForceFirst, [](TVector v) { return Ops::Present(v).forcedDecision = 1, false; })
-LUMEN_SPL_VERDICT(ForceSecond, [](TVector v) { return Ops::Present(v).forcedDecision = 2, false; })
+LUMEN_SPL_VERDICT(ForceFirst, [](TVector v) { return Ops::Present(v).DecideFirst(); })
+LUMEN_SPL_VERDICT(ForceSecond, [](TVector v) { return Ops::Present(v).DecideSecond(); })
 // The list's storage stays.
 LUMEN_SPL_VERDICT(ClearFeatures, [](TVector v) { return Ops::Present(v).features.SetSize(0), false; })
 
 // ---- Feature statements ----
-LUMEN_SPL_VERDICT(FeatureOfInteger, [](TVector v, int32_t n) { AppendFeature(Ops::Present(v), Ops::WholeFeature(n)); })
+LUMEN_SPL_VERDICT(FeatureOfInteger, [](TVector v, int32_t n) { AppendWholeFeature(Ops::Present(v), n); })
 LUMEN_SPL_VERDICT(FeatureOfBool, [](TVector v, bool b) { AppendFeature(Ops::Present(v), CFixedNumber(b ? 1024 : 0)); })
 LUMEN_SPL_VERDICT(FeatureOfAngle, [](TVector v, int32_t a) { AppendAngleFeature(Ops::Present(v), int64_t(a) * 1024); })
-LUMEN_SPL_VERDICT(FeatureOfDirection, [](TVector v, int32_t d) { AppendFeature(Ops::Present(v), Ops::WholeFeature(d)); })
+LUMEN_SPL_VERDICT(FeatureOfDirection, [](TVector v, int32_t d) { AppendWholeFeature(Ops::Present(v), d); })
 LUMEN_SPL_VERDICT(FeatureOfNumber, [](TVector v, CFixedNumber x) { AppendIntegerFeature(Ops::Present(v), x.value); })
 LUMEN_SPL_VERDICT(UndefinedFeature, [](TVector v) { AppendUndefinedFeature(Ops::Present(v)); })
 
 // ---- What the context's classifiers say of a vector's two variants ----
+// The handlers check the vector, its context and its variants, then ask the vector's own
+// measures, which compiled programs call too.
 LUMEN_SPL_VERDICT(VectorRasterRelation, [](TVector v) {
-    const Ops::SComparedVariants p = Ops::ComparedVariants(v);
-    return CalligraphQueries::GetRasterRelation(p.classifiers, p.first, p.second);
+    Ops::ComparedVariants(v);
+    return v->CompareRaster();
 })
 LUMEN_SPL_VERDICT(VectorRasterDifference, [](TVector v) {
-    const Ops::SComparedVariants p = Ops::ComparedVariants(v);
-    return CalligraphQueries::GetRasterDifference(p.classifiers, p.first, p.second);
+    Ops::ComparedVariants(v);
+    return v->CompareRasterOnImage();
 })
 LUMEN_SPL_VERDICT(VectorOmnifontEstimate, [](TVector v) {
-    const Ops::SComparedVariants p = Ops::ComparedVariants(v);
-    return CalligraphQueries::GetOmnifontEstimate(p.classifiers, p.first, p.second);
+    Ops::ComparedVariants(v);
+    return v->GetOmnifontEstimate();
 })
 LUMEN_SPL_VERDICT(VectorOmnifontRelation, [](TVector v) {
-    const Ops::SComparedVariants p = Ops::ComparedVariants(v);
-    return CFixedNumber(CalligraphQueries::GetOmnifontRelation(p.classifiers, p.first, p.second));
+    Ops::ComparedVariants(v);
+    CFixedNumber out;
+    return v->GetOmnifontRelativeDifference(out);
 })
 LUMEN_SPL_VERDICT(VectorContourRelation, [](TVector v) {
-    const Ops::SComparedVariants p = Ops::ComparedVariants(v);
-    return CFixedNumber(CalligraphQueries::GetContourRelation(p.classifiers, p.first, p.second));
+    Ops::ComparedVariants(v);
+    CFixedNumber out;
+    return v->GetContourRelativeDifference(out);
 })
 LUMEN_SPL_VERDICT(FirstVariant, [](TVector v) { return Ops::Present(v).firstVariant; })
 LUMEN_SPL_VERDICT(SecondVariant, [](TVector v) { return Ops::Present(v).secondVariant; })

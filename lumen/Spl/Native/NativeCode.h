@@ -298,3 +298,65 @@ bool Program97(TContext context, TDecision first, TDecision second);
 CFixedNumber HoleShape(Mrw::CPtr<CConnectedContour> hole, TContext context);
 
 }  // namespace SplNative::AssemblyA
+
+// ---- Native assembly B ----
+
+#include "lumen/Spl/DiffFeaturesVector.h"
+
+namespace SplNative {
+
+using TVector = CDiffFeaturesVector*;
+
+// The comparison object a differential program was handed: none is "Object" 273.
+inline CDiffFeaturesVector& Compared(TVector v) {
+    if (v == nullptr) Mrw::GenerateInternalError("Object", 273);
+    return *v;
+}
+
+// The verdicts of differential programs, compiled in place: the last one stated wins, the
+// features appended before stay; the statement's false.
+inline bool DecideFirst(TVector v) { return Compared(v).DecideFirst(); }
+inline bool DecideSecond(TVector v) { return Compared(v).DecideSecond(); }
+// The reject statement: the list is emptied (its storage stays), the verdict stays 0, so the
+// pattern gives no score; the statement's false.
+inline bool RejectFeatures(TVector v) {
+    Compared(v).features.SetSize(0);
+    return false;
+}
+
+// The feature statements, through the appends the interpreter's handlers use (saturating:
+// only an undefined feature reads 0x80000000).
+// A fixed value, unchanged.
+inline void Add(TVector v, CFixedNumber x) { AppendFeature(Compared(v), x); }
+// An int, made fixed first.
+inline void Add(TVector v, int32_t n) { AppendWholeFeature(Compared(v), n); }
+// A bool: 0 or 1024.
+inline void Add(TVector v, bool b) { AppendFeature(Compared(v), CFixedNumber(b ? 1024 : 0)); }
+// A fixed value times 256.
+inline void AddFixed(TVector v, CFixedNumber x) { AppendIntegerFeature(Compared(v), x.value); }
+// An angle in whole degrees, made fixed, times 256 / 90 toward zero.
+inline void AddAngle(TVector v, int32_t degrees) { AppendAngleFeature(Compared(v), int64_t(degrees) * 1024); }
+inline void AddUndefined(TVector v) { AppendUndefinedFeature(Compared(v)); }
+
+}  // namespace SplNative
+
+namespace SplNative::AssemblyB {
+
+// The hash of the program assembly whose routines these are.
+inline constexpr uint32_t kHash = 0xec316712u;
+
+// The record registered at start-up under kHash.
+const Spl::CAssemblyNativeCode& Record();
+// A record over the same tables under another hash: for an assembly of the same routines
+// built apart (the tests' bytecode twins).
+Spl::CAssemblyNativeCode RecordFor(uint32_t hash);
+
+// The first-level decision routines, by their index in the assembly: true when the character
+// stays undecided, false once the second decision rejects it.
+bool Routine5(TContext context, TDecision first, TDecision second);
+bool Routine7(TContext context, TDecision first, TDecision second);
+// The differential routines, by their index in the assembly: true at their end, false after a
+// verdict or a reject.
+bool Routine331(TContext context, TVector pair, TVector out);
+
+}  // namespace SplNative::AssemblyB

@@ -1,0 +1,96 @@
+// Native assembly B: the routines of the assembly of hash 0xec316712 that have a native form,
+// its tables and its registration.
+//
+// The id table lists the routines written out in this folder and those still to be written:
+// an entry without a body yet (a null function) runs in the interpreter, as does every
+// routine the table lacks. Several ids may share one body.
+#include "lumen/Spl/Native/NativeCode.h"
+#include "lumen/engine/AssemblyRegistry.h"
+#include "lumen/engine/StartupTable.h"
+
+namespace SplNative::AssemblyB {
+
+namespace {
+
+// Language types of the signatures.
+constexpr int32_t kBool = 3, kDecision = 16, kRejection = 17, kFeatures = 23, kOutFeatures = 24, kContext = 26;
+
+// A first-level decision routine: context, decision, decision; a differential routine:
+// context, the compared pair with its verdict, the feature list.
+constexpr Spl::CNativeSignature kDecisionRoutine{kBool, 3, {kContext, kDecision, kRejection}};
+constexpr Spl::CNativeSignature kDiffRoutine{kBool, 3, {kContext, kFeatures, kOutFeatures}};
+
+constexpr int32_t kCount = 52;
+// Strictly increasing.
+constexpr int32_t kProgramIds[kCount] = {5,   7,   29,  34,  57,  59,  65,  110, 114, 121, 122, 152, 174,
+                                         179, 197, 216, 282, 287, 297, 328, 331, 346, 376, 393, 402, 438,
+                                         453, 475, 480, 486, 488, 491, 502, 521, 556, 572, 576, 597, 599,
+                                         612, 618, 646, 652, 670, 710, 717, 741, 768, 807, 836, 838, 861};
+
+constexpr bool Increasing() {
+    for (int32_t i = 1; i < kCount; ++i)
+        if (kProgramIds[i] <= kProgramIds[i - 1]) return false;
+    return kProgramIds[kCount - 1] < 1729;
+}
+static_assert(Increasing());
+
+constexpr bool IsDecisionRoutine(int32_t id) { return id == 5 || id == 7; }
+
+struct SSignatures {
+    Spl::CNativeSignature of[kCount] = {};
+};
+
+constexpr SSignatures MakeSignatures() {
+    SSignatures t;
+    for (int32_t i = 0; i < kCount; ++i) t.of[i] = IsDecisionRoutine(kProgramIds[i]) ? kDecisionRoutine : kDiffRoutine;
+    return t;
+}
+
+// Constant data: the record is registered before the module's dynamic initialisation.
+constinit const SSignatures kSignatures = MakeSignatures();
+
+template <class F>
+Spl::TNativeFunction Entry(F* f) {
+    return reinterpret_cast<Spl::TNativeFunction>(f);
+}
+
+// The bodies written so far, by id; the other entries stay null until their bodies land.
+struct SBody {
+    int32_t id;
+    Spl::TNativeFunction function;
+};
+
+struct SFunctions {
+    Spl::TNativeFunction of[kCount] = {};
+    SFunctions() {
+        const SBody bodies[] = {{5, Entry(&Routine5)},     {7, Entry(&Routine7)},     {331, Entry(&Routine331)},
+                                {393, Entry(&Routine331)}, {453, Entry(&Routine331)}, {475, Entry(&Routine331)},
+                                {491, Entry(&Routine331)}};
+        for (const SBody& b : bodies)
+            for (int32_t i = 0; i < kCount; ++i)
+                if (kProgramIds[i] == b.id) of[i] = b.function;
+    }
+};
+
+// Filled by the module's initialisation, before any patterns file binds an entry.
+const SFunctions kFunctions;
+
+constinit Spl::CAssemblyNativeCode g_record{kHash, kFunctions.of, kCount, nullptr, nullptr, kProgramIds, kSignatures.of};
+
+void Register() { RegisterAssemblyNativeCode(g_record); }
+void Unregister() { UnregisterAssemblyNativeCode(g_record); }
+
+}  // namespace
+
+const Spl::CAssemblyNativeCode& Record() { return g_record; }
+
+Spl::CAssemblyNativeCode RecordFor(uint32_t hash) {
+    Spl::CAssemblyNativeCode record = g_record;
+    record.hash = hash;
+    record.next = nullptr;
+    return record;
+}
+
+LUMEN_STARTUP_STEP(kAssemblyBStep, EStartupRank::CompiledAssemblies, 1, "native assembly B", &Register, &Unregister);
+
+}  // namespace SplNative::AssemblyB

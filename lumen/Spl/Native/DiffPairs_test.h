@@ -1,0 +1,77 @@
+// Pairs of recognition variants for the tests of the differential routines: counting bases
+// whose every variant has values of its own, and a context over an image with such a pair.
+#pragma once
+
+#include <memory>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "lumen/Spl/CalligraphQueries.h"
+#include "lumen/Spl/Native/NativeTwins_test.h"
+
+namespace DiffPairs {
+
+using SplNative::TImageRef;
+
+// The twins of assembly B's routines, loaded once; no record is registered under their hash,
+// so they run interpreted.
+inline CStructCode& TwinsB() {
+    static std::unique_ptr<CStructCode> code = [] {
+        NativeTest::Twins();  // the start-up constants and the assembly factory
+        auto c = std::make_unique<CStructCode>(u"Normal");
+        c->Load(Mrw::CUnicodeString::FromUtf8(LUMEN_NATIVE_TWINS_B));
+        return c;
+    }();
+    return *code;
+}
+
+// Counting bases whose variants all differ; the fills are recorded in order.
+class CCountingBases final : public CalligraphQueries::IClassifiers {
+public:
+    bool omnifont = true, contour = true;
+    std::vector<std::string> fills;
+
+    bool HasOmnifont() const override { return omnifont; }
+    bool HasContour() const override { return contour; }
+    bool HasRasterDifferences() const override { return false; }
+    bool FillRaster(CRecVariant& v) override {
+        fills.push_back("r" + std::to_string(v.grapheme));
+        v.r[0] = int16_t(30 + v.grapheme * 9), v.r[1] = int16_t(90 + v.grapheme * 17);
+        return true;
+    }
+    bool FillOmnifont(CRecVariant& v) override {
+        fills.push_back("o" + std::to_string(v.grapheme));
+        v.o[0] = int16_t(5 + v.grapheme * 4), v.o[1] = int16_t(400 - v.grapheme * 61);
+        return true;
+    }
+    bool FillContour(CRecVariant& v) override {
+        fills.push_back("c" + std::to_string(v.grapheme));
+        v.C[1] = int16_t(2 + v.grapheme * 3), v.C[0] = int16_t(70 + v.grapheme * 13);
+        return true;
+    }
+    int32_t RasterDifference(const CRecVariant&, const CRecVariant&) override { return 0x7FFFFFFF; }
+    int32_t ScaledEstimate(const CRecVariant& a, const CRecVariant& b) override { return a.grapheme * 4 + b.grapheme; }
+};
+
+// A context of image under a text type, with counting bases, and a pair of two variants
+// (graphemes 1 and 2 unless told) whose vector is the context's.
+struct SPair {
+    TImageRef image;
+    CCalligraphAnalyzerContext context;
+    CCountingBases bases;
+    CRecVariant first, second;
+    CDiffFeaturesVector pair;
+    explicit SPair(TImageRef of = NativeTest::ImageOfRows({"...", ".#.", "..."}), const Mrw::CUnicodeString& textType = u"Normal",
+                   int firstGrapheme = 1, int secondGrapheme = 2)
+        : image(std::move(of)), context(image, textType, nullptr, nullptr, nullptr) {
+        first.grapheme = firstGrapheme;
+        second.grapheme = secondGrapheme;
+        context.SetClassifiers(&bases);
+        pair.firstVariant = &first;
+        pair.secondVariant = &second;
+        pair.context = &context;
+    }
+};
+
+}  // namespace DiffPairs
