@@ -148,7 +148,10 @@ private:
 };
 
 // The prefixes of a dictionary's forms: a state is an automaton state, every one of which begins
-// some form, so every state may end the input. The machine holds its dictionary.
+// some form, so every state may end the input. A state that ends a whole form also hands each
+// position to its continuation (what may follow the word, such as trailing punctuation), so a
+// chain reads the prefixes of a form followed by what its continuation reads. The machine holds
+// its dictionary.
 class CPrefixMachine : public IMachine {
 public:
     explicit CPrefixMachine(Mrw::CPtr<IDictionary> dictionary)
@@ -168,18 +171,20 @@ private:
 
 class CPrefixState : public IMachineState {
 public:
-    CPrefixState(CPrefixMachine& owner, int32_t state) : m_owner(owner), m_state(state) {}
-    void Step(const char16_t* alternatives, int, INondeterministicMachineState& driver) override {
+    CPrefixState(CPrefixMachine& owner, int32_t state, IMachineState* next)
+        : m_owner(owner), m_state(state), m_next(next) {}
+    void Step(const char16_t* alternatives, int script, INondeterministicMachineState& driver) override {
         const CDictionaryAutomaton& a = m_owner.Automaton();
         auto step = [&](char16_t c) {
             const int32_t t = a.Step(m_state, c);
-            if (t >= 0) driver.AddState(Mrw::CPtr<IMachineState>(new CPrefixState(m_owner, t)).Get());
+            if (t >= 0) driver.AddState(Mrw::CPtr<IMachineState>(new CPrefixState(m_owner, t, m_next.Get())).Get());
         };
         for (const char16_t* p = alternatives; *p; ++p) {
             step(*p);
             const char16_t lower = char16_t(u_tolower(*p));
             if (lower != *p) step(lower);
         }
+        if (m_next && a.IsFinal(m_state)) m_next->Step(alternatives, script, driver);
     }
     bool IsFinal() const override { return true; }
     IMachine* GetOwner() const override { return &m_owner; }
@@ -187,7 +192,9 @@ public:
     int Compare(const IMachineState& other) const override {
         const auto* o = dynamic_cast<const CPrefixState*>(&other);
         if (!o || o->GetOwner() != GetOwner()) MRW_INTERNAL_ERROR();
-        return m_state < o->m_state ? -1 : m_state > o->m_state ? 1 : 0;
+        if (m_state != o->m_state) return m_state < o->m_state ? -1 : 1;
+        const uint64_t x = m_next ? m_next->CreationNumber() : 0, y = o->m_next ? o->m_next->CreationNumber() : 0;
+        return x < y ? -1 : x > y ? 1 : 0;
     }
     void Dump(Mrw::CUnicodeString& out) const override {
         out += u"prefix state ";
@@ -197,10 +204,11 @@ public:
 private:
     CPrefixMachine& m_owner;
     int32_t m_state;
+    Mrw::CPtr<IMachineState> m_next;
 };
 
-Mrw::CPtr<IMachineState> CPrefixMachine::CreateState(IMachineState*) {
-    return Mrw::CPtr<IMachineState>(new CPrefixState(*this, m_automaton.Root()));
+Mrw::CPtr<IMachineState> CPrefixMachine::CreateState(IMachineState* next) {
+    return Mrw::CPtr<IMachineState>(new CPrefixState(*this, m_automaton.Root(), next));
 }
 
 bool Offers(const char16_t* letter, char16_t c) {
