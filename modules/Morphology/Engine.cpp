@@ -76,9 +76,13 @@ public:
     // outside the range keeping the character given in fixed.
     template <class F>
     void Run(int first, int last, F&& report) {
+        m_first = first;
         m_last = last;
         m_spelled.assign(size_t(m_word.m_count), u'\0');
-        m_report = [&](uint8_t tier) { report(m_spelled, m_parts, tier); };
+        m_form.assign(size_t(m_word.m_count), u'\0');
+        m_report = [&](uint8_t tier) {
+            if (FitsCaseShape()) report(m_spelled, m_parts, tier);
+        };
         m_parts.clear();
         m_parts.push_back({kPartWord, first, 0});
         Go(m_a.Root(), first);
@@ -86,6 +90,23 @@ public:
     std::u16string& Spelled() { return m_spelled; }
 
 private:
+    // The dictionary's forms are matched without case, but a reading whose letters take their
+    // case against the form is no reading of it ("oF" is not "of", "christian" not
+    // "Christian"): the spelled letters keep the form's capitals and either its small letters,
+    // or raise only the first letter (a capitalized word), or are all capitals.
+    bool FitsCaseShape() const {
+        bool raisedLater = false, anyLower = false;
+        int letters = 0;
+        for (int k = m_first; k < m_last; ++k) {
+            const char16_t f = m_form[size_t(k)], c = m_spelled[size_t(k)];
+            if (f == 0) continue;  // passed over
+            if (u_islower(c)) anyLower = true;
+            if (c != f && u_islower(c) && char16_t(u_toupper(c)) == f) return false;
+            if (c != f && u_isupper(c) && char16_t(u_tolower(c)) == f && letters > 0) raisedLater = true;
+            ++letters;
+        }
+        return !raisedLater || !anyLower;
+    }
     void Candidates(char16_t c, char16_t out[3], int& n) const {
         n = 0;
         auto add = [&](char16_t d) {
@@ -131,8 +152,10 @@ private:
             m_spelled[size_t(k)] = *p;
             for (int i = 0; i < n; ++i) {
                 const int32_t t = m_a.Step(s, candidates[i]);
+                m_form[size_t(k)] = candidates[i];
                 if (t >= 0) Go(t, k + 1);
             }
+            m_form[size_t(k)] = 0;
             if (Skippable(*p)) Go(s, k + 1);
         }
     }
@@ -141,8 +164,10 @@ private:
     const CComplexLetterWord& m_word;
     const Mrw::CUnicodeSet* m_passover;
     bool m_compounds;
+    int m_first = 0;
     int m_last = 0;
     std::u16string m_spelled;
+    std::u16string m_form;  // the form's character each letter stepped with; 0: passed over
     std::vector<CMatchPart> m_parts;
     std::function<void(uint8_t)> m_report;
 };

@@ -9,6 +9,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <set>
 
 #include "modules/RegExp/RegExpEngine.h"
 #include "platform/LangInfo/LangInfo.h"
@@ -133,6 +134,24 @@ TEST_F(MorphologyEngine, WalksOnlyTheAlternativesOffered) {
     EXPECT_EQ(Check("EnglishUnitedStates", {{u"h", u"e", u"\u00AD", u"l", u"p"}}).size(), 1u);
     EXPECT_TRUE(Check("EnglishUnitedStates", {{u"h", u"e", u"l", u"l"}}).empty());
     EXPECT_TRUE(Check("EnglishUnitedStates", {{u"h", u"x", u"l", u"p"}}).empty());
+}
+
+// Forms match without case, but a spelling must keep the form's capitals and take one of the
+// shapes of print: the form's own, capitalized, or all capitals.
+TEST_F(MorphologyEngine, SpellingsKeepTheCaseShapesOfTheForm) {
+    auto spellings = [&](const char* language, const std::vector<std::u16string>& letters) {
+        std::set<std::u16string> out;
+        for (const CFound& f : Check(language, {letters})) out.insert(f.word);
+        return out;
+    };
+    using Set = std::set<std::u16string>;
+    EXPECT_EQ(spellings("EnglishUnitedStates", {u"hH", u"eE", u"l", u"p"}), (Set{u"help", u"Help"}));
+    EXPECT_EQ(spellings("EnglishUnitedStates", {u"H", u"eE", u"L", u"P"}), (Set{u"HELP"}));
+    EXPECT_EQ(spellings("EnglishUnitedStates", {u"h", u"E", u"l", u"p"}), Set{});
+    EXPECT_EQ(spellings("EnglishUnitedStates", {u"w", u"oO", u"r", u"l", u"d"}), (Set{u"world"}));
+    // A capital of the form stays one: "haus" is no spelling of "Haus"; "HAUS" is.
+    EXPECT_EQ(spellings("German", {u"hH", u"a", u"u", u"s"}), (Set{u"Haus"}));
+    EXPECT_EQ(spellings("German", {u"H", u"A", u"U", u"S"}), (Set{u"HAUS"}));
 }
 
 TEST_F(MorphologyEngine, KindsOfAMatch) {
