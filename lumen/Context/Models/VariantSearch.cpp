@@ -99,6 +99,11 @@ bool CLanguageProcessor::PassesStrongVariantTest(const CContextVariant& v) const
 std::unique_ptr<IVariantPathSearch> CLanguageProcessor::CreatePathSearch()
 {
     if (m_word == nullptr || m_translations == nullptr) return nullptr;
+    // Our rule: a word none of whose models kept the best path's reading is not searched. No
+    // number or mixed-words processor reads what the word models cannot yet, and the emergency
+    // model answers only for a word no processor read, so look-alike readings found for such a
+    // word would stand where the emergency model reads it as printed.
+    if (m_variants.empty()) return nullptr;
     std::optional<Context::SGeneratorStretch> stretch = BuildWordStretch(*m_word, m_bestPath);
     if (!stretch) return nullptr;
     const CGraphemeSet* sets[9];

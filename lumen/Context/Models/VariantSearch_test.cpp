@@ -547,6 +547,10 @@ TEST_F(VariantSearch, SearchOverTheWordGraphKeepsItsBudgets)
         SCOPED_TRACE(c.name);
         p->BeginWord(w.word, w.path);
         ASSERT_NE(p->BestPathWeight(), NoWeight);
+        // A word whose best path no model kept is not searched.
+        EXPECT_EQ(p->OwnPathSearch(), nullptr);
+        p->AddPath(w.path.data(), int(w.path.size()));
+        ASSERT_FALSE(p->Variants().empty());
         // The bound of a reading: the length bonus of three letters, the model's estimate and
         // its recognition weight (0, -5, -10 for "lab", "Iab", "leb"): a best weight 7 below
         // the best path's bound lets two readings through.
