@@ -294,7 +294,7 @@ void CMorphology::Check(const CQuery& q, ICheckContextPatternCallback& cb, bool 
                     m.kind = kind;
                     m.word = spelled.c_str();
                     m.wordIndex = wi;
-                    m.weight = tier;
+                    m.weight = MatchWeightOfTier(tier);
                     m.flagB = tier;
                     if (context && context->Has(body)) {
                         m.weight += 10;

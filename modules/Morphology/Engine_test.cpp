@@ -124,7 +124,7 @@ using Parts = std::vector<std::tuple<int, int, int>>;
 TEST_F(MorphologyEngine, WalksOnlyTheAlternativesOffered) {
     const auto found = Check("EnglishUnitedStates", {{u"h", u"ec", u"l1", u"lI", u"o0"}});
     ASSERT_EQ(found.size(), 1u);
-    EXPECT_EQ(found[0], (CFound{MK_Word, u"hello", kTierStem, 0, Parts{{kPartWord, 0, 5}}}));
+    EXPECT_EQ(found[0], (CFound{MK_Word, u"hello", MatchWeightOfTier(kTierStem), 0, Parts{{kPartWord, 0, 5}}}));
     // A title-case alternative matches the lower-case form and is spelled as offered.
     auto title = Check("EnglishUnitedStates", {{u"H", u"e", u"l", u"l", u"o"}});
     ASSERT_EQ(title.size(), 1u);
@@ -173,8 +173,8 @@ TEST_F(MorphologyEngine, KindsOfAMatch) {
     }
     const auto help = Check("EnglishUnitedStates", {Letters(u"help"), Letters(u"world")});
     ASSERT_EQ(help.size(), 2u);
-    EXPECT_EQ(help[0].weight, kTierAffixed);
-    EXPECT_EQ(help[1].weight, kTierWordList);
+    EXPECT_EQ(help[0].weight, MatchWeightOfTier(kTierAffixed));
+    EXPECT_EQ(help[1].weight, MatchWeightOfTier(kTierWordList));
 }
 
 TEST_F(MorphologyEngine, ContextWordsWeighTenMore) {
@@ -183,10 +183,10 @@ TEST_F(MorphologyEngine, ContextWordsWeighTenMore) {
     context->AddWord(u"hello", 15, Id("EnglishUnitedStates"));
     const auto found = Check("EnglishUnitedStates", {Letters(u"hello")}, false, context.Get());
     ASSERT_EQ(found.size(), 1u);
-    EXPECT_EQ(found[0].weight, kTierStem + 10);
+    EXPECT_EQ(found[0].weight, MatchWeightOfTier(kTierStem) + 10);
     EXPECT_EQ(found[0].flagA, kMatchFromContext);
     context->Clear(15);
-    EXPECT_EQ(Check("EnglishUnitedStates", {Letters(u"hello")}, false, context.Get())[0].weight, kTierStem);
+    EXPECT_EQ(Check("EnglishUnitedStates", {Letters(u"hello")}, false, context.Get())[0].weight, MatchWeightOfTier(kTierStem));
 }
 
 TEST_F(MorphologyEngine, CompoundsOnlyThroughTheExtendedCheck) {
