@@ -147,8 +147,9 @@ std::string Listed(const SAccuracy& a)
     return s;
 }
 
-// Not yet true: the dictionary words the search finds ("the" beside "thc") do not win over the
-// look-alike readings, so both runs read 55.86 %. Enabled once the word road prefers them.
+// Not yet true: the search finds the dictionary word ("the" beside "thc") and the word processor
+// ranks it first, but the word's later ordering writes the look-alike reading, so both runs read
+// 55.86 %. Enabled once the ordering keeps the dictionary word.
 TEST(WordProcessor, DISABLED_DictionaryLiftsWordAccuracy)
 {
     const std::filesystem::path lang = std::filesystem::path(LUMEN_BUILD_DIR) / "bin" / "lang";
