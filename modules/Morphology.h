@@ -77,12 +77,17 @@ constexpr uint8_t kMatchFromContext = 1;  // the word came from the query's cont
 constexpr uint8_t kMatchFromUser = 2;     // the word came from a user dictionary
 constexpr uint8_t kMatchCompound = 4;     // the word is a compound of several forms
 
+// The weight of a match: the share (0 to 100) of the dictionary weight a reading of the form
+// earns, by how the dictionary holds the form: a stem as listed 100, a form made by an affix
+// rule 90, a form of the word list only 80. A word of the context weighs 10 more.
+constexpr int32_t MatchWeightOfTier(uint8_t tier) noexcept { return 70 + 10 * int32_t(tier); }
+
 // An accepted word. word points at storage of the engine valid during OnMatch only.
 struct CMatch {
     int32_t kind = MK_Word;
     const char16_t* word = nullptr;  // one character per letter, zero-terminated
     int32_t wordIndex = 0;           // index into the query's words
-    int32_t weight = 0;
+    int32_t weight = 0;  // MatchWeightOfTier, see above
     uint8_t flagA = 0;  // kMatch* bits
     uint8_t flagB = 0;  // the weight tier of the form
     int32_t partCount = 0;

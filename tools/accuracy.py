@@ -1,12 +1,14 @@
 #!/usr/bin/env python3
 """Character and word accuracy of lumen, tesseract and ocrad side by side, on pages with truth.
 
-    tools/accuracy.py [--lumen build/bin/lumen] [--engines lumen,tesseract,ocrad] [--fold]
+    tools/accuracy.py [--lumen build/bin/lumen] [--engines lumen,lumen-nodict,tesseract,ocrad] [--fold]
                       [--cache DIR] [--jobs N] [--confusions K] FOLDER_OR_IMAGE...
 
 Every page image (.tif, .tiff, .png, .pnm, .pbm, .pgm, .jpg) with a ground truth (IMAGE without
 extension + .txt, or gt/NAME.txt beside the images folder) is recognized by each program on one
-thread: `lumen -q IMAGE`, `tesseract IMAGE - -l eng --psm 3` and `ocrad` on the page as PNM.
+thread: `lumen -q IMAGE`, `tesseract IMAGE - -l eng --psm 3` and `ocrad` on the page as PNM;
+lumen-nodict is lumen again with LUMEN_CONFIG naming a configuration whose "DictionaryFolder" is
+an empty folder, so that no language has a dictionary (not run unless named).
 A page with a zone file (IMAGE without extension + .uzn: left, top, width, height, type; one
 zone a line) is recognized zone by zone, each zone cut out of the page, and the texts joined in
 zone order, so that reading order across columns does not count as errors.
@@ -42,6 +44,7 @@ IMAGE_ENDINGS = (".tif", ".tiff", ".png", ".pnm", ".pbm", ".pgm", ".jpg", ".jpeg
 FOLDS = {"\u201c": '"', "\u201d": '"', "\u2018": "'", "\u2019": "'", "\u2014": "-",
          "\u2013": "-", "\ufb01": "fi", "\ufb02": "fl"}
 ENGINES = ("lumen", "tesseract", "ocrad")
+ALL_ENGINES = ("lumen", "lumen-nodict", "tesseract", "ocrad")
 
 
 def normalize(text, fold=False):
@@ -147,13 +150,15 @@ def recognize(engine, image, a, env):
     """The engine's text of one image and its seconds (conversion to PNM not counted)."""
     if engine == "lumen":
         return run([a.lumen, "-q", image], env)
+    if engine == "lumen-nodict":
+        return run([a.lumen, "-q", image], dict(env, LUMEN_CONFIG=a.nodict_config))
     if engine == "tesseract":
         return run(["tesseract", image, "-", "-l", "eng", "--psm", "3"], env)
     return run(["ocrad", "-"], env, stdin=to_pnm(image, env))
 
 
 def cached(engine, image, zone, a, env, produce):
-    if engine == "lumen" or not a.cache:
+    if engine.startswith("lumen") or not a.cache:
         return produce()
     st = os.stat(image)
     key = os.path.join(a.cache, "%s-%s-%d-%d%s.txt" % (
@@ -246,7 +251,7 @@ def main():
     ap.add_argument("--lumen", default=os.path.join(os.path.dirname(os.path.abspath(__file__)),
                                                     "..", "build", "bin", "lumen"))
     ap.add_argument("--engines", default=",".join(ENGINES),
-                    help="the programs to run, of " + ", ".join(ENGINES))
+                    help="the programs to run, of " + ", ".join(ALL_ENGINES))
     ap.add_argument("--fold", action="store_true",
                     help="fold curly quotes, dashes and fi/fl ligatures before scoring")
     ap.add_argument("--cache", help="a folder that keeps tesseract's and ocrad's answers")
@@ -264,9 +269,9 @@ def main():
         ap.error("name at least one folder or page image")
     engines = [e for e in a.engines.split(",") if e]
     for e in engines:
-        if e not in ENGINES:
-            ap.error("unknown program %r (of %s)" % (e, ", ".join(ENGINES)))
-    needed = {"lumen": a.lumen, "tesseract": "tesseract", "ocrad": "ocrad"}
+        if e not in ALL_ENGINES:
+            ap.error("unknown program %r (of %s)" % (e, ", ".join(ALL_ENGINES)))
+    needed = {"lumen": a.lumen, "lumen-nodict": a.lumen, "tesseract": "tesseract", "ocrad": "ocrad"}
     for e in engines:
         if not shutil.which(needed[e]):
             sys.exit("accuracy: %s is not found (lumen: tools/demo.sh builds it; tesseract: "
@@ -275,6 +280,13 @@ def main():
     if not shutil.which("convert"):
         sys.exit("accuracy: ImageMagick's convert is not found (apt-get install imagemagick)")
     env = dict(os.environ, OMP_THREAD_LIMIT="1")
+    scratch = tempfile.TemporaryDirectory(prefix="accuracy-")
+    if "lumen-nodict" in engines:
+        empty = os.path.join(scratch.name, "no-dictionaries")
+        os.mkdir(empty)
+        a.nodict_config = os.path.join(scratch.name, "no-dictionaries.ini")
+        with open(a.nodict_config, "w", encoding="utf-8") as f:
+            f.write("[Lumen\\Morphology]\nDictionaryFolder = %s\n" % empty)
 
     header = "%-28s %-10s %6s %8s %9s %8s %9s %8s" % ("pages", "program", "pages", "chars",
                                                       "char acc", "words", "word acc", "s/page")

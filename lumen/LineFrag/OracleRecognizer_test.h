@@ -1,6 +1,7 @@
 // An image recognizer that knows the truth of rendered lines: a candidate whose image box
 // matches the ink box of a truth glyph (of its line, when the glyph names one) within 1 pixel
-// on every side reads as that glyph at weight 55; any other candidate gets no variant.
+// on every side reads as that glyph at weight 55; any other candidate gets no variant. A glyph
+// may name look-alikes: they are offered first, at 55, and the glyph itself after them.
 // A glyph may give its box on the page instead. Installed for one scope through the recognizer
 // factory of the line fragments. Test code only.
 #pragma once
@@ -20,6 +21,8 @@ struct SGlyph {
     const CLine* line = nullptr;  // when set, only candidates of that line read as the glyph
     bool onPage = false;  // box in page coordinates: a candidate is moved by its line's origin
     uint32_t flags = 0;   // the answer's variant flags (1 << 15 alone: a doubtful reading)
+    std::vector<int> lookAlikes;  // graphemes offered before the glyph's own
+    int ownWeight = 50;           // the glyph's own weight when it has look-alikes
 };
 
 inline std::vector<SGlyph>& Truth()
@@ -63,9 +66,14 @@ private:
                 std::abs(r.top - g.box.top) > 1 || std::abs(r.bottom - g.box.bottom) > 1)
                 continue;
             CRecVariant v;
-            v.grapheme = g.grapheme;
-            v.weight = 55;
             v.flags = g.flags;
+            v.weight = 55;
+            for (int other : g.lookAlikes) {
+                v.grapheme = other;
+                GetResult().Insert(v);
+            }
+            v.grapheme = g.grapheme;
+            if (!g.lookAlikes.empty()) v.weight = g.ownWeight;
             GetResult().Insert(v);
             return;
         }

@@ -76,9 +76,13 @@ public:
     // outside the range keeping the character given in fixed.
     template <class F>
     void Run(int first, int last, F&& report) {
+        m_first = first;
         m_last = last;
         m_spelled.assign(size_t(m_word.m_count), u'\0');
-        m_report = [&](uint8_t tier) { report(m_spelled, m_parts, tier); };
+        m_form.assign(size_t(m_word.m_count), u'\0');
+        m_report = [&](uint8_t tier) {
+            if (FitsCaseShape()) report(m_spelled, m_parts, tier);
+        };
         m_parts.clear();
         m_parts.push_back({kPartWord, first, 0});
         Go(m_a.Root(), first);
@@ -86,6 +90,23 @@ public:
     std::u16string& Spelled() { return m_spelled; }
 
 private:
+    // The dictionary's forms are matched without case, but a reading whose letters take their
+    // case against the form is no reading of it ("oF" is not "of", "christian" not
+    // "Christian"): the spelled letters keep the form's capitals and either its small letters,
+    // or raise only the first letter (a capitalized word), or are all capitals.
+    bool FitsCaseShape() const {
+        bool raisedLater = false, anyLower = false;
+        int letters = 0;
+        for (int k = m_first; k < m_last; ++k) {
+            const char16_t f = m_form[size_t(k)], c = m_spelled[size_t(k)];
+            if (f == 0) continue;  // passed over
+            if (u_islower(c)) anyLower = true;
+            if (c != f && u_islower(c) && char16_t(u_toupper(c)) == f) return false;
+            if (c != f && u_isupper(c) && char16_t(u_tolower(c)) == f && letters > 0) raisedLater = true;
+            ++letters;
+        }
+        return !raisedLater || !anyLower;
+    }
     void Candidates(char16_t c, char16_t out[3], int& n) const {
         n = 0;
         auto add = [&](char16_t d) {
@@ -131,8 +152,10 @@ private:
             m_spelled[size_t(k)] = *p;
             for (int i = 0; i < n; ++i) {
                 const int32_t t = m_a.Step(s, candidates[i]);
+                m_form[size_t(k)] = candidates[i];
                 if (t >= 0) Go(t, k + 1);
             }
+            m_form[size_t(k)] = 0;
             if (Skippable(*p)) Go(s, k + 1);
         }
     }
@@ -141,14 +164,19 @@ private:
     const CComplexLetterWord& m_word;
     const Mrw::CUnicodeSet* m_passover;
     bool m_compounds;
+    int m_first = 0;
     int m_last = 0;
     std::u16string m_spelled;
+    std::u16string m_form;  // the form's character each letter stepped with; 0: passed over
     std::vector<CMatchPart> m_parts;
     std::function<void(uint8_t)> m_report;
 };
 
 // The prefixes of a dictionary's forms: a state is an automaton state, every one of which begins
-// some form, so every state may end the input. The machine holds its dictionary.
+// some form, so every state may end the input. A state that ends a whole form also hands each
+// position to its continuation (what may follow the word, such as trailing punctuation), so a
+// chain reads the prefixes of a form followed by what its continuation reads. The machine holds
+// its dictionary.
 class CPrefixMachine : public IMachine {
 public:
     explicit CPrefixMachine(Mrw::CPtr<IDictionary> dictionary)
@@ -168,18 +196,20 @@ private:
 
 class CPrefixState : public IMachineState {
 public:
-    CPrefixState(CPrefixMachine& owner, int32_t state) : m_owner(owner), m_state(state) {}
-    void Step(const char16_t* alternatives, int, INondeterministicMachineState& driver) override {
+    CPrefixState(CPrefixMachine& owner, int32_t state, IMachineState* next)
+        : m_owner(owner), m_state(state), m_next(next) {}
+    void Step(const char16_t* alternatives, int script, INondeterministicMachineState& driver) override {
         const CDictionaryAutomaton& a = m_owner.Automaton();
         auto step = [&](char16_t c) {
             const int32_t t = a.Step(m_state, c);
-            if (t >= 0) driver.AddState(Mrw::CPtr<IMachineState>(new CPrefixState(m_owner, t)).Get());
+            if (t >= 0) driver.AddState(Mrw::CPtr<IMachineState>(new CPrefixState(m_owner, t, m_next.Get())).Get());
         };
         for (const char16_t* p = alternatives; *p; ++p) {
             step(*p);
             const char16_t lower = char16_t(u_tolower(*p));
             if (lower != *p) step(lower);
         }
+        if (m_next && a.IsFinal(m_state)) m_next->Step(alternatives, script, driver);
     }
     bool IsFinal() const override { return true; }
     IMachine* GetOwner() const override { return &m_owner; }
@@ -187,7 +217,9 @@ public:
     int Compare(const IMachineState& other) const override {
         const auto* o = dynamic_cast<const CPrefixState*>(&other);
         if (!o || o->GetOwner() != GetOwner()) MRW_INTERNAL_ERROR();
-        return m_state < o->m_state ? -1 : m_state > o->m_state ? 1 : 0;
+        if (m_state != o->m_state) return m_state < o->m_state ? -1 : 1;
+        const uint64_t x = m_next ? m_next->CreationNumber() : 0, y = o->m_next ? o->m_next->CreationNumber() : 0;
+        return x < y ? -1 : x > y ? 1 : 0;
     }
     void Dump(Mrw::CUnicodeString& out) const override {
         out += u"prefix state ";
@@ -197,10 +229,11 @@ public:
 private:
     CPrefixMachine& m_owner;
     int32_t m_state;
+    Mrw::CPtr<IMachineState> m_next;
 };
 
-Mrw::CPtr<IMachineState> CPrefixMachine::CreateState(IMachineState*) {
-    return Mrw::CPtr<IMachineState>(new CPrefixState(*this, m_automaton.Root()));
+Mrw::CPtr<IMachineState> CPrefixMachine::CreateState(IMachineState* next) {
+    return Mrw::CPtr<IMachineState>(new CPrefixState(*this, m_automaton.Root(), next));
 }
 
 bool Offers(const char16_t* letter, char16_t c) {
@@ -261,7 +294,7 @@ void CMorphology::Check(const CQuery& q, ICheckContextPatternCallback& cb, bool 
                     m.kind = kind;
                     m.word = spelled.c_str();
                     m.wordIndex = wi;
-                    m.weight = tier;
+                    m.weight = MatchWeightOfTier(tier);
                     m.flagB = tier;
                     if (context && context->Has(body)) {
                         m.weight += 10;

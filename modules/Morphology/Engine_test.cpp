@@ -9,6 +9,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <set>
 
 #include "modules/RegExp/RegExpEngine.h"
 #include "platform/LangInfo/LangInfo.h"
@@ -123,7 +124,7 @@ using Parts = std::vector<std::tuple<int, int, int>>;
 TEST_F(MorphologyEngine, WalksOnlyTheAlternativesOffered) {
     const auto found = Check("EnglishUnitedStates", {{u"h", u"ec", u"l1", u"lI", u"o0"}});
     ASSERT_EQ(found.size(), 1u);
-    EXPECT_EQ(found[0], (CFound{MK_Word, u"hello", kTierStem, 0, Parts{{kPartWord, 0, 5}}}));
+    EXPECT_EQ(found[0], (CFound{MK_Word, u"hello", MatchWeightOfTier(kTierStem), 0, Parts{{kPartWord, 0, 5}}}));
     // A title-case alternative matches the lower-case form and is spelled as offered.
     auto title = Check("EnglishUnitedStates", {{u"H", u"e", u"l", u"l", u"o"}});
     ASSERT_EQ(title.size(), 1u);
@@ -133,6 +134,24 @@ TEST_F(MorphologyEngine, WalksOnlyTheAlternativesOffered) {
     EXPECT_EQ(Check("EnglishUnitedStates", {{u"h", u"e", u"\u00AD", u"l", u"p"}}).size(), 1u);
     EXPECT_TRUE(Check("EnglishUnitedStates", {{u"h", u"e", u"l", u"l"}}).empty());
     EXPECT_TRUE(Check("EnglishUnitedStates", {{u"h", u"x", u"l", u"p"}}).empty());
+}
+
+// Forms match without case, but a spelling must keep the form's capitals and take one of the
+// shapes of print: the form's own, capitalized, or all capitals.
+TEST_F(MorphologyEngine, SpellingsKeepTheCaseShapesOfTheForm) {
+    auto spellings = [&](const char* language, const std::vector<std::u16string>& letters) {
+        std::set<std::u16string> out;
+        for (const CFound& f : Check(language, {letters})) out.insert(f.word);
+        return out;
+    };
+    using Set = std::set<std::u16string>;
+    EXPECT_EQ(spellings("EnglishUnitedStates", {u"hH", u"eE", u"l", u"p"}), (Set{u"help", u"Help"}));
+    EXPECT_EQ(spellings("EnglishUnitedStates", {u"H", u"eE", u"L", u"P"}), (Set{u"HELP"}));
+    EXPECT_EQ(spellings("EnglishUnitedStates", {u"h", u"E", u"l", u"p"}), Set{});
+    EXPECT_EQ(spellings("EnglishUnitedStates", {u"w", u"oO", u"r", u"l", u"d"}), (Set{u"world"}));
+    // A capital of the form stays one: "haus" is no spelling of "Haus"; "HAUS" is.
+    EXPECT_EQ(spellings("German", {u"hH", u"a", u"u", u"s"}), (Set{u"Haus"}));
+    EXPECT_EQ(spellings("German", {u"H", u"A", u"U", u"S"}), (Set{u"HAUS"}));
 }
 
 TEST_F(MorphologyEngine, KindsOfAMatch) {
@@ -154,8 +173,8 @@ TEST_F(MorphologyEngine, KindsOfAMatch) {
     }
     const auto help = Check("EnglishUnitedStates", {Letters(u"help"), Letters(u"world")});
     ASSERT_EQ(help.size(), 2u);
-    EXPECT_EQ(help[0].weight, kTierAffixed);
-    EXPECT_EQ(help[1].weight, kTierWordList);
+    EXPECT_EQ(help[0].weight, MatchWeightOfTier(kTierAffixed));
+    EXPECT_EQ(help[1].weight, MatchWeightOfTier(kTierWordList));
 }
 
 TEST_F(MorphologyEngine, ContextWordsWeighTenMore) {
@@ -164,10 +183,10 @@ TEST_F(MorphologyEngine, ContextWordsWeighTenMore) {
     context->AddWord(u"hello", 15, Id("EnglishUnitedStates"));
     const auto found = Check("EnglishUnitedStates", {Letters(u"hello")}, false, context.Get());
     ASSERT_EQ(found.size(), 1u);
-    EXPECT_EQ(found[0].weight, kTierStem + 10);
+    EXPECT_EQ(found[0].weight, MatchWeightOfTier(kTierStem) + 10);
     EXPECT_EQ(found[0].flagA, kMatchFromContext);
     context->Clear(15);
-    EXPECT_EQ(Check("EnglishUnitedStates", {Letters(u"hello")}, false, context.Get())[0].weight, kTierStem);
+    EXPECT_EQ(Check("EnglishUnitedStates", {Letters(u"hello")}, false, context.Get())[0].weight, MatchWeightOfTier(kTierStem));
 }
 
 TEST_F(MorphologyEngine, CompoundsOnlyThroughTheExtendedCheck) {

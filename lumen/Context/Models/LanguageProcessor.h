@@ -19,6 +19,7 @@
 #include "lumen/VidOvide/graphemes/TranslationTable.h"
 
 #include "lumen/Context/TwinGraphemesTable.h"
+#include "modules/Machines.h"
 
 class CContextFragment;
 class CImageRecognizer;
@@ -101,6 +102,9 @@ public:
     int CountUnsureFragments(const LineFrag::CContextVariant& variant) const;
     bool HasMarkedFragment(const LineFrag::CContextVariant& variant) const;
     virtual void CorrectPunctuation(CVariantList&) {}
+    // A new state of the machine that steers the search's dictionary stage for the current
+    // word; null for none (the processors without a dictionary machine).
+    virtual Mrw::CPtr<INondeterministicMachineState> CreateMachine() { return nullptr; }
 
     // The model's second-kind flag must be the processor's mode (internal error otherwise).
     void AddModel(std::unique_ptr<CModel> model);
@@ -140,9 +144,9 @@ public:
     bool IsConfidentWordFound() const noexcept { return m_confidentWord; }
 
 protected:
-    // The path search of the current word; null where the word's graph cannot be searched (no
-    // search runs then).
-    virtual std::unique_ptr<IVariantPathSearch> CreatePathSearch() { return nullptr; }
+    // The path search of the current word over its stretch of the line's graph; null where the
+    // word's graph cannot be searched (no search runs then).
+    virtual std::unique_ptr<IVariantPathSearch> CreatePathSearch();
     // Whether the processor has a dictionary machine for the current word.
     virtual bool HasMachine() const { return false; }
     virtual SWordStatistics WordStatistics() const;
@@ -151,7 +155,7 @@ protected:
     // The text-type flags of the current word's line; 0 without one.
     virtual uint32_t WordTextType() const;
     // The word's test of a strong reading.
-    virtual bool PassesStrongVariantTest(const LineFrag::CContextVariant&) const { return false; }
+    virtual bool PassesStrongVariantTest(const LineFrag::CContextVariant& variant) const;
     // Whether the fragment carries the analysis mark that keeps a word from being confident.
     virtual bool IsMarkedFragment(const CImageRecognizer&) const { return false; }
     // The reading of a path under the processor's translations; null when none can be made.

@@ -257,7 +257,16 @@ void CSpeller::ApplySpelling(CContextVariant& copy, const CDictionaryResult& r, 
         letterMap.push_back(i);
         const char16_t alone[2] = {c, 0};
         if (!passover.Has(c)) {
-            copy.SetLetterText(i, alone);
+            // The dictionary settles the letter; where it reads the word in either case of this
+            // letter (another of its matches differs only there, as "On" and "on", "TO" and
+            // "To"), the letter keeps both, in its own order, and is written in the case its
+            // height shows.
+            const char16_t other = OtherCaseMatched(r, i - copy.CoreBegin);
+            std::u16string both;
+            if (other != 0 && Offers(copy, i, other))
+                for (const char16_t* p = copy.Letters[i].Text; *p != 0; ++p)
+                    if (*p == c || *p == other) both.push_back(*p);
+            copy.SetLetterText(i, both.empty() ? alone : both.c_str());
         } else if (Offers(copy, i, carry)) {
             const char16_t carryAlone[2] = {carry, 0};
             copy.SetLetterText(i, carryAlone);
@@ -278,6 +287,24 @@ void CSpeller::ApplySpelling(CContextVariant& copy, const CDictionaryResult& r, 
     if (r.kind == Morphology::MK_HyphenBefore) fix(copy.CoreBegin - 1, u'-');
     if (r.kind == Morphology::MK_HyphenAfter) fix(copy.CoreEnd, u'-');
     if (r.kind == Morphology::MK_FullStopAfter) fix(copy.CoreEnd, u'.');
+}
+
+char16_t CSpeller::OtherCaseMatched(const CDictionaryResult& r, int k) const
+{
+    const char16_t c = r.text[k];
+    const int16_t language = r.variant->Letters[r.variant->CoreBegin + k].Language;
+    const char16_t lower = UnicodeLangInfo::MakeLower(c, language, 0);
+    const char16_t other = lower != c ? lower : UnicodeLangInfo::MakeUpper(c, language, 0);
+    if (other == c) return 0;
+    for (const CDictionaryResult& o : m_results) {
+        if (&o == &r || o.variant != r.variant || o.kind != r.kind || o.text.Length() != r.text.Length() ||
+            o.weight <= 0 || o.text[k] != other)
+            continue;
+        bool same = true;
+        for (int j = 0; j < r.text.Length() && same; ++j) same = j == k || o.text[j] == r.text[j];
+        if (same) return other;
+    }
+    return 0;
 }
 
 void CSpeller::ApplyParts(CContextVariant& copy, const CDictionaryResult& r, const std::vector<int>& letterMap) const

@@ -73,6 +73,9 @@ public:
 private:
     void ProcessResults();
     void ProcessResult(const CDictionaryResult& result);
+    // The other case of letter k of result's text when another match of the same reading and
+    // kind differs from it only there; 0 otherwise.
+    char16_t OtherCaseMatched(const CDictionaryResult& result, int k) const;
     bool PassesLetterTests(const LineFrag::CContextVariant& variant, const CDictionaryResult& result) const;
     void ApplySpelling(LineFrag::CContextVariant& copy, const CDictionaryResult& result,
                        std::vector<int>& letterMap);

@@ -277,6 +277,26 @@ TEST_F(Speller, TwoSpellingsGiveTwoTwinsTheLaterFirst)
     EXPECT_FALSE(list[4].Has(VF_HasDictionaryTwin));
 }
 
+// The dictionary reads without case: a letter that the dictionary takes in either case (two
+// spellings differ only there) keeps both cases in its own order; one taken in one case only
+// keeps that one.
+TEST_F(Speller, LettersTheDictionaryReadsInEitherCaseKeepBoth)
+{
+    CSpellingModel cased(*analyzer, modeltest::FirstLanguage(*text), u"abcdefghijklmnopqrstuvwxyzFOT");
+    ASSERT_TRUE(cased.CheckAndPrepare());
+    CVariantList list;
+    list.push_back(Body({u"oO", u"f"}, 0, 2));
+    list.push_back(Body({u"T", u"Oo"}, 0, 2));
+    list.push_back(Body({u"oO", u"F"}, 0, 2));
+    cased.Answer({{0, u"of"}, {0, u"Of"}, {1, u"To"}, {1, u"TO"}, {2, u"OF"}});
+    CSpeller(&cased, nullptr, list).CheckByModel(true);
+    std::vector<std::u16string> twins;
+    for (const CContextVariant& v : list)
+        if (v.Has(CContextVariant::CV_Spelled)) twins.push_back(Letters(v));
+    // Twins come out the later reading first.
+    EXPECT_EQ(twins, (std::vector<std::u16string>{u"O|F", u"T|Oo", u"T|Oo", u"oO|f", u"oO|f"}));
+}
+
 TEST_F(Speller, PassoverCharactersKeepTheLettersOwn)
 {
     CVariantList list;

@@ -5,13 +5,17 @@
 #include <algorithm>
 #include <array>
 #include <memory>
+#include <optional>
 
 #include "lumen/Context/CutHeuristics.h"
 #include "lumen/Context/Models/LanguageProcessor.h"
+#include "lumen/Context/Models/WordPathSearch.h"
 #include "lumen/LineFrag/ContextFragment.h"
 #include "lumen/LineFrag/ImageRecognizer.h"
+#include "lumen/LineFrag/NormalHypothesis.h"
 #include "lumen/VidOvide/graphemes/Grapheme.h"
 #include "lumen/VidOvide/results/RecVariant.h"
+#include "lumen/VidOvide/contours/MetricImage.h"
 #include "lumen/page/Line.h"
 #include "platform/Marrow/Exception.h"
 
@@ -23,6 +27,8 @@ namespace {
 
 // Text types whose reliable words keep half the stage-0 budget (others keep a quarter).
 constexpr uint32_t kSpecialTextTypes = 0x103E460;
+// The flag of a recognition variant a substitution put in.
+constexpr uint32_t kSubstitutionMark = 0x200;
 
 int UnknownGrapheme()
 {
@@ -46,11 +52,66 @@ std::unique_ptr<CContextVariant> CLanguageProcessor::MakePathVariant(const LineF
 
 SWordStatistics CLanguageProcessor::WordStatistics() const
 {
-    // The word's recognition parameters give only its size so far: the spread and the two
-    // counts read 0, so no word is taken for reliable.
+    // Our measures, over the word's best path: the size is the word's height; the spread is half
+    // the distance between the highest and the lowest bottom of its letters that read with
+    // weight 30 or more and stand at least half the size high (a descender moves it a little, a
+    // letter from another line or a misplaced cut a lot); the first count is the number of
+    // characters the text before the word has read, so the page's measures rest on something;
+    // the second counts the letters read as UNKNOWN or without a variant.
     SWordStatistics s;
-    if (m_word != nullptr) s.size = m_word->Height();
+    if (m_word == nullptr) return s;
+    s.size = m_word->Height();
+    int low = INT32_MAX, high = INT32_MIN;
+    for (const LineFrag::SPathItem& item : m_bestPath) {
+        if (item.arc == nullptr || item.variantIndex < 0 || item.grapheme == UnknownGrapheme()) {
+            ++s.countB;
+            continue;
+        }
+        const Mrw::CRect& box = item.arc->GetImage().GetRect();
+        if (MainRecognitionWeight(item) < 30 || 2 * box.Height() < s.size) continue;
+        low = std::min<int>(low, box.bottom);
+        high = std::max<int>(high, box.bottom);
+    }
+    if (low <= high) s.spread = (high - low) / 2;
+    if (m_word->Source != nullptr && m_word->Source->Graph() != nullptr)
+        s.countA = m_word->Hypothesis().inputContext.countedCharacters;
     return s;
+}
+
+bool CLanguageProcessor::PassesStrongVariantTest(const CContextVariant& v) const
+{
+    if (v.Length <= 0 || v.Has(CContextVariant::CV_Doubtful) || v.UnknownCount != 0) return false;
+    if (v.Has(CContextVariant::CV_LeadingPunctuator) || v.Has(CContextVariant::CV_TrailingPunctuator)) return false;
+    // Our table by body length: neither the comparison nor the fourth weight term may count
+    // against the reading (no values are known that would ask more of longer words).
+    if (v.Weight3 < 0 || (v.Has(CContextVariant::CV_Weight4Valid) && v.Weight4 < 0)) return false;
+    // The first and the last letter read their fragments' best recognition variants, neither
+    // put in by a substitution nor on an arc the graph was forced through.
+    for (const int i : {0, v.Length - 1}) {
+        const CContextVariant::SLetter& letter = v.Letters[i];
+        if (letter.Arc == nullptr || letter.VariantIndex != 0 || letter.Arc->GetResult().Count() == 0) return false;
+        if ((letter.Arc->GetResult()[0].flags & kSubstitutionMark) != 0) return false;
+        if ((letter.Arc->GetContextFlags() & CImageRecognizer::CF_Marked) != 0) return false;
+    }
+    return true;
+}
+
+std::unique_ptr<IVariantPathSearch> CLanguageProcessor::CreatePathSearch()
+{
+    if (m_word == nullptr || m_translations == nullptr) return nullptr;
+    // Our rule: a word none of whose models kept the best path's reading is not searched. No
+    // number or mixed-words processor reads what the word models cannot yet, and the emergency
+    // model answers only for a word no processor read, so look-alike readings found for such a
+    // word would stand where the emergency model reads it as printed.
+    if (m_variants.empty()) return nullptr;
+    std::optional<Context::SGeneratorStretch> stretch = BuildWordStretch(*m_word, m_bestPath);
+    if (!stretch) return nullptr;
+    const CGraphemeSet* sets[9];
+    for (int i = 0; i < 9; ++i) sets[i] = &m_gridSets[i];
+    const Trigramms::CTrigrammChecker* checker = (m_analyzer.ModeFlags() & 0x2000) == 0 ? m_trigramChecker : nullptr;
+    Mrw::CPtr<INondeterministicMachineState> machine = HasMachine() ? CreateMachine() : nullptr;
+    return std::make_unique<CWordPathSearch>(std::move(*stretch), sets, *m_translations, m_twins.get(), checker,
+                                             std::move(machine));
 }
 
 bool CLanguageProcessor::HasLineOption(uint32_t) const

@@ -5,6 +5,8 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <functional>
+#include <optional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -13,7 +15,15 @@
 #include "lumen/Context/Trigramms/TestFiles_test.h"
 #include "lumen/Context/Trigramms/TrigrammChecker.h"
 #include "lumen/LineFrag/ContextFragment.h"
+#include "lumen/LineFrag/ImageRecognizer.h"
 #include "lumen/LineFrag/LeftContext.h"
+#include "lumen/LineFrag/LineFragment.h"
+#include "lumen/LineFrag/NormalHypothesis.h"
+#include "lumen/LineFrag/WordGraph_test.h"
+#include "lumen/LineFrag/WordSplitter.h"
+#include "lumen/Context/Models/WordPathSearch.h"
+#include "lumen/VidOvide/graphemes/Grapheme.h"
+#include "lumen/VidOvide/graphemes/TranslationTable.h"
 #include "platform/Marrow/Exception.h"
 
 namespace {
@@ -71,13 +81,22 @@ public:
     SWordStatistics WordStatistics() const override { return statistics; }
     bool HasLineOption(uint32_t bit) const override { return bit == 0x10 && lineOption; }
     bool PassesStrongVariantTest(const CContextVariant&) const override { return strong; }
-    int MainRecognitionWeight(const SPathItem& item) const override { return item.variantIndex; }
+    int MainRecognitionWeight(const SPathItem& item) const override
+    {
+        return scripted ? item.variantIndex : CLanguageProcessor::MainRecognitionWeight(item);
+    }
     // The reading script[grapheme] of a one-element path.
     std::unique_ptr<CContextVariant> MakePathVariant(const SPathItem* path, int length) const override
     {
+        if (!scripted) return CLanguageProcessor::MakePathVariant(path, length);
         if (length != 1 || path[0].grapheme < 0 || path[0].grapheme >= int(script.size())) return nullptr;
         return std::make_unique<CContextVariant>(script[size_t(path[0].grapheme)]);
     }
+
+    int Estimate(int length) const { return BestModelEstimate(length, false); }
+    SWordStatistics OwnStatistics() const { return CLanguageProcessor::WordStatistics(); }
+    bool OwnStrongTest(const CContextVariant& v) const { return CLanguageProcessor::PassesStrongVariantTest(v); }
+    std::unique_ptr<IVariantPathSearch> OwnPathSearch() { return CLanguageProcessor::CreatePathSearch(); }
 
     using CLanguageProcessor::m_bestPath;
     using CLanguageProcessor::m_bestPathLength;
@@ -92,6 +111,8 @@ public:
     std::vector<int> answers;
     std::vector<bool> dictionaryBestAfter;
     bool recordOnly = true, machine = false, lineOption = false, strong = true;
+    // Paths of real arcs: their readings and weights are the arcs' own.
+    bool scripted = true;
     SWordStatistics statistics;
     std::vector<CContextVariant> script;
 };
@@ -106,7 +127,8 @@ protected:
     }
     static void TearDownTestSuite() { std::filesystem::remove_all(s_dir); }
 
-    const modeltest::SGlobalTable global;
+    // The global translations and the side bearings, which the line fragments read too.
+    const CLineFragmentTables tables;
     Mrw::CPtr<testhost::CTextLanguage> text = modeltest::OneLanguage(LF_LetterCase);
     modeltest::CFlaggedAnalyzer analyzer{Mrw::CPtr<ITextLanguage>(text.Get()), 0};
     Trigramms::CTrigrammChecker checker{TrigrammTest::Name(s_dir / "small.amt"), TrigrammTest::English()};
@@ -372,6 +394,256 @@ TEST_F(VariantSearch, ConfidentWordsAndUnsureFragments)
         }
         EXPECT_EQ(p->CountUnsureFragments(v), r.count) << testing::PrintToString(r.unsure);
     }
+    p->EndWord();
+}
+
+// A rendered word read through a hypothesis, its arcs offering look-alikes after the oracle's
+// reading, and the word from the first cut to the last.
+// The recognition session of a rendered line, over the fixture's tables.
+struct SLineSession {
+    explicit SLineSession(const CContextGraphemeSet& alphabet)
+    {
+        fragtest::RegisterClasses();
+        fragtest::Alphabet() = alphabet;
+        m_previous = SetCreateRecognizerContextFunction(&fragtest::CreateAlphabetContext);
+        Mrw::CPtr<fragtest::COptionParams> params(new fragtest::COptionParams);
+        session.SelectParams(session.AttachParams(Mrw::CPtr<IRecognizerParams>(params.Get())), 1);
+    }
+    ~SLineSession() { SetCreateRecognizerContextFunction(m_previous); }
+    SLineSession(const SLineSession&) = delete;
+    SLineSession& operator=(const SLineSession&) = delete;
+    CreateRecognizerContextFunction m_previous = nullptr;
+    CRecognizerSession session;
+};
+
+struct SGraphWord {
+    explicit SGraphWord(const std::string& text, const std::vector<std::vector<std::pair<const char*, int>>>& more)
+        : line(fragtest::RenderLine(text)), glyphs(wordtest::GlyphsOf(line)), session(wordtest::AlphabetOf(glyphs)),
+          answers(glyphs), piece(Joined(line)), h(CLeftContext(), &piece, 1, 0, nullptr)
+    {
+        h.RecognizePiece(0);
+        const std::vector<CImageRecognizer*>& arcs = h.Fragment(0).GetPath();
+        for (size_t i = 0; i < arcs.size(); ++i) {
+            if (i < more.size())
+                for (const auto& [name, weight] : more[i]) {
+                    CRecVariant v;
+                    v.grapheme = GetGraphemeByName(name);
+                    v.weight = int16_t(weight);
+                    arcs[i]->GetResult().Insert(v);
+                }
+            path.push_back({arcs[i], 0, arcs[i]->GetResult()[0].grapheme});
+        }
+        auto* first = new CWordSplitter(0);
+        h.Append(first);
+        first->OnStart();
+        word = new CContextFragment(&h.outputContext, &h.inputContext, nullptr, 0, h.CutCount() - 1);
+        first->InsertSplitterSorted(word, new CWordSplitter(h.CutCount() - 1));
+    }
+    static CQueuedPiece Joined(fragtest::SRenderedLine& line)
+    {
+        LineFrag::InstallSegmentFragmentCreatorForTest();
+        fragtest::JoinSegments(*line.line);
+        return wordtest::PieceOf(*line.line, 0);
+    }
+    fragtest::SRenderedLine line;
+    std::vector<oracle::SGlyph> glyphs;
+    SLineSession session;
+    oracle::COracle answers;
+    CQueuedPiece piece;
+    CNormalHypothesis h;
+    CContextFragment* word = nullptr;
+    std::vector<SPathItem> path;
+};
+
+std::u16string TextOf(const std::vector<SPathItem>& path)
+{
+    std::u16string s;
+    for (const SPathItem& item : path) s += GetGraphemeText(item.grapheme).View();
+    return s;
+}
+
+// The recognition score of a path: what every weight falls short of 55.
+int ScoreOf(const std::vector<SPathItem>& path)
+{
+    int s = 0;
+    for (const SPathItem& item : path) s -= 55 - item.arc->GetResult()[item.variantIndex].weight;
+    return s;
+}
+
+// The word's stretch of the graph and every reading of it, best first, once each; a stage the
+// search cannot steer gives nothing.
+TEST_F(VariantSearch, WordGraphReadingsBestFirst)
+{
+    SGraphWord w("lab", {{{"I", 50}, {"1", 40}}, {{"e", 45}}});
+    const std::optional<Context::SGeneratorStretch> stretch = BuildWordStretch(*w.word, w.path);
+    ASSERT_TRUE(stretch.has_value());
+    EXPECT_EQ(stretch->first, w.h.CutIndexOf(w.path.front().arc->Source));
+    EXPECT_EQ(stretch->last, w.h.CutIndexOf(w.path.back().arc->Target));
+    EXPECT_TRUE(stretch->lastIsGraphEnd);
+
+    CGraphemeSet sets[9];
+    const CGraphemeSet* pointers[9];
+    for (int i = 0; i < 9; ++i) {
+        sets[i].Clear();
+        pointers[i] = &sets[i];
+    }
+    for (const char* g : {"l", "a", "b", "I", "1", "e"}) sets[1].Add(GetGraphemeByName(g));
+    CWordPathSearch search(*stretch, pointers, GetGlobalTranslationTable(), nullptr, nullptr, nullptr);
+    for (const int stage : {0, 1}) {
+        search.SetStage(stage);
+        EXPECT_FALSE(search.HasMorePaths()) << stage;
+        EXPECT_TRUE(search.NextPath().empty());
+    }
+    search.SetStage(2);
+    std::vector<std::u16string> got;
+    int previous = INT32_MAX;
+    while (search.HasMorePaths()) {
+        const std::vector<SPathItem> path = search.NextPath();
+        if (path.empty()) continue;
+        got.push_back(TextOf(path));
+        EXPECT_LE(ScoreOf(path), previous) << testing::PrintToString(got);
+        previous = ScoreOf(path);
+    }
+    ASSERT_EQ(got.size(), 6u);
+    EXPECT_EQ(got[0], u"lab");
+    EXPECT_EQ(got[1], u"Iab");
+    EXPECT_EQ(got[2], u"leb");
+    EXPECT_EQ(got[5], u"1eb");
+
+    // A best path that leaves a piece of the graph out is no one stretch; nor is a word outside
+    // a hypothesis, or one without a best path.
+    EXPECT_FALSE(BuildWordStretch(*w.word, {w.path[0], w.path[2]}).has_value());
+    EXPECT_FALSE(BuildWordStretch(word, w.path).has_value());
+    EXPECT_FALSE(BuildWordStretch(*w.word, {}).has_value());
+}
+
+// The processor's own search over the word's graph: the readings it offers within the stage's
+// budget and steps, the best path's own among them, and the bound that ends the stage.
+TEST_F(VariantSearch, SearchOverTheWordGraphKeepsItsBudgets)
+{
+    analyzer.Initialize();
+    SGraphWord w("lab", {{{"I", 50}, {"1", 40}}, {{"e", 45}}});
+    auto p = std::make_unique<CSearchProcessor>(analyzer, SK_Ordinary);
+    auto model = std::make_unique<modeltest::CFixedModel>(analyzer, modeltest::FirstLanguage(*text), u"labIe1");
+    const modeltest::CFixedModel& held = *model;
+    p->AddModel(std::move(model));
+    ASSERT_TRUE(p->Initialize());
+    p->BuildGridSets();
+    p->recordOnly = false;
+    p->scripted = false;
+    struct Case {
+        const char* name;
+        int budget, steps;
+        int32_t best;
+        int made;
+    };
+    const Case cases[] = {
+        {"every reading", 10, 10, NoWeight, 6},
+        {"the budget", 4, 10, NoWeight, 4},
+        {"the steps", 10, 3, NoWeight, 3},
+        {"the bound of the third reading", 10, 10, 0, 2},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        p->BeginWord(w.word, w.path);
+        ASSERT_NE(p->BestPathWeight(), NoWeight);
+        // A word whose best path no model kept is not searched.
+        EXPECT_EQ(p->OwnPathSearch(), nullptr);
+        p->AddPath(w.path.data(), int(w.path.size()));
+        ASSERT_FALSE(p->Variants().empty());
+        // The bound of a reading: the length bonus of three letters, the model's estimate and
+        // its recognition weight (0, -5, -10 for "lab", "Iab", "leb"): a best weight 7 below
+        // the best path's bound lets two readings through.
+        p->m_bestWeight = c.best == NoWeight ? NoWeight : LengthBonus(3) + p->Estimate(3) - 7;
+        std::unique_ptr<IVariantPathSearch> search = p->OwnPathSearch();
+        ASSERT_NE(search, nullptr);
+        EXPECT_EQ(p->SearchStage(*search, 2, c.budget, c.steps), c.made);
+        std::vector<std::u16string> offered;
+        for (const CContextVariant& v : held.Variants()) {
+            std::u16string s;
+            for (int i = 0; i < v.Length; ++i) s += v.Letters[i].Text;
+            offered.push_back(s);
+            EXPECT_FALSE(v.Has(VF_FoundInStage0) || v.Has(VF_FoundInStage1));
+        }
+        if (c.made >= 2) {
+            ASSERT_GE(offered.size(), 2u);
+            EXPECT_EQ(offered[0], u"lab");
+            EXPECT_EQ(offered[1], u"Iab");
+        }
+        p->EndWord();
+    }
+}
+
+// The word statistics over the best path of a small line, and the word's test of a strong
+// reading.
+TEST_F(VariantSearch, WordStatisticsAndStrongReadings)
+{
+    analyzer.Initialize();
+    SGraphWord w("lag", {});
+    w.h.inputContext.countedCharacters = 25;
+    auto p = std::make_unique<CSearchProcessor>(analyzer, SK_Ordinary);
+    p->AddModel(std::make_unique<modeltest::CFixedModel>(analyzer, modeltest::FirstLanguage(*text), u"lag"));
+    ASSERT_TRUE(p->Initialize());
+    p->BuildGridSets();
+    p->scripted = false;
+    const std::vector<SPathItem> la(w.path.begin(), w.path.begin() + 2);
+    p->BeginWord(w.word, la);
+    SWordStatistics s = p->OwnStatistics();
+    EXPECT_EQ(s.size, w.word->Height());
+    EXPECT_EQ(s.spread, 0);  // both letters stand on the base line
+    EXPECT_EQ(s.countA, 25);
+    EXPECT_EQ(s.countB, 0);
+    p->EndWord();
+    // A descender moves the spread, but by less than half a letter's height.
+    p->BeginWord(w.word, w.path);
+    s = p->OwnStatistics();
+    EXPECT_GT(s.spread, 0);
+    EXPECT_LT(2 * s.spread, w.path[0].arc->GetImage().GetRect().Height());
+
+    CContextVariant plain;
+    {
+        std::unique_ptr<CContextVariant> v(
+            CContextVariant::Create(w.path.data(), int(w.path.size()), 0, GetGlobalTranslationTable()));
+        ASSERT_NE(v, nullptr);
+        plain = *v;
+    }
+    struct Case {
+        const char* name;
+        std::function<void(CContextVariant&)> change;
+        bool strong;
+    };
+    const Case cases[] = {
+        {"plain", [](CContextVariant&) {}, true},
+        {"doubtful", [](CContextVariant& v) { v.Flags |= CContextVariant::CV_Doubtful; }, false},
+        {"an uncertain character", [](CContextVariant& v) { v.UnknownCount = 1; }, false},
+        {"unusual leading punctuation", [](CContextVariant& v) { v.Flags |= CContextVariant::CV_LeadingPunctuator; },
+         false},
+        {"unusual trailing punctuation", [](CContextVariant& v) { v.Flags |= CContextVariant::CV_TrailingPunctuator; },
+         false},
+        {"a comparison penalty", [](CContextVariant& v) { v.Weight3 = -1; }, false},
+        {"a fourth term against it", [](CContextVariant& v) { v.Weight4 = -1, v.Flags |= CContextVariant::CV_Weight4Valid; },
+         false},
+        {"a fourth term not computed", [](CContextVariant& v) { v.Weight4 = -1; }, true},
+        {"the last letter reads a later variant", [](CContextVariant& v) { v.Letters[v.Length - 1].VariantIndex = 1; },
+         false},
+        {"a middle letter reads a later variant", [](CContextVariant& v) { v.Letters[1].VariantIndex = 1; }, true},
+    };
+    for (const Case& c : cases) {
+        CContextVariant v(plain);
+        c.change(v);
+        EXPECT_EQ(p->OwnStrongTest(v), c.strong) << c.name;
+    }
+    // A substitution's variant at the word's start.
+    w.path.front().arc->GetResult()[0].flags |= 0x200;
+    EXPECT_FALSE(p->OwnStrongTest(plain));
+    w.path.front().arc->GetResult()[0].flags &= ~0x200u;
+    p->EndWord();
+
+    // A letter read as UNKNOWN counts in the second count.
+    w.path[1].grapheme = GetGraphemeByName("UNKNOWN");
+    p->BeginWord(w.word, w.path);
+    s = p->OwnStatistics();
+    EXPECT_EQ(s.countB, 1);
     p->EndWord();
 }
 

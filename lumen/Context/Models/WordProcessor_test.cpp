@@ -85,7 +85,8 @@ TEST_F(WordProcessor, MachineChainsPunctuationDictionaryAndPunctuation)
     const Mrw::CPtr<INondeterministicMachineState> b = processor.CreateMachine();
     ASSERT_TRUE(a && b);
     EXPECT_NE(a.Get(), b.Get());
-    // "(" is read by the leading machine, then the dictionary reads prefixes of its words.
+    // "(" is read by the leading machine, then the dictionary reads prefixes of its words, and
+    // trailing punctuation follows a whole word only.
     auto reads = [&](const std::u16string& word) {
         Mrw::CPtr<INondeterministicMachineState> state = processor.CreateMachine();
         for (char16_t c : word) {
@@ -101,6 +102,12 @@ TEST_F(WordProcessor, MachineChainsPunctuationDictionaryAndPunctuation)
     EXPECT_FALSE(reads(u"(dog"));
     EXPECT_FALSE(reads(u")cat"));
     EXPECT_FALSE(reads(u"cat("));
+    EXPECT_TRUE(reads(u"cat,"));
+    EXPECT_TRUE(reads(u"(help)."));
+    EXPECT_TRUE(reads(u"world.."));
+    EXPECT_FALSE(reads(u"ca,"));
+    EXPECT_FALSE(reads(u"hel."));
+    EXPECT_FALSE(reads(u"cat,s"));
 }
 
 TEST_F(WordProcessor, WithoutDictionaryThereIsNoMachine)
