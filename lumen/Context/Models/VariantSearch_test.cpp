@@ -24,6 +24,7 @@
 #include "lumen/Context/Models/WordPathSearch.h"
 #include "lumen/VidOvide/graphemes/Grapheme.h"
 #include "lumen/VidOvide/graphemes/TranslationTable.h"
+#include "modules/RegExp/RegExpEngine.h"
 #include "platform/Marrow/Exception.h"
 
 namespace {
@@ -78,6 +79,15 @@ public:
         return std::make_unique<CScriptedSearch>(std::vector<std::vector<SPathItem>>{});
     }
     bool HasMachine() const override { return machine; }
+    // A state of expression when one is given.
+    Mrw::CPtr<INondeterministicMachineState> CreateMachine() override
+    {
+        if (expression.empty()) return nullptr;
+        Mrw::CPtr<IMachine> m(RegExp::CRegExpCompiler().Compile(expression.c_str(), nullptr, 0));
+        Mrw::CPtr<INondeterministicMachineState> start(new RegExp::CNondeterministicMachineState);
+        start->Init(m->CreateState(nullptr).Get());
+        return start;
+    }
     SWordStatistics WordStatistics() const override { return statistics; }
     bool HasLineOption(uint32_t bit) const override { return bit == 0x10 && lineOption; }
     bool PassesStrongVariantTest(const CContextVariant&) const override { return strong; }
@@ -113,6 +123,7 @@ public:
     bool recordOnly = true, machine = false, lineOption = false, strong = true;
     // Paths of real arcs: their readings and weights are the arcs' own.
     bool scripted = true;
+    std::u16string expression;
     SWordStatistics statistics;
     std::vector<CContextVariant> script;
 };
@@ -572,6 +583,46 @@ TEST_F(VariantSearch, SearchOverTheWordGraphKeepsItsBudgets)
         }
         p->EndWord();
     }
+}
+
+// The dictionary stage reads only what the machine accepts, best first, marked as found there.
+TEST_F(VariantSearch, MachineStageOffersWhatTheMachineAccepts)
+{
+    analyzer.Initialize();
+    SGraphWord w("lab", {{{"I", 50}, {"1", 40}}, {{"e", 45}}});
+    auto p = std::make_unique<CSearchProcessor>(analyzer, SK_Ordinary);
+    auto model = std::make_unique<modeltest::CFixedModel>(analyzer, modeltest::FirstLanguage(*text), u"labIe1");
+    const modeltest::CFixedModel& held = *model;
+    p->AddModel(std::move(model));
+    ASSERT_TRUE(p->Initialize());
+    p->BuildGridSets();
+    p->recordOnly = false;
+    p->scripted = false;
+    p->machine = true;
+    p->expression = u"1eb|Iab|xyz";
+    p->BeginWord(w.word, w.path);
+    p->AddPath(w.path.data(), int(w.path.size()));
+    p->m_bestWeight = NoWeight;  // no bound: "1eb" weighs 25 less than the best path
+    std::unique_ptr<IVariantPathSearch> search = p->OwnPathSearch();
+    ASSERT_NE(search, nullptr);
+    EXPECT_EQ(p->SearchStage(*search, 0, 10, 150), 2);
+    std::vector<std::u16string> offered;
+    for (const CContextVariant& v : held.Variants()) {
+        std::u16string s;
+        for (int i = 0; i < v.Length; ++i) s += v.Letters[i].Text;
+        offered.push_back(s);
+        EXPECT_TRUE(v.Has(VF_FoundInStage0));
+    }
+    EXPECT_EQ(offered, (std::vector<std::u16string>{u"Iab", u"1eb"}));
+    p->EndWord();
+    // Without a machine state the stage has nothing to read.
+    p->expression.clear();
+    p->BeginWord(w.word, w.path);
+    p->AddPath(w.path.data(), int(w.path.size()));
+    search = p->OwnPathSearch();
+    ASSERT_NE(search, nullptr);
+    EXPECT_EQ(p->SearchStage(*search, 0, 10, 150), 0);
+    p->EndWord();
 }
 
 // The word statistics over the best path of a small line, and the word's test of a strong
