@@ -27,7 +27,7 @@ public:
     // A new driver started at the leading machine's initial state, whose continuation is the
     // dictionary's and then the trailing machine's; null without a dictionary machine. Each
     // call gives a new object. The driver comes from the object factory; its errors pass on.
-    Mrw::CPtr<INondeterministicMachineState> CreateMachine();
+    Mrw::CPtr<INondeterministicMachineState> CreateMachine() override;
 
     // The one word model; a model list of another size or kind is an internal error.
     CWordModel& Model() const;
