@@ -567,6 +567,53 @@ const uint32_t* GetRLELinesBounds(const uint32_t* src, int& emptyTop, int& empty
     return src;
 }
 
+void CollectRLEColumnChanges(const uint32_t* src, int32_t* counts, int width, int n, std::vector<uint16_t>& spans,
+                             std::vector<uint32_t>& ends) {
+    std::fill(counts, counts + width + 1, 0);
+    spans.clear();
+    ends.resize(size_t(n) + 1);
+    size_t used = 0;
+    const uint32_t* prev = g_EmptyRLELine;
+    size_t prevWords = 1;
+    for (int y = 0; y <= n; ++y) {
+        const uint32_t* line = y < n ? src : g_EmptyRLELine;
+        const uint32_t* next = y < n ? SkipRLELines(src, 1) : src;
+        const size_t words = y < n ? size_t(next - src) : 1;
+        if (spans.size() < used + 2 * (words + prevWords)) spans.resize(2 * (used + 2 * (words + prevWords)));
+        uint16_t* out = spans.data() + used;
+        const int k = ChangedSpans(Halves(prev), Halves(line), out);
+        for (int i = 0; i < k; i += 2) {
+            ++counts[out[i]];
+            --counts[out[i + 1]];
+        }
+        used += size_t(k);
+        ends[size_t(y)] = uint32_t(used);
+        prev = line;
+        prevWords = words;
+        src = next;
+    }
+    int32_t sum = 0;
+    for (int x = 0; x < width; ++x) {
+        sum += counts[x];
+        counts[x] = sum / 2;
+    }
+    counts[width] = 0;
+}
+
+void WriteRLEColumnChanges(const std::vector<uint16_t>& spans, const std::vector<uint32_t>& ends, RLEHalf** cursors,
+                           int width) {
+    size_t i = 0;
+    for (size_t y = 0; y < ends.size(); ++y) {
+        const uint16_t value = uint16_t(y);
+        for (; i < ends[y]; i += 2)
+            for (int x = spans[i]; x < spans[i + 1]; ++x) *cursors[x]++ = value;
+    }
+    for (int x = 0; x < width; ++x) {
+        *cursors[x]++ = RLE_END_START;
+        *cursors[x]++ = 0xFFFF;
+    }
+}
+
 void CountRLEColumnRuns(const uint32_t* src, int32_t* counts, int width, int n) {
     std::fill(counts, counts + width + 1, 0);
     std::vector<uint16_t> spans;
