@@ -44,6 +44,7 @@ void CRasterCompareCode::Prepare(const CRLEImage& fragment, const CRasterParams&
     out.m_runs.clear();
     out.m_rowStart.assign(size_t(params.rows) + 1, 0);
     out.m_steps.clear();
+    out.m_checks.clear();
 
     const int C = params.columns;
     const int maxRuns = (C + 1) / 2;
@@ -72,7 +73,7 @@ void CRasterCompareCode::Prepare(const CRLEImage& fragment, const CRasterParams&
             out.m_steps.push_back({uint16_t(base + out.m_runs[size_t(i)].start),
                                    uint16_t(base + out.m_runs[size_t(i)].end)});
         if (earlyExit && HasCheckpoint(params, r))
-            out.m_steps.push_back({uint16_t(RasterCheckpointOffset(params, r)), kCheckpoint});
+            out.m_checks.push_back({uint32_t(out.m_steps.size()), uint32_t(RasterCheckpointOffset(params, r))});
     }
     out.m_prepared = true;
 }
@@ -82,13 +83,15 @@ void CRasterCompareCode::Release(CRasterCompareCode& context) noexcept { context
 int32_t CRasterCompareCode::Compare(const uint8_t* record) const noexcept {
     // 32-bit arithmetic with wrap-around, as the sum is defined.
     uint32_t sum = 0;
-    for (const CStep& step : m_steps) {
-        if (step.plus == kCheckpoint) {
-            if (int32_t(sum) <= RasterInt16(record + step.minus)) break;
-            continue;
-        }
-        sum += uint32_t(record[step.plus]) - uint32_t(record[step.minus]);
+    const CStep* step = m_steps.data();
+    const CStep* const steps = step;
+    for (const CCheck& check : m_checks) {
+        for (const CStep* const end = steps + check.end; step != end; ++step)
+            sum += uint32_t(record[step->plus]) - uint32_t(record[step->minus]);
+        if (int32_t(sum) <= RasterInt16(record + check.threshold)) return int32_t(sum);
     }
+    for (const CStep* const end = steps + m_steps.size(); step != end; ++step)
+        sum += uint32_t(record[step->plus]) - uint32_t(record[step->minus]);
     return int32_t(sum);
 }
 

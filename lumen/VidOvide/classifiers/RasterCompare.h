@@ -76,12 +76,16 @@ private:
     struct CRun {
         uint8_t start, end;
     };
-    // A step of the prepared form: add record[plus] - record[minus] for runs; for a
-    // checkpoint, minus is the threshold's offset and plus is kCheckpoint.
+    // A step of the prepared form: add record[plus] - record[minus], for one run.
     struct CStep {
         uint16_t minus, plus;
     };
-    static constexpr uint16_t kCheckpoint = 0xFFFF;
+    // A checkpoint of the prepared form: after the steps before end, stop when the sum is at
+    // most the int16 threshold at offset threshold.
+    struct CCheck {
+        uint32_t end;
+        uint32_t threshold;
+    };
 
     CRasterParams m_params;
     bool m_earlyExit = false;
@@ -89,4 +93,5 @@ private:
     std::vector<CRun> m_runs;       // every row's runs in order
     std::vector<int> m_rowStart;    // R + 1 positions in m_runs
     std::vector<CStep> m_steps;
+    std::vector<CCheck> m_checks;   // in order of their end
 };

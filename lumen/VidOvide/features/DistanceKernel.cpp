@@ -23,6 +23,8 @@ template <int L>
 inline int32_t DistanceOf(const int32_t* const* rows, const uint8_t* coded, int32_t limit) {
     int32_t sum = 0;
     int i = 0;
+    // Unrolled whole: every position's row pointer and record byte sit at a constant offset.
+#pragma GCC unroll 40
     for (; i + 1 < L; i += 2) {
         sum += rows[i][coded[i]] + rows[i + 1][coded[i + 1]];
         if (sum >= limit) return sum;

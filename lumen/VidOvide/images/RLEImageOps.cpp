@@ -141,7 +141,9 @@ CRLEImage CRLEImage::ScaleByPowerOfTwo(int k) const {
 CRLEImage CRLEImage::Transpose() const {
     const int w = GetWidth(), h = GetHeight();
     std::vector<int32_t> counts(size_t(w) + 1);
-    CountRLEColumnRuns(GetRunData(), counts.data(), w, h);
+    std::vector<uint16_t> spans;
+    std::vector<uint32_t> ends;
+    CollectRLEColumnChanges(GetRunData(), counts.data(), w, h, spans, ends);
     int64_t total = 0;
     for (int x = 0; x < w; ++x) total += counts[x] + 1;
     CRLEImageData* data = CRLEImageData::Create(CheckedCapacity(total));
@@ -152,7 +154,7 @@ CRLEImage CRLEImage::Transpose() const {
         cursors[x] = reinterpret_cast<RLEHalf*>(p);
         p += counts[x] + 1;
     }
-    TransposeRLELines(GetRunData(), reinterpret_cast<RLEHalf**>(cursors.data()), w, h);
+    WriteRLEColumnChanges(spans, ends, reinterpret_cast<RLEHalf**>(cursors.data()), w);
     return Finish(data, h, w, p);
 }
 

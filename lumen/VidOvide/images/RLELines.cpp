@@ -490,28 +490,12 @@ inline const RLEHalf* Halves(const uint32_t* line) { return reinterpret_cast<con
 }  // namespace
 
 const uint32_t* TransposeRLELines(const uint32_t* src, RLEHalf** cursors, int width, int height) {
+    std::vector<int32_t> counts(size_t(width) + 1);
     std::vector<uint16_t> spans;
-    const uint32_t* prev = g_EmptyRLELine;
-    size_t prevWords = 1;
-    const uint32_t* cur = src;
-    for (int y = 0; y <= height; ++y) {
-        const uint32_t* line = y < height ? cur : g_EmptyRLELine;
-        const uint32_t* next = y < height ? SkipRLELines(cur, 1) : cur;
-        const size_t words = y < height ? size_t(next - cur) : 1;
-        if (spans.size() < 2 * (words + prevWords)) spans.resize(2 * (words + prevWords));
-        const int n = ChangedSpans(Halves(prev), Halves(line), spans.data());
-        const uint16_t value = uint16_t(y);
-        for (int i = 0; i < n; i += 2)
-            for (int x = spans[i]; x < spans[i + 1]; ++x) *cursors[x]++ = value;
-        prev = line;
-        prevWords = words;
-        cur = next;
-    }
-    for (int x = 0; x < width; ++x) {
-        *cursors[x]++ = RLE_END_START;
-        *cursors[x]++ = 0xFFFF;
-    }
-    return cur;
+    std::vector<uint32_t> ends;
+    CollectRLEColumnChanges(src, counts.data(), width, height, spans, ends);
+    WriteRLEColumnChanges(spans, ends, cursors, width);
+    return SkipRLELines(src, height);
 }
 
 int CountRLEPixelsInColumns(const uint32_t* src, int n, int left, int right) {
@@ -567,21 +551,27 @@ const uint32_t* GetRLELinesBounds(const uint32_t* src, int& emptyTop, int& empty
     return src;
 }
 
-void CountRLEColumnRuns(const uint32_t* src, int32_t* counts, int width, int n) {
+void CollectRLEColumnChanges(const uint32_t* src, int32_t* counts, int width, int n, std::vector<uint16_t>& spans,
+                             std::vector<uint32_t>& ends) {
     std::fill(counts, counts + width + 1, 0);
-    std::vector<uint16_t> spans;
+    spans.clear();
+    ends.resize(size_t(n) + 1);
+    size_t used = 0;
     const uint32_t* prev = g_EmptyRLELine;
     size_t prevWords = 1;
     for (int y = 0; y <= n; ++y) {
         const uint32_t* line = y < n ? src : g_EmptyRLELine;
         const uint32_t* next = y < n ? SkipRLELines(src, 1) : src;
         const size_t words = y < n ? size_t(next - src) : 1;
-        if (spans.size() < 2 * (words + prevWords)) spans.resize(2 * (words + prevWords));
-        const int k = ChangedSpans(Halves(prev), Halves(line), spans.data());
+        if (spans.size() < used + 2 * (words + prevWords)) spans.resize(2 * (used + 2 * (words + prevWords)));
+        uint16_t* out = spans.data() + used;
+        const int k = ChangedSpans(Halves(prev), Halves(line), out);
         for (int i = 0; i < k; i += 2) {
-            ++counts[spans[i]];
-            --counts[spans[i + 1]];
+            ++counts[out[i]];
+            --counts[out[i + 1]];
         }
+        used += size_t(k);
+        ends[size_t(y)] = uint32_t(used);
         prev = line;
         prevWords = words;
         src = next;
@@ -592,6 +582,26 @@ void CountRLEColumnRuns(const uint32_t* src, int32_t* counts, int width, int n) 
         counts[x] = sum / 2;
     }
     counts[width] = 0;
+}
+
+void WriteRLEColumnChanges(const std::vector<uint16_t>& spans, const std::vector<uint32_t>& ends, RLEHalf** cursors,
+                           int width) {
+    size_t i = 0;
+    for (size_t y = 0; y < ends.size(); ++y) {
+        const uint16_t value = uint16_t(y);
+        for (; i < ends[y]; i += 2)
+            for (int x = spans[i]; x < spans[i + 1]; ++x) *cursors[x]++ = value;
+    }
+    for (int x = 0; x < width; ++x) {
+        *cursors[x]++ = RLE_END_START;
+        *cursors[x]++ = 0xFFFF;
+    }
+}
+
+void CountRLEColumnRuns(const uint32_t* src, int32_t* counts, int width, int n) {
+    std::vector<uint16_t> spans;
+    std::vector<uint32_t> ends;
+    CollectRLEColumnChanges(src, counts, width, n, spans, ends);
 }
 
 void GetRLELineProfiles(const uint32_t* src, int32_t* out, int width, int n) {

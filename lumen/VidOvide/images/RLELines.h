@@ -16,6 +16,7 @@
 
 #include <bit>
 #include <cstdint>
+#include <vector>
 
 static_assert(std::endian::native == std::endian::little, "run words are read as little-endian halves");
 
@@ -97,6 +98,15 @@ uint32_t* MergeRLELineGroups(uint32_t* bufA, uint32_t* bufB, const uint32_t* src
 // starts and ends alternate) and closed by a terminator; the cursors advance. Returns the
 // position after the source lines.
 const uint32_t* TransposeRLELines(const uint32_t* src, RLEHalf** cursors, int width, int height);
+
+// The two halves of TransposeRLELines with the changes between neighbouring lines found once:
+// the first fills counts as CountRLEColumnRuns does and keeps in spans the changed spans of
+// every line boundary y = 0..n (ends[y]: where those of boundary y end); the second writes
+// them at the cursors as TransposeRLELines does.
+void CollectRLEColumnChanges(const uint32_t* src, int32_t* counts, int width, int n, std::vector<uint16_t>& spans,
+                             std::vector<uint32_t>& ends);
+void WriteRLEColumnChanges(const std::vector<uint16_t>& spans, const std::vector<uint32_t>& ends, RLEHalf** cursors,
+                           int width);
 
 // Counting primitives: they write no run data.
 
