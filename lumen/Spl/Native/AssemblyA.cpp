@@ -11,11 +11,6 @@ namespace SplNative::AssemblyA {
 
 namespace {
 
-template <class F>
-Spl::TNativeFunction Entry(F* f) {
-    return reinterpret_cast<Spl::TNativeFunction>(f);
-}
-
 // Language types of the signatures.
 constexpr int32_t kInt = 2, kBool = 3, kDecision = 16, kRejection = 17, kContext = 26, kImage = 27, kArc = 28, kStick = 29;
 
@@ -52,12 +47,7 @@ void Unregister() { UnregisterAssemblyNativeCode(g_record); }
 
 const Spl::CAssemblyNativeCode& Record() { return g_record; }
 
-Spl::CAssemblyNativeCode RecordFor(uint32_t hash) {
-    Spl::CAssemblyNativeCode record = g_record;
-    record.hash = hash;
-    record.next = nullptr;
-    return record;
-}
+Spl::CAssemblyNativeCode RecordFor(uint32_t hash) { return RecordUnderHash(g_record, hash); }
 
 LUMEN_STARTUP_STEP(kAssemblyAStep, EStartupRank::CompiledAssemblies, 0, "native assembly A", &Register, &Unregister);
 

@@ -49,11 +49,6 @@ constexpr SSignatures MakeSignatures() {
 // Constant data: the record is registered before the module's dynamic initialisation.
 constinit const SSignatures kSignatures = MakeSignatures();
 
-template <class F>
-Spl::TNativeFunction Entry(F* f) {
-    return reinterpret_cast<Spl::TNativeFunction>(f);
-}
-
 // The bodies written so far, by id; the other entries stay null until their bodies land.
 struct SBody {
     int32_t id;
@@ -84,12 +79,7 @@ void Unregister() { UnregisterAssemblyNativeCode(g_record); }
 
 const Spl::CAssemblyNativeCode& Record() { return g_record; }
 
-Spl::CAssemblyNativeCode RecordFor(uint32_t hash) {
-    Spl::CAssemblyNativeCode record = g_record;
-    record.hash = hash;
-    record.next = nullptr;
-    return record;
-}
+Spl::CAssemblyNativeCode RecordFor(uint32_t hash) { return RecordUnderHash(g_record, hash); }
 
 LUMEN_STARTUP_STEP(kAssemblyBStep, EStartupRank::CompiledAssemblies, 1, "native assembly B", &Register, &Unregister);
 

@@ -202,6 +202,24 @@ constexpr CImageRect RectFromCorners(CImagePoint topLeft, CImagePoint bottomRigh
 
 #include "platform/Spl/NativeCode.h"
 
+namespace SplNative {
+
+// A native function as a record's table holds it; the signature table says how it is called.
+template <class F>
+Spl::TNativeFunction Entry(F* f) {
+    return reinterpret_cast<Spl::TNativeFunction>(f);
+}
+
+// A record over the same tables as record, under another hash and in no list.
+inline Spl::CAssemblyNativeCode RecordUnderHash(const Spl::CAssemblyNativeCode& record, uint32_t hash) {
+    Spl::CAssemblyNativeCode copy = record;
+    copy.hash = hash;
+    copy.next = nullptr;
+    return copy;
+}
+
+}  // namespace SplNative
+
 namespace SplNative::AssemblyA {
 
 // The hash of the program assembly whose programs these are.
