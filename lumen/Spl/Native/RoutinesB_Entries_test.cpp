@@ -106,13 +106,17 @@ TEST(NativeDiffEntries, VerdictsAndErrorsOnCraftedCharacters) {
         size_t features;
         int32_t first = 0;  // the first feature, when it says something
     } cases[] = {
-        {"29: top and bottom on one contour", 29, &B::Routine29, bar, "true", 0, 7},
+        // The block starts with the omnifont relation of the counting bases.
+        {"29: top and bottom on one contour", 29, &B::Routine29, bar, "true", 0, 7,
+         CalligraphQueries::Relation(339, 278) * 256},
         {"29: a short contour over a tall one", 29, &B::Routine29, shortOverTall, "false", 2, 0},
         {"29: a tall contour over a short one", 29, &B::Routine29, tallOverShort, "false", 1, 0},
         {"174: heights 10 and 19", 174, &B::Routine174, close, "false", 2, 0},
         {"174: heights 10 and 20, two contours: G1 undefined", 174, &B::Routine174, apart, "true", 0, 5, U},
         {"197: a tall stem and a short mark", 197, &B::Routine197, stemAndMark, "false", 2, 0},
-        {"197: three contours larger than 1.0", 197, &B::Routine197, threeContours, "true", 0, 7},
+        // The lower left point (1, 15) is 6 rows below the lowest right point (6, 9); the frame
+        // is the image's 8 columns grown by one at the left, so 6 / (9 - 1) is 0.75, times 256.
+        {"197: three contours larger than 1.0", 197, &B::Routine197, threeContours, "true", 0, 7, 768 * 256},
         {"29: no contour", 29, &B::Routine29, noInk, "VidOvide/InterpreterCheck:36", 0, 0},
         {"59: no contour", 59, &B::Routine59, noInk, "VidOvide/InterpreterCheck:36", 0, 1},
         {"65: no contour: the part is undefined", 65, &B::Routine65, noInk, "true", 0, 5, U},
