@@ -92,4 +92,6 @@ void AddBlock(TContext c, TVector pair, TVector out, std::initializer_list<EItem
     }
 }
 
+void AddRasterDifference(TVector pair, TVector out) { Add(out, ComparedPair(pair).CompareRasterOnImage()); }
+
 }  // namespace SplNative::DiffBlock
