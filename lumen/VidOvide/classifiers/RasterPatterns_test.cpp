@@ -389,6 +389,24 @@ TEST_F(RasterPatterns, StickImageOfAMetricImage) {
     const CRLEImage none = BuildStickImage(CMetricImage(Mrw::CRect(0, 0, 5, 5), Empty(5, 5), 5, 5), params);
     EXPECT_EQ(none.GetHeight(), params.rows);
     EXPECT_EQ(none.GetBlackPixelCount(), 0);
+
+    // Stick images are kept for a while: asking again gives the same image, another grid its
+    // own, and an image written after the first question is reduced again, never answered
+    // from what it was.
+    const CMetricImage metric(Mrw::CRect(0, 0, 20, 30), bar, 25, 20);
+    EXPECT_TRUE(BuildStickImage(metric, params).IsEqual(stick));
+    const CRasterParams other{12, 16, 0, 0};
+    EXPECT_EQ(BuildStickImage(metric, other).GetHeight(), other.rows);
+    CRLEImage written = bar;
+    const std::vector<uint32_t> emptyLines(30, RLE_LINE_END);
+    std::copy(emptyLines.begin(), emptyLines.end(), written.GetWritableRunData());
+    EXPECT_EQ(BuildStickImage(CMetricImage(Mrw::CRect(0, 0, 20, 30), written, 25, 20), params).GetBlackPixelCount(), 0);
+    EXPECT_TRUE(BuildStickImage(metric, params).IsEqual(stick));
+    for (int i = 0; i < 8; ++i) {  // enough other images to push the first one out
+        const CRLEImage image = CRLEImage::FromRunWords(20, 30, words.data(), words.size());
+        EXPECT_TRUE(BuildStickImage(CMetricImage(Mrw::CRect(0, 0, 20, 30), image, 25, 20), params).IsEqual(stick));
+    }
+    EXPECT_TRUE(BuildStickImage(metric, params).IsEqual(stick));
 }
 
 constexpr int kGrid = 16;
