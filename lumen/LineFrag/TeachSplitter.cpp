@@ -33,7 +33,7 @@ bool CTeachImageSplitter::NeedsTeaching(const LineFrag::TeachCandidates&) const 
 bool CTeachImageSplitter::HasStyleConflictBefore(bool) const { return false; }
 bool CTeachImageSplitter::CanSkip() const { return false; }
 void CTeachImageSplitter::Teach(int, const LineFrag::TeachCandidates&) {}
-void CTeachImageSplitter::ApplyAnswer(const TeachResult&) {}
+void CTeachImageSplitter::ApplyAnswer(const LineFrag::TeachResult&) {}
 int CTeachImageSplitter::CompareEdgesForTeaching(const CImageRecognizer&, const CImageRecognizer&) { return 0; }
 int CTeachImageSplitter::CompareCompositeReadings(const CImageRecognizer&, const CImageRecognizer&) { return 0; }
 CCache* CTeachImageSplitter::LineCache() const { return nullptr; }

@@ -20,9 +20,10 @@
 class CCache;
 class CGraphemeSet;
 class CImageRecognizer;
-struct TeachResult;
 
 namespace LineFrag {
+
+struct TeachResult;
 
 // The edges offered to the user, in the splitter's edge order; not owned (the graph's).
 using TeachCandidates = std::vector<CImageRecognizer*>;
@@ -94,7 +95,7 @@ public:
     // Records result as the answer of this vertex: saves the cache state, keeps the edge of the
     // result's end cut, rectangle and image (or makes one to a new vertex at the end cut) and
     // rejects the others, and sets the answer on it.
-    void ApplyAnswer(const TeachResult& result);
+    void ApplyAnswer(const LineFrag::TeachResult& result);
 
     bool IsTaught() const noexcept { return m_taught; }
     // Whether an answer is recorded here, and the cache step saved just before it.
