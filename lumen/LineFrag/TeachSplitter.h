@@ -16,14 +16,13 @@
 #include <vector>
 
 #include "lumen/LineFrag/PassSplitter.h"
+#include "lumen/LineFrag/TeacherInformation.h"
 
 class CCache;
 class CGraphemeSet;
 class CImageRecognizer;
 
 namespace LineFrag {
-
-struct TeachResult;
 
 // The edges offered to the user, in the splitter's edge order; not owned (the graph's).
 using TeachCandidates = std::vector<CImageRecognizer*>;
@@ -58,12 +57,13 @@ void SetUserAnswer(CImageRecognizer& edge, int grapheme, int position, const Mrw
 
 }  // namespace LineFrag
 
-class CTeachImageSplitter : public CSecondPassSplitter {
+class CTeachImageSplitter : public CSecondPassSplitter, public LineFrag::ICloneableSplitter {
 public:
     CTeachImageSplitter(const CGraphBound& cut, int baseLine, LineFrag::IGraphFragment& fragment);
 
     // A new untaught teach splitter over the same line fragment at cut.
     CRasterImageSplitter* CreateSuccessor(const CGraphBound& cut) override;
+    CImageSplitter* CloneSplitter(const CGraphBound& cut) override { return CreateSuccessor(cut); }
     // Sorts the out-edges; at the graph's stage 2, while training waits for answers (state 2)
     // and the vertex has not had its chance, collects the candidates and asks when they are
     // unsure. The vertex is then taught whether or not it asked.
@@ -73,9 +73,11 @@ public:
     bool CheckArc(CGLDArc& arc) override;
     // Clears the edges' marks and the vertex's teaching, taking the answer's pattern out of the
     // cache again; takes the rollback (prepares itself again) when it rolls back to a later
-    // vertex over an answer recorded here, or when this is the vertex the build started from.
+    // vertex over an answer recorded here, or when this is the vertex the build started from
+    // (nothing before it could take it).
     bool OnRollback(const CGLDRollbackException& exception) override;
-    void OnStart() override;
+    // The graph's edge checking, counted so that the vertex the build started from is known.
+    int ProcessArcs() override;
 
     // The candidates: every unmarked edge the admission test accepts, in edge order; the other
     // unmarked edges are rejected.
@@ -112,8 +114,8 @@ private:
     // The cache of the line's kind, or null.
     CCache* LineCache() const;
 
+    CImageRecognizer* m_answered = nullptr;  // the graph's
     bool m_taught = false;
     bool m_hasSavedState = false;
     int32_t m_savedCacheState = 0;
-    bool m_root = false;
 };
