@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <functional>
 #include <string>
 #include <vector>
@@ -12,6 +13,7 @@
 #include "lumen/LineFrag/Cache.h"
 #include "lumen/LineFrag/CacheSession.h"
 #include "lumen/LineFrag/LineFragmentSession_test.h"
+#include "lumen/LineFrag/RasterFrontEndFixture_test.h"
 #include "lumen/LineFrag/RasterImageSplitterFixture_test.h"
 #include "lumen/LineFrag/UserPatternCacheEntry.h"
 #include "lumen/VidOvide/graphemes/Grapheme.h"
@@ -382,6 +384,112 @@ TEST(TeachSplitter, UnknownOutcomeIsAnInternalError)
         Answer(*candidates.front(), "a", result, 7);
     };
     EXPECT_THROW(t.Build(), Mrw::CInternalError);
+}
+
+// A line of DejaVu Sans, 12 pt at 300 dpi, with the fi ligature and symbols that the pattern
+// base (letters and digits of two other faces) lacks, read in training mode with every question
+// answered as the renderer drew the line: the cache then holds the taught patterns, and the
+// line read again without training takes its characters from them.
+TEST(TeachSplitter, RenderedLineTaughtByScript)
+{
+    using namespace FrontEndFixture;
+    CScratchFolder folder("teach_rendered_line");
+    WriteTwoFontBase(folder, kLetters);
+    CScopedFrontEnd frontEnd(U(folder / ""));
+    const RasterFixture::SRendered s =
+        RasterFixture::RenderLine("fifty files & 25% off @ office", "Normal", 2, 12, true);
+    const std::vector<oracle::SGlyph> glyphs = oracle::GlyphsOf(s.truth);
+    CContextGraphemeSet alphabet;
+    bool ligature = false;
+    for (const oracle::SGlyph& g : glyphs) {
+        alphabet.Add(g.grapheme);
+        ligature = ligature || GetGraphemeText(g.grapheme).Length() > 1;
+    }
+    ASSERT_TRUE(ligature) << "the line holds no ligature";
+    CScopedHook hook;
+    SCacheLookup lookup;
+    fragtest::CSession session(alphabet);
+    session.session.SetTrainingState(2);
+    const CLine& line = *s.line;
+    Script().answer = [&](const LineFrag::TeachCandidates& candidates, int index, LineFrag::TeachResult& result) {
+        const CImageSplitter& from = *candidates.front()->GetSource();
+        const int x = from.GetCutLeftX();
+        // The glyph that starts at the cut: the first whose ink centre lies right of it.
+        const oracle::SGlyph* next = nullptr;
+        for (const oracle::SGlyph& g : glyphs)
+            if ((g.box.left + g.box.right) / 2 > x) {
+                next = &g;
+                break;
+            }
+        // A cut the truth does not know (none the answers lead to): the candidate as it is.
+        Answer(*candidates[size_t(index)], "a", result);
+        result.grapheme = 0;
+        if (next == nullptr) return;
+        result.grapheme = next->grapheme;
+        result.name = GetGraphemeText(next->grapheme);
+        for (const CImageRecognizer* c : candidates) {
+            const Mrw::CRect& r = c->GetImage().GetRect();
+            if (std::abs(r.left - next->box.left) <= 1 && std::abs(r.right - next->box.right) <= 1) {
+                result.endCut = c->GetTarget()->GetCut();
+                result.fragment = c->GetImage();
+                return;
+            }
+        }
+        // No candidate is cut as the glyph: the user draws it, up to the glyph's last column.
+        const CGraphBound to = CutAt(line, next->box.right);
+        const SExtractedPiece piece = CGraphBound::ExtractImage(from.GetCut(), to, true);
+        if (piece.image.IsEmpty()) {
+            result.grapheme = 0;
+            return;
+        }
+        result.endCut = to;
+        result.fragment = CMetricImage(piece.rect, piece.image, from.GetBaseLine() - piece.rect.top, line.GetLetterHeight());
+    };
+    {
+        CScriptFragment fragment(line, line.GetRaster().GetWidth());
+        fragment.Mode = LineFrag::FM_Training;
+        CGLD graph;
+        graph.Start(new CTeachImageSplitter(CutAt(line, 0), line.GetBaseLineRow(), fragment));
+        EXPECT_TRUE(graph.EndReached());
+    }
+    ASSERT_FALSE(Script().asked.empty());
+    // Every grapheme of the line that the base has no pattern of was asked and is in the cache.
+    const CCache& cache = *lookup.cache;
+    std::string missing;
+    for (const oracle::SGlyph& g : glyphs) {
+        const std::string name = GetGraphemeName(g.grapheme).ToUtf8();
+        const bool inBase = name.size() == 1 && std::string(kLetters).find(name) != std::string::npos;
+        if (!inBase && !cache.Graphemes().Has(g.grapheme)) missing += name + " ";
+    }
+    EXPECT_TRUE(missing.empty()) << "not taught: " << missing;
+
+    // The same line again, without training, in the modes of a page whose parameters have a
+    // user pattern cache (its candidates are proposed where the cache's patterns fit); each
+    // character's fragment is read by the cache pass.
+    session.session.SetTrainingState(0);
+    CScriptFragment fragment(line, line.GetRaster().GetWidth());
+    fragment.Mode = LineFrag::FM_SecondPass | LineFrag::FM_UserCache;
+    CGLD graph;
+    graph.Start(new CSecondPassSplitter(CutAt(line, 0), line.GetBaseLineRow(), fragment));
+    int fromCache = 0, cut = 0;
+    std::string others;
+    for (auto [arc, grapheme] : TruthArcs(graph, s)) {
+        if (arc == nullptr) {
+            others += GetGraphemeName(grapheme).ToUtf8() + "(not cut) ";
+            continue;
+        }
+        ++cut;
+        arc->RecognizeByCache();
+        const CShortRecResult& v = arc->GetResult();
+        if (!v.IsEmpty() && v[0].grapheme == grapheme && (v[0].flags & RVF_CEstimate) != 0)
+            ++fromCache;
+        else
+            others += GetGraphemeName(grapheme).ToUtf8() + " ";
+    }
+    std::printf("read from the cache: %d of %zu characters (%d %%; %d cut as drawn), %zu questions, %d patterns%s%s\n",
+                fromCache, glyphs.size(), int(fromCache * 100 / int(glyphs.size())), cut, Script().asked.size(),
+                cache.PatternCount(), others.empty() ? "" : "; others: ", others.c_str());
+    EXPECT_GE(fromCache * 100, int(glyphs.size()) * 95);
 }
 
 }  // namespace
