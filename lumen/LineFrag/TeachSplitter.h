@@ -37,7 +37,8 @@ void SetTeachRequestHook(TeachRequestHook hook) noexcept;
 TeachRequestHook GetTeachRequestHook() noexcept;
 
 // Graphemes that equal two others written in sequence (the whole, its first part, its second
-// part), resolved from their names once at first use; an unknown name is an internal error.
+// part), resolved from their names at start-up (test programs: at first use); an unknown name
+// is an internal error.
 struct SCompositeGrapheme {
     int32_t whole;
     int32_t first;
