@@ -411,9 +411,11 @@ TEST(TeachSplitter, RenderedLineTaughtByScript)
     fragtest::CSession session(alphabet);
     session.session.SetTrainingState(2);
     const CLine& line = *s.line;
+    // The user at the teach dialog, seeing the line as the renderer drew it: picks the candidate
+    // cut as the glyph that starts at the vertex, or draws the glyph's box, and types its text.
+    int drawn = 0, refused = 0;
     Script().answer = [&](const LineFrag::TeachCandidates& candidates, int index, LineFrag::TeachResult& result) {
-        const CImageSplitter& from = *candidates.front()->GetSource();
-        const int x = from.GetCutLeftX();
+        const int x = candidates.front()->GetSource()->GetCutLeftX();
         // The glyph that starts at the cut: the first whose ink centre lies right of it.
         const oracle::SGlyph* next = nullptr;
         for (const oracle::SGlyph& g : glyphs)
@@ -421,29 +423,27 @@ TEST(TeachSplitter, RenderedLineTaughtByScript)
                 next = &g;
                 break;
             }
-        // A cut the truth does not know (none the answers lead to): the candidate as it is.
-        Answer(*candidates[size_t(index)], "a", result);
-        result.grapheme = 0;
-        if (next == nullptr) return;
-        result.grapheme = next->grapheme;
-        result.name = GetGraphemeText(next->grapheme);
-        for (const CImageRecognizer* c : candidates) {
-            const Mrw::CRect& r = c->GetImage().GetRect();
-            if (std::abs(r.left - next->box.left) <= 1 && std::abs(r.right - next->box.right) <= 1) {
-                result.endCut = c->GetTarget()->GetCut();
-                result.fragment = c->GetImage();
-                return;
-            }
-        }
-        // No candidate is cut as the glyph: the user draws it, up to the glyph's last column.
-        const CGraphBound to = CutAt(line, next->box.right);
-        const SExtractedPiece piece = CGraphBound::ExtractImage(from.GetCut(), to, true);
-        if (piece.image.IsEmpty()) {
-            result.grapheme = 0;
+        LineFrag::CSessionTeachingEnvironment environment;
+        LineFrag::CTeacherInformation teacher(candidates, index, 0, environment);
+        result.outcome = LineFrag::TO_Accept;
+        if (next == nullptr) {
+            LineFrag::FillTeachResult(teacher, result);
             return;
         }
-        result.endCut = to;
-        result.fragment = CMetricImage(piece.rect, piece.image, from.GetBaseLine() - piece.rect.top, line.GetLetterHeight());
+        const auto cutAsGlyph = [&] {
+            const Mrw::CRect& r = teacher.GetFragment().GetRect();
+            return std::abs(r.left - next->box.left) <= 1 && std::abs(r.right - next->box.right) <= 1;
+        };
+        while (!cutAsGlyph() && teacher.HasPrevious()) teacher.SelectPrevious();
+        while (!cutAsGlyph() && teacher.HasNext()) teacher.SelectNext();
+        if (!cutAsGlyph()) {
+            const Mrw::CRect& ink = teacher.GetInkRect();
+            teacher.SetFragmentRect(Mrw::CRect(next->box.left - ink.left, 0, next->box.right - ink.left,
+                                               ink.bottom - ink.top));
+            ++drawn;
+        }
+        refused += teacher.SetName(GetGraphemeText(next->grapheme)) ? 0 : 1;
+        LineFrag::FillTeachResult(teacher, result);
     };
     {
         CScriptFragment fragment(line, line.GetRaster().GetWidth());
@@ -453,6 +453,7 @@ TEST(TeachSplitter, RenderedLineTaughtByScript)
         EXPECT_TRUE(graph.EndReached());
     }
     ASSERT_FALSE(Script().asked.empty());
+    EXPECT_EQ(refused, 0);
     // Every grapheme of the line that the base has no pattern of was asked and is in the cache.
     const CCache& cache = *lookup.cache;
     std::string missing;
@@ -486,8 +487,9 @@ TEST(TeachSplitter, RenderedLineTaughtByScript)
         else
             others += GetGraphemeName(grapheme).ToUtf8() + " ";
     }
-    std::printf("read from the cache: %d of %zu characters (%d %%; %d cut as drawn), %zu questions, %d patterns%s%s\n",
-                fromCache, glyphs.size(), int(fromCache * 100 / int(glyphs.size())), cut, Script().asked.size(),
+    std::printf("read from the cache: %d of %zu characters (%d %%; %d cut as taught), %zu questions (%d drawn), %d "
+                "patterns%s%s\n",
+                fromCache, glyphs.size(), int(fromCache * 100 / int(glyphs.size())), cut, Script().asked.size(), drawn,
                 cache.PatternCount(), others.empty() ? "" : "; others: ", others.c_str());
     EXPECT_GE(fromCache * 100, int(glyphs.size()) * 95);
 }
