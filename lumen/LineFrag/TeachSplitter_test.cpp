@@ -212,10 +212,9 @@ TEST(TeachSplitter, OneSureCandidateAsksNothingAnyDoubtAsks)
     EXPECT_TRUE(v.NeedsTeaching({a, ab}));
 }
 
-// The earlier vertices' answers are walked for their slant: a cache reading of an italic
-// pattern before an upright one conflicts; an earlier vertex that never had its chance is a
-// broken graph.
-TEST(TeachSplitter, StyleConflictWithAnEarlierAnswer)
+// The walk over the earlier answers (the conflict itself is an answer's, below): nothing before
+// the first vertex; an earlier vertex that never had its chance is a broken graph.
+TEST(TeachSplitter, StyleWalkNeedsEveryEarlierVertexTaught)
 {
     STrainingLine t(0);
     t.Build();
@@ -310,6 +309,11 @@ TEST(TeachSplitter, AnswerKeepsItsEdgeAndRollbackTakesThePatternOut)
     CTeachImageSplitter& after = Vertex(t.graph, 40);
     EXPECT_TRUE(after.HasStyleConflictBefore(false));
     EXPECT_FALSE(after.HasStyleConflictBefore(true));
+    // So a sure upright reading there is asked about after all.
+    CImageRecognizer* last = ArcTo(after, 60);
+    ASSERT_NE(last, nullptr);
+    Read(*last, {V("c", 50)});
+    EXPECT_TRUE(after.NeedsTeaching({last}));
     // The rollback takes the pattern out and lets the edges be checked afresh.
     EXPECT_TRUE(v.OnRollback(CGLDRollbackException(&after)));
     EXPECT_EQ(t.lookup.cache->PatternCount(), 0);
