@@ -6,8 +6,11 @@
 #include "lumen/LineFrag/CacheSession.h"
 #include "lumen/LineFrag/ImageRecognizer.h"
 #include "lumen/LineFrag/ImageSplitter.h"
+#include "lumen/LineFrag/RasterFrontEnd.h"
 #include "lumen/LineFrag/TrainingTools.h"
 #include "lumen/VidOvide/charclasses/GridToNameConverter.h"
+#include "lumen/VidOvide/classifiers/OmnifontPatterns.h"
+#include "lumen/VidOvide/contours/RecognizerImage.h"
 #include "lumen/VidOvide/graphemes/Grapheme.h"
 #include "lumen/VidOvide/graphemes/TranslationTable.h"
 #include "lumen/engine/ConfigValues.h"
@@ -168,7 +171,17 @@ void CSessionTeachingEnvironment::SetSavePatterns(bool save)
 
 int CSessionTeachingEnvironment::GetReferenceHeight(const CLine& line) const { return line.GetLetterHeight(); }
 
-int CSessionTeachingEnvironment::GetOmnifontDistance(const CLine&, const CMetricImage&, int) const { return -1; }
+int CSessionTeachingEnvironment::GetOmnifontDistance(const CLine& line, const CMetricImage& image, int grapheme) const
+{
+    if (image.GetImage().IsEmpty() || grapheme < 0 || grapheme >= 131072) return -1;
+    const Mrw::CPtr<IPatternSet> set = SessionPatterns(line.GetTextType(), u"Omnifont");
+    const auto* base = set ? dynamic_cast<const COmnifontPatterns*>(set->GetBody().Get()) : nullptr;
+    if (base == nullptr || !base->HasPatterns(grapheme)) return -1;
+    const Mrw::CPtr<CRecognizerImage> recognizer(new CRecognizerImage(image, nullptr));
+    const COmnifontMatch match =
+        base->GetGraphemeDistance(grapheme, recognizer->GetFeatures().Values, recognizer->GetGraphicImage(), true);
+    return match.number < 0 ? -1 : match.distance;
+}
 
 const CGrayImage* CSessionTeachingEnvironment::GetLineGray(const CLine&) const { return nullptr; }
 
