@@ -158,6 +158,8 @@ public:
     // Undoes every record of step >= step, newest first; the current step becomes step.
     void Rollback(int32_t step);
     int32_t CurrentStep() const { return m_currentStep; }
+    // The step of the newest undo record, or -1 when none is kept.
+    int32_t NewestUndoStep() const { return m_undo.GetTail() != nullptr ? m_undo.GetTail()->step : -1; }
     // Records a change of pattern (undoable) and re-derives its letter case from its name.
     void ModifyPattern(CCachePattern& pattern);
     // Records a change of pattern, then gives it key (its letter case from a non-empty name).

@@ -4,6 +4,7 @@
 #include "lumen/LineFrag/IndexSplitter.h"
 #include "lumen/LineFrag/ItalicSplitter.h"
 #include "lumen/LineFrag/MonospaceSplitter.h"
+#include "lumen/LineFrag/TeachSplitter.h"
 #include "lumen/page/IndexLine.h"
 #include "lumen/page/MonospaceLine.h"
 #include "platform/Marrow/Exception.h"
@@ -30,7 +31,7 @@ CImageSplitter* CreateRasterSplitter(ESplitterKind kind, const CGraphBound& cut,
     case ESplitterKind::SecondPass: return new CSecondPassSplitter(cut, baseLine, fragment);
     case ESplitterKind::Italic: return new CItalicSplitter(cut, baseLine, fragment);
     case ESplitterKind::Gothic: return new CGothicImageSplitter(cut, baseLine, fragment);
-    case ESplitterKind::Teach: break;
+    case ESplitterKind::Teach: return new CTeachImageSplitter(cut, baseLine, fragment);
     }
     MRW_INTERNAL_ERROR();
 }

@@ -102,8 +102,6 @@ CImageSplitter* CRasterLineFragment::CreateSplitter()
 
 CImageSplitter* CRasterLineFragment::CreateSplitterAt(const CGraphBound& cut, int baseLine)
 {
-    // The training splitter comes with the teaching dialogs.
-    if (GetSplitterKind() == LineFrag::ESplitterKind::Teach) MRW_INTERNAL_ERROR();
     return LineFrag::CreateRasterSplitter(GetSplitterKind(), cut, baseLine, *this);
 }
 

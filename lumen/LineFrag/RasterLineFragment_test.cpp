@@ -1,6 +1,7 @@
 // The raster line fragment: the splitter choice, the gaps that get space arcs, the space arcs
 // of a rendered line read by the oracle, and the arc of a line's stored drop capital.
 #include "lumen/LineFrag/RasterLineFragment.h"
+#include "lumen/LineFrag/TeachSplitter.h"
 
 #include <gtest/gtest.h>
 
@@ -247,7 +248,7 @@ TEST(RasterLineFragment, DropCapitalArc)
     DropCapitals::SetPageList({});
 }
 
-TEST(RasterLineFragment, TrainingWaitsForTheTeachingSplitter)
+TEST(RasterLineFragment, TrainingLinesAreSplitByTheTeachSplitter)
 {
     fragtest::SRenderedLine s = RenderWholeLine("ab");
     fragtest::CSession session(CContextGraphemeSet{});
@@ -255,7 +256,10 @@ TEST(RasterLineFragment, TrainingWaitsForTheTeachingSplitter)
     piece.line = Mrw::CPtr<CLine>(s.line.Get());
     CRasterLineFragment f(piece, nullptr, LineFrag::FM_Training, nullptr);
     EXPECT_EQ(f.GetSplitterKind(), ESplitterKind::Teach);
-    EXPECT_THROW(f.Recognize(), Mrw::CInternalError);
+    // Training is not waiting for answers here: the line is read without a question.
+    f.Recognize();
+    ASSERT_FALSE(f.IsEmpty());
+    EXPECT_NE(dynamic_cast<CTeachImageSplitter*>(f.First()), nullptr);
 }
 
 }  // namespace
