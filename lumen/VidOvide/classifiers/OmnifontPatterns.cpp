@@ -256,6 +256,10 @@ void COmnifontPatterns::BuildIndex() {
     MRW_ASSERT(m_index[kIndexSlots - 1] == int32_t(m_patterns.size()));
     m_graphemes.Clear();
     for (const CPatternRecord& r : m_patterns) m_graphemes.Add(GraphemeOf(r));
+    m_scanOrder = CFeatureOrder(m_patterns.data(), m_patterns.size(), kFeatures);
+    m_scan.clear();
+    m_scan.reserve(m_patterns.size());
+    for (const CPatternRecord& r : m_patterns) m_scan.push_back(m_scanOrder.Rearranged(r));
 }
 
 void COmnifontPatterns::WriteTo(Mrw::CArchive& archive) const {
@@ -562,9 +566,9 @@ COmnifontMatch COmnifontPatterns::GetGraphemeDistance(int grapheme, const uint8_
     const int32_t first = m_index[size_t(grapheme)], end = m_index[size_t(grapheme) + 1];
     COmnifontMatch match;
     if (first < end) {
-        const CFeatureQuery query(features, kFeatures);
+        const CFeatureQuery query(features, kFeatures, m_scanOrder.Positions());
         int32_t limit = kNoDistance;
-        const CPatternRecord* best = FindNearestPattern(query, m_patterns.data() + first, end - first, limit);
+        const CPatternRecord* best = FindNearestPattern(query, m_scan.data() + first, end - first, limit);
         MRW_ASSERT(best != nullptr);
         match.number = NumberOf(*best);
         match.distance = std::min(limit, kMaxDistance);
@@ -577,8 +581,8 @@ void COmnifontPatterns::AppendCandidates(const uint8_t* features, uint32_t flags
                                          std::vector<CRecVariant>& variants) const {
     CBestPattern best[kCandidates];
     for (CBestPattern& b : best) b = {0, kMaxDistance};
-    const CFeatureQuery query(features, kFeatures);
-    FindNearestPatterns(query, m_patterns.data(), int(m_patterns.size()), best);
+    const CFeatureQuery query(features, kFeatures, m_scanOrder.Positions());
+    FindNearestPatterns(query, m_scan.data(), int(m_scan.size()), best);
     int previous = -1;
     for (const CBestPattern& b : best) {
         if (b.Distance >= kMaxDistance) break;

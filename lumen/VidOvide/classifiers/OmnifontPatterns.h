@@ -273,6 +273,9 @@ private:
     Mrw::CUnicodeString m_fileName;
     std::vector<CApproximationPoint> m_mainCurve;
     std::vector<CPatternRecord> m_patterns;
+    // The records again with their positions in scan order, for the searches.
+    CFeatureOrder m_scanOrder;
+    std::vector<CPatternRecord> m_scan;
     std::vector<int32_t> m_index;  // kIndexSlots entries once built
     CGridSetPoolUser m_poolUser;
     CGraphemeSet m_graphemes;

@@ -3,6 +3,9 @@
 // the full sum compared once.
 #include "lumen/VidOvide/features/DistanceKernel.h"
 
+#include <algorithm>
+#include <numeric>
+
 #include "platform/Marrow/Exception.h"
 
 namespace {
@@ -71,6 +74,43 @@ CFeatureQuery::CFeatureQuery(const uint8_t* values, int length) : m_length(lengt
         m_rows[i] = &kTable.rows[32 - values[i]][0];
     }
     for (int i = length; i < 74; ++i) m_rows[i] = nullptr;
+}
+
+CFeatureQuery::CFeatureQuery(const uint8_t* values, int length, const uint8_t* order) : m_length(length) {
+    MRW_ASSERT(length == 73 || length == 74);
+    for (int i = 0; i < length; ++i) {
+        MRW_ASSERT(order[i] < length && values[order[i]] <= 32);
+        m_rows[i] = &kTable.rows[32 - values[order[i]]][0];
+    }
+    for (int i = length; i < 74; ++i) m_rows[i] = nullptr;
+}
+
+CFeatureOrder::CFeatureOrder() { std::iota(m_positions, m_positions + 74, uint8_t(0)); }
+
+CFeatureOrder::CFeatureOrder(const CPatternRecord* records, size_t count, int length) : CFeatureOrder() {
+    MRW_ASSERT(length == 73 || length == 74);
+    m_length = length;
+    int64_t weight[74] = {};
+    for (int i = 0; i < length; ++i) {
+        // Queries are taken to spread as the records' own values do.
+        int64_t values[32] = {}, codes[256] = {};
+        for (size_t k = 0; k < count; ++k) {
+            ++values[records[k].Coded[i] >> 3];
+            ++codes[records[k].Coded[i]];
+        }
+        for (int f = 0; f < 32; ++f) {
+            if (values[f] == 0) continue;
+            for (int b = 0; b < 256; ++b)
+                if (codes[b] != 0) weight[i] += values[f] * codes[b] * kTable.rows[32 - f + (b >> 3)][b & 7];
+        }
+    }
+    std::stable_sort(m_positions, m_positions + length, [&](uint8_t a, uint8_t b) { return weight[a] > weight[b]; });
+}
+
+CPatternRecord CFeatureOrder::Rearranged(const CPatternRecord& record) const {
+    CPatternRecord out = record;
+    for (int i = 0; i < m_length; ++i) out.Coded[i] = record.Coded[m_positions[i]];
+    return out;
 }
 
 int32_t CFeatureQuery::Distance(const CPatternRecord& record, int32_t limit) const {

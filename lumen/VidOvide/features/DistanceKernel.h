@@ -3,6 +3,7 @@
 // record or the 16 nearest ones. Shared by the contour patterns and the omnifont classifier.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 
 // Stored pattern record, 78 bytes in the pattern bases:
@@ -33,6 +34,9 @@ inline constexpr int BestPatternCount = 16;
 class CFeatureQuery {
 public:
     CFeatureQuery(const uint8_t* values, int length);
+    // For records whose positions were rearranged by order (position i of such a record is
+    // position order[i] of the stored one, CFeatureOrder): the same distances.
+    CFeatureQuery(const uint8_t* values, int length, const uint8_t* order);
     int Length() const { return m_length; }
     // The distance of the record, or some value >= limit once the sum reaches the limit.
     int32_t Distance(const CPatternRecord& record, int32_t limit) const;
@@ -43,6 +47,24 @@ public:
 private:
     const int32_t* m_rows[74];
     int m_length;
+};
+
+// An order of the positions for scanning records: the search stops a record once its sum
+// reaches the limit, and as every term is non-negative the outcome does not depend on the
+// order of the terms, so positions that usually weigh most go first and most records are
+// left after fewer of them. The order is worked out from the records themselves (each
+// position's mean term between a record's value and the others' codes).
+class CFeatureOrder {
+public:
+    CFeatureOrder();  // the stored order
+    CFeatureOrder(const CPatternRecord* records, size_t count, int length);
+    const uint8_t* Positions() const { return m_positions; }
+    // record with its first length positions in this order; a spare last byte stays.
+    CPatternRecord Rearranged(const CPatternRecord& record) const;
+
+private:
+    uint8_t m_positions[74];
+    int m_length = 74;
 };
 
 // The first of the nearest records whose distance is below limit, or null; limit becomes that

@@ -195,3 +195,57 @@ TEST(DistanceKernel, BadQueriesAreInternalErrors) {
     q[10] = 33;
     EXPECT_THROW(CFeatureQuery(q.data(), 73), Mrw::CInternalError);
 }
+
+TEST(DistanceKernel, RearrangedPositionsGiveTheSameSearches) {
+    std::mt19937 rng(29);
+    for (int iter = 0; iter < 40; ++iter) {
+        const int length = iter % 2 ? 73 : 74;
+        const int maxValue = iter % 3 == 0 ? 2 : 31;
+        auto records = RandomRecords(rng, 300, maxValue);
+        // A position that weighs nothing in any record goes last, and so does one where every
+        // record holds the same value; one that weighs fully and spreads goes first.
+        for (auto& r : records) {
+            r.Coded[5] = CodePatternValue(r.Coded[5] >> 3, 0);
+            r.Coded[40] = CodePatternValue(iter % 2 ? 31 : (r.Coded[40] >> 3), 7);
+        }
+        const CFeatureOrder order(records.data(), records.size(), length);
+        std::vector<bool> seen(size_t(length), false);
+        for (int i = 0; i < length; ++i) {
+            ASSERT_LT(order.Positions()[i], length);
+            EXPECT_FALSE(seen[order.Positions()[i]]);
+            seen[order.Positions()[i]] = true;
+        }
+        if (iter % 2 == 0) {
+            EXPECT_EQ(order.Positions()[0], 40);
+            EXPECT_EQ(order.Positions()[length - 1], 5);
+        } else {
+            EXPECT_EQ(order.Positions()[length - 2], 5);  // equal weights keep their places
+            EXPECT_EQ(order.Positions()[length - 1], 40);
+        }
+
+        std::vector<CPatternRecord> scan;
+        for (const auto& r : records) scan.push_back(order.Rearranged(r));
+        if (length == 73) EXPECT_EQ(scan[0].Coded[73], records[0].Coded[73]);  // the spare byte stays
+        const auto q = RandomQuery(rng, length, std::min(maxValue, 30));
+        const CFeatureQuery plain(q.data(), length), ordered(q.data(), length, order.Positions());
+        for (size_t k = 0; k < records.size(); ++k)
+            EXPECT_EQ(plain.Distance(records[k], 0x7FFFFFFF), ordered.Distance(scan[k], 0x7FFFFFFF));
+
+        for (const int32_t limit : {0x7FFFFFFF, 2000, 1}) {
+            int32_t a = limit, b = limit;
+            const CPatternRecord* p = FindNearestPattern(plain, records.data(), int(records.size()), a);
+            const CPatternRecord* o = FindNearestPattern(ordered, scan.data(), int(scan.size()), b);
+            EXPECT_EQ(a, b);
+            EXPECT_EQ(p ? p - records.data() : -1, o ? o - scan.data() : -1);
+            CBestPattern bestPlain[BestPatternCount], bestOrdered[BestPatternCount];
+            FillBest(bestPlain, limit);
+            FillBest(bestOrdered, limit);
+            FindNearestPatterns(plain, records.data(), int(records.size()), bestPlain);
+            FindNearestPatterns(ordered, scan.data(), int(scan.size()), bestOrdered);
+            for (int e = 0; e < BestPatternCount; ++e) {
+                EXPECT_EQ(bestPlain[e].Key, bestOrdered[e].Key) << iter << " entry " << e;
+                EXPECT_EQ(bestPlain[e].Distance, bestOrdered[e].Distance) << iter << " entry " << e;
+            }
+        }
+    }
+}
