@@ -54,7 +54,10 @@ TEST(NativeDiffEntries, AgreesWithTwinsOnRenderedPairs) {
         int32_t id;
         TDiffRoutine routine;
         size_t features;
-    } routines[] = {{331, &B::Routine331, 3}};
+    } routines[] = {{331, &B::Routine331, 3},
+                    {216, &B::Routine216, 6}, {282, &B::Routine282, 5}, {287, &B::Routine287, 5},
+                    {297, &B::Routine297, 6}, {328, &B::Routine328, 6},
+                    {646, &B::Routine646, 5}, {652, &B::Routine652, 9}, {670, &B::Routine670, 11}};
     const std::pair<int, int> pairs[] = {{1, 2}, {2, 1}, {3, 7}, {7, 3}};
     std::map<std::string, int> exits;
     const std::vector<CGlyph>& glyphs = RenderedGlyphs(1, {12});
@@ -65,7 +68,9 @@ TEST(NativeDiffEntries, AgreesWithTwinsOnRenderedPairs) {
                     SPair native(glyphs[g].image, type, a, b), twin(glyphs[g].image, type, a, b);
                     const SRun n = Native(r.routine, native), t = TwinRun(r.id, twin);
                     EXPECT_EQ(n, t) << r.id << " " << glyphs[g].name;
-                    EXPECT_EQ(n.features.size(), r.features) << r.id;
+                    if (n.text == "true") {
+                        EXPECT_EQ(n.features.size(), r.features) << r.id;
+                    }
                     EXPECT_EQ(native.bases.fills, twin.bases.fills) << r.id << ": the classifiers asked in another order";
                     ++exits[std::to_string(r.id) + " " + n.text + (n.verdict ? " verdict " + std::to_string(n.verdict) : "")];
                 }

@@ -1,0 +1,151 @@
+// The differential routines of assembly B on the halves, the middle band and the contours of
+// a character's extreme points, against their bytecode twins on crafted characters; and such a
+// routine run as the program of a differential pattern, natively and interpreted.
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "lumen/Spl/Native/DiffPairs_test.h"
+#include "lumen/Spl/Native/NativeTwins_test.h"
+#include "lumen/Spl/StructPatternSet.h"
+#include "lumen/engine/AssemblyRegistry.h"
+#include "lumen/engine/InterpreterError.h"
+
+namespace {
+
+using namespace NativeTest;
+using DiffPairs::SPair;
+using DiffPairs::TwinsB;
+namespace B = SplNative::AssemblyB;
+
+using TDiffRoutine = bool (*)(SplNative::TContext, SplNative::TVector, SplNative::TVector);
+
+constexpr int32_t kU = CDiffFeaturesVector::kUndefinedFeature;
+
+// What a run left: its result ("true", "false" or the error's source and line), its verdict
+// and its features.
+struct SRun {
+    std::string text;
+    int32_t verdict = 0;
+    std::vector<int32_t> features;
+    friend bool operator==(const SRun&, const SRun&) = default;
+};
+
+SRun Told(SPair& p, const std::function<bool()>& run) {
+    SRun r;
+    try {
+        r.text = run() ? "true" : "false";
+    } catch (const Mrw::CInternalError& e) {
+        r.text = std::string(e.File()) + ":" + std::to_string(e.Line());
+    }
+    for (int i = 0; i < p.pair.features.GetSize(); ++i) r.features.push_back(p.pair.features[i]);
+    r.verdict = p.pair.forcedDecision;
+    return r;
+}
+
+SRun RunBoth(int32_t id, TDiffRoutine routine, const TImageRef& image, SRun* twin) {
+    SPair n(image), t(image);
+    const SRun native = Told(n, [&] { return routine(&n.context, &n.pair, &n.pair); });
+    const CTwin f = Twin(TwinsB(), id);
+    *twin = Told(t, [&] {
+        return Spl::CallFunction<bool>(nullptr, &TwinsB().GetLibrary(), f.module.Get(), f.function, &t.context, &t.pair,
+                                       &t.pair);
+    });
+    return native;
+}
+
+// Which features are undefined: 'U' for an undefined one, '.' for any other.
+std::string Shape(const std::vector<int32_t>& features) {
+    std::string s;
+    for (int32_t f : features) s += f == kU ? 'U' : '.';
+    return s;
+}
+
+// rows rows of width columns, white but for a bar of ink in columns 1 to width - 2 from row
+// first through row last, with a white square hole of side hole (0: none) at its middle.
+std::vector<std::string> Bar(int rows, int width, int first, int last, int hole = 0) {
+    std::vector<std::string> r(size_t(rows), std::string(size_t(width), '.'));
+    for (int y = first; y <= last; ++y)
+        for (int x = 1; x < width - 1; ++x) r[size_t(y)][size_t(x)] = '#';
+    const int top = (first + last + 1 - hole) / 2, left = (width - hole) / 2;
+    for (int y = top; y < top + hole; ++y)
+        for (int x = left; x < left + hole; ++x) r[size_t(y)][size_t(x)] = '.';
+    return r;
+}
+
+// The frame of a character of R rows is R + 1 high (it is grown by one pixel above), and a
+// contour of k rows is k high: 19 rows make 0.75 of the height exactly 15, 255 rows make 0.7
+// of it exactly 179.
+TEST(NativeDiffEntries, EdgeCasesOfTheHoleAndHalfRoutines) {
+    const std::string kCheck = "VidOvide/InterpreterCheck:36";
+    const struct {
+        const char* name;
+        int32_t id;
+        TDiffRoutine routine;
+        std::vector<std::string> rows;
+        std::string text, shape;
+        int32_t verdict = 0;
+        int32_t g1 = kU;  // the first feature, when told
+    } cases[] = {
+        {"646: a contour exactly 0.75 of the height fails", 646, &B::Routine646, Bar(19, 6, 1, 15), "true", "U...."},
+        {"646: one row taller passes, no hole", 646, &B::Routine646, Bar(19, 6, 1, 16), "true", ".....", 0, 0},
+        {"646: a hole of 3 pixels does not count", 646, &B::Routine646, Bar(19, 9, 1, 17, 3), "true", ".....", 0, 0},
+        {"646: a hole of 4 pixels counts", 646, &B::Routine646, Bar(19, 9, 1, 17, 4), "true", ".....", 0, 1024},
+        {"646: no contour", 646, &B::Routine646, Bar(19, 6, 1, 0), kCheck, ""},
+        {"652: a contour exactly 0.7 of the height fails", 652, &B::Routine652, Bar(255, 6, 1, 179), "true", "U........"},
+        {"652: one row taller passes", 652, &B::Routine652, Bar(255, 6, 1, 180), "true", ".........", 0, 0},
+        {"652: a hole of 3 pixels does not count", 652, &B::Routine652, Bar(19, 9, 1, 17, 3), "true", ".........", 0, 0},
+        {"652: a hole of 4 pixels counts", 652, &B::Routine652, Bar(19, 9, 1, 17, 4), "true", ".........", 0, 1024},
+        {"652: no contour", 652, &B::Routine652, Bar(19, 6, 1, 0), kCheck, ""},
+        {"670: a contour exactly 0.7 of the height fails", 670, &B::Routine670, Bar(255, 6, 1, 179), "true", "UUU........"},
+        {"670: one row taller passes", 670, &B::Routine670, Bar(255, 6, 1, 180), "true", "..........."},
+        {"670: a hole of 3 pixels does not count", 670, &B::Routine670, Bar(19, 9, 1, 17, 3), "true", "..........."},
+        {"670: one large hole: the widths undefined, the aspect kept", 670, &B::Routine670, Bar(19, 9, 1, 17, 4), "true",
+         "UUU........"},
+        {"670: no contour", 670, &B::Routine670, Bar(19, 6, 1, 0), kCheck, ""},
+        // The band's upper-right point on the upper blob, its lower-right one on the lower.
+        {"282: band points on two contours", 282, &B::Routine282,
+         {"............", "............", "............", "............", "............", "........###.", "........###.",
+          "........###.", "............", "............", "............", ".#########..", ".#########..",
+          ".#########..", "............", "............", "............", "............", "............"},
+         "true", "U...."},
+        {"282: no contour", 282, &B::Routine282, Bar(19, 6, 1, 0), "true", "U...."},
+        {"216: no contour: the top is read", 216, &B::Routine216, Bar(19, 6, 1, 0), kCheck, "U"},
+        {"287: no contour", 287, &B::Routine287, Bar(19, 6, 1, 0), "true", "U...."},
+        // The row at 0.6 of the height between two blobs: no ink met from either side.
+        {"297: the rays at 0.6 meet no ink", 297, &B::Routine297,
+         {"........", ".######.", ".######.", ".######.", ".######.", ".######.", "........", "........", "........",
+          ".######.", "........"},
+         "true", "UU...."},
+        {"297: no contour", 297, &B::Routine297, Bar(19, 6, 1, 0), kCheck, ""},
+        // Two small blobs of one height, the lower half's top on the lower one: the first.
+        {"328: two small blobs stacked", 328, &B::Routine328,
+         {"......", ".###..", ".###..", ".###..", "......", "......", "......", "......", ".###..", ".###..", ".###..",
+          "......"},
+         "false", ".", 1},
+        // A dot over a tall stem: the second.
+        {"328: a dot over a stem", 328, &B::Routine328,
+         {"....", ".##.", "....", "....", ".##.", ".##.", ".##.", ".##.", ".##.", ".##.", ".##.", ".##.", ".##.", "...."},
+         "false", ".", 2},
+        // One contour, the ray from the left side's middle passes below the ink.
+        {"328: one contour, no ink met from the left", 328, &B::Routine328,
+         {"......", ".####.", ".####.", "......", "......", "......", "......"}, "true", "UU...."},
+        {"328: one contour", 328, &B::Routine328, Bar(9, 6, 1, 7), "true", "U....."},
+        {"328: no contour", 328, &B::Routine328, Bar(19, 6, 1, 0), kCheck, ""},
+    };
+    for (const auto& c : cases) {
+        SRun twin;
+        const SRun native = RunBoth(c.id, c.routine, ImageOfRows(c.rows), &twin);
+        EXPECT_EQ(native, twin) << c.name;
+        EXPECT_EQ(native.text, c.text) << c.name;
+        EXPECT_EQ(Shape(native.features), c.shape) << c.name;
+        EXPECT_EQ(native.verdict, c.verdict) << c.name;
+        if (c.g1 != kU && !native.features.empty()) {
+            EXPECT_EQ(native.features[0], c.g1) << c.name;
+        }
+    }
+}
+
+}  // namespace
