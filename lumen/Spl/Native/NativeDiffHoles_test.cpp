@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -145,6 +146,94 @@ TEST(NativeDiffEntries, EdgeCasesOfTheHoleAndHalfRoutines) {
         if (c.g1 != kU && !native.features.empty()) {
             EXPECT_EQ(native.features[0], c.g1) << c.name;
         }
+    }
+}
+
+// ---- As the program of a differential pattern ----
+
+// The twins loaded again with assembly B's tables registered under their hash: their routines
+// with a native body run natively.
+CStructCode& NativeTwinsB() {
+    static std::unique_ptr<CStructCode> code = [] {
+        TwinsB();
+        static Spl::CAssemblyNativeCode record = B::RecordFor(TwinsB().Assembly().GetHash());
+        RegisterAssemblyNativeCode(record);
+        auto c = std::make_unique<CStructCode>(u"Normal");
+        c->Load(Mrw::CUnicodeString::FromUtf8(LUMEN_NATIVE_TWINS_B));
+        UnregisterAssemblyNativeCode(record);
+        return c;
+    }();
+    return *code;
+}
+
+// A differential pattern of the pair (1, 2) whose program is routine id of code (the first
+// function of a module of its own), with weights for its count features.
+struct SPattern {
+    CStructPatternSet set{u"twins", nullptr};
+    CStructDiffPatternCode code;
+    std::unique_ptr<CStructDiffPattern> pattern;
+    SPattern(CStructCode& of, int32_t id, size_t count) : code(of) {
+        const CTwin t = Twin(of, id);
+        EXPECT_EQ(t.function, 0) << id;
+        code.module = t.module;
+        code.first = {1, -1};
+        code.second = {2, -1};
+        CStructDiffWeights w;
+        w.bias = 17;
+        w.divisor = 3;
+        std::vector<double> defaults;
+        for (size_t i = 0; i < count; ++i) {
+            w.coefficients.push_back(int32_t(i % 2 ? -37 - 11 * i : 23 + 7 * i));
+            defaults.push_back(0.25 * double(i) - 0.5);
+        }
+        w.defaults = std::make_shared<std::vector<double>>(defaults);
+        pattern = std::make_unique<CStructDiffPattern>(set, code, std::move(w));
+    }
+};
+
+// The score of the pattern on image, or what its error said: for an interpreter error the
+// reported error's source and line and the pattern key it carries, for an internal error that
+// passed on unchanged its source and line.
+std::string Scored(const SPattern& p, const TImageRef& image) {
+    SPair pair(image);
+    try {
+        return std::to_string(p.pattern->Compute(pair.pair));
+    } catch (const CInterpreterError& e) {
+        const auto* reported = dynamic_cast<const Mrw::CInternalError*>(e.GetReportedError());
+        const std::string what = reported ? std::string(reported->File()) + ":" + std::to_string(reported->Line())
+                                          : e.GetMessageText().ToUtf8();
+        return what + " key " + std::to_string(e.GetFirstPatternId().grapheme) + "," +
+               std::to_string(e.GetFirstPatternId().variant) + " " + std::to_string(e.GetSecondPatternId().grapheme) +
+               "," + std::to_string(e.GetSecondPatternId().variant) +
+               (e.GetModule().Get() == static_cast<Mrw::IObject*>(p.code.module.Get()) ? " module" : " another module");
+    } catch (const Mrw::CInternalError& e) {
+        return std::string(e.File()) + ":" + std::to_string(e.Line()) + " unchanged";
+    }
+}
+
+// A character without contours ends the routines that take the contour of an extreme point
+// unguarded with the check's error, which reaches the pattern's caller alike from the native
+// and from the interpreted program: the pattern wraps interpreter errors only, and neither form
+// raises one without an interpretation log. On rendered pairs both forms give one score.
+TEST(NativeDiffEntries, ThePatternPassesOnTheErrorAndScoresBothFormsAlike) {
+    const struct {
+        int32_t id;
+        size_t count;
+    } routines[] = {{646, 5}, {652, 9}, {670, 11}};
+    const TImageRef blank = ImageOfRows(Bar(12, 6, 1, 0));
+    for (const auto& r : routines) {
+        const SPattern native(NativeTwinsB(), r.id, r.count), interpreted(TwinsB(), r.id, r.count);
+        ASSERT_NE(native.code.module->GetNativeFunction(0), nullptr) << r.id;
+        ASSERT_EQ(interpreted.code.module->GetNativeFunction(0), nullptr) << r.id;
+        EXPECT_EQ(Scored(native, blank), "VidOvide/InterpreterCheck:36 unchanged") << r.id;
+        EXPECT_EQ(Scored(interpreted, blank), Scored(native, blank)) << r.id;
+        std::set<std::string> scores;
+        for (const CGlyph& g : RenderedGlyphs(1, {12})) {
+            const std::string score = Scored(native, g.image);
+            EXPECT_EQ(score, Scored(interpreted, g.image)) << r.id << " " << g.name;
+            scores.insert(score);
+        }
+        EXPECT_GT(scores.size(), 3u) << r.id << ": the scores hardly vary";
     }
 }
 
