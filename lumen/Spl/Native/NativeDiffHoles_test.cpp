@@ -13,38 +13,20 @@
 #include "lumen/Spl/StructPatternSet.h"
 #include "lumen/engine/AssemblyRegistry.h"
 #include "lumen/engine/InterpreterError.h"
+#include "lumen/VidOvide/results/RelationsLog.h"
 
 namespace {
 
 using namespace NativeTest;
 using DiffPairs::SPair;
+using DiffPairs::SRun;
+using DiffPairs::Told;
 using DiffPairs::TwinsB;
 namespace B = SplNative::AssemblyB;
 
 using TDiffRoutine = bool (*)(SplNative::TContext, SplNative::TVector, SplNative::TVector);
 
 constexpr int32_t kU = CDiffFeaturesVector::kUndefinedFeature;
-
-// What a run left: its result ("true", "false" or the error's source and line), its verdict
-// and its features.
-struct SRun {
-    std::string text;
-    int32_t verdict = 0;
-    std::vector<int32_t> features;
-    friend bool operator==(const SRun&, const SRun&) = default;
-};
-
-SRun Told(SPair& p, const std::function<bool()>& run) {
-    SRun r;
-    try {
-        r.text = run() ? "true" : "false";
-    } catch (const Mrw::CInternalError& e) {
-        r.text = std::string(e.File()) + ":" + std::to_string(e.Line());
-    }
-    for (int i = 0; i < p.pair.features.GetSize(); ++i) r.features.push_back(p.pair.features[i]);
-    r.verdict = p.pair.forcedDecision;
-    return r;
-}
 
 SRun RunBoth(int32_t id, TDiffRoutine routine, const TImageRef& image, SRun* twin) {
     SPair n(image), t(image);
@@ -213,8 +195,9 @@ std::string Scored(const SPattern& p, const TImageRef& image) {
 
 // A character without contours ends the routines that take the contour of an extreme point
 // unguarded with the check's error, which reaches the pattern's caller alike from the native
-// and from the interpreted program: the pattern wraps interpreter errors only, and neither form
-// raises one without an interpretation log. On rendered pairs both forms give one score.
+// and from the interpreted program, with the interpretation log or without: the pattern wraps
+// interpreter errors only, and neither form raises one. On rendered pairs both forms give one
+// score.
 TEST(NativeDiffEntries, ThePatternPassesOnTheErrorAndScoresBothFormsAlike) {
     const struct {
         int32_t id;
@@ -225,8 +208,12 @@ TEST(NativeDiffEntries, ThePatternPassesOnTheErrorAndScoresBothFormsAlike) {
         const SPattern native(NativeTwinsB(), r.id, r.count), interpreted(TwinsB(), r.id, r.count);
         ASSERT_NE(native.code.module->GetNativeFunction(0), nullptr) << r.id;
         ASSERT_EQ(interpreted.code.module->GetNativeFunction(0), nullptr) << r.id;
-        EXPECT_EQ(Scored(native, blank), "VidOvide/InterpreterCheck:36 unchanged") << r.id;
-        EXPECT_EQ(Scored(interpreted, blank), Scored(native, blank)) << r.id;
+        for (const bool logged : {false, true}) {
+            if (logged) CreateInterpretationLog();
+            EXPECT_EQ(Scored(native, blank), "VidOvide/InterpreterCheck:36 unchanged") << r.id << " " << logged;
+            EXPECT_EQ(Scored(interpreted, blank), Scored(native, blank)) << r.id << " " << logged;
+            if (logged) ReleaseInterpretationLog();
+        }
         std::set<std::string> scores;
         for (const CGlyph& g : RenderedGlyphs(1, {12})) {
             const std::string score = Scored(native, g.image);

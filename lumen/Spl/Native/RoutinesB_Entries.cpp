@@ -13,33 +13,9 @@ using DiffBlock::EItem;
 
 // ---- Concavities and contour heights of the character's halves and band ----
 
-namespace {
-
 using TContour = Mrw::CPtr<CConnectedContour>;
-
-int32_t X(const CContourPixel& p) { return GetPointX(PixelPoint(p)); }
-int32_t Y(const CContourPixel& p) { return GetPointY(PixelPoint(p)); }
-
-// The valley of a part seen from the left, against divisor; an undefined feature for a part
-// that is not defined.
-void AddLeftValley(TVector out, const Mrw::CPtr<CSingleContourPart>& part, CFixedNumber divisor) {
-    if (PartDefined(part))
-        AddFixed(out, DivideToFixedChecked(GetProfileValleyDepth(*part, 180), divisor));
-    else
-        AddUndefined(out);
-}
-
-// The holes larger than size of a contour taller than share of the frame's height h, or an
-// undefined feature.
-void AddHolesOfTall(TVector out, const TContour& c, CFixedNumber share, CFixedNumber h, CFixedNumber size) {
-    const CFixedNumber height = ContourHeight(c);
-    if (height > MultiplyFixed(share, h))
-        Add(out, int32_t(CountLargeChildContours(Present(c), size)));
-    else
-        AddUndefined(out);
-}
-
-}  // namespace
+using DiffBlock::PixelX;
+using DiffBlock::PixelY;
 
 // The valley seen from the left of the contour from the upper-right to the lower-right point,
 // and how far the upper-right point lies below the top.
@@ -48,9 +24,10 @@ bool Routine216(TContext context, TVector pair, TVector out) {
     const CFixedNumber w = DiffBlock::FrameWidth(f), h = DiffBlock::FrameHeight(f);
     const CContourPixel p1 = DiffBlock::ExtremePixelInRect(context, DiffBlock::TopHalf(f), -45);
     const CContourPixel p2 = DiffBlock::ExtremePixelInRect(context, DiffBlock::BottomHalf(f), 30);
-    AddLeftValley(out, MakeContourPart(p1, p2), w);
+    DiffBlock::AddOfPart(out, MakeContourPart(p1, p2),
+                         [&](const CSingleContourPart& p) { return DivideToFixedChecked(GetProfileValleyDepth(p, 180), w); });
     const CContourPixel t = DiffBlock::ExtremePixel(context, -90);
-    const int32_t y1 = Y(p1), yt = Y(t);
+    const int32_t y1 = PixelY(p1), yt = PixelY(t);
     AddFixed(out, DivideToFixedChecked(FixedFromDifference(y1, yt), h));
     DiffBlock::AddWeightBlock(context, pair, out);
     return true;
@@ -65,11 +42,9 @@ bool Routine282(TContext context, TVector pair, TVector out) {
     const CImageRect band = MakeRectFromCorners(a, b);
     const CContourPixel p1 = DiffBlock::ExtremePixelInRect(context, band, -45);
     const CContourPixel p2 = DiffBlock::ExtremePixelInRect(context, band, 45);
-    const Mrw::CPtr<CSingleContourPart> part = MakeContourPart(p1, p2);
-    if (PartDefined(part))
-        AddFixed(out, DivideToFixedChecked(GetProfileValleyDepth(*part, 180), DiffBlock::StrokeWidth(context)));
-    else
-        AddUndefined(out);
+    DiffBlock::AddOfPart(out, MakeContourPart(p1, p2), [&](const CSingleContourPart& p) {
+        return DivideToFixedChecked(GetProfileValleyDepth(p, 180), DiffBlock::StrokeWidth(context));
+    });
     DiffBlock::AddWeightBlock(context, pair, out);
     return true;
 }
@@ -81,11 +56,9 @@ bool Routine287(TContext context, TVector pair, TVector out) {
     const CFixedNumber h = DiffBlock::FrameHeight(f);
     const CContourPixel p1 = DiffBlock::ExtremePixelInRect(context, DiffBlock::TopHalf(f), 100);
     const CContourPixel p2 = DiffBlock::ExtremePixelInRect(context, DiffBlock::RightHalf(f), -60);
-    const Mrw::CPtr<CSingleContourPart> part = MakeContourPart(p1, p2);
-    if (PartDefined(part))
-        AddFixed(out, DivideToFixedChecked(GetConcavityDepth(*part, true, Real(-1.0)), SubtractFixed(h, Whole(1))));
-    else
-        AddUndefined(out);
+    DiffBlock::AddOfPart(out, MakeContourPart(p1, p2), [&](const CSingleContourPart& p) {
+        return DivideToFixedChecked(GetConcavityDepth(p, true, Real(-1.0)), SubtractFixed(h, Whole(1)));
+    });
     DiffBlock::AddWeightBlock(context, pair, out);
     return true;
 }
@@ -97,13 +70,13 @@ bool Routine297(TContext context, TVector pair, TVector out) {
     const CFixedNumber w = DiffBlock::FrameWidth(f), h = DiffBlock::FrameHeight(f);
     const CContourPixel p1 = DiffBlock::ExtremePixelInRect(context, DiffBlock::TopHalf(f), -135);
     const TContour c = DiffBlock::ContourOf(p1);
-    AddHolesOfTall(out, c, Real(0.8), h, Real(2.0));
+    DiffBlock::AddHolesOfTall(out, c, Real(0.8), h, Real(2.0));
     const CImagePoint l = GetSegmentPointAtFixed(GetRectLeftSide(f), Real(0.6));
     const CImagePoint r = GetSegmentPointAtFixed(GetRectRightSide(f), Real(0.6));
     const CContourPixel a = DiffBlock::RayEntryPixel(context, CImageLine(l, 0));
     const CContourPixel b = DiffBlock::RayEntryPixel(context, CImageLine(r, 180));
     if (a.IsDefined() && b.IsDefined()) {
-        const int32_t xb = X(b), xa = X(a);
+        const int32_t xb = PixelX(b), xa = PixelX(a);
         AddFixed(out, DivideToFixedChecked(FixedFromDifference(xb, xa), SubtractFixed(w, Whole(1))));
     } else {
         AddUndefined(out);
@@ -142,7 +115,7 @@ bool Routine328(TContext context, TVector pair, TVector out) {
         const CImagePoint l = GetSegmentPointAtFixed(GetRectLeftSide(f), Real(0.5));
         const CContourPixel e = DiffBlock::RayEntryPixel(context, CImageLine(l, 0));
         if (e.IsDefined()) {
-            const int32_t xe = X(e), xt = X(t);
+            const int32_t xe = PixelX(e), xt = PixelX(t);
             AddFixed(out, DivideToFixedChecked(FixedFromDifference(xe, xt), w));
         } else {
             AddUndefined(out);

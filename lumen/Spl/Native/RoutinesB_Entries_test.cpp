@@ -12,30 +12,12 @@ namespace {
 
 using namespace NativeTest;
 using DiffPairs::SPair;
+using DiffPairs::SRun;
+using DiffPairs::Told;
 using DiffPairs::TwinsB;
 namespace B = SplNative::AssemblyB;
 
 using TDiffRoutine = bool (*)(SplNative::TContext, SplNative::TVector, SplNative::TVector);
-
-// What a run left: its result, verdict and features, or the error's source and line.
-struct SRun {
-    std::string text;
-    std::vector<int32_t> features;
-    int32_t verdict = 0;
-    friend bool operator==(const SRun&, const SRun&) = default;
-};
-
-SRun Told(SPair& p, const std::function<bool()>& run) {
-    SRun r;
-    try {
-        r.text = run() ? "true" : "false";
-    } catch (const Mrw::CInternalError& e) {
-        r.text = std::string(e.File()) + ":" + std::to_string(e.Line());
-    }
-    for (int i = 0; i < p.pair.features.GetSize(); ++i) r.features.push_back(p.pair.features[i]);
-    r.verdict = p.pair.forcedDecision;
-    return r;
-}
 
 SRun Native(TDiffRoutine routine, SPair& p) {
     return Told(p, [&] { return routine(&p.context, &p.pair, &p.pair); });

@@ -23,37 +23,32 @@ namespace SplNative::AssemblyB {
 namespace {
 
 using DiffBlock::EItem;
+using DiffBlock::PixelX;
+using DiffBlock::PixelY;
 using TContour = Mrw::CPtr<CConnectedContour>;
 
-// The holes of a contour whose larger side exceeds three pixels; a contour without its
-// contour object fails the check.
+// The holes of a contour whose larger side exceeds three pixels.
 int32_t Holes(const TContour& c) { return int32_t(CountLargeChildContours(Present(c), Real(3.0))); }
 
-// Whether the contour is taller than share of the frame's height h: the product truncated, the
-// test strict, so a contour exactly at the limit fails it.
-bool Taller(const TContour& c, CFixedNumber share, CFixedNumber h) { return MultiplyFixed(share, h) < ContourHeight(c); }
-
-// The holes of the contour, or an undefined feature when it is not taller than share of h.
-void AddHolesOfTall(TVector out, const TContour& c, CFixedNumber share, CFixedNumber h) {
-    if (Taller(c, share, h))
-        Add(out, Holes(c));
-    else
-        AddUndefined(out);
+// The frame's height and the extreme pixel towards a, after the holes of the pixel's contour
+// (larger than three pixels) when it is taller than share of that height.
+struct SExtreme {
+    CFixedNumber h;
+    CContourPixel p;
+};
+SExtreme AddHolesOfExtreme(TContext context, TVector out, int32_t a, CFixedNumber share) {
+    const CFixedNumber h = DiffBlock::FrameHeight(DiffBlock::Frame(context));
+    const CContourPixel p = DiffBlock::ExtremePixel(context, a);
+    DiffBlock::AddHolesOfTall(out, DiffBlock::ContourOf(p), share, h, Real(3.0));
+    return {h, p};
 }
-
-int32_t X(const CContourPixel& p) { return GetPointX(PixelPoint(p)); }
-int32_t Y(const CContourPixel& p) { return GetPointY(PixelPoint(p)); }
 
 }  // namespace
 
 // The holes of the contour of the topmost point, when it spans more than 0.75 of the frame's
 // height.
 bool Routine646(TContext context, TVector pair, TVector out) {
-    const CImageRect f = DiffBlock::Frame(context);
-    const CFixedNumber h = DiffBlock::FrameHeight(f);
-    const CContourPixel p = DiffBlock::ExtremePixel(context, -90);
-    const TContour c = DiffBlock::ContourOf(p);
-    AddHolesOfTall(out, c, Real(0.75), h);
+    AddHolesOfExtreme(context, out, -90, Real(0.75));
     DiffBlock::AddWeightBlock(context, pair, out);
     return true;
 }
@@ -61,13 +56,10 @@ bool Routine646(TContext context, TVector pair, TVector out) {
 // The holes of the contour of the point at -80, when it spans more than 0.7 of the frame's
 // height; how far the point at -10 lies below it, against the frame's height.
 bool Routine652(TContext context, TVector pair, TVector out) {
-    const CImageRect f = DiffBlock::Frame(context);
-    const CFixedNumber h = DiffBlock::FrameHeight(f);
-    const CContourPixel p = DiffBlock::ExtremePixel(context, -80);
-    const TContour c = DiffBlock::ContourOf(p);
-    AddHolesOfTall(out, c, Real(0.7), h);
+    const SExtreme e = AddHolesOfExtreme(context, out, -80, Real(0.7));
+    const CFixedNumber h = e.h;
     const CContourPixel q = DiffBlock::ExtremePixel(context, -10);
-    const int32_t yq = Y(q), yp = Y(p);
+    const int32_t yq = PixelY(q), yp = PixelY(e.p);
     AddFixed(out, DivideToFixedChecked(FixedFromDifference(yq, yp), h));
     DiffBlock::AddBlock(context, pair, out, {EItem::rO, EItem::cR, EItem::rC, EItem::E, EItem::dO, EItem::dR, EItem::dC});
     return true;
@@ -83,22 +75,19 @@ bool Routine670(TContext context, TVector pair, TVector out) {
     const CFixedNumber h = DiffBlock::FrameHeight(f), w = DiffBlock::FrameWidth(f);
     const CContourPixel p = DiffBlock::ExtremePixel(context, 45);
     const TContour c = DiffBlock::ContourOf(p);
-    if (Taller(c, Real(0.7), h) && Holes(c) == 0) {
+    if (DiffBlock::Taller(c, Real(0.7), h) && Holes(c) == 0) {
         const CImagePoint l = GetSegmentPointAtFixed(GetRectLeftSide(f), Real(0.5));
         const CImagePoint r = GetSegmentPointAtFixed(GetRectRightSide(f), Real(0.5));
         const CContourPixel e1 = DiffBlock::RayEntryPixel(context, CImageLine(l, 0));
         const CContourPixel e2 = DiffBlock::RayEntryPixel(context, CImageLine(r, 180));
         if (e1.IsDefined() && e2.IsDefined()) {
-            const int32_t x2 = X(e2), x1 = X(e1);
+            const int32_t x2 = PixelX(e2), x1 = PixelX(e1);
             AddFixed(out, DivideToFixedChecked(FixedFromDifference(x2, x1), w));
         } else {
             AddUndefined(out);
         }
-        const Mrw::CPtr<CSingleContourPart> b = MakeContourPart(e2, p);
-        if (PartDefined(b))
-            AddFixed(out, DivideToFixedChecked(GetProfileValleyDepth(*b, 180), w));
-        else
-            AddUndefined(out);
+        DiffBlock::AddOfPart(out, MakeContourPart(e2, p),
+                             [&](const CSingleContourPart& b) { return DivideToFixedChecked(GetProfileValleyDepth(b, 180), w); });
         AddFixed(out, DivideToFixedChecked(s, w));
     } else {
         DiffBlock::AddUndefined(out, 3);
