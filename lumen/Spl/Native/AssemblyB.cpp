@@ -59,6 +59,9 @@ struct SFunctions {
     Spl::TNativeFunction of[kCount] = {};
     SFunctions() {
         const SBody bodies[] = {{5, Entry(&Routine5)},     {7, Entry(&Routine7)},     {331, Entry(&Routine331)},
+                                {29, Entry(&Routine29)},   {59, Entry(&Routine59)},   {65, Entry(&Routine65)},
+                                {114, Entry(&Routine114)}, {121, Entry(&Routine121)}, {122, Entry(&Routine122)},
+                                {174, Entry(&Routine174)}, {179, Entry(&Routine179)}, {197, Entry(&Routine197)},
                                 {393, Entry(&Routine331)}, {453, Entry(&Routine331)}, {475, Entry(&Routine331)},
                                 {491, Entry(&Routine331)},
                                 {216, Entry(&Routine216)}, {282, Entry(&Routine282)}, {287, Entry(&Routine287)},

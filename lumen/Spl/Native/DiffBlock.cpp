@@ -92,6 +92,8 @@ void AddBlock(TContext c, TVector pair, TVector out, std::initializer_list<EItem
     }
 }
 
+void AddRasterDifference(TVector pair, TVector out) { Add(out, ComparedPair(pair).CompareRasterOnImage()); }
+
 }  // namespace SplNative::DiffBlock
 
 namespace SplNative::DiffBlock {

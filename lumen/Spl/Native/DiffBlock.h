@@ -76,6 +76,10 @@ inline void AddWeightBlock(TContext c, TVector pair, TVector out) {
     AddBlock(c, pair, out, {EItem::E, EItem::dO, EItem::dR, EItem::dC});
 }
 
+// The pair's raster difference on the character's image (D): 0 unless both variants' raster
+// weights are high enough.
+void AddRasterDifference(TVector pair, TVector out);
+
 }  // namespace SplNative::DiffBlock
 
 namespace SplNative::DiffBlock {

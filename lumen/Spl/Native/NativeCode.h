@@ -376,6 +376,15 @@ bool Routine7(TContext context, TDecision first, TDecision second);
 // The differential routines, by their index in the assembly: true at their end, false after a
 // verdict or a reject.
 bool Routine331(TContext context, TVector pair, TVector out);
+bool Routine29(TContext context, TVector pair, TVector out);
+bool Routine59(TContext context, TVector pair, TVector out);
+bool Routine65(TContext context, TVector pair, TVector out);
+bool Routine114(TContext context, TVector pair, TVector out);
+bool Routine121(TContext context, TVector pair, TVector out);
+bool Routine122(TContext context, TVector pair, TVector out);
+bool Routine174(TContext context, TVector pair, TVector out);
+bool Routine179(TContext context, TVector pair, TVector out);
+bool Routine197(TContext context, TVector pair, TVector out);
 
 }  // namespace SplNative::AssemblyB
 

@@ -27,9 +27,11 @@ bool Routine5(TContext context, TDecision, TDecision second) {
     return true;
 }
 
-// A character whose top, from its upper-left to its upper-right point, has no valley seen
-// from the right, or whose bottom, from its lower-left to its lower-right point, none seen
-// from the left, is rejected; the first test that fires ends the routine.
+// A character is rejected when its top, from its upper-left to its upper-right point, has no
+// valley looking right, or when the way round its left side, from its lower-left to its
+// lower-right point, has none looking left; the first test that fires ends the routine.
+// Contours run clockwise, so the upper part is the short way along the top: it has a valley
+// only where the top turns back on itself, as between two upper arms with serifs.
 bool Routine7(TContext context, TDecision, TDecision second) {
     const CImageRect r = ContextFrame(context);
     const CImageRect left = GetLeftHalfOfRect(r), right = GetRightHalfOfRect(r);

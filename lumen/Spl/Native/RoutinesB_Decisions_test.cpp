@@ -66,6 +66,15 @@ TEST(NativeDecisionRoutines, EdgeCasesOfRoutinesFiveAndSeven) {
         // A block is flat above and below: the upper test rejects, and the lower one (which
         // would reject too) does not run, or it would be the second decision's error.
         {"7: a flat block", &B::Routine7, 7, {"......", ".####.", ".####.", ".####.", "......"}, "false state 0"},
+        // The upper test looks along the top from the upper left to the upper right point,
+        // seen towards the right: only a top that turns back on itself there, as the serifs of
+        // two upper arms do, has a valley; the lower part runs round the left side.
+        {"7: two arms with serifs", &B::Routine7, 7,
+         {"..........", ".###..###.", "..#....#..", "..#....#..", "...#..#...", "...#..#...", "....##....", ".........."},
+         "true state 1"},
+        {"7: two arms without serifs", &B::Routine7, 7,
+         {"..........", ".##....##.", "..#....#..", "..#....#..", "...#..#...", "...#..#...", "....##....", ".........."},
+         "false state 0"},
         {"7: no ink", &B::Routine7, 7, {"...", "...", "..."}, "true state 1"},
         {"7: an emptied image", &B::Routine7, 7, {".#.", "...", "..."}, "true state 1", true},
     };
