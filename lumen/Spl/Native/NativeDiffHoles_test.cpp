@@ -88,6 +88,8 @@ TEST(NativeDiffEntries, EdgeCasesOfTheHoleAndHalfRoutines) {
         {"670: one large hole: the widths undefined, the aspect kept", 670, &B::Routine670, Bar(19, 9, 1, 17, 4), "true",
          "UUU........"},
         {"670: no contour", 670, &B::Routine670, Bar(19, 6, 1, 0), kCheck, ""},
+        // No image reaches 670's undefined rays: a contour taller than 0.7 of the height always
+        // has ink on the middle row, which both rays follow. Routine 297 shows a ray meeting none.
         // The band's upper-right point on the upper blob, its lower-right one on the lower.
         {"282: band points on two contours", 282, &B::Routine282,
          {"............", "............", "............", "............", "............", "........###.", "........###.",
