@@ -570,3 +570,137 @@ BENCHMARK(BM_Program97_Native);
 BENCHMARK(BM_Program97_Interpreted);
 
 }  // namespace
+
+// The routines of the first part of native assembly B (the decision routines 5 and 7 and the
+// differential routines of entries 29 to 331 and 646 to 670) over the same glyphs, each glyph
+// paired as graphemes (1, 2) and (2, 1), natively and through the interpreter on their bytecode
+// twins. Only the routines whose native body is bound in the record run, on both sides alike.
+#include "lumen/Spl/CalligraphQueries.h"
+#include "lumen/Spl/DiffFeaturesVector.h"
+#include "lumen/VidOvide/results/RecVariant.h"
+
+namespace {
+
+// Classifier bases whose every variant has values of its own, cached in the variant as the
+// real ones are.
+class CVariantBases final : public CalligraphQueries::IClassifiers {
+public:
+    bool HasOmnifont() const override { return true; }
+    bool HasContour() const override { return true; }
+    bool HasRasterDifferences() const override { return false; }
+    bool FillRaster(CRecVariant& v) override {
+        v.r[0] = int16_t(30 + v.grapheme * 9), v.r[1] = int16_t(90 + v.grapheme * 17);
+        return true;
+    }
+    bool FillOmnifont(CRecVariant& v) override {
+        v.o[0] = int16_t(5 + v.grapheme * 4), v.o[1] = int16_t(400 - v.grapheme * 61);
+        return true;
+    }
+    bool FillContour(CRecVariant& v) override {
+        v.C[1] = int16_t(2 + v.grapheme * 3), v.C[0] = int16_t(70 + v.grapheme * 13);
+        return true;
+    }
+    int32_t RasterDifference(const CRecVariant&, const CRecVariant&) override { return 0x7FFFFFFF; }
+    int32_t ScaledEstimate(const CRecVariant& a, const CRecVariant& b) override { return a.grapheme * 4 + b.grapheme; }
+};
+
+struct SRoutinesB1 {
+    Mrw::CPtr<CProgramAssembly> twins;
+    struct SRoutine {
+        int32_t id;
+        TNativeFunction native;
+        Mrw::CPtr<IModule> module;
+        int32_t function;
+    };
+    std::vector<SRoutine> routines;
+
+    SRoutinesB1() {
+        const char* top = std::getenv("LUMEN_SOURCE_DIR");
+        const std::string source = (top ? std::string(top) : std::string(__FILE__).substr(0, std::string(__FILE__).rfind('/')) + "/..") +
+                                   "/lumen/Spl/Native/twins/assembly-b.spl";
+        std::ifstream in(source);
+        std::stringstream text;
+        text << in.rdbuf();
+        twins = SplAsm::Assemble({{source, text.str()}});
+        VerifyAssembly(*twins, u"assembly-b.spl");
+        const CAssemblyNativeCode& record = SplNative::AssemblyB::Record();
+        for (int32_t id : {5, 7, 29, 59, 65, 114, 121, 122, 174, 179, 197, 216, 282, 287, 297, 328, 331, 646, 652, 670}) {
+            const int32_t i = FindNativeProgram(record, id);
+            if (i < 0 || record.functions[i] == nullptr) continue;
+            int32_t first = 0;
+            for (int32_t m = 0;; ++m) {
+                const int32_t n = twins->GetFunctionCount(m);
+                if (id < first + n) {
+                    routines.push_back({id, record.functions[i], twins->GetModule(m), id - first});
+                    break;
+                }
+                first += n;
+            }
+        }
+    }
+};
+
+const SRoutinesB1& RoutinesB1() {
+    static const SRoutinesB1 inputs;
+    return inputs;
+}
+
+using TDecisionEntry = bool (*)(CCalligraphAnalyzerContext*, CStructFirstLevelDecision*, CStructFirstLevelDecision*);
+using TDiffEntry = bool (*)(CCalligraphAnalyzerContext*, CDiffFeaturesVector*, CDiffFeaturesVector*);
+
+template <bool kNative>
+void RunRoutinesB1(benchmark::State& bench) {
+    const SRoutinesB1& inputs = RoutinesB1();
+    const std::vector<Mrw::CPtr<CRecognizerImage>>& glyphs = Program2Inputs().glyphs;
+    CVariantBases bases;
+    int64_t runs = 0;
+    for (auto _ : bench) {
+        int64_t features = 0;
+        for (const Mrw::CPtr<CRecognizerImage>& glyph : glyphs)
+            for (const auto& r : inputs.routines)
+                for (int order = 0; order < (r.id == 5 || r.id == 7 ? 1 : 2); ++order) {
+                    CCalligraphAnalyzerContext context(Mrw::CPtr<CRecognizerImage>(glyph->Clone()), u"Normal", nullptr,
+                                                       nullptr, nullptr);
+                    context.SetClassifiers(&bases);
+                    try {
+                        if (r.id == 5 || r.id == 7) {
+                            CStructFirstLevelDecision first, second;
+                            if constexpr (kNative)
+                                reinterpret_cast<TDecisionEntry>(r.native)(&context, &first, &second);
+                            else
+                                CallFunction<bool>(nullptr, &FirstTypographicLibrary, r.module.Get(), r.function, &context,
+                                                   &first, &second);
+                            features += second.state;
+                        } else {
+                            CRecVariant a, b;
+                            a.grapheme = order ? 2 : 1;
+                            b.grapheme = order ? 1 : 2;
+                            CDiffFeaturesVector pair;
+                            pair.firstVariant = &a;
+                            pair.secondVariant = &b;
+                            pair.context = &context;
+                            if constexpr (kNative)
+                                reinterpret_cast<TDiffEntry>(r.native)(&context, &pair, &pair);
+                            else
+                                CallFunction<bool>(nullptr, &FirstTypographicLibrary, r.module.Get(), r.function, &context,
+                                                   &pair, &pair);
+                            features += pair.features.GetSize();
+                        }
+                    } catch (const Mrw::CInternalError&) {
+                        // A glyph a routine cannot measure ends with its check, on both sides alike.
+                    }
+                    ++runs;
+                }
+        benchmark::DoNotOptimize(features);
+    }
+    bench.SetItemsProcessed(runs);
+    bench.counters["routines"] = double(inputs.routines.size());
+}
+
+void BM_DiffRoutinesB1_Native(benchmark::State& bench) { RunRoutinesB1<true>(bench); }
+void BM_DiffRoutinesB1_Interpreted(benchmark::State& bench) { RunRoutinesB1<false>(bench); }
+
+BENCHMARK(BM_DiffRoutinesB1_Native);
+BENCHMARK(BM_DiffRoutinesB1_Interpreted);
+
+}  // namespace

@@ -63,7 +63,10 @@ struct SFunctions {
                                 {114, Entry(&Routine114)}, {121, Entry(&Routine121)}, {122, Entry(&Routine122)},
                                 {174, Entry(&Routine174)}, {179, Entry(&Routine179)}, {197, Entry(&Routine197)},
                                 {393, Entry(&Routine331)}, {453, Entry(&Routine331)}, {475, Entry(&Routine331)},
-                                {491, Entry(&Routine331)}};
+                                {491, Entry(&Routine331)},
+                                {216, Entry(&Routine216)}, {282, Entry(&Routine282)}, {287, Entry(&Routine287)},
+                                {297, Entry(&Routine297)}, {328, Entry(&Routine328)},
+                                {646, Entry(&Routine646)}, {652, Entry(&Routine652)}, {670, Entry(&Routine670)}};
         for (const SBody& b : bodies)
             for (int32_t i = 0; i < kCount; ++i)
                 if (kProgramIds[i] == b.id) of[i] = b.function;

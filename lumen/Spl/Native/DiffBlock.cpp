@@ -95,3 +95,19 @@ void AddBlock(TContext c, TVector pair, TVector out, std::initializer_list<EItem
 void AddRasterDifference(TVector pair, TVector out) { Add(out, ComparedPair(pair).CompareRasterOnImage()); }
 
 }  // namespace SplNative::DiffBlock
+
+namespace SplNative::DiffBlock {
+
+bool Taller(const Mrw::CPtr<CConnectedContour>& c, CFixedNumber share, CFixedNumber h) {
+    return MultiplyFixed(share, h) < ContourHeight(c);
+}
+
+void AddHolesOfTall(TVector out, const Mrw::CPtr<CConnectedContour>& c, CFixedNumber share, CFixedNumber h,
+                    CFixedNumber size) {
+    if (Taller(c, share, h))
+        Add(out, int32_t(CountLargeChildContours(SplNative::Present(c), size)));
+    else
+        SplNative::AddUndefined(out);
+}
+
+}  // namespace SplNative::DiffBlock

@@ -81,3 +81,31 @@ inline void AddWeightBlock(TContext c, TVector pair, TVector out) {
 void AddRasterDifference(TVector pair, TVector out);
 
 }  // namespace SplNative::DiffBlock
+
+namespace SplNative::DiffBlock {
+
+// ---- Guarded features of points, parts and contours ----
+
+// The coordinates of a contour pixel, each read after the point check.
+inline int32_t PixelX(const CContourPixel& p) { return GetPointX(PixelPoint(p)); }
+inline int32_t PixelY(const CContourPixel& p) { return GetPointY(PixelPoint(p)); }
+
+// A fixed feature measured on a part, or an undefined feature for a part that is not defined
+// (the measure then does not run).
+template <class F>
+void AddOfPart(TVector out, const Mrw::CPtr<CSingleContourPart>& part, F measure) {
+    if (PartDefined(part))
+        AddFixed(out, measure(*part));
+    else
+        SplNative::AddUndefined(out);
+}
+
+// Whether contour c is taller than share of the frame's height h: the product truncated and
+// the test strict, so a contour exactly at the limit is not.
+bool Taller(const Mrw::CPtr<CConnectedContour>& c, CFixedNumber share, CFixedNumber h);
+// The holes of c whose larger side exceeds size, when c is taller than share of h; otherwise an
+// undefined feature. A contour without its contour object fails the check.
+void AddHolesOfTall(TVector out, const Mrw::CPtr<CConnectedContour>& c, CFixedNumber share, CFixedNumber h,
+                    CFixedNumber size);
+
+}  // namespace SplNative::DiffBlock

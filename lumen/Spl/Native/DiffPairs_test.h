@@ -2,6 +2,7 @@
 // whose every variant has values of its own, and a context over an image with such a pair.
 #pragma once
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <utility>
@@ -73,5 +74,25 @@ struct SPair {
         pair.context = &context;
     }
 };
+
+// What a run left: its result, verdict and features, or the error's source and line.
+struct SRun {
+    std::string text;
+    std::vector<int32_t> features;
+    int32_t verdict = 0;
+    friend bool operator==(const SRun&, const SRun&) = default;
+};
+
+inline SRun Told(SPair& p, const std::function<bool()>& run) {
+    SRun r;
+    try {
+        r.text = run() ? "true" : "false";
+    } catch (const Mrw::CInternalError& e) {
+        r.text = std::string(e.File()) + ":" + std::to_string(e.Line());
+    }
+    for (int i = 0; i < p.pair.features.GetSize(); ++i) r.features.push_back(p.pair.features[i]);
+    r.verdict = p.pair.forcedDecision;
+    return r;
+}
 
 }  // namespace DiffPairs

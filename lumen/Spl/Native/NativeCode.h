@@ -387,3 +387,18 @@ bool Routine179(TContext context, TVector pair, TVector out);
 bool Routine197(TContext context, TVector pair, TVector out);
 
 }  // namespace SplNative::AssemblyB
+
+namespace SplNative::AssemblyB {
+
+// The differential routines of the character's halves and band, and of the contours that carry
+// its extreme points.
+bool Routine216(TContext context, TVector pair, TVector out);
+bool Routine282(TContext context, TVector pair, TVector out);
+bool Routine287(TContext context, TVector pair, TVector out);
+bool Routine297(TContext context, TVector pair, TVector out);
+bool Routine328(TContext context, TVector pair, TVector out);
+bool Routine646(TContext context, TVector pair, TVector out);
+bool Routine652(TContext context, TVector pair, TVector out);
+bool Routine670(TContext context, TVector pair, TVector out);
+
+}  // namespace SplNative::AssemblyB

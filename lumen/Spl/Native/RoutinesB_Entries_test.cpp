@@ -12,30 +12,12 @@ namespace {
 
 using namespace NativeTest;
 using DiffPairs::SPair;
+using DiffPairs::SRun;
+using DiffPairs::Told;
 using DiffPairs::TwinsB;
 namespace B = SplNative::AssemblyB;
 
 using TDiffRoutine = bool (*)(SplNative::TContext, SplNative::TVector, SplNative::TVector);
-
-// What a run left: its result, verdict and features, or the error's source and line.
-struct SRun {
-    std::string text;
-    std::vector<int32_t> features;
-    int32_t verdict = 0;
-    friend bool operator==(const SRun&, const SRun&) = default;
-};
-
-SRun Told(SPair& p, const std::function<bool()>& run) {
-    SRun r;
-    try {
-        r.text = run() ? "true" : "false";
-    } catch (const Mrw::CInternalError& e) {
-        r.text = std::string(e.File()) + ":" + std::to_string(e.Line());
-    }
-    for (int i = 0; i < p.pair.features.GetSize(); ++i) r.features.push_back(p.pair.features[i]);
-    r.verdict = p.pair.forcedDecision;
-    return r;
-}
 
 SRun Native(TDiffRoutine routine, SPair& p) {
     return Told(p, [&] { return routine(&p.context, &p.pair, &p.pair); });
@@ -60,6 +42,9 @@ TEST(NativeDiffEntries, AgreesWithTwinsOnRenderedPairs) {
         {29, &B::Routine29, 7}, {59, &B::Routine59, 6}, {65, &B::Routine65, 5}, {114, &B::Routine114, 11},
         {121, &B::Routine121, 9}, {122, &B::Routine122, 9}, {174, &B::Routine174, 5}, {179, &B::Routine179, 10},
         {197, &B::Routine197, 7},
+        // The routines of the halves, the middle band and the contours of the extreme points.
+        {216, &B::Routine216, 6}, {282, &B::Routine282, 5}, {287, &B::Routine287, 5}, {297, &B::Routine297, 6},
+        {328, &B::Routine328, 6}, {646, &B::Routine646, 5}, {652, &B::Routine652, 9}, {670, &B::Routine670, 11},
     };
     const std::pair<int, int> pairs[] = {{1, 2}, {2, 1}, {3, 7}, {7, 3}};
     std::map<std::string, int> exits;
