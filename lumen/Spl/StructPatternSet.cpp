@@ -7,6 +7,7 @@
 
 #include "lumen/Spl/CallInterface.h"
 #include "lumen/Spl/CalligraphAnalyzerContext.h"
+#include "lumen/VidOvide/contours/InterpreterCheck.h"
 #include "lumen/VidOvide/contours/RecognizerImage.h"
 #include "lumen/VidOvide/results/RelationsLog.h"
 #include "lumen/engine/InterpreterError.h"
@@ -42,13 +43,22 @@ void RunDiffPatternProgram(const CStructDiffPatternCode& code, CDiffFeaturesVect
 int32_t CStructDiffPattern::Compute(CDiffFeaturesVector& features, CProgramProcessingLog* log) const {
     if (features.context == nullptr) Mrw::GenerateInternalError("VidOvide/StructDiffPattern", 80);
     if (log) CheckedInterpretationLog().SetProcessingLog(log);
-    try {
-        RunDiffPatternProgram(*m_code, features, *features.context);
-    } catch (const CInterpreterError& e) {
+    // A program's own error, or a failed data check (the glyph gave the program nothing to
+    // measure), leaves wrapped with the key of the pattern that failed; a broken invariant
+    // stays the internal error it is.
+    const auto rethrowWithKey = [&](const Mrw::CException& e) {
         CInterpreterError wrapped(CInterpreterError::Own(e), Mrw::CPtr<Mrw::IObject>(m_code->module.Get()));
         wrapped.SetPatternKey(m_code->first.grapheme, m_code->first.variant, m_code->second.grapheme,
                               m_code->second.variant);
         throw wrapped;
+    };
+    try {
+        RunDiffPatternProgram(*m_code, features, *features.context);
+    } catch (const CInterpreterError& e) {
+        rethrowWithKey(e);
+    } catch (const Mrw::CInternalError& e) {
+        if (!IsFailedDataCheck(e)) throw;
+        rethrowWithKey(e);
     }
     return Score(features);
 }

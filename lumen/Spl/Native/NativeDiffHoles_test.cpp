@@ -197,9 +197,8 @@ std::string Scored(const SPattern& p, const TImageRef& image) {
 
 // A character without contours ends the routines that take the contour of an extreme point
 // unguarded with the check's error, which reaches the pattern's caller alike from the native
-// and from the interpreted program, with the interpretation log or without: the pattern wraps
-// interpreter errors only, and neither form raises one. On rendered pairs both forms give one
-// score.
+// and from the interpreted program, with the interpretation log or without, wrapped with the
+// pattern's key and module. On rendered pairs both forms give one score.
 TEST(NativeDiffEntries, ThePatternPassesOnTheErrorAndScoresBothFormsAlike) {
     const struct {
         int32_t id;
@@ -212,7 +211,7 @@ TEST(NativeDiffEntries, ThePatternPassesOnTheErrorAndScoresBothFormsAlike) {
         ASSERT_EQ(interpreted.code.module->GetNativeFunction(0), nullptr) << r.id;
         for (const bool logged : {false, true}) {
             if (logged) CreateInterpretationLog();
-            EXPECT_EQ(Scored(native, blank), "VidOvide/InterpreterCheck:36 unchanged") << r.id << " " << logged;
+            EXPECT_EQ(Scored(native, blank), "VidOvide/InterpreterCheck:36 key 1,-1 2,-1 module") << r.id << " " << logged;
             EXPECT_EQ(Scored(interpreted, blank), Scored(native, blank)) << r.id << " " << logged;
             if (logged) ReleaseInterpretationLog();
         }
