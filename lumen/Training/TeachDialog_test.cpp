@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "lumen/Training/InsertSymbolDlg.h"
 #include "lumen/Training/TeachDialog_test.h"
 #include "platform/Gantry/FakeWindowSystem.h"
 #include "platform/Marrow/Diagnostics.h"
@@ -248,4 +249,24 @@ TEST(TeachDialog, ADrawnFragmentGoesToTheTeacherAndAnEmptyOneIsRefused) {
     ASSERT_EQ(e.system.Questions().size(), 2u);
     EXPECT_EQ(e.system.Questions()[0], u"The selected image is empty.");
     EXPECT_EQ(e.system.Questions()[1], u"The selected image is empty.");
+}
+
+TEST(TeachDialog, InsertSymbolOffersTheTeachersCharactersAndPutsTheChoiceIntoTheName) {
+    IdleDialog d;
+    auto teacher = d.Ask();
+    d.Type(u"xy");
+    d.w->SetSel(D::kName, 1, 2);
+    d.w->SetDefaultButton(IDCANCEL);
+    d.system.Script([&](FakeDialogWindow& w) {
+        auto& symbols = dynamic_cast<CInsertSymbolDlg&>(w.Dialog()).Symbols();
+        EXPECT_TRUE(symbols.CharacterSet().Contains(u'q'));
+        EXPECT_FALSE(symbols.CharacterSet().Contains(u'Q'));
+        EXPECT_TRUE(symbols.OnChar(u'q'));
+        w.Click(IDOK);
+    });
+    d.w->Click(D::kInsertSymbol);
+    EXPECT_EQ(d.w->GetText(D::kName), u"xq");
+    EXPECT_EQ(d.w->GetFocus(), D::kName);
+    EXPECT_EQ(d.w->GetDefaultButton(), IDOK);
+    EXPECT_FALSE(d.w->Ended());
 }
