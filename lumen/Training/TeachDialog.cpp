@@ -47,6 +47,15 @@ CTeachCacheDialog::~CTeachCacheDialog() {
     DestroyWindow();
 }
 
+void CTeachCacheDialog::Open(GANTRY::CDialog* parent) {
+    Create(kTemplate, parent);
+    BeginModalState();
+}
+
+void CTeachCacheDialog::SetNameFont(const Mrw::CUnicodeString& face, int points) {
+    if (!face.IsEmpty()) m_name.SetNameFont(face, points);
+}
+
 void CTeachCacheDialog::BeginModalState() { Window().BeginModalState(); }
 
 bool CTeachCacheDialog::OnInitDialog() {

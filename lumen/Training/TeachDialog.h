@@ -3,8 +3,8 @@
 // attaches a teacher and runs the dialog's modal loop, which ends with one of the four
 // outcomes of LineFrag::TeachOutcome.
 //
-// Use: construct, Create(kTemplate, parent), BeginModalState(), then per question
-// AttachTeacher, RunModalLoop, DetachTeacher; DestroyWindow (or the destructor) at the end.
+// Use: construct, Open(parent), then per question AttachTeacher, RunModalLoop, DetachTeacher;
+// DestroyWindow (or the destructor) at the end.
 // The owner holds the dialog; destroying its window does not delete it.
 #pragma once
 
@@ -25,15 +25,24 @@ public:
     CTeachCacheDialog();
     ~CTeachCacheDialog() override;
 
+    // Create from the template, then BeginModalState.
+    void Open(GANTRY::CDialog* parent = nullptr);
     // Disables the parent while the dialog is up, until its window is destroyed.
     void BeginModalState();
     // Opens a question. A teacher already attached is an internal error.
     void AttachTeacher(const Mrw::CPtr<LineFrag::ITeacherInformation>& teacher, bool canSkip);
+    // The same for a teacher that lives in a counted pointer elsewhere; the dialog holds a
+    // reference of its own until DetachTeacher.
+    void AttachTeacher(LineFrag::ITeacherInformation& teacher, bool canSkip) {
+        AttachTeacher(Mrw::CPtr<LineFrag::ITeacherInformation>(&teacher), canSkip);
+    }
     // Ends a question: the view and the name are cleared at once, the rest of the dialog at the
     // next turn of the window loop.
     void DetachTeacher();
     // Runs the modal loop until a handler ends it; answers the outcome.
     int RunModalLoop();
+    // The name's font: face and size in points; an empty face keeps the dialog's font.
+    void SetNameFont(const Mrw::CUnicodeString& face, int points);
     // Repaints the whole dialog now.
     void UpdateWindow();
 

@@ -21,8 +21,7 @@ namespace {
 // The dialog open and idle, as the training manager leaves it between questions.
 struct IdleDialog {
     IdleDialog() {
-        dialog.Create(D::kTemplate);
-        dialog.BeginModalState();
+        dialog.Open();
         w = system.Current();
     }
     // A question over a teacher of two candidates, "a" (10 wide) and "ab" (20 wide).
@@ -50,6 +49,11 @@ TEST(TeachDialog, IdleDisablesEverythingAndAQuestionLoadsTheTeacher) {
     EXPECT_EQ(d.w->GetDefaultButton(), IDCANCEL);
     // The name control is one line high, its companions as high as it.
     EXPECT_EQ(d.w->GetControlRect(D::kNameNeighbour).Height(), d.w->GetControlRect(D::kName).Height());
+    EXPECT_EQ(d.w->GetControlRect(D::kInsertSymbol).Height(), d.w->GetControlRect(D::kName).Height());
+    d.dialog.SetNameFont(Mrw::CUnicodeString(u"DejaVu Sans"), 20);
+    EXPECT_EQ(d.dialog.NameControl().FontSize(), 20);
+    d.dialog.SetNameFont(Mrw::CUnicodeString(), 0);  // no face given: the font stays
+    EXPECT_EQ(d.dialog.NameControl().FontSize(), 20);
     EXPECT_EQ(d.w->GetControlRect(D::kInsertSymbol).Height(), d.w->GetControlRect(D::kName).Height());
 
     auto teacher = d.Ask(true, LineFrag::TF_Bold | LineFrag::TF_Subscript);

@@ -28,8 +28,7 @@ TEST(TeachQt, NextThenADragThenATypedNameAndOk) {
     std::string why;
     ASSERT_TRUE(GantryQt::Install(&why)) << why;
     D dialog;
-    dialog.Create(D::kTemplate);
-    dialog.BeginModalState();
+    dialog.Open();
     QWidget* window = GantryQt::DialogWidget(dialog.Window());
     ASSERT_NE(window, nullptr);
     window->show();
