@@ -1,8 +1,11 @@
 // The training manager: training states, the pending state and the teach dialog window.
 #include "lumen/Training/TrainingManager.h"
 
+#include <optional>
+
 #include "lumen/LineFrag/TeachSplitter.h"
 #include "lumen/LineFrag/TeacherInformation.h"
+#include "lumen/Training/TeachDialog.h"
 #include "lumen/engine/MessageIds.h"
 #include "platform/Marrow/Diagnostics.h"
 #include "platform/Marrow/Exception.h"
@@ -12,6 +15,25 @@ namespace {
 
 enum : int { TS_Off = 0, TS_Refused = 1, TS_Waiting = 2, TS_Teaching = 3, TS_Shown = 4 };
 constexpr int kOutcomeStop = 2;
+
+// The teach dialog on the window layer. The host's parent window value names no window of the
+// layer: the dialog is a top-level one.
+class CTeachDialogWindow : public ITrainingDialog {
+public:
+    CTeachDialogWindow() { m_dialog.Open(); }
+    void AttachTeacher(LineFrag::ITeacherInformation& teacher, bool canSkip) override {
+        m_dialog.AttachTeacher(teacher, canSkip);
+    }
+    void DetachTeacher() override { m_dialog.DetachTeacher(); }
+    int RunModalLoop() override { return m_dialog.RunModalLoop(); }
+    void SetNameFont(const Mrw::CUnicodeString& face, int size) override { m_dialog.SetNameFont(face, size); }
+    void UpdateWindow() override { m_dialog.UpdateWindow(); }
+
+private:
+    CTeachCacheDialog m_dialog;
+};
+
+std::unique_ptr<ITrainingDialog> CreateTeachDialog(uint32_t) { return std::make_unique<CTeachDialogWindow>(); }
 
 bool AsksForTraining(IRecognizerParams& params, bool hasCache) {
     return hasCache && (params.GetFlags() & kParamsFlagTraining) != 0 && !params.GetUserPatternText().IsEmpty();
@@ -58,7 +80,7 @@ void CTrainingManager::CloseTrainingObjects(CRecognizerSession&) noexcept { Clos
 
 void CTrainingManager::ReleaseTrainingObjects(CRecognizerSession&) noexcept {
     CloseTrainingDialog();
-    m_warnedNoWindow = false;
+    m_noWindow = false;
 }
 
 void CTrainingManager::SetTrainingState(CRecognizerSession& session, int state, uint32_t parent) {
@@ -115,19 +137,20 @@ int CTrainingManager::RunQuestion(CRecognizerSession& session, LineFrag::ITeache
 bool CTrainingManager::OpenTrainingDialog(CRecognizerSession& session, uint32_t parent) {
     if (m_dialog && m_dialogParent == parent) return true;
     CloseTrainingDialog();
-    MRW_ASSERT(m_creator != nullptr);
+    // Told once: no window appears later in the same session.
+    if (m_noWindow) return false;
     std::unique_ptr<ITrainingDialog> dialog;
     try {
         const Mrw::CMemoryManagerSwitcher global(Mrw::GetDefaultMemoryManager());
-        dialog = m_creator(parent);
+        dialog = (m_creator ? m_creator : &CreateTeachDialog)(parent);
         MRW_ASSERT(dialog != nullptr);
         dialog->UpdateWindow();
     } catch (const Mrw::CErrorException& e) {
         if (e.Id() != Mrw::ERR_CANT_LOAD_DLL.Id()) throw;
         // A page asked for training where no window can be shown: the page is read as
         // without training rather than left waiting for an answer nobody can give.
-        if (!m_warnedNoWindow) Mrw::Warning(MSG_LU_TRAINING_WITHOUT_WINDOW->SubstParam(e.GetMessageText()));
-        m_warnedNoWindow = true;
+        Mrw::Warning(MSG_LU_TRAINING_WITHOUT_WINDOW->SubstParam(e.GetMessageText()));
+        m_noWindow = true;
         return false;
     }
     m_dialog = std::move(dialog);
@@ -147,11 +170,13 @@ void RunTeachRequest(const std::vector<CImageRecognizer*>& candidates, int index
                      LineFrag::TeachResult& result) {
     CRecognizerSession* session = CRecognizerSession::Current();
     MRW_ASSERT(session != nullptr);
-    // The teacher lives for the question only, but the dialog holds it outside the page's heap.
-    const Mrw::CMemoryManagerSwitcher global(Mrw::GetDefaultMemoryManager());
+    // The dialog holds the teacher, so it is made outside the page's heap; the answer goes
+    // into the caller's result with the caller's memory.
+    std::optional<Mrw::CMemoryManagerSwitcher> global(std::in_place, Mrw::GetDefaultMemoryManager());
     LineFrag::CSessionTeachingEnvironment environment;
     const Mrw::CPtr<LineFrag::CTeacherInformation> teacher(
         new LineFrag::CTeacherInformation(candidates, index, session->GetPreviousTeachFlags(), environment));
+    global.reset();
     const int outcome = CTrainingManager::Instance().RunQuestion(*session, *teacher, canSkip);
     LineFrag::FillTeachResult(*teacher, result);
     result.outcome = outcome;

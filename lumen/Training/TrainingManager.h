@@ -79,7 +79,8 @@ public:
     int RunQuestion(CRecognizerSession& session, LineFrag::ITeacherInformation& teacher, bool canSkip);
 
     // Keeps an open dialog of the same parent, closes one of another parent and creates one.
-    // False, after the one warning of the session, when no window can be opened.
+    // False when no window can be opened: the first time in a session with a warning, later
+    // without trying again.
     bool OpenTrainingDialog(CRecognizerSession& session, uint32_t parent);
     void CloseTrainingDialog() noexcept;
 
@@ -93,7 +94,7 @@ private:
     TrainingDialogCreator m_creator = nullptr;
     std::unique_ptr<ITrainingDialog> m_dialog;
     uint32_t m_dialogParent = 0;
-    bool m_warnedNoWindow = false;
+    bool m_noWindow = false;  // for the rest of the session
 };
 
 // The teach splitter's question (its teach-request hook): a teacher over the candidates,

@@ -9,8 +9,11 @@
 #include <vector>
 
 #include "lumen/LineFrag/TeacherInformation.h"
+#include "lumen/Training/TeachDialog.h"
+#include "lumen/Training/TeachDialog_test.h"
 #include "lumen/engine/MessageIds.h"
 #include "lumen/public/RecognitionDriver.h"
+#include "platform/Gantry/FakeWindowSystem.h"
 #include "platform/Marrow/Diagnostics.h"
 #include "platform/Marrow/Exception.h"
 #include "platform/Marrow/ObjectFactory.h"
@@ -87,6 +90,7 @@ struct Script {
     bool attached = false;
     bool canSkip = false;
     bool noWindow = false;
+    int tries = 0;
     std::function<int()> loop = [] { return 0; };
 };
 Script* g_script = nullptr;
@@ -113,6 +117,7 @@ public:
 };
 
 std::unique_ptr<ITrainingDialog> CreateScripted(uint32_t parent) {
+    ++g_script->tries;
     if (g_script->noWindow)
         Mrw::GenerateCheck(Mrw::ERR_CANT_LOAD_DLL, u"Gantry.so"_us, u"no display"_us);
     ++g_script->created;
@@ -421,6 +426,7 @@ TEST_F(TrainingManager, WithoutAWindowOneWarningAndThePageIsRecognized) {
         EXPECT_EQ(session->RecognizePage(kNoBlocks, nullptr, 5, nullptr), 0) << "recognized, no stop";
         EXPECT_EQ(State(), 0);
     }
+    EXPECT_EQ(script.tries, 1) << "not tried again in the session";
     ASSERT_EQ(warnings.texts.size(), 1u);
     EXPECT_NE(warnings.texts[0].find("no window can be opened"), std::string::npos) << warnings.texts[0];
     EXPECT_NE(warnings.texts[0].find("no display"), std::string::npos) << warnings.texts[0];
@@ -432,4 +438,32 @@ TEST_F(TrainingManager, WithoutAWindowOneWarningAndThePageIsRecognized) {
     Attach(*training);
     EXPECT_EQ(warnings.texts.size(), 2u);
     EXPECT_EQ(State(), 0);
+}
+
+// The teach dialog itself on the headless window layer: it opens with training, and a Cancel
+// answered No ends training with the patterns dropped and the window gone.
+TEST_F(TrainingManager, TeachDialogOpensAndAStopClosesIt) {
+    GANTRY::FakeWindowSystem system;
+    manager.SetDialogCreator(nullptr);
+    Attach(*training);
+    ASSERT_EQ(State(), 2);
+    GANTRY::FakeDialogWindow* window = system.Current();
+    ASSERT_NE(window, nullptr);
+    EXPECT_TRUE(window->InModalState());
+    EXPECT_EQ(manager.HasDialog(), true);
+
+    Mrw::CPtr<TeachDialogTest::FakeTeacher> asked(new TeachDialogTest::FakeTeacher({{10, u"a"}, {20, u"ab"}}));
+    system.Script([](GANTRY::FakeDialogWindow& w) { w.Click(CTeachCacheDialog::kAcceptNormal); });
+    EXPECT_EQ(manager.RunQuestion(*session, *asked, false), LineFrag::TO_AcceptNormal);
+    EXPECT_EQ(State(), 2);
+    EXPECT_EQ(system.Current(), window);
+
+    system.Script([](GANTRY::FakeDialogWindow& w) { w.Click(Mrw::IDCANCEL); });
+    system.Answer(Mrw::IDNO);
+    EXPECT_EQ(manager.RunQuestion(*session, *asked, false), LineFrag::TO_Stop);
+    EXPECT_EQ(asked->savePatterns, std::optional<bool>(false));
+    EXPECT_EQ(State(), 1);
+    EXPECT_EQ(system.Current(), nullptr);
+    EXPECT_FALSE(manager.HasDialog());
+    EXPECT_EQ(asked->RefCount(), 1) << "the dialog let the teacher go";
 }
