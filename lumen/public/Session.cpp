@@ -105,6 +105,8 @@ void CRecognizerSession::FinishDeferredReleases() noexcept {
             m_pool.ReleaseParams(handle, false);
         } catch (const Mrw::CException& e) {
             Mrw::Warning(e);
+        } catch (...) {
+            Mrw::Warning(u"Parameters released during a request could not be deleted."_us);
         }
     }
     m_deferredReleases.SetSize(0);
