@@ -6,6 +6,7 @@
 
 #include "lumen/LineFrag/CacheCompareCode.h"
 #include "lumen/LineFrag/OpenBoundCompareCode.h"
+#include "lumen/LineFrag/TrainingTools.h"
 #include "lumen/LineFrag/UserPatternItem.h"
 #include "lumen/VidOvide/contours/MetricImage.h"
 #include "lumen/VidOvide/graphemes/Grapheme.h"
@@ -553,11 +554,11 @@ void CCache::AddPatterns(ITrainingImages* images, const Mrw::CUnicodeString& nam
     if ((options & USER_PATTERN_SUBSCRIPT) && (options & USER_PATTERN_SUPERSCRIPT)) MRW_INTERNAL_ERROR();
     if (images == nullptr) return;
     CCachePatternKey key;
-    key.name.assign(name.Ptr(), size_t(name.Length()));
-    if (!ResolvePatternGrapheme(name, key.grapheme)) key.grapheme = GetGraphemeByName("UNKNOWN");
     key.position = (options & USER_PATTERN_SUBSCRIPT) ? 1 : (options & USER_PATTERN_SUPERSCRIPT) ? 2 : 0;
     key.imageClass = 0;
     key.styleFlags = ((options & USER_PATTERN_BOLD) ? 1 : 2) | ((options & USER_PATTERN_ITALIC) ? 4 : 0);
+    key.name.assign(name.Ptr(), size_t(name.Length()));
+    if (name.IsEmpty() || !LineFrag::ValidatePatternName(name, key)) key.grapheme = GetGraphemeByName("UNKNOWN");
     for (int i = 0; i < images->GetCount(); ++i) {
         const Mrw::CPtr<ITrainingImage> item = images->GetAt(i);
         if (!item) continue;

@@ -118,7 +118,11 @@ public:
 };
 
 // The environment of the current recognition session and its current parameters. Without a
-// session or parameters it answers empty sets, no cache, no text.
+// session or parameters it answers empty sets, no cache, no text. The language graphemes are
+// those of the parameters' context plus every user grapheme; the alphabet the characters of
+// their main translations. Lines here carry no gray image and no mirror flag, and the
+// reference height is the line's letter height; the omnifont distance is that of the
+// session's "Omnifont" set of the line's text type.
 class CSessionTeachingEnvironment : public ITeachingEnvironment {
 public:
     CSessionTeachingEnvironment();

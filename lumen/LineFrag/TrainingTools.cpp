@@ -1,6 +1,8 @@
 #include "lumen/LineFrag/TrainingTools.h"
 
+#include <algorithm>
 #include <string_view>
+#include <vector>
 
 #include "lumen/VidOvide/graphemes/Grapheme.h"
 #include "lumen/VidOvide/graphemes/TranslationTable.h"
@@ -36,30 +38,29 @@ bool HasForbiddenPatternCharacter(const Mrw::CUnicodeString& text)
     return false;
 }
 
-const CGraphemeSet& ExcludedTrainingGraphemes()
+bool IsExcludedTrainingGrapheme(int grapheme)
 {
-    static const CGraphemeSet set = [] {
-        CGraphemeSet s;
-        s.Clear();
+    static const std::vector<int> excluded = [] {
+        std::vector<int> ids;
         for (const char* name : {"UNKNOWN", "CARRY", "SPACE", "NewLine"}) {
             int id = 0;
-            if (FindGraphemeByName(name, id)) s.Add(id);
+            if (FindGraphemeByName(name, id)) ids.push_back(id);
         }
-        return s;
+        return ids;
     }();
-    return set;
+    return std::find(excluded.begin(), excluded.end(), grapheme) != excluded.end();
 }
 
 CGraphemeSet GetGraphemesByText(const char16_t* text, bool restricted)
 {
     if (text == nullptr) MRW_INTERNAL_ERROR();
     const std::u16string_view wanted(text);
-    const CGraphemeSet& excluded = ExcludedTrainingGraphemes();
-    const CTranslationTable& table = GetGlobalTranslationTable();
     CGraphemeSet found;
     found.Clear();
+    if (!GlobalTranslationTableExists()) return found;
+    const CTranslationTable& table = GetGlobalTranslationTable();
     for (int g = table.Next(-1); g >= 0; g = table.Next(g)) {
-        if (excluded.Has(g)) continue;
+        if (IsExcludedTrainingGrapheme(g)) continue;
         if (restricted && !IsUserGraphemeCode(g)) continue;
         const CTranslationTable::CEntry& e = table.Get(g);
         for (int i = 0; i < e.count; ++i) {

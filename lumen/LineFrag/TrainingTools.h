@@ -24,12 +24,13 @@ const Mrw::CUnicodeSet& ForbiddenPatternCharacters();
 bool HasForbiddenPatternCharacter(const Mrw::CUnicodeString& text);
 
 // The graphemes that are never trained: the named stand-ins "UNKNOWN", "CARRY", "SPACE" and
-// "NewLine" (those the grapheme table defines). Built once, thread-safe.
-const CGraphemeSet& ExcludedTrainingGraphemes();
+// "NewLine" (those the grapheme catalog defines). Thread-safe.
+bool IsExcludedTrainingGrapheme(int grapheme);
 
 // Every grapheme of the global translation table, in increasing code, that is not excluded,
 // lies in 16384..17407 when restricted, and has a main translation (mark 8) without either
-// context mark (1, 2) whose text is exactly text. A null text is an internal error.
+// context mark (1, 2) whose text is exactly text; none before the global table is created. A
+// null text is an internal error.
 CGraphemeSet GetGraphemesByText(const char16_t* text, bool restricted);
 
 // The grapheme the global table gives a text: the one whose text it is, else the user grapheme

@@ -1,6 +1,7 @@
 #include "lumen/LineFrag/UserPatternItem.h"
 
 #include "lumen/LineFrag/CachePattern.h"
+#include "lumen/LineFrag/TrainingTools.h"
 #include "lumen/VidOvide/graphemes/Grapheme.h"
 #include "lumen/VidOvide/graphemes/TranslationTable.h"
 #include "lumen/engine/DibBitmap.h"
@@ -42,8 +43,7 @@ bool CUserPatternItem::SetName(const Mrw::CUnicodeString& name) {
     CCachePattern* p = Pattern();
     if (p == nullptr) return false;
     CCachePatternKey key = p->key;
-    if (!ResolvePatternGrapheme(name, key.grapheme)) return false;
-    key.name.assign(name.Ptr(), size_t(name.Length()));
+    if (name.IsEmpty() || !LineFrag::ValidatePatternName(name, key)) return false;
     m_cache->ModifyPattern(*p, key);
     return true;
 }

@@ -178,6 +178,7 @@ TEST(PatternCacheEditor, RenameRestartsOnEmptyOrRefusedAndKeepsTheAcceptedItemSe
     e.list->Key(VK_F2);
     ASSERT_EQ(e.list->editingItem, c);
     for (const std::u16string text : {std::u16string(u""), std::u16string(u"c\x02")}) {
+        if (!text.empty()) e.system.Answer(IDOK);  // the message that the character cannot be trained
         e.list->EndLabelEdit(&text);
         EXPECT_FALSE(e.list->IsEditingLabel());
         e.w->RunPostedTasks();

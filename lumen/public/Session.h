@@ -72,6 +72,8 @@ public:
 
     int GetTrainingState() const override { return m_trainingState; }
     bool AllowsCacheWriteBack() const override { return m_savePatterns != 0; }
+    // The teacher's: whether the caches are written back when the parameters are released.
+    void SetSavePatterns(bool save) noexcept { m_savePatterns = save ? 1 : 0; }
     // The training manager's.
     void SetTrainingState(int state) noexcept { m_trainingState = state; }
     // The state asked for while a question is open, and the parent window asked with it; the

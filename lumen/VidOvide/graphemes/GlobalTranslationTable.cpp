@@ -158,6 +158,8 @@ void DestroyGlobalTranslationTable() {
     MRW_ASSERT(clean);
 }
 
+bool GlobalTranslationTableExists() noexcept { return g_global != nullptr; }
+
 const CTranslationTable& GetGlobalTranslationTable() { return Table(); }
 
 CUserGraphemesCallback::CUserGraphemesCallback() { Global().callbacks.push_back(this); }

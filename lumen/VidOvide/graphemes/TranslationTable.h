@@ -168,6 +168,8 @@ void CreateGlobalTranslationTable();
 void DestroyGlobalTranslationTable();
 // No global table is an internal error.
 const CTranslationTable& GetGlobalTranslationTable();
+// Whether the global table has been created (it is not before start-up and after shut-down).
+bool GlobalTranslationTableExists() noexcept;
 
 // The first free user code 0x4000..0x43FF with the text (flags TF_Unicode, default geometry),
 // or 0 when all are taken. An empty text or no global table is an internal error.
