@@ -84,9 +84,6 @@ public:
         m_trainingPending = state;
         m_trainingParent = parent;
     }
-    // Whether changed user pattern caches are written back to their files (the user's answer
-    // to the question at a stop of training); set from the beginning.
-    void SetSavePatterns(bool save) noexcept { m_savePatterns = save ? 1 : 0; }
     // The style bits of the last answer, the starting style of the next question.
     int GetPreviousTeachFlags() const noexcept { return m_previousTeachFlags; }
     void SetPreviousTeachFlags(int flags) noexcept { m_previousTeachFlags = flags; }
