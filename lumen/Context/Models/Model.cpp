@@ -197,6 +197,15 @@ void CModel::CollectPunctuationSets()
             trailing |= l->GetCharacterSet(2);
         }
     }
+    // Our rule: where neither the text nor its languages name opening or closing punctuation
+    // (the host's languages name none), a model with a dictionary takes the characters of the
+    // analyzer's punctuation strings for the parts, so that a dictionary word followed by a
+    // comma still reaches its dictionary. Models without one keep such words for the emergency
+    // model, which reads them as printed.
+    if (HasDictionary()) {
+        if (leading.IsEmpty()) leading |= m_analyzer.LeadingPunctuation().GetCharacters();
+        if (trailing.IsEmpty()) trailing |= m_analyzer.TrailingPunctuation().GetCharacters();
+    }
     if ((LanguageFlags() & LF_LetterCase) != 0) {
         if (leading.Has(u'(')) leading.Add(u'/');
         if (trailing.Has(u')')) trailing.Add(u'/');

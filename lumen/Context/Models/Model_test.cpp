@@ -236,6 +236,39 @@ TEST_F(ModelBase, AcceptanceWalksLeadingBodyAndTrailingParts)
     EXPECT_FALSE(model.CanAccept(Reading({u"a", u"c"})));
 }
 
+TEST_F(ModelBase, ModelsWithADictionaryTakeTheAnalyzersPunctuationWhereTheLanguagesNameNone)
+{
+    const modeltest::SGlobalTable global;
+    Make();
+    analyzer->Initialize();  // fills the analyzer's punctuation strings
+    const Mrw::CUnicodeSet closing = analyzer->TrailingPunctuation().GetCharacters();
+    ASSERT_TRUE(closing.Has(u',') && closing.Has(u'.'));
+    const auto accepts = [](CFixedModel& model, std::vector<std::u16string> letters) {
+        return model.CanAccept(Reading(letters));
+    };
+    CFixedModel plain(*analyzer, Language(), u"ab");
+    ASSERT_TRUE(plain.CheckAndPrepare());
+    EXPECT_FALSE(accepts(plain, {u"a", u"b", u","}));
+    CFixedModel words(*analyzer, Language(), u"ab");
+    words.GiveDictionary();
+    ASSERT_TRUE(words.CheckAndPrepare());
+    EXPECT_TRUE(accepts(words, {u"a", u"b", u","}));
+    EXPECT_TRUE(accepts(words, {u"a", u"b", u".", u"."}));
+    EXPECT_TRUE(words.GetSet(PartTrailing, ScriptNormal).Contains(closing));
+    EXPECT_TRUE(words.GetSet(PartLeading, ScriptNormal).Contains(analyzer->LeadingPunctuation().GetCharacters()));
+    EXPECT_FALSE(accepts(words, {u"a", u",", u"b"}));
+    // Closing punctuation the text names is all the parts take.
+    text->sets[3] = Mrw::CUnicodeSet(Mrw::CUnicodeString(u")"));
+    Make();
+    analyzer->Initialize();
+    CFixedModel named(*analyzer, Language(), u"ab");
+    named.GiveDictionary();
+    ASSERT_TRUE(named.CheckAndPrepare());
+    EXPECT_TRUE(accepts(named, {u"a", u"b", u")"}));
+    EXPECT_FALSE(accepts(named, {u"a", u"b", u","}));
+    analyzer.reset();  // before the translation table it was made with
+}
+
 TEST_F(ModelBase, AddedReadingsTakeTheModelAndItsDictionaryMarks)
 {
     // The final checks read the analyzer's translations.
