@@ -9,6 +9,7 @@
 #include "lumen/LineFrag/LeftContext.h"
 #include "lumen/LineFrag/LineFragment.h"
 #include "lumen/LineFrag/WordGraph_test.h"
+#include "modules/RegExp/RegExpEngine.h"
 #include "platform/Marrow/Exception.h"
 
 namespace {
@@ -236,6 +237,13 @@ TEST_F(ModelBase, AcceptanceWalksLeadingBodyAndTrailingParts)
     EXPECT_FALSE(model.CanAccept(Reading({u"a", u"c"})));
 }
 
+// A dictionary of the one word "ab", enough to give a machine.
+class CWordsDictionary final : public CDictionaryRequestProcessor {
+public:
+    void CheckRequest(const CDictionaryRequest*, bool, CDictionaryResults&) override {}
+    Mrw::CPtr<IMachine> CreateMachine() override { return RegExp::CRegExpCompiler().Compile(u"ab", nullptr, 0); }
+};
+
 TEST_F(ModelBase, ModelsWithADictionaryTakeTheAnalyzersPunctuationWhereTheLanguagesNameNone)
 {
     const modeltest::SGlobalTable global;
@@ -249,8 +257,13 @@ TEST_F(ModelBase, ModelsWithADictionaryTakeTheAnalyzersPunctuationWhereTheLangua
     CFixedModel plain(*analyzer, Language(), u"ab");
     ASSERT_TRUE(plain.CheckAndPrepare());
     EXPECT_FALSE(accepts(plain, {u"a", u"b", u","}));
+    // A dictionary without words gives no machine: its model keeps the languages' sets.
+    CFixedModel empty(*analyzer, Language(), u"ab");
+    empty.GiveDictionary();
+    ASSERT_TRUE(empty.CheckAndPrepare());
+    EXPECT_FALSE(accepts(empty, {u"a", u"b", u","}));
     CFixedModel words(*analyzer, Language(), u"ab");
-    words.GiveDictionary();
+    words.GiveDictionary(std::make_unique<CWordsDictionary>());
     ASSERT_TRUE(words.CheckAndPrepare());
     EXPECT_TRUE(accepts(words, {u"a", u"b", u","}));
     EXPECT_TRUE(accepts(words, {u"a", u"b", u".", u"."}));
@@ -262,7 +275,7 @@ TEST_F(ModelBase, ModelsWithADictionaryTakeTheAnalyzersPunctuationWhereTheLangua
     Make();
     analyzer->Initialize();
     CFixedModel named(*analyzer, Language(), u"ab");
-    named.GiveDictionary();
+    named.GiveDictionary(std::make_unique<CWordsDictionary>());
     ASSERT_TRUE(named.CheckAndPrepare());
     EXPECT_TRUE(accepts(named, {u"a", u"b", u")"}));
     EXPECT_FALSE(accepts(named, {u"a", u"b", u","}));
