@@ -147,10 +147,7 @@ std::string Listed(const SAccuracy& a)
     return s;
 }
 
-// Not yet true: the search finds the dictionary word ("the" beside "thc") and the word processor
-// ranks it first, but the word's later ordering writes the look-alike reading, so both runs read
-// 55.86 %. Enabled once the ordering keeps the dictionary word.
-TEST(WordProcessor, DISABLED_DictionaryLiftsWordAccuracy)
+TEST(WordProcessor, DictionaryLiftsWordAccuracy)
 {
     const std::filesystem::path lang = std::filesystem::path(LUMEN_BUILD_DIR) / "bin" / "lang";
     ASSERT_TRUE(std::filesystem::exists(lang / "en.ldic")) << "the build's dictionaries are missing";

@@ -47,7 +47,7 @@ bool HasLetterWith(const CContextVariant& v, char16_t c)
 // X, spelled on later variants of the very arcs that Y reads unspelled.
 bool SpelledOverLaterVariants(const CContextVariant& x, const CContextVariant& y)
 {
-    if (!Spelled(x) || !HasCore(x) || Spelled(y) || x.ModelWords[0] == 0 || x.Has(CContextVariant::CV_FirstVariants) ||
+    if (!Spelled(x) || !HasCore(x) || Spelled(y) || x.PathRank == 0 || x.Has(CContextVariant::CV_FirstVariants) ||
         x.Length != y.Length)
         return false;
     for (int i = 0; i < x.Length; ++i)
@@ -81,7 +81,7 @@ int32_t RightLanguage(const CFragmentComparator& c, const SRuleArgs& r)
 int32_t SubstitutedExclamation(const CFragmentComparator& c, const CContextVariant& x, const CContextVariant& y)
 {
     if (!Spelled(x)) return 0;
-    if (Spelled(y) && !HasCore(y) && y.ModelWords[2] >= x.ModelWords[2]) return 0;
+    if (Spelled(y) && !HasCore(y) && DictionaryShare(y) >= DictionaryShare(x)) return 0;
     const SFragmentComparisonTables& t = FragmentComparisonTables();
     for (int i = x.CoreEnd; i < x.Length; ++i) {
         const CContextVariant::SLetter& l = x.Letters[i];
@@ -334,7 +334,7 @@ int32_t CFragmentComparator::SpellingCompare(CDiffComparator& c, const SRuleArgs
     (void)c;
     const int64_t t = SpellingLengthWeight(length);
     const int64_t sa = LineFrag::ModelOf(a).GetLengthScore(length), sb = LineFrag::ModelOf(b).GetLengthScore(length);
-    int64_t qa = a.ModelWords[2], qb = b.ModelWords[2];
+    int64_t qa = DictionaryShare(a), qb = DictionaryShare(b);
     if (Spelled(a) && !HasCore(a) && Spelled(b) && !HasCore(b) && HasLanguage(a) == HasLanguage(b)) qa = qb = (qa + qb) / 2;
     if (SpelledOverLaterVariants(a, b) || SpelledOverLaterVariants(b, a)) qa = qb = 0;
     return Saturate32((sa - sb) + RoundPercent((t - sa) * qa) - RoundPercent((t - sb) * qb));
@@ -450,7 +450,7 @@ int32_t CFragmentComparator::EqualSpellCompare(CDiffComparator&, const SRuleArgs
     if (Spelled(a) && Spelled(b)) {
         const char16_t carry = FragmentComparisonTables().carry;
         if (const int d = int(HasLetterWith(a, carry)) - int(HasLetterWith(b, carry)); d != 0) return d;
-        return a.ModelWords[2] - b.ModelWords[2];
+        return DictionaryShare(a) - DictionaryShare(b);
     }
     return int(Spelled(a)) - int(Spelled(b));
 }

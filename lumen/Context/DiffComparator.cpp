@@ -61,6 +61,8 @@ int32_t Saturate32(int64_t value) noexcept
     return int32_t(std::clamp<int64_t>(value, INT32_MIN, INT32_MAX));
 }
 
+int DictionaryShare(const CContextVariant& v) noexcept { return std::clamp<int>(v.DictionaryWeight, 0, 100); }
+
 void CDiffComparator::Attach(const CContextFragment* fragment, const CContextFragment* link)
 {
     m_attached = fragment;
@@ -290,7 +292,7 @@ void CDiffComparator::CompareVariantList(std::vector<CContextVariant>& list)
             const SComparisonItem& prev = items[k - 1];
             const SComparisonItem& cur = items[k];
             if (CContextVariant::Compare(*prev.variant, *cur.variant) != 0) continue;
-            const bool dropPrevious = prev.variant->ModelWords[0] > cur.variant->ModelWords[0];
+            const bool dropPrevious = prev.variant->PathRank > cur.variant->PathRank;
             items.erase(items.begin() + std::ptrdiff_t(dropPrevious ? k - 1 : k));
         }
 
@@ -305,7 +307,7 @@ void CDiffComparator::CompareVariantList(std::vector<CContextVariant>& list)
             if (!v.Has(MarkedByModels)) ++unmarked;
             const bool keep = kept < m_tuning.pruneKeepMinimum ||
                               (kept < m_tuning.pruneKeepLimit && TotalWeight(v) >= band) ||
-                              v.Has(CContextVariant::CV_FirstVariants) || v.ModelWords[0] == 0 ||
+                              v.Has(CContextVariant::CV_FirstVariants) || v.PathRank == 0 ||
                               unmarked <= m_tuning.pruneUnmarkedLimit;
             if (keep) {
                 ++kept;

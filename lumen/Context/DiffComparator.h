@@ -173,4 +173,9 @@ private:
 // Saturates a 64-bit value to 32 bits.
 int32_t Saturate32(int64_t value) noexcept;
 
+// What the comparators read of the models' work on a reading besides its weights: the rank the
+// variant search gave it (PathRank, 0 for the word's best path) and how far it earned the
+// dictionary weight, 0 to 100 (a dictionary word's share, 0 for any other reading).
+int DictionaryShare(const LineFrag::CContextVariant& v) noexcept;
+
 }  // namespace Context

@@ -182,8 +182,8 @@ TEST(DiffComparator, EqualReadingsKeepTheSmallerFirstModelWord)
     comparator.Attach(reinterpret_cast<const CContextFragment*>(&comparator), nullptr);
     for (const auto& words : std::vector<std::pair<int, int>>{{5, 3}, {3, 5}, {4, 4}}) {
         std::vector<CContextVariant> list{Plain(10), Plain(10)};
-        list[0].ModelWords[0] = int16_t(words.first);
-        list[1].ModelWords[0] = int16_t(words.second);
+        list[0].PathRank = int16_t(words.first);
+        list[1].PathRank = int16_t(words.second);
         const uint32_t firstId = list[0].Id, secondId = list[1].Id;
         comparator.CompareVariantList(list);
         ASSERT_EQ(list.size(), 1u);
@@ -202,11 +202,11 @@ TEST(DiffComparator, PruningAndRebuildUnderBothProfiles)
         for (uint32_t k = 0; k < 5; ++k) {
             list.push_back(Plain(weights[k], k + 10));
             list.back().Flags = 0;
-            list.back().ModelWords[0] = 1;
+            list.back().PathRank = 1;
         }
         list.push_back(Plain(20, 99));
         list.back().Flags = CContextVariant::CV_Spelled;
-        list.back().ModelWords[0] = 1;
+        list.back().PathRank = 1;
         return list;
     };
     auto keys = [](const std::vector<CContextVariant>& l) {

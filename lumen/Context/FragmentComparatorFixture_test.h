@@ -88,7 +88,11 @@ inline CContextVariant Make(const SReading& r)
     tmp.Model = r.model;
     tmp.Flags = r.flags;
     tmp.UnknownCount = int16_t(r.unknownCount);
-    for (int i = 0; i < 3; ++i) tmp.ModelWords[i] = r.modelWords[i];
+    // The model words as the comparators read them: the path rank, the trigram class, the
+    // dictionary share.
+    tmp.PathRank = r.modelWords[0];
+    tmp.ModelWords[1] = r.modelWords[1];
+    tmp.DictionaryWeight = r.modelWords[2];
     tmp.Letters = new CContextVariant::SLetter[size_t(std::max(n, 1))];
     size_t total = 1;
     for (const auto& t : r.texts) total += t.size() + 1;

@@ -90,7 +90,7 @@ void CLanguageProcessor::BeginWord(const CContextFragment* word, const std::vect
 {
     if (m_word != nullptr || word == nullptr) MRW_INTERNAL_ERROR();
     m_word = word;
-    m_dictionaryWordBest = m_confidentWord = m_searched = m_dictionaryApplies = false;
+    m_dictionaryWordBest = m_confidentWord = m_searched = m_dictionaryApplies = m_dictionaryOnlySearch = false;
     m_bestWeight = NoWeight;
     for (const std::unique_ptr<CModel>& m : m_models) {
         m->StartWord(*word);

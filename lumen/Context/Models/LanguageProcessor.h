@@ -191,6 +191,8 @@ protected:
     int m_bestPathLength = 0;
     bool m_dictionaryWordBest = false, m_confidentWord = false, m_weakPath = false, m_dictionaryApplies = false,
          m_searched = false;
+    // The word is searched for dictionary words only (see CreatePathSearch).
+    bool m_dictionaryOnlySearch = false;
 };
 
 // The analyzer's processor creator: the processors of the kinds built so far, null for the

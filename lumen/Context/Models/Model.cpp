@@ -197,6 +197,15 @@ void CModel::CollectPunctuationSets()
             trailing |= l->GetCharacterSet(2);
         }
     }
+    // Our rule: where neither the text nor its languages name opening or closing punctuation
+    // (the host's languages name none), a model whose dictionary has words (it gives a machine)
+    // takes the characters of the analyzer's punctuation strings for the parts, so that a
+    // dictionary word followed by a comma still reaches its dictionary. Other models leave such
+    // words to the emergency model, which reads them as printed.
+    if ((leading.IsEmpty() || trailing.IsEmpty()) && HasDictionary() && DictionaryProcessor()->CreateMachine()) {
+        if (leading.IsEmpty()) leading |= m_analyzer.LeadingPunctuation().GetCharacters();
+        if (trailing.IsEmpty()) trailing |= m_analyzer.TrailingPunctuation().GetCharacters();
+    }
     if ((LanguageFlags() & LF_LetterCase) != 0) {
         if (leading.Has(u'(')) leading.Add(u'/');
         if (trailing.Has(u')')) trailing.Add(u'/');

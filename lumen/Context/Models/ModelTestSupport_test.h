@@ -66,6 +66,7 @@ public:
     int GetModelWeight(int length) const override { return Models::WordWeight(length); }
     // A dictionary that answers nothing: enough for the rules that ask whether there is one.
     void GiveDictionary() { m_dictionary = std::make_unique<CSilentDictionary>(); }
+    void GiveDictionary(std::unique_ptr<CDictionaryRequestProcessor> dictionary) { m_dictionary = std::move(dictionary); }
     bool Prepare() override
     {
         if (!m_collected) CollectPunctuationSets();

@@ -9,6 +9,7 @@
 #include "lumen/LineFrag/LeftContext.h"
 #include "lumen/LineFrag/LineFragment.h"
 #include "lumen/LineFrag/WordGraph_test.h"
+#include "modules/RegExp/RegExpEngine.h"
 #include "platform/Marrow/Exception.h"
 
 namespace {
@@ -234,6 +235,51 @@ TEST_F(ModelBase, AcceptanceWalksLeadingBodyAndTrailingParts)
     model.m_separators.Add(u'b');
     EXPECT_TRUE(model.CanAccept(Reading({u"a", u"b"})));
     EXPECT_FALSE(model.CanAccept(Reading({u"a", u"c"})));
+}
+
+// A dictionary of the one word "ab", enough to give a machine.
+class CWordsDictionary final : public CDictionaryRequestProcessor {
+public:
+    void CheckRequest(const CDictionaryRequest*, bool, CDictionaryResults&) override {}
+    Mrw::CPtr<IMachine> CreateMachine() override { return RegExp::CRegExpCompiler().Compile(u"ab", nullptr, 0); }
+};
+
+TEST_F(ModelBase, ModelsWithADictionaryTakeTheAnalyzersPunctuationWhereTheLanguagesNameNone)
+{
+    const modeltest::SGlobalTable global;
+    Make();
+    analyzer->Initialize();  // fills the analyzer's punctuation strings
+    const Mrw::CUnicodeSet closing = analyzer->TrailingPunctuation().GetCharacters();
+    ASSERT_TRUE(closing.Has(u',') && closing.Has(u'.'));
+    const auto accepts = [](CFixedModel& model, std::vector<std::u16string> letters) {
+        return model.CanAccept(Reading(letters));
+    };
+    CFixedModel plain(*analyzer, Language(), u"ab");
+    ASSERT_TRUE(plain.CheckAndPrepare());
+    EXPECT_FALSE(accepts(plain, {u"a", u"b", u","}));
+    // A dictionary without words gives no machine: its model keeps the languages' sets.
+    CFixedModel empty(*analyzer, Language(), u"ab");
+    empty.GiveDictionary();
+    ASSERT_TRUE(empty.CheckAndPrepare());
+    EXPECT_FALSE(accepts(empty, {u"a", u"b", u","}));
+    CFixedModel words(*analyzer, Language(), u"ab");
+    words.GiveDictionary(std::make_unique<CWordsDictionary>());
+    ASSERT_TRUE(words.CheckAndPrepare());
+    EXPECT_TRUE(accepts(words, {u"a", u"b", u","}));
+    EXPECT_TRUE(accepts(words, {u"a", u"b", u".", u"."}));
+    EXPECT_TRUE(words.GetSet(PartTrailing, ScriptNormal).Contains(closing));
+    EXPECT_TRUE(words.GetSet(PartLeading, ScriptNormal).Contains(analyzer->LeadingPunctuation().GetCharacters()));
+    EXPECT_FALSE(accepts(words, {u"a", u",", u"b"}));
+    // Closing punctuation the text names is all the parts take.
+    text->sets[3] = Mrw::CUnicodeSet(Mrw::CUnicodeString(u")"));
+    Make();
+    analyzer->Initialize();
+    CFixedModel named(*analyzer, Language(), u"ab");
+    named.GiveDictionary(std::make_unique<CWordsDictionary>());
+    ASSERT_TRUE(named.CheckAndPrepare());
+    EXPECT_TRUE(accepts(named, {u"a", u"b", u")"}));
+    EXPECT_FALSE(accepts(named, {u"a", u"b", u","}));
+    analyzer.reset();  // before the translation table it was made with
 }
 
 TEST_F(ModelBase, AddedReadingsTakeTheModelAndItsDictionaryMarks)

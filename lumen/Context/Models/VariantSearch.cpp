@@ -17,6 +17,7 @@
 #include "lumen/VidOvide/results/RecVariant.h"
 #include "lumen/VidOvide/contours/MetricImage.h"
 #include "lumen/page/Line.h"
+#include "platform/LangInfo/UnicodeLangInfo.h"
 #include "platform/Marrow/Exception.h"
 
 namespace Models {
@@ -96,14 +97,38 @@ bool CLanguageProcessor::PassesStrongVariantTest(const CContextVariant& v) const
     return true;
 }
 
+namespace {
+
+// Whether the path reads at least one digit and at least one letter: a word of letters with
+// digit look-alikes in it, or a word with digits that a dictionary may still read.
+bool ReadsDigitsAmongLetters(const std::vector<LineFrag::SPathItem>& path)
+{
+    bool digit = false, letter = false;
+    for (const LineFrag::SPathItem& item : path) {
+        char16_t c = 0;
+        if (!GetGraphemeCharacter(item.grapheme, c)) continue;
+        if (c >= u'0' && c <= u'9') digit = true;
+        else if (UnicodeLangInfo::Letters.Has(c)) letter = true;
+    }
+    return digit && letter;
+}
+
+}  // namespace
+
 std::unique_ptr<IVariantPathSearch> CLanguageProcessor::CreatePathSearch()
 {
     if (m_word == nullptr || m_translations == nullptr) return nullptr;
-    // Our rule: a word none of whose models kept the best path's reading is not searched. No
-    // number or mixed-words processor reads what the word models cannot yet, and the emergency
-    // model answers only for a word no processor read, so look-alike readings found for such a
-    // word would stand where the emergency model reads it as printed.
-    if (m_variants.empty()) return nullptr;
+    // Our rule: a word none of whose models kept the best path's reading is not searched, but
+    // for one whose best path reads digits among letters ("o1d", "mi1l"), and then only for
+    // dictionary words. No number or mixed-words processor reads what the word models cannot
+    // yet, and the emergency model answers only for a word no processor read, so look-alike
+    // readings found for any other such word would stand where the emergency model reads it as
+    // printed.
+    m_dictionaryOnlySearch = false;
+    if (m_variants.empty()) {
+        if (!m_dictionaryApplies || !HasMachine() || !ReadsDigitsAmongLetters(m_bestPath)) return nullptr;
+        m_dictionaryOnlySearch = true;
+    }
     std::optional<Context::SGeneratorStretch> stretch = BuildWordStretch(*m_word, m_bestPath);
     if (!stretch) return nullptr;
     const CGraphemeSet* sets[9];
@@ -280,6 +305,7 @@ void CLanguageProcessor::AddUnknownSubstitutions(const LineFrag::SPathItem* path
 
 int CLanguageProcessor::OfferStageVariant(CContextVariant variant, int stage, int rank)
 {
+    if (m_dictionaryOnlySearch) variant.Flags |= VF_MustBeInDictionary;
     variant.Flags = stage == 0 ? variant.Flags | VF_FoundInStage0 : variant.Flags & ~uint32_t(VF_FoundInStage0);
     variant.Flags = stage == 1 ? variant.Flags | VF_FoundInStage1 : variant.Flags & ~uint32_t(VF_FoundInStage1);
     variant.PathRank = int16_t(rank);

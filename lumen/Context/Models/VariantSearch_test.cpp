@@ -625,6 +625,52 @@ TEST_F(VariantSearch, MachineStageOffersWhatTheMachineAccepts)
     p->EndWord();
 }
 
+// A word none of whose models kept its best path is searched only when that path reads digits
+// among letters, only with a dictionary and its machine, and then for dictionary words only.
+TEST_F(VariantSearch, UnkeptWordsWithDigitsAmongLettersAreSearchedForDictionaryWords)
+{
+    analyzer.Initialize();
+    struct Case {
+        const char* lookAlike;
+        bool machine, dictionary, searched;
+    } cases[] = {
+        {"1", true, true, true},
+        {"1", false, true, false},
+        {"1", true, false, false},
+        {"I", true, true, false},  // letters only: the emergency model reads it as printed
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.lookAlike) + (c.machine ? " machine" : "") + (c.dictionary ? " dictionary" : ""));
+        SGraphWord w("lab", {{{c.lookAlike, 60}}});
+        ASSERT_EQ(TextOf(w.path), Mrw::CUnicodeString::FromUtf8(std::string(c.lookAlike) + "ab").View());
+        auto p = std::make_unique<CSearchProcessor>(analyzer, SK_Ordinary);
+        auto model = std::make_unique<modeltest::CFixedModel>(analyzer, modeltest::FirstLanguage(*text), u"lab");
+        if (c.dictionary) model->GiveDictionary();
+        const modeltest::CFixedModel& held = *model;
+        p->AddModel(std::move(model));
+        ASSERT_TRUE(p->Initialize());
+        p->BuildGridSets();
+        p->recordOnly = false;
+        p->scripted = false;
+        p->machine = c.machine;
+        p->expression = u"lab";
+        p->BeginWord(w.word, w.path);
+        p->AddPath(w.path.data(), int(w.path.size()));
+        ASSERT_TRUE(held.Variants().empty());
+        p->m_bestWeight = NoWeight;
+        std::unique_ptr<IVariantPathSearch> search = p->OwnPathSearch();
+        ASSERT_EQ(search != nullptr, c.searched);
+        if (search != nullptr) {
+            EXPECT_EQ(p->SearchStage(*search, 0, 10, 150), 1);
+            ASSERT_EQ(held.Variants().size(), 1u);
+            const CContextVariant& v = held.Variants()[0];
+            EXPECT_EQ(std::u16string(v.Letters[0].Text) + v.Letters[1].Text + v.Letters[2].Text, u"lab");
+            EXPECT_TRUE(v.Has(VF_MustBeInDictionary));
+        }
+        p->EndWord();
+    }
+}
+
 // The word statistics over the best path of a small line, and the word's test of a strong
 // reading.
 TEST_F(VariantSearch, WordStatisticsAndStrongReadings)
