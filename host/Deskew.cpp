@@ -25,10 +25,22 @@ double CubicWeight(double t) {
     return 0;
 }
 
+// The kernel's four weights for a point kSteps-ths of a pixel past a sample, in fixed point
+// (kOne is 1): a page's worth of points then costs a table look-up each, not eight kernels.
+constexpr int kStepBits = 6, kSteps = 1 << kStepBits, kShift = 12, kOne = 1 << kShift;
+struct SCubicTable {
+    int w[kSteps + 1][4];
+    SCubicTable() {
+        for (int f = 0; f <= kSteps; ++f)
+            for (int k = 0; k < 4; ++k) w[f][k] = int(std::lround(CubicWeight(double(f) / kSteps - (k - 1)) * kOne));
+    }
+};
+
 // An 8-bit page rotated by radians (clockwise) about the pixel (width / 2, height / 2), as
 // Leptonica turns it, the same size, white brought in; each pixel interpolated from the 4 x 4
-// pixels around the point it comes from.
+// pixels around the point it comes from (placed to a 64th of a pixel).
 Pix* RotateGrayCubic(Pix* src, double radians) {
+    static const SCubicTable table;
     const int w = pixGetWidth(src), h = pixGetHeight(src);
     Pix* out = pixCreate(w, h, 8);
     if (!out) return nullptr;
@@ -39,36 +51,40 @@ Pix* RotateGrayCubic(Pix* src, double radians) {
     const int toWpl = pixGetWpl(out);
     const double cosa = std::cos(radians), sina = std::sin(radians);
     const double cx = w / 2, cy = h / 2;
-    const auto value = [&](int x, int y) -> double {
+    const auto value = [&](int x, int y) -> int {
         if (x < 0 || y < 0 || x >= w || y >= h) return 255;
-        return GET_DATA_BYTE(from + std::size_t(y) * fromWpl, x);
+        return int(GET_DATA_BYTE(from + std::size_t(y) * fromWpl, x));
     };
+    // Source points are kept positive by a whole number of pixels so that truncation rounds down.
+    constexpr long kBias = long(1) << 24;
     for (int y = 0; y < h; ++y) {
         l_uint32* const line = to + std::size_t(y) * toWpl;
         const double dy = y - cy;
         for (int x = 0; x < w; ++x) {
             const double dx = x - cx;
-            const double sx = cx + dx * cosa + dy * sina, sy = cy - dx * sina + dy * cosa;
-            const int ix = int(std::floor(sx)), iy = int(std::floor(sy));
-            const double fx = sx - ix, fy = sy - iy;
-            double wx[4], wy[4];
-            for (int k = 0; k < 4; ++k) wx[k] = CubicWeight(fx - (k - 1)), wy[k] = CubicWeight(fy - (k - 1));
-            double v = 0;
+            // The source point in 64ths of a pixel.
+            const long sx = long((cx + dx * cosa + dy * sina) * kSteps + 0.5 + kBias) - kBias;
+            const long sy = long((cy - dx * sina + dy * cosa) * kSteps + 0.5 + kBias) - kBias;
+            const int ix = int(sx >> kStepBits), iy = int(sy >> kStepBits);
+            const int* const wx = table.w[sx & (kSteps - 1)];
+            const int* const wy = table.w[sy & (kSteps - 1)];
+            long v = 0;
             if (ix >= 1 && iy >= 1 && ix + 2 < w && iy + 2 < h) {
                 for (int j = 0; j < 4; ++j) {
                     const l_uint32* const row = from + std::size_t(iy + j - 1) * fromWpl;
-                    double r = 0;
-                    for (int k = 0; k < 4; ++k) r += wx[k] * GET_DATA_BYTE(row, ix + k - 1);
+                    const long r = long(wx[0]) * GET_DATA_BYTE(row, ix - 1) + long(wx[1]) * GET_DATA_BYTE(row, ix) +
+                                   long(wx[2]) * GET_DATA_BYTE(row, ix + 1) + long(wx[3]) * GET_DATA_BYTE(row, ix + 2);
                     v += wy[j] * r;
                 }
             } else {
                 for (int j = 0; j < 4; ++j) {
-                    double r = 0;
-                    for (int k = 0; k < 4; ++k) r += wx[k] * value(ix + k - 1, iy + j - 1);
+                    long r = 0;
+                    for (int k = 0; k < 4; ++k) r += long(wx[k]) * value(ix + k - 1, iy + j - 1);
                     v += wy[j] * r;
                 }
             }
-            SET_DATA_BYTE(line, x, std::clamp(int(std::lround(v)), 0, 255));
+            const int rounded = int((v + (1L << (2 * kShift - 1))) >> (2 * kShift));
+            SET_DATA_BYTE(line, x, std::clamp(rounded, 0, 255));
         }
     }
     return out;
