@@ -196,8 +196,9 @@ CPageImage RotatePage(const CPageImage& page, double degrees) {
         // Turning a gray page interpolates it a second time (the scan or the photo did it
         // first): linear weights soften every edge again, and the levelled page's threshold
         // then moves the edges of thin strokes (bowls close, stems part from their arches).
-        // Cubic weights keep the edges' slope: on the old pages of the evaluation set, tilted
-        // 0.1 to 3 degrees, they read 0.5 to 1 point nearer the level page than area mapping.
+        // Cubic weights keep thin strokes' contrast: on three old pages and a rendered one,
+        // tilted 0.1 to 3 degrees, they read 0.4 points nearer the level page than area
+        // mapping on average, up to 1.6 on the poorest page.
         CPixPtr gray(RotateGrayCubic(page.Gray(), radians));
         if (!gray) fail();
         CPixPtr bits = BinarizeGray(gray.get());
