@@ -63,7 +63,7 @@ private:
 };
 
 // The page rotated by degrees (clockwise) about its centre, the same size, white brought in:
-// a gray page's gray image by area mapping and binarized again, a bilevel page by sampling
+// a gray page's gray image by cubic interpolation and binarized again, a bilevel page by sampling
 // (each pixel of the level page takes the pixel that lands on it).
 CPageImage RotatePage(const CPageImage& page, double degrees);
 

@@ -242,6 +242,53 @@ TEST(Deskew, TurnedBilevelPageKeepsItsHairlines) {
     }
 }
 
+// A gray page turned level keeps its ink (within 3 %), which lands where Leptonica's rotation takes the
+// page (its centre within a fifth of a pixel), white is brought in at the corners, and its strokes
+// keep more of their contrast than Leptonica's area mapping leaves them: linear weights
+// average a stroke landing half a pixel off the grid into two pale pixels, so thin strokes
+// fade and the threshold that follows thins or breaks them.
+TEST(Deskew, TurnedGrayPageKeepsItsInkAndItsEdges) {
+    const int w = 601, h = 401;
+    CPixPtr gray(pixCreate(w, h, 8));
+    pixSetAllArbitrary(gray.get(), 255);
+    for (int y = 30; y + 14 < h - 30; y += 37)
+        for (int x = 30; x + 9 < w - 30; x += 23) pixRasterop(gray.get(), x, y, 1 + x % 4, 14, PIX_CLR, nullptr, 0, 0);
+    struct SMeasure {
+        double ink = 0, cx = 0, cy = 0;
+        double contrast = 0;  // the sum of the squared darkness
+    };
+    const auto measure = [](Pix* pix) {
+        SMeasure m;
+        for (int y = 0; y < pixGetHeight(pix); ++y)
+            for (int x = 0; x < pixGetWidth(pix); ++x) {
+                l_uint32 v = 0;
+                pixGetPixel(pix, x, y, &v);
+                const double dark = 255.0 - v;
+                m.ink += dark, m.cx += dark * x, m.cy += dark * y;
+                m.contrast += dark * dark;
+            }
+        m.cx /= m.ink, m.cy /= m.ink;
+        return m;
+    };
+    const SMeasure drawn = measure(gray.get());
+    for (const double degrees : {0.3, -1.0, 3.0}) {
+        SCOPED_TRACE(degrees);
+        const CPageImage turned = RotatePage(
+            CPageImage::FromPix(BinarizeGray(gray.get()), CPixPtr(pixCopy(nullptr, gray.get())), 300), degrees);
+        ASSERT_TRUE(turned.IsGray());
+        CPixPtr theirs(pixRotate(gray.get(), float(degrees * kRadians), L_ROTATE_AREA_MAP, L_BRING_IN_WHITE, 0, 0));
+        const SMeasure ours = measure(turned.Gray()), leptonica = measure(theirs.get());
+        double cx, cy;
+        Turn(degrees, w, h, drawn.cx, drawn.cy, cx, cy);
+        EXPECT_NEAR(ours.ink, drawn.ink, 0.03 * drawn.ink);  // clamping the kernel's lobes darkens a little
+        EXPECT_NEAR(ours.cx, cx, 0.2);
+        EXPECT_NEAR(ours.cy, cy, 0.2);
+        EXPECT_GT(ours.contrast, 1.02 * leptonica.contrast);
+        for (const auto& [x, y] : {std::pair{0, 0}, {w - 1, 0}, {0, h - 1}, {w - 1, h - 1}})
+            EXPECT_EQ(turned.Value(x, y), 255);
+    }
+}
+
 // Boxes mapped by the rotation land where Leptonica's own rotation puts a solid rectangle,
 // and are clipped to the page; mapping there and back returns the box.
 TEST(Deskew, BoxesMapAsLeptonicaRotatesThem) {
