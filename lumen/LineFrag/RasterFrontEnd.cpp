@@ -218,6 +218,19 @@ SFrontEndAnswer CRasterFrontEnd::Accents(const SFrontEndRequest& request)
     if (request.reserve != nullptr) result.extra = *request.reserve;
     if (!RunInstalledAccentsRecognizer(run, sets.raster.Get(), sets.omnifont.Get(), sets.contour.Get(), result))
         return answer;
+    // The user's patterns read the whole image too, so that a character the user taught is
+    // still read from the cache once the accent pass has read the image afresh. Their readings
+    // go first: a grapheme both read at one weight stays the cache's (its pattern index and
+    // mark) and takes the classifiers' estimates in. Without a cache nothing changes.
+    if (CacheOf(request) != nullptr && (request.options & OCR_Cache) != 0) {
+        SFrontEndRequest byCache = request;
+        byCache.options = request.options & CacheShortcutMask;
+        CRecResult joined;
+        for (const CRecVariant& v : RunOmnifont(byCache, EPass::CacheOnly)) joined.Add(v);
+        for (int n = 0; n < result.whole.Count(); ++n) joined.Add(result.whole[n]);
+        joined.Clean(COmnifontCharRecognizer::kMinimalVariantWeight);
+        result.whole = joined;
+    }
     answer.variants = Best8(result.whole);
     answer.reserve = result.extra;
     answer.accentFound = result.found;
