@@ -599,3 +599,24 @@ TEST_F(CommandTest, SetupCompilesTrigramsBesideTheDictionaries) {
     EXPECT_EQ(setup("--setup page.tif"), 1);
     EXPECT_NE(ReadAll(dir / "out").find("--setup takes no file"), std::string::npos);
 }
+
+// --train where no window can be opened: one warning, then the page read as without it, and
+// the missing patterns file made empty (nothing was taught, so nothing is written into it).
+TEST_F(CommandTest, TrainWithoutAWindowWarnsOnceAndReadsThePage) {
+    UseSmallSet();
+    prefix += "env -u DISPLAY -u WAYLAND_DISPLAY -u QT_QPA_PLATFORM ";
+    const std::string page = (kPages / "page.tif").string();
+    const fs::path patterns = dir / "taught.lpt";
+    const SRun reference = Run("-q " + page);
+    ASSERT_EQ(reference.status, 0) << reference.err;
+    const SRun taught = Run("-q --user-patterns " + patterns.string() + " --train " + page);
+    EXPECT_EQ(taught.status, 0) << taught.err;
+    EXPECT_EQ(taught.out, reference.out);
+    const std::string warning = "lumen: warning: Training was asked for, but no window can be opened: ";
+    EXPECT_EQ(taught.err.rfind(warning, 0), 0u) << taught.err;
+    EXPECT_EQ(taught.err.find(warning, 1), std::string::npos) << "warned once: " << taught.err;
+    EXPECT_NE(taught.err.find("Gantry.so"), std::string::npos) << taught.err;
+    EXPECT_NE(taught.err.find("The pages are recognized without training.\n"), std::string::npos) << taught.err;
+    ASSERT_TRUE(fs::exists(patterns));
+    EXPECT_EQ(fs::file_size(patterns), 0u);
+}

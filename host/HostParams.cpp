@@ -61,11 +61,18 @@ Mrw::CArray<uint16_t> CHostParams::GetLanguages() const {
     return languages;
 }
 
+void CHostParams::SetTraining(Mrw::CUnicodeString text, Mrw::CUnicodeString fontFace, int fontSize) {
+    m_flags |= kParamsFlagTraining;
+    m_patternText = std::move(text);
+    m_fontFace = std::move(fontFace);
+    m_fontSize = fontSize;
+}
+
 void CHostParams::Serialize(Mrw::CArchive& archive) {
     if (archive.IsStoring())
-        archive << m_textType << m_userPatterns;
+        archive << m_textType << m_userPatterns << m_flags << m_patternText << m_fontFace << m_fontSize;
     else
-        archive >> m_textType >> m_userPatterns;
+        archive >> m_textType >> m_userPatterns >> m_flags >> m_patternText >> m_fontFace >> m_fontSize;
     m_context->Serialize(archive);
 }
 namespace {

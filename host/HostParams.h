@@ -69,7 +69,11 @@ public:
     // language: a LangInfo id; userPatterns: the user patterns file, empty for none.
     CHostParams(int textType = TEXT_TYPE_NORMAL, int16_t language = 0, Mrw::CUnicodeString userPatterns = {});
 
-    uint32_t GetFlags() const override { return 0; }
+    // Asks for training: the flag, the text the teach dialog shows and the font of pattern
+    // names there. Part of the parameters' bytes.
+    void SetTraining(Mrw::CUnicodeString text, Mrw::CUnicodeString fontFace, int fontSize);
+
+    uint32_t GetFlags() const override { return m_flags; }
     uint32_t GetStyleFlags() const override { return 0; }
     int GetTextTypeCode() const override { return m_textType; }
     Mrw::CUnicodeString GetName() const override;
@@ -77,12 +81,19 @@ public:
     Mrw::CArray<uint16_t> GetLanguages() const override;
     Mrw::CPtr<IRecognizerContextParams> GetContextParams() const override { return m_context; }
     Mrw::CUnicodeString GetUserPatternsFileName() const override { return m_userPatterns; }
+    Mrw::CUnicodeString GetUserPatternText() const override { return m_patternText; }
+    Mrw::CUnicodeString GetNameFontFace() const override { return m_fontFace; }
+    int GetNameFontSize() const override { return m_fontSize; }
     void Prepare() override {}
     void Serialize(Mrw::CArchive& archive) override;
 
 private:
     int m_textType;
     Mrw::CUnicodeString m_userPatterns;
+    uint32_t m_flags = 0;
+    Mrw::CUnicodeString m_patternText;
+    Mrw::CUnicodeString m_fontFace;
+    int m_fontSize = 0;
     Mrw::CPtr<CHostContextParams> m_context;
 };
 

@@ -124,6 +124,7 @@ SRecognitionResult RecognizePage(const SOptions& options, const std::string& ima
     settings.language = options.language;
     settings.linesOnly = options.linesOnly;
     settings.userPatterns = options.userPatterns;
+    settings.train = options.train;
     SRecognitionResult result = RecognizePageImage(level.page, level.layout, settings,
                                                    [&](int percent) { return progress.Percent(percent); });
     level.toOriginal.MapText(result.text);

@@ -94,11 +94,18 @@ std::string UsageText() {
            "  -q, --quiet              no progress reports\n"
            "      --user-patterns=FILE the user patterns file of the session: the pattern cache the\n"
            "                           recognizer learns into while it reads starts from FILE's patterns\n"
-           "                           (FILE must exist; what it learns is not written back)\n"
+           "                           (FILE must exist; what it learns is written back only with\n"
+           "                           --train)\n"
            "      --edit-patterns      with --user-patterns and no IMAGE: open the pattern editor\n"
            "                           on FILE; OK writes FILE, cancel leaves it as it was. It needs\n"
            "                           a display (or QT_QPA_PLATFORM); exit status 0 after OK, 1\n"
            "                           after cancel, 2 when no window can be opened\n"
+           "      --train              with --user-patterns: read IMAGE in training mode. At every\n"
+           "                           place the recognizer is unsure of, a window shows the line and\n"
+           "                           asks which fragment it is; the answers become patterns of FILE\n"
+           "                           (made when missing), written back when the page is done unless\n"
+           "                           you answer No at Cancel. Without a display it warns and reads\n"
+           "                           the page as without --train\n"
            "      --list-languages     the languages, with their ISO 639 codes\n"
            "      --setup              compile the letter-trigram file of every language that has a\n"
            "                           dictionary, beside it, where one is missing or out of date\n"
@@ -122,6 +129,7 @@ SCommandLine ParseCommandLine(int argc, char** argv) {
         {"list-languages", no_argument, nullptr, 'G'}, {"char-boxes", no_argument, nullptr, 'C'},
         {"setup", no_argument, nullptr, 'S'},
         {"user-patterns", required_argument, nullptr, 'U'}, {"edit-patterns", no_argument, nullptr, 'E'},
+        {"train", no_argument, nullptr, 'T'},
         {nullptr, 0, nullptr, 0},
     };
     SCommandLine c;
@@ -186,6 +194,9 @@ SCommandLine ParseCommandLine(int argc, char** argv) {
         case 'E':
             edit = true;
             break;
+        case 'T':
+            o.train = true;
+            break;
         case ':':
             return Error(std::string("option ") + argv[optind - 1] + " needs a value");
         default:
@@ -215,6 +226,7 @@ SCommandLine ParseCommandLine(int argc, char** argv) {
         c.command = ECommand::editPatterns;
         return c;
     }
+    if (o.train && o.userPatterns.empty()) return Error("--train needs --user-patterns FILE");
     std::vector<std::string> files(argv + optind, argv + argc);
     if (files.empty()) return Error("no image file given");
     if (files.size() > 2) return Error("too many file names: '" + files[2] + "'");

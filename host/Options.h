@@ -18,6 +18,9 @@ struct SOptions {
     // The user patterns file of the session: the cache the recognizer learns into starts from
     // its patterns, and --edit-patterns edits it. Empty: none.
     std::string userPatterns;
+    // With userPatterns: the page is read in training mode, the teach dialog asking at every
+    // unsure place; FILE is written back at the end unless the user declines at Cancel.
+    bool train = false;
 };
 
 enum class ECommand { run, help, version, listLanguages, setup, editPatterns, error };

@@ -1,9 +1,13 @@
 // The road of one page from the host's layout through the session and back.
 #include "host/PageRecognition.h"
 
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
+#include <cstring>
 #include <cstdint>
 #include <string_view>
 #include <mutex>
@@ -245,6 +249,25 @@ void RunModuleSetup() {
     setup->Setup();
 }
 
+namespace {
+
+// The face and size the teach dialog writes pattern names in.
+const Mrw::CUnicodeString kTrainingNameFont = Mrw::CUnicodeString::FromUtf8("DejaVu Sans");
+constexpr int kTrainingNameFontSize = 14;
+
+// A first document is taught into a file that does not exist yet: an empty one is an empty
+// cache.
+void CreateMissingPatternsFile(const std::string& name) {
+    const int fd = ::open(name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+    if (fd >= 0) {
+        ::close(fd);
+        return;
+    }
+    if (errno != EEXIST) throw CHostError(name + ": cannot make the user patterns file: " + std::strerror(errno));
+}
+
+}  // namespace
+
 SRecognitionResult RecognizePageImage(const CPageImage& page, const SPageLayout& layout,
                                       const SRecognitionSettings& settings, const CProgressFunction& progress) {
     const int16_t language = LangInfo::GetLanguageId(CanonicalLanguageName(settings.language).c_str());
@@ -260,7 +283,15 @@ SRecognitionResult RecognizePageImage(const CPageImage& page, const SPageLayout&
     RegisterHostClasses();
     auto session = Mrw::DoCreateObject<IRecognizerSession>(u"TypographicRecognizerSession"_us);
     if (!session) throw CHostError("the recognizer cannot start a session");
-    const uint32_t handle = session->AttachParams(Mrw::CPtr<IRecognizerParams>(new CHostParams(settings.textType, language, Mrw::CUnicodeString::FromUtf8(settings.userPatterns))));
+    Mrw::CPtr<CHostParams> params(
+        new CHostParams(settings.textType, language, Mrw::CUnicodeString::FromUtf8(settings.userPatterns)));
+    if (settings.train) {
+        if (settings.userPatterns.empty()) throw CHostError("training needs a user patterns file");
+        CreateMissingPatternsFile(settings.userPatterns);
+        params->SetTraining(Mrw::CUnicodeString::FromUtf8("User patterns file: " + settings.userPatterns),
+                            kTrainingNameFont, kTrainingNameFontSize);
+    }
+    const uint32_t handle = session->AttachParams(Mrw::CPtr<IRecognizerParams>(params));
 
     Mrw::CPtr<IRecognizerImageSource> source(new CHostImageSource(page, settings.chunkBytes));
     CRecognizerBlocks blocks;

@@ -20,6 +20,11 @@ struct SRecognitionSettings {
     bool linesOnly = false;    // the module writes the lines it extracted, not recognized text
     int chunkBytes = 65536;    // the size of the image stream's chunks
     std::string userPatterns;  // the session's user patterns file; empty: none
+    // Training mode over userPatterns (made empty when missing): the teach dialog asks at
+    // every unsure place, and the file is written back when the page is done unless the user
+    // declined at Cancel. Where no window can be opened the module warns once and reads the
+    // page without training.
+    bool train = false;
 };
 
 // Called after each line with the percentage of the page done; false stops the page.

@@ -195,6 +195,7 @@ TEST(PatternEditingOptions, UserPatternsNameTheSessionsFile) {
         ECommand command;
         const char* userPatterns;
         const char* error;
+        bool train = false;
     };
     for (const Case& c : std::vector<Case>{
              {{"--user-patterns", "u.lpt", "page.png"}, ECommand::run, "u.lpt", ""},
@@ -204,6 +205,10 @@ TEST(PatternEditingOptions, UserPatternsNameTheSessionsFile) {
              {{"--edit-patterns", "--user-patterns", "u.lpt", "page.png"}, ECommand::error, "u.lpt",
               "--edit-patterns takes no image: 'page.png'"},
              {{"--user-patterns="}, ECommand::error, "", "--user-patterns needs a file name"},
+             {{"--user-patterns", "u.lpt", "--train", "page.png"}, ECommand::run, "u.lpt", "", true},
+             {{"page.png", "out.txt", "--train", "--user-patterns=u.lpt"}, ECommand::run, "u.lpt", "", true},
+             {{"--train", "page.png"}, ECommand::error, "", "--train needs --user-patterns FILE"},
+             {{"--user-patterns", "u.lpt", "--train"}, ECommand::error, "u.lpt", "no image file given"},
          }) {
         std::vector<char*> argv = {const_cast<char*>("lumen")};
         for (const char* a : c.args) argv.push_back(const_cast<char*>(a));
@@ -213,6 +218,7 @@ TEST(PatternEditingOptions, UserPatternsNameTheSessionsFile) {
         EXPECT_EQ(line.error, c.error);
         if (line.command != ECommand::error) {
             EXPECT_EQ(line.options.userPatterns, c.userPatterns);
+            EXPECT_EQ(line.options.train, c.train);
         }
     }
     // The session keeps its parameters by their bytes: the file goes with them.
@@ -224,4 +230,14 @@ TEST(PatternEditingOptions, UserPatternsNameTheSessionsFile) {
     EXPECT_EQ(copy->GetUserPatternsFileName(), u"/tmp/u.lpt"_us);
     CHostParams none(0, 0);
     EXPECT_FALSE(BlobsEqual(ObjectToBlob(params), ObjectToBlob(none)));
+    // So does training, with its text and name font.
+    CHostParams training(0, 0, u"/tmp/u.lpt"_us);
+    training.SetTraining(u"Teach"_us, u"DejaVu Sans"_us, 14);
+    EXPECT_FALSE(BlobsEqual(ObjectToBlob(params), ObjectToBlob(training)));
+    const auto trainingCopy = BlobToObject<IRecognizerParams>(ObjectToBlob(training));
+    ASSERT_TRUE(trainingCopy);
+    EXPECT_EQ(trainingCopy->GetFlags(), kParamsFlagTraining);
+    EXPECT_EQ(trainingCopy->GetUserPatternText(), u"Teach"_us);
+    EXPECT_EQ(trainingCopy->GetNameFontFace(), u"DejaVu Sans"_us);
+    EXPECT_EQ(trainingCopy->GetNameFontSize(), 14);
 }

@@ -2,7 +2,8 @@
 """Character and word accuracy of lumen, tesseract and ocrad side by side, on pages with truth.
 
     tools/accuracy.py [--lumen build/bin/lumen] [--engines lumen,lumen-nodict,tesseract,ocrad] [--fold]
-                      [--cache DIR] [--jobs N] [--confusions K] FOLDER_OR_IMAGE...
+                      [--cache DIR] [--jobs N] [--confusions K] [--rendered [TEXT]]
+                      [FOLDER_OR_IMAGE...]
 
 Every page image (.tif, .tiff, .png, .pnm, .pbm, .pgm, .jpg) with a ground truth (IMAGE without
 extension + .txt, or gt/NAME.txt beside the images folder) is recognized by each program on one
@@ -20,6 +21,12 @@ characters) and n the truth's length; word accuracy is the same over the sequenc
 Errors and lengths are summed over the pages of each argument, never averaged. The table gives
 for each argument and program the pages, the characters, the two accuracies and the seconds a
 page. --confusions K lists lumen's K commonest character substitutions.
+
+--rendered renders TEXT (data/train/eval-page.txt unless named) with tools/eval_pages.py in
+every face of the validation and test designs of data/fonts.lock (10 and 12 pt, 300 dpi, two
+columns; lumen-render beside --lumen) and prints their figures in two tables apart, a row a
+design and a row a style: validation figures are the ones choices rest on, test figures are
+measured and reported only.
 
 tesseract is Debian's tesseract-ocr with tesseract-ocr-eng, ocrad Debian's ocrad; ImageMagick's
 `convert` cuts zones and makes PNM for ocrad. --cache keeps tesseract's and ocrad's answers
@@ -39,6 +46,9 @@ import sys
 import tempfile
 import time
 import unicodedata
+
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+import eval_pages  # noqa: E402  (beside this script)
 
 IMAGE_ENDINGS = (".tif", ".tiff", ".png", ".pnm", ".pbm", ".pgm", ".jpg", ".jpeg")
 FOLDS = {"\u201c": '"', "\u201d": '"', "\u2018": "'", "\u2019": "'", "\u2014": "-",
@@ -259,14 +269,17 @@ def main():
                     help="pages recognized at once (each program still runs on one thread)")
     ap.add_argument("--confusions", type=int, default=0, metavar="K",
                     help="list lumen's K commonest character substitutions")
+    ap.add_argument("--rendered", nargs="?", metavar="TEXT",
+                    const=os.path.join(eval_pages.HERE, "..", "data", "train", "eval-page.txt"),
+                    help="also read rendered pages of the validation and test designs")
     ap.add_argument("--self-test", action="store_true", help=argparse.SUPPRESS)
     ap.add_argument("paths", nargs="*")
     a = ap.parse_args()
     if a.self_test:
         self_test()
         return
-    if not a.paths:
-        ap.error("name at least one folder or page image")
+    if not a.paths and not a.rendered:
+        ap.error("name at least one folder or page image, or --rendered")
     engines = [e for e in a.engines.split(",") if e]
     for e in engines:
         if e not in ALL_ENGINES:
@@ -288,40 +301,66 @@ def main():
         with open(a.nodict_config, "w", encoding="utf-8") as f:
             f.write("[Lumen\\Morphology]\nDictionaryFolder = %s\n" % empty)
 
+    # Each table: a title and its rows, each row a label and its page images.
+    tables = [("", [(os.path.basename(g.rstrip("/")),
+                     [p for p in sorted(set(pages([g]))) if truth_of(p) is not None])
+                    for g in a.paths])]
+    if a.rendered:
+        render = os.path.join(os.path.dirname(os.path.abspath(a.lumen)), "lumen-render")
+        if not os.access(render, os.X_OK):
+            sys.exit("accuracy: %s is not found (it is built beside lumen)" % render)
+        out = os.path.join(scratch.name, "rendered")
+        rendered = list(eval_pages.render_pages(render, os.path.join(
+            eval_pages.HERE, "..", "data", "fonts.lock"), ("validation", "test"),
+            eval_pages.SIZES, a.rendered, out))
+        for split in ("validation", "test"):
+            these = [r for r in rendered if r[0] == split]
+            rows = [("all", [r[3] for r in these])]
+            for design in dict.fromkeys(r[1] for r in these):
+                rows.append((design, [r[3] for r in these if r[1] == design]))
+            for style in ("regular", "italic", "bold", "bold italic"):
+                rows.append((style, [r[3] for r in these if r[2] == style]))
+            tables.append(("rendered pages of the %s designs (%s)" % (
+                split, "choices rest on these" if split == "validation" else "reported only, never chosen on"),
+                [(label, images) for label, images in rows if images]))
+
     header = "%-28s %-10s %6s %8s %9s %8s %9s %8s" % ("pages", "program", "pages", "chars",
                                                       "char acc", "words", "word acc", "s/page")
-    print(header)
-    print("-" * len(header))
     all_pairs = collections.Counter()
-    for group in a.paths:
-        images = [p for p in sorted(set(pages([group]))) if truth_of(p) is not None]
-        if not images:
-            print("%-28s (no page with a ground truth)" % os.path.basename(group.rstrip("/"))[:28])
+    for title, rows in tables:
+        if not rows:
             continue
+        if title:
+            print("\n" + title)
+        print(header)
+        print("-" * len(header))
+        # Each page is read once per program, whatever rows it stands in.
+        images = sorted({p for _, group in rows for p in group})
+        results = {}
         for engine in engines:
             def measure(image):
                 text, seconds = page_text(engine, image, a, env)
-                return image, text, seconds
-
-            with concurrent.futures.ThreadPoolExecutor(max_workers=max(1, a.jobs)) as pool:
-                results = list(pool.map(measure, images))
-            n = e = nw = ew = 0
-            seconds = 0.0
-            for image, text, s in results:
                 truth = normalize(truth_of(image), a.fold)
                 ours = normalize(text, a.fold)
-                n += len(truth)
-                e += edit_distance(truth, ours)
                 tw, ow = word_ids(truth, ours)
-                nw += len(tw)
-                ew += edit_distance(tw, ow)
-                seconds += s
-                if engine == "lumen" and a.confusions:
-                    all_pairs.update(confusions(truth, ours))
-            print("%-28s %-10s %6d %8d %8.2f%% %8d %8.2f%% %8.3f" % (
-                os.path.basename(group.rstrip("/"))[:28], engine, len(images), n,
-                100.0 * (n - e) / max(1, n), nw, 100.0 * (nw - ew) / max(1, nw),
-                seconds / len(images)))
+                pairs = confusions(truth, ours) if engine == "lumen" and a.confusions else None
+                return image, (len(truth), edit_distance(truth, ours), len(tw),
+                               edit_distance(tw, ow), seconds, pairs)
+
+            with concurrent.futures.ThreadPoolExecutor(max_workers=max(1, a.jobs)) as pool:
+                results[engine] = dict(pool.map(measure, images))
+            for image in images:
+                if results[engine][image][5]:
+                    all_pairs.update(results[engine][image][5])
+        for label, group in rows:
+            if not group:
+                print("%-28s (no page with a ground truth)" % label[:28])
+                continue
+            for engine in engines:
+                n, e, nw, ew, seconds = (sum(results[engine][p][k] for p in group) for k in range(5))
+                print("%-28s %-10s %6d %8d %8.2f%% %8d %8.2f%% %8.3f" % (
+                    label[:28], engine, len(group), n, 100.0 * (n - e) / max(1, n), nw,
+                    100.0 * (nw - ew) / max(1, nw), seconds / len(group)))
     if a.confusions:
         print("\nlumen's commonest substitutions (truth -> read):")
         for (x, y), count in all_pairs.most_common(a.confusions):

@@ -1,6 +1,6 @@
 // The split of the faces by design: every locked face has a split and a design, one design
 // never stands on two sides, the held-out designs are book faces with their styles, and the
-// training tool refuses samples of a held-out face wherever they are given to it.
+// training tools refuse samples of a held-out face wherever they are given to them.
 #include <gtest/gtest.h>
 
 #include <map>
@@ -63,6 +63,14 @@ TEST(TrainedSplit, TestFacesAreRefusedByTraining) {
     };
     for (const std::string& options : refusals) EXPECT_EQ(RunCommand(train + options), 1) << options;
     EXPECT_FALSE(fs::exists(dir + "/out/Contour.svc"));
+    // The structural weights too: fitted on training faces, checked on validation faces.
+    const std::string structural = std::string(LUMEN_STRUCTURAL_COMMAND) + " --code " + dir + "/none.spt --patterns " +
+                                   dir + "/out --out " + dir + "/Structur.str";
+    for (const std::string& options : {" --train " + test + " --validation " + validation,
+                                       " --train " + training + " --validation " + test,
+                                       " --train " + validation + " --validation " + training})
+        EXPECT_EQ(RunCommand(structural + options), 1) << options;
+    EXPECT_FALSE(fs::exists(dir + "/Structur.str"));
 
     // The same validation samples under a lock that now holds their face out.
     std::string text;
@@ -78,6 +86,8 @@ TEST(TrainedSplit, TestFacesAreRefusedByTraining) {
     std::fclose(f);
     EXPECT_EQ(RunCommand(train + both + " --lock " + moved), 1);
     EXPECT_FALSE(fs::exists(dir + "/out/Contour.svc"));
+    EXPECT_EQ(RunCommand(structural + both + " --lock " + moved), 1);
+    EXPECT_FALSE(fs::exists(dir + "/Structur.str"));
     // And the lock the samples were harvested under trains them.
     EXPECT_EQ(RunCommand(train + both), 0);
     EXPECT_TRUE(fs::exists(dir + "/out/Contour.svc"));

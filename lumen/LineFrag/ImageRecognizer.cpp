@@ -486,8 +486,11 @@ double CImageRecognizer::GetThicknessAndCount(int& accumulator) const
 {
     MRW_ASSERT(HasPicture());
     const CRLEImage& picture = m_image.GetImage();
-    int area = 0;
-    const double thickness = CalculateStrokeThickness(picture, area);
+    if (m_thicknessOf.GetData() != picture.GetData()) {
+        int area = 0;
+        m_thickness = CalculateStrokeThickness(picture, area);
+        m_thicknessOf = picture;
+    }
     accumulator += picture.GetRunDataLength() * m_line->GetRequest().reserved1;
-    return thickness;
+    return m_thickness;
 }

@@ -242,6 +242,11 @@ private:
 
     CMetricImage m_image;
     CMetricImage m_working;
+    // The picture whose stroke thickness was last measured (a reference, so that its body
+    // cannot be freed and its address reused), and that thickness: the page text asks for
+    // the same arc's thickness in every description of its word.
+    mutable CRLEImage m_thicknessOf;
+    mutable double m_thickness = 0;
     int32_t m_accent[20];
     CShortRecResult m_result;
     uint32_t m_resultFlags = 0;

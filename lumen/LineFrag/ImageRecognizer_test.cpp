@@ -415,6 +415,10 @@ TEST(ImageRecognizer, ThicknessAndRunCount)
     EXPECT_NEAR(arc.GetThicknessAndCount(accumulator), 10.0, 1e-9);
     // 20 rows of one run and a terminator, times the stroke correction 3.
     EXPECT_EQ(accumulator, 1 + 40 * 3);
+    // Asked again (the page text asks in every description of the word): the same thickness,
+    // and the runs counted again.
+    EXPECT_NEAR(arc.GetThicknessAndCount(accumulator), 10.0, 1e-9);
+    EXPECT_EQ(accumulator, 1 + 2 * 40 * 3);
 }
 
 }  // namespace

@@ -73,6 +73,8 @@ public:
 // parameters when their serializations are equal.
 class IRecognizerParams : public virtual Mrw::IObject {
 public:
+    // Flags: kParamsFlagTraining asks for training (with a user patterns file and a user
+    // pattern text).
     virtual uint32_t GetFlags() const = 0;
     // Style flags: 0x4 swaps the tips 4/5 and 6/7, 0x800 and 0x1000 add the "OCR_A" and
     // "GOTHIC" pattern subtypes to text type 0, 0x10000 turns the user pattern tip off.
@@ -96,9 +98,18 @@ public:
     virtual Mrw::CPtr<IRecognizerContextParams> GetContextParams() const = 0;
     // The user patterns file; empty when none.
     virtual Mrw::CUnicodeString GetUserPatternsFileName() const = 0;
+    // The text the teach dialog shows while training; training is asked for only when it is
+    // not empty. Empty by default.
+    virtual Mrw::CUnicodeString GetUserPatternText() const { return {}; }
+    // The font of pattern names in the teach dialog: face (empty: the window layer's default)
+    // and size in points (0: the face's default).
+    virtual Mrw::CUnicodeString GetNameFontFace() const { return {}; }
+    virtual int GetNameFontSize() const { return 0; }
     // Called once before the parameters are pooled, so that derived values are up to date.
     virtual void Prepare() = 0;
 };
+
+inline constexpr uint32_t kParamsFlagTraining = 0x10000;
 
 // A read-only array of interfaces.
 template <class T>

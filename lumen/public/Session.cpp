@@ -10,6 +10,7 @@
 #include "lumen/VidOvide/graphemes/TranslationTable.h"
 #include "lumen/public/RecognitionDriver.h"
 #include "platform/LangInfo/UnicodeLangInfo.h"
+#include "platform/Marrow/Diagnostics.h"
 #include "platform/Marrow/HeapManager.h"
 
 using Mrw::operator""_us;
@@ -68,7 +69,47 @@ uint32_t CRecognizerSession::AttachParams(const Mrw::CPtr<IRecognizerParams>& pa
 }
 
 bool CRecognizerSession::ReleaseParams(uint32_t handle, bool keep) {
-    return m_pool.ReleaseParams(handle, keep);
+    if (m_requestDepth == 0) return m_pool.ReleaseParams(handle, keep);
+    // Kept in its slot with count 0, so that the running request can go on using it; a later
+    // attach of the same parameters takes it up again.
+    const bool referenced = m_pool.ReleaseParams(handle, true);
+    if (!referenced && !keep) m_deferredReleases.Add(handle);
+    return referenced;
+}
+
+class CRecognizerSession::CRunningRequest {
+public:
+    explicit CRunningRequest(CRecognizerSession& session) : m_session(session) {
+        // The host called from inside a question of the running request: its heap, its page
+        // driver and its graph are all in use, so the request cannot run now.
+        if (session.m_requestDepth != 0) Mrw::GenerateCheck(ERR_LU_REQUEST_IN_PROGRESS);
+        ++session.m_requestDepth;
+    }
+    ~CRunningRequest() {
+        if (--m_session.m_requestDepth == 0) m_session.FinishDeferredReleases();
+    }
+    CRunningRequest(const CRunningRequest&) = delete;
+    CRunningRequest& operator=(const CRunningRequest&) = delete;
+
+private:
+    CRecognizerSession& m_session;
+};
+
+void CRecognizerSession::FinishDeferredReleases() noexcept {
+    for (int i = 0; i < m_deferredReleases.GetSize(); ++i) {
+        const uint32_t handle = m_deferredReleases[i];
+        // Attached again meanwhile, or already swept: nothing to do.
+        if (!m_pool.Peek(static_cast<int>(handle) - 1) || m_pool.RefCount(handle) != 0) continue;
+        try {
+            m_pool.AddRef(handle);
+            m_pool.ReleaseParams(handle, false);
+        } catch (const Mrw::CException& e) {
+            Mrw::Warning(e);
+        } catch (...) {
+            Mrw::Warning(u"Parameters released during a request could not be deleted."_us);
+        }
+    }
+    m_deferredReleases.SetSize(0);
 }
 
 void CRecognizerSession::Prepare() {
@@ -108,6 +149,7 @@ void CRecognizerSession::SelectParams(uint32_t handle, int count) {
 uint8_t CRecognizerSession::RecognizePage(const CRecognizerBlocks& blocks,
                                           IRecognizerProgressCallback* callback,
                                           uint32_t trainingValue, Mrw::IMemoryManager* hostManager) {
+    const CRunningRequest running(*this);
     m_trainingValue = trainingValue;
     Prepare();
     bool ok = false;
@@ -135,6 +177,7 @@ void CRecognizerSession::RecognizeCharacter(IRecognizerImageCallback* image,
                                             int32_t value2, uint32_t handle, int32_t value3,
                                             int32_t value4, Mrw::IMemoryManager* hostManager) {
     MRW_ASSERT(image != nullptr && result != nullptr);
+    const CRunningRequest running(*this);
     Prepare();
     int count = m_pool.GetParams(handle).GetContextParams()->GetLanguageCount();
     if (count == 0) count = 1;
@@ -175,6 +218,7 @@ void CRecognizerSession::ClearContextWords(uint32_t handle) {
 }
 
 void CRecognizerSession::ReloadPatterns() {
+    const CRunningRequest running(*this);
     Prepare();
     const Mrw::CArray<Mrw::CPtr<IRecognizerParams>> params = m_pool.CollectParams();
     for (int i = 0; i < params.GetSize(); ++i)
@@ -185,6 +229,7 @@ void CRecognizerSession::GetLettersWithoutPatterns(int16_t language, Mrw::CUnico
     letters.Empty();
     const Mrw::CUnicodeSet alphabet = UnicodeLangInfo::GetLanguageAlphabet(language);
     if (alphabet.IsEmpty() || !FindPatternsKind(u"Omnifont"_us)) return;
+    const CRunningRequest running(*this);
     // The set as the live contexts restrict it, which is what a page of them reads with.
     Prepare();
     const Mrw::CPtr<IPatternSet> set =

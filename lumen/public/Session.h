@@ -47,9 +47,13 @@ public:
 
     // Text type 4 raises ERR_CANT_LOAD_DLL with "LumenHP.dll" and gives no handle.
     uint32_t AttachParams(const Mrw::CPtr<IRecognizerParams>& params);
+    // While a request runs (a release made from the teach dialog's modal loop), a release of
+    // the last reference keeps the entry until the request returns: the running page still
+    // uses its context and the cache an answer goes into. The answer is the same either way.
     bool ReleaseParams(uint32_t handle, bool keep);
     // The call's own heap is current while the page driver runs and is destroyed on every
-    // path; the page driver's errors pass on.
+    // path; the page driver's errors pass on. A page or character request made while another
+    // runs raises ERR_LU_REQUEST_IN_PROGRESS.
     uint8_t RecognizePage(const CRecognizerBlocks& blocks, IRecognizerProgressCallback* callback,
                           uint32_t trainingValue, Mrw::IMemoryManager* hostManager);
     // The variants are copied into the result's array with hostManager current.
@@ -59,6 +63,8 @@ public:
     // A null enumerator or a context without word store is an internal error.
     void AddContextWords(uint32_t handle, IStringEnumerator* words);
     void ClearContextWords(uint32_t handle);
+    // Both sweep the pools and bring the pattern sets up to date, so that they too raise
+    // ERR_LU_REQUEST_IN_PROGRESS while a request runs.
     void ReloadPatterns();
     void GetLettersWithoutPatterns(int16_t language, Mrw::CUnicodeSet& letters);
     // Deletes every pooled object, closes the training state and undoes the session list.
@@ -70,6 +76,20 @@ public:
     void SetSavePatterns(bool save) noexcept { m_savePatterns = save ? 1 : 0; }
     // The training manager's.
     void SetTrainingState(int state) noexcept { m_trainingState = state; }
+    // The state asked for while a question is open, and the parent window asked with it; the
+    // training manager applies them when the question ends.
+    int GetPendingTrainingState() const noexcept { return m_trainingPending; }
+    uint32_t GetPendingTrainingParent() const noexcept { return m_trainingParent; }
+    void SetPendingTraining(int state, uint32_t parent) noexcept {
+        m_trainingPending = state;
+        m_trainingParent = parent;
+    }
+    // The style bits of the last answer, the starting style of the next question.
+    int GetPreviousTeachFlags() const noexcept { return m_previousTeachFlags; }
+    void SetPreviousTeachFlags(int flags) noexcept { m_previousTeachFlags = flags; }
+    // Whether a page or character request is running (a call arriving now came re-entrantly,
+    // from a dialog's modal loop).
+    bool IsRequestRunning() const noexcept { return m_requestDepth != 0; }
 
     CRecognizerParamsPool& Pool() noexcept { return m_pool; }
     uint32_t GetCurrentParamsHandle() const noexcept { return m_currentParams; }
@@ -85,14 +105,21 @@ public:
 private:
     void Prepare();
     void CloseTraining() noexcept;
+    // Marks a request as running for its length; the releases it deferred are done when the
+    // outermost one ends.
+    class CRunningRequest;
+    void FinishDeferredReleases() noexcept;
 
     int m_trainingState = 0;
     int m_trainingPending = 0;
-    int m_trainingParent = 0;
+    uint32_t m_trainingParent = 0;
     int m_savePatterns = 1;
     int m_previousTeachFlags = 0;
     CRecognizerParamsPool m_pool;
     uint32_t m_currentParams = 0;
     uint32_t m_trainingValue = 0;
     Mrw::CStackManager m_stack;
+    int m_requestDepth = 0;
+    // Handles whose last reference went while a request ran, to be deleted after it.
+    Mrw::CArray<uint32_t> m_deferredReleases;
 };

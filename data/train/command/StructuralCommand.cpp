@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <exception>
 
+#include "data/render/FontLock.h"
 #include "data/train/Evaluate.h"
 #include "data/train/StructuralTraining.h"
 #include "data/train/command/Arguments.h"
@@ -17,18 +18,45 @@ namespace {
 
 const char kUsage[] =
     "usage: lumen-train-structural --code StructCo.spt --patterns FOLDER --train SAMPLES --validation SAMPLES "
-    "--out Structur.str\n";
+    "--out Structur.str [--lock FILE]\n"
+    "Weights are fitted on training faces and checked on validation faces only: samples of test faces, of\n"
+    "the other split, or of a face the lock now puts in another split, are refused.\n";
+
+// Why the set's samples may not stand for `split`: empty when every sample is of a face of that split, as
+// the lock gives it now.
+std::string SplitRefusal(const LumenTrain::SSampleSet& set, const std::string& path, LumenRender::EFontSplit split,
+                         const LumenRender::CFontLock& lock) {
+    const auto& entries = lock.Entries();
+    for (const LumenTrain::SSample& s : set.samples) {
+        if (s.face >= entries.size() || uint8_t(entries[s.face].split) != s.split)
+            return path + " holds samples of a face that " + lock.Name() +
+                   " puts in another split (or does not list): harvest them again.";
+        if (s.split != uint8_t(split))
+            return path + " holds samples of a " + LumenRender::FontSplitName(LumenRender::EFontSplit(s.split)) +
+                   " face where only " + LumenRender::FontSplitName(split) + " faces may be used.";
+    }
+    return {};
+}
 
 }  // namespace
 
 int main(int argc, char** argv) {
     using namespace LumenTrain;
-    const CArguments args(argc, argv, {"code", "patterns", "train", "validation", "out"}, kUsage);
+    const CArguments args(argc, argv, {"code", "patterns", "train", "validation", "out", "lock"}, kUsage);
     const std::string codePath = args.Text("code", ""), folder = args.Text("patterns", ""),
                       trainPath = args.Text("train", ""), validationPath = args.Text("validation", ""),
-                      out = args.Text("out", "");
+                      out = args.Text("out", ""), lockPath = args.Text("lock", LumenRender::CFontLock::DefaultPath());
     if (codePath.empty() || folder.empty() || trainPath.empty() || validationPath.empty() || out.empty()) args.Usage();
     try {
+        const SSampleSet training = ReadSampleSet(trainPath), validation = ReadSampleSet(validationPath);
+        const LumenRender::CFontLock lock = LumenRender::CFontLock::Load(lockPath);
+        for (const std::string& refusal :
+             {SplitRefusal(training, trainPath, LumenRender::EFontSplit::training, lock),
+              SplitRefusal(validation, validationPath, LumenRender::EFontSplit::validation, lock)})
+            if (!refusal.empty()) {
+                std::fprintf(stderr, "lumen-train-structural: %s\n", refusal.c_str());
+                return 1;
+            }
         Spl::RegisterProgramAssembly();
         CGridSetPoolUser pool;
         const CStructCode code(u"Normal", Mrw::CUnicodeString::FromUtf8(codePath));
@@ -37,7 +65,6 @@ int main(int argc, char** argv) {
         raster.Load(Mrw::CUnicodeString::FromUtf8(folder + "/Raster.pts"), static_cast<const CPatternList*>(nullptr));
         COmnifontPatterns omnifont(u"Normal");
         LoadOmnifontFile(omnifont, folder + "/Omnifont.pat");
-        const SSampleSet training = ReadSampleSet(trainPath), validation = ReadSampleSet(validationPath);
         const std::vector<SPairFit> fits =
             FitStructuralWeights(code, {&raster, &omnifont, &contour}, training.samples, validation.samples);
         for (const SPairFit& f : fits)
