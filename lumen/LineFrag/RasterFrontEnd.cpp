@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "lumen/LineFrag/Cache.h"
+#include "lumen/LineFrag/CacheSession.h"
 #include "lumen/LineFrag/UserPatternCacheEntry.h"
 #include "lumen/VidOvide/classifiers/AccentRecognizer.h"
 #include "lumen/VidOvide/classifiers/ContourPatterns.h"
@@ -90,6 +92,16 @@ const CGraphemeSet* ClassifierSet(const CContextGraphemeSet* set, CGraphemeSet& 
 }
 
 enum class EPass { Quick, Structural, CacheOnly, CacheShortcut };
+
+// Whether the request's cache holds patterns the user taught or loaded: a stored pattern of our
+// cache; an entry of another kind offers every pattern as the user's.
+bool HoldsUserPatterns(const SFrontEndRequest& request)
+{
+    if (CacheOf(request) == nullptr) return false;
+    const auto* entry = dynamic_cast<const CCacheEntry*>(request.cacheEntry);
+    if (entry == nullptr) return true;
+    return entry->Cache() != nullptr && entry->Cache()->HasUsedPatternOfTextType(int(request.textType));
+}
 
 std::vector<CRecVariant> RunOmnifont(const SFrontEndRequest& request, EPass pass)
 {
@@ -218,6 +230,24 @@ SFrontEndAnswer CRasterFrontEnd::Accents(const SFrontEndRequest& request)
     if (request.reserve != nullptr) result.extra = *request.reserve;
     if (!RunInstalledAccentsRecognizer(run, sets.raster.Get(), sets.omnifont.Get(), sets.contour.Get(), result))
         return answer;
+    // The user's patterns read the whole image too, so that a character the user taught is
+    // still read from the cache once the accent pass has read the image afresh. Their readings
+    // go first: a grapheme both read at one weight stays the cache's (its pattern index and
+    // mark) and takes the classifiers' estimates in. Only a cache that holds the user's own
+    // patterns (stored ones) is asked: the patterns a page learns by itself stay out of this
+    // pass, and where the cache reads nothing the answer stays as the accent recognizer gave it.
+    SFrontEndRequest byCache = request;
+    byCache.options = request.options & CacheShortcutMask;
+    const std::vector<CRecVariant> cached =
+        (request.options & OCR_Cache) != 0 && HoldsUserPatterns(request) ? RunOmnifont(byCache, EPass::CacheOnly)
+                                                                        : std::vector<CRecVariant>{};
+    if (!cached.empty()) {
+        CRecResult joined;
+        for (const CRecVariant& v : cached) joined.Add(v);
+        for (int n = 0; n < result.whole.Count(); ++n) joined.Add(result.whole[n]);
+        joined.Clean(COmnifontCharRecognizer::kMinimalVariantWeight);
+        result.whole = joined;
+    }
     answer.variants = Best8(result.whole);
     answer.reserve = result.extra;
     answer.accentFound = result.found;

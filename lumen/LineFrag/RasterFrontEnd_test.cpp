@@ -347,8 +347,9 @@ TEST(RasterFrontEnd, CachePassesReadTheSessionsEntry)
     bool fromCache = false;
     for (const CRecVariant& v : quick.variants) fromCache = fromCache || (v.grapheme == k && (v.flags & RVF_CEstimate) != 0);
     EXPECT_TRUE(fromCache);
-    // So does the shortcut, on its own options and without stick image; the accent pass,
-    // whose part recognizer is given no cache, runs without it.
+    // So does the shortcut, on its own options and without stick image; the accent pass, whose
+    // part recognizer is given no cache, has the cache read the whole image beside it, and its
+    // answer keeps the cache's reading and mark.
     LineFrag::SFrontEndRequest shortcut = arc.QuickRequest();
     shortcut.options = LineFrag::CacheShortcutMask;
     shortcut.stick = nullptr;
@@ -356,8 +357,15 @@ TEST(RasterFrontEnd, CachePassesReadTheSessionsEntry)
     ASSERT_FALSE(quickest.variants.empty());
     EXPECT_EQ(quickest.variants[0].grapheme, k);
     const int calls = cache.Calls;
-    EXPECT_FALSE(LineFrag::ModuleRasterFrontEnd().Accents(arc.AccentRequest()).variants.empty());
-    EXPECT_EQ(cache.Calls, calls);
+    const LineFrag::SFrontEndAnswer accents = LineFrag::ModuleRasterFrontEnd().Accents(arc.AccentRequest());
+    EXPECT_GT(cache.Calls, calls);
+    const int index = [&] {
+        for (size_t n = 0; n < accents.variants.size(); ++n)
+            if (accents.variants[n].grapheme == k) return int(n);
+        return -1;
+    }();
+    ASSERT_GE(index, 0);
+    EXPECT_NE(accents.variants[size_t(index)].flags & RVF_CEstimate, 0u);
     // The alphabet bounds the cache's readings as well.
     const CContextGraphemeSet withoutK = Letters("k");
     LineFrag::SSessionRecognitionParameters p;

@@ -205,9 +205,9 @@ inline void CandidateVertices(const CLine& line, const CGLD& graph, int& strong,
 
 namespace RasterFixture {
 
-// The graphemes read on the best path of a graph, scored as the line fragment scores it over
-// an alphabet of the given graphemes; an arc without variants reads 0.
-inline std::vector<int> BestPathGraphemes(const CGLD& graph, const std::vector<oracle::SGlyph>& glyphs)
+// The arcs of the best path of a graph, scored as the line fragment scores it over an alphabet
+// of the given graphemes.
+inline std::vector<const CImageRecognizer*> BestPathArcs(const CGLD& graph, const std::vector<oracle::SGlyph>& glyphs)
 {
     CContextGraphemeSet alphabet;
     for (const oracle::SGlyph& g : glyphs) alphabet.Add(g.grapheme);
@@ -230,11 +230,18 @@ inline std::vector<int> BestPathGraphemes(const CGLD& graph, const std::vector<o
             a.variants = arc.GetResult();
             view[k].arcs.push_back(a);
         }
+    std::vector<const CImageRecognizer*> arcs;
+    for (const LineFrag::SPathStep& s : LineFrag::SelectBestPath(view, &alphabet))
+        arcs.push_back(&static_cast<const CImageRecognizer&>(order[size_t(s.vertex)]->Arc(s.arc)));
+    return arcs;
+}
+
+// The graphemes read on the best path of a graph; an arc without variants reads 0.
+inline std::vector<int> BestPathGraphemes(const CGLD& graph, const std::vector<oracle::SGlyph>& glyphs)
+{
     std::vector<int> read;
-    for (const LineFrag::SPathStep& s : LineFrag::SelectBestPath(view, &alphabet)) {
-        const auto& arc = static_cast<const CImageRecognizer&>(order[size_t(s.vertex)]->Arc(s.arc));
-        read.push_back(arc.GetResult().IsEmpty() ? 0 : arc.GetResult()[0].grapheme);
-    }
+    for (const CImageRecognizer* arc : BestPathArcs(graph, glyphs))
+        read.push_back(arc->GetResult().IsEmpty() ? 0 : arc->GetResult()[0].grapheme);
     return read;
 }
 

@@ -97,7 +97,9 @@ inline void Answer(const CImageRecognizer& edge, const char* name, LineFrag::Tea
 namespace {
 
 using namespace teachtest;
+using RasterFixture::BestPathArcs;
 using RasterFixture::CScopedTable;
+using RasterFixture::ReadInOrder;
 using RasterFixture::Table;
 using SplitterFixture::CutAt;
 using SplitterFixture::CScriptFragment;
@@ -469,32 +471,27 @@ TEST(TeachSplitter, RenderedLineTaughtByScript)
     EXPECT_TRUE(missing.empty()) << "not taught: " << missing;
 
     // The same line again, without training, in the modes of a page whose parameters have a
-    // user pattern cache (its candidates are proposed where the cache's patterns fit); each
-    // character's fragment is read by the cache pass.
+    // user pattern cache (its candidates are proposed where the cache's patterns fit): the best
+    // path's own readings, in the truth's order, counting only those that came from the cache.
     session.session.SetTrainingState(0);
     CScriptFragment fragment(line, line.GetRaster().GetWidth());
     fragment.Mode = LineFrag::FM_SecondPass | LineFrag::FM_UserCache;
     CGLD graph;
     graph.Start(new CSecondPassSplitter(CutAt(line, 0), line.GetBaseLineRow(), fragment));
-    int fromCache = 0, cut = 0;
+    EXPECT_TRUE(graph.EndReached());
+    std::vector<int> byCache;
     std::string others;
-    for (auto [arc, grapheme] : TruthArcs(graph, s)) {
-        if (arc == nullptr) {
-            others += GetGraphemeName(grapheme).ToUtf8() + "(not cut) ";
-            continue;
-        }
-        ++cut;
-        arc->RecognizeByCache();
+    for (const CImageRecognizer* arc : BestPathArcs(graph, glyphs)) {
         const CShortRecResult& v = arc->GetResult();
-        if (!v.IsEmpty() && v[0].grapheme == grapheme && (v[0].flags & RVF_CEstimate) != 0)
-            ++fromCache;
-        else
-            others += GetGraphemeName(grapheme).ToUtf8() + " ";
+        const bool cached = !v.IsEmpty() && (v[0].flags & RVF_CEstimate) != 0;
+        byCache.push_back(cached ? v[0].grapheme : 0);
+        if (!cached) others += (v.IsEmpty() ? std::string("(none)") : GetGraphemeName(v[0].grapheme).ToUtf8()) + " ";
     }
-    std::printf("read from the cache: %d of %zu characters (%d %%; %d cut as taught), %zu questions (%d drawn), %d "
+    const int fromCache = ReadInOrder(byCache, glyphs);
+    std::printf("read from the cache: %d of %zu characters on the best path (%d %%), %zu questions (%d drawn), %d "
                 "patterns%s%s\n",
-                fromCache, glyphs.size(), int(fromCache * 100 / int(glyphs.size())), cut, Script().asked.size(), drawn,
-                cache.PatternCount(), others.empty() ? "" : "; others: ", others.c_str());
+                fromCache, glyphs.size(), int(fromCache * 100 / int(glyphs.size())), Script().asked.size(), drawn,
+                cache.PatternCount(), others.empty() ? "" : "; not from the cache: ", others.c_str());
     EXPECT_GE(fromCache * 100, int(glyphs.size()) * 95);
 }
 
