@@ -66,6 +66,7 @@ install(CODE "
     endif()")
 install(FILES ${CMAKE_BINARY_DIR}/StandardPatterns/Contour.svc ${CMAKE_BINARY_DIR}/StandardPatterns/Raster.pts
               ${CMAKE_BINARY_DIR}/StandardPatterns/Omnifont.pat ${CMAKE_BINARY_DIR}/StandardPatterns/DiffItal.dif
+              ${CMAKE_BINARY_DIR}/StandardPatterns/StructCo.spt ${CMAKE_BINARY_DIR}/StandardPatterns/Structur.str
         DESTINATION ${LUMEN_INSTALL_PATTERNSDIR})
 install(FILES ${CMAKE_BINARY_DIR}/install/SharedFiles.ini DESTINATION ${LUMEN_INSTALL_LIBDIR})
 

@@ -65,7 +65,8 @@ std::string InstalledReads::s_log, InstalledReads::s_err;
 // order: at most a word or three wrong or missing of 43 (both read all 43 today), where a module
 // without its patterns writes none of them. One test, as each test installs afresh.
 TEST_F(InstalledReads, InstalledProgramReadsPagesWithTheInstalledSet) {
-    for (const char* name : {"Contour.svc", "Raster.pts", "Omnifont.pat", "DiffItal.dif"}) {
+    for (const char* name :
+         {"Contour.svc", "Raster.pts", "Omnifont.pat", "DiffItal.dif", "StructCo.spt", "Structur.str"}) {
         const fs::path installed = s_root / "share/lumen/StandardPatterns" / name;
         ASSERT_TRUE(fs::exists(installed)) << name;
         EXPECT_EQ(ReadAll(installed), ReadAll(fs::path(LUMEN_BUILD_DIR) / "StandardPatterns" / name)) << name;
