@@ -704,3 +704,9 @@ BENCHMARK(BM_DiffRoutinesB1_Native);
 BENCHMARK(BM_DiffRoutinesB1_Interpreted);
 
 }  // namespace
+
+// ---- entry 152 ----
+
+// ---- entry 502 ----
+
+// ---- entry 861 ----

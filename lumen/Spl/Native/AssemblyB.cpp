@@ -66,7 +66,14 @@ struct SFunctions {
                                 {491, Entry(&Routine331)},
                                 {216, Entry(&Routine216)}, {282, Entry(&Routine282)}, {287, Entry(&Routine287)},
                                 {297, Entry(&Routine297)}, {328, Entry(&Routine328)},
-                                {646, Entry(&Routine646)}, {652, Entry(&Routine652)}, {670, Entry(&Routine670)}};
+                                {646, Entry(&Routine646)}, {652, Entry(&Routine652)}, {670, Entry(&Routine670)},
+                                // shape verdicts
+
+                                // arcs and holes
+
+                                // concavities
+
+        };
         for (const SBody& b : bodies)
             for (int32_t i = 0; i < kCount; ++i)
                 if (kProgramIds[i] == b.id) of[i] = b.function;

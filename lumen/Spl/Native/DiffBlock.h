@@ -109,3 +109,19 @@ void AddHolesOfTall(TVector out, const Mrw::CPtr<CConnectedContour>& c, CFixedNu
                     CFixedNumber size);
 
 }  // namespace SplNative::DiffBlock
+
+namespace SplNative::DiffBlock {
+
+// ---- probes of the shape-verdict routines ----
+
+// ---- end of the shape-verdict probes ----
+
+// ---- probes of the arc and hole routines ----
+
+// ---- end of the arc and hole probes ----
+
+// ---- probes of the concavity routines ----
+
+// ---- end of the concavity probes ----
+
+}  // namespace SplNative::DiffBlock

@@ -402,3 +402,22 @@ bool Routine652(TContext context, TVector pair, TVector out);
 bool Routine670(TContext context, TVector pair, TVector out);
 
 }  // namespace SplNative::AssemblyB
+
+namespace SplNative::AssemblyB {
+
+// The differential routines that settle a comparison by a shape verdict.
+// ---- shape-verdict routines: declarations ----
+
+// ---- end of the shape-verdict routines ----
+
+// The differential routines of arcs, side points, holes, contours and point offsets.
+// ---- arc and hole routines: declarations ----
+
+// ---- end of the arc and hole routines ----
+
+// The differential routines of contour-part concavities and the left-side arc.
+// ---- concavity routines: declarations ----
+
+// ---- end of the concavity routines ----
+
+}  // namespace SplNative::AssemblyB
