@@ -417,7 +417,14 @@ namespace SplNative::AssemblyB {
 
 // The differential routines of contour-part concavities and the left-side arc.
 // ---- concavity routines: declarations ----
-
+bool Routine618(TContext context, TVector pair, TVector out);
+bool Routine710(TContext context, TVector pair, TVector out);
+bool Routine717(TContext context, TVector pair, TVector out);
+bool Routine741(TContext context, TVector pair, TVector out);
+bool Routine768(TContext context, TVector pair, TVector out);
+bool Routine807(TContext context, TVector pair, TVector out);
+bool Routine836(TContext context, TVector pair, TVector out);
+bool Routine838(TContext context, TVector pair, TVector out);
 // ---- end of the concavity routines ----
 
 }  // namespace SplNative::AssemblyB

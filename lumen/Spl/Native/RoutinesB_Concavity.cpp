@@ -1,0 +1,273 @@
+// The differential routines of assembly B that find extreme contour points of the character,
+// in the whole frame or in one half of it, take the contour parts between them and measure how
+// deep, open or bulging they are against the stroke width or the frame; three of them settle
+// the pair by the shape alone.
+//
+// Each step calls what the interpreter's handler calls for the twin's statement:
+//   extreme pixel [in a rectangle]               FindExtremeContourPixel (DiffBlock::ExtremePixel[InRect])
+//   first ink met / left along a ray             SearchContextAlongLine (DiffBlock::RayEntryPixel, RayExitPixel)
+//   part between two pixels                      MakeContourPart (PartBetweenPixels)
+//   valley depth / opening of a part             GetProfileValleyDepth / GetValleyMouthWidth
+//   hull depth, side 1, no limit                 GetConcavityDepth(part, true, -1.0) (HullDepth1)
+//   right bulge of a part                        GetChordDeviationPositive (ChordOffsetPositive)
+//   same contour                                 IsSameCheckedObject (SameContour: both pixels checked)
+//   colour changes along a ray                   CountColourChangesAlongRay (DiffBlock::ColourChanges)
+//   frame of a contour / of a part               GetCheckedObjectFrameRect / CImageContourPart::GetRect
+//   extreme pixel of a contour                   CImageContourPart::GetExtremePixel (PartExtremePixel)
+//   closest pixels of two parts                  GetNearestPoints (ClosestPoints), GetSegmentLengthFixed
+//   stroke width in a rectangle                  GetStrokeWidthInRect (ContextStrokeWidthInRect)
+#include "lumen/Spl/Native/DiffBlock.h"
+#include "lumen/Spl/Native/NativeCode.h"
+#include "lumen/VidOvide/contours/ContourPart.h"
+#include "lumen/VidOvide/contours/ContourPartMeasures.h"
+#include "lumen/VidOvide/contours/ContourProfile.h"
+#include "lumen/VidOvide/contours/RasterContourTools.h"
+
+namespace SplNative::AssemblyB {
+
+namespace {
+
+using DiffBlock::EItem;
+using DiffBlock::PixelX;
+using DiffBlock::PixelY;
+using TPart = Mrw::CPtr<CSingleContourPart>;
+using TContour = Mrw::CPtr<CConnectedContour>;
+
+constexpr CFixedNumber kNoLimit{-1024};
+
+CFixedNumber Hull(const CSingleContourPart& part) { return GetConcavityDepth(part, true, kNoLimit); }
+
+// The point at fraction t of a side of the frame, from its first end.
+CImagePoint SidePoint(const CImageSegment& side, double t) { return GetSegmentPointAtFixed(side, Real(t)); }
+
+// The whole classifiers' block, the relations first: rO, cR, rC, E, dO, dR, dC.
+void AddRelationsAndWeights(TContext context, TVector pair, TVector out) {
+    DiffBlock::AddBlock(context, pair, out,
+                        {EItem::rO, EItem::cR, EItem::rC, EItem::E, EItem::dO, EItem::dR, EItem::dC});
+}
+
+// The y of the centre of a rectangle, read as a point.
+int32_t CentreY(const CImageRect& r) { return GetPointY(GetRectCenter(r)); }
+int32_t CentreX(const CImageRect& r) { return GetPointX(GetRectCenter(r)); }
+
+// The extreme pixel of a contour towards a; an undefined direction fails the check.
+CContourPixel ContourExtreme(const TContour& c, int32_t a) {
+    const CImageContourPart& object = Present(c);
+    InterpreterCheck(a != kUndefinedDirection);
+    return object.GetExtremePixel(a);
+}
+
+}  // namespace
+
+// The hull depths of the two arcs between the upper-right and lower-left points, against the
+// stroke width, each only while its valley stays under a quarter of the width.
+bool Routine618(TContext context, TVector pair, TVector out) {
+    const CFixedNumber w = DiffBlock::FrameWidth(DiffBlock::Frame(context));
+    const CFixedNumber s = DiffBlock::StrokeWidth(context);
+    const CContourPixel p = DiffBlock::ExtremePixel(context, -45), q = DiffBlock::ExtremePixel(context, 135);
+    const TPart a1 = MakeContourPart(p, q), a2 = MakeContourPart(q, p);
+    const CFixedNumber quarter = MultiplyFixed(Real(0.25), w);
+    for (const auto& [arc, seen] : {std::pair{&a1, -135}, std::pair{&a2, 45}}) {
+        if (PartDefined(*arc) && GetProfileValleyDepth(**arc, seen) < quarter)
+            AddFixed(out, DivideToFixedChecked(Hull(**arc), s));
+        else
+            SplNative::AddUndefined(out);
+    }
+    DiffBlock::AddBlock(context, pair, out, {EItem::rO, EItem::E, EItem::cR, EItem::rC});
+    return true;
+}
+
+// The valley of the upper arc between the halves' upper points, against the height, and the
+// colour changes across the middle row.
+bool Routine717(TContext context, TVector pair, TVector out) {
+    const CImageRect f = DiffBlock::Frame(context);
+    const CFixedNumber h = DiffBlock::FrameHeight(f);
+    const CContourPixel p = DiffBlock::ExtremePixelInRect(context, DiffBlock::LeftHalf(f), 120);
+    const CContourPixel q = DiffBlock::ExtremePixelInRect(context, DiffBlock::RightHalf(f), 60);
+    DiffBlock::AddOfPart(out, MakeContourPart(q, p),
+                         [&](const CSingleContourPart& a) { return DivideToFixedChecked(GetProfileValleyDepth(a, -90), h); });
+    Add(out, DiffBlock::ColourChanges(context, CImageLine(SidePoint(GetRectLeftSide(f), 0.5), 0)));
+    DiffBlock::AddWeightBlock(context, pair, out);
+    return true;
+}
+
+// The right bulge of the left arc from the bottom half's point to the top half's, against the
+// width, and the contours larger than three pixels.
+bool Routine741(TContext context, TVector pair, TVector out) {
+    const CImageRect f = DiffBlock::Frame(context);
+    const CFixedNumber w = DiffBlock::FrameWidth(f);
+    const CContourPixel p = DiffBlock::ExtremePixelInRect(context, DiffBlock::TopHalf(f), -170);
+    const CContourPixel q = DiffBlock::ExtremePixelInRect(context, DiffBlock::BottomHalf(f), 170);
+    DiffBlock::AddOfPart(out, MakeContourPart(q, p), [&](const CSingleContourPart& a) {
+        return DivideToFixedChecked(GetChordDeviationPositive(a), w);
+    });
+    Add(out, DiffBlock::LargeContours(context, Real(3.0)));
+    DiffBlock::AddWeightBlock(context, pair, out);
+    return true;
+}
+
+// The lean of the top arc's valleys seen from either side, against the width; for "Normal"
+// text the hull depth of the lower right arc, the second variant when it is deeper than the
+// stroke.
+bool Routine768(TContext context, TVector pair, TVector out) {
+    const CImageRect f = DiffBlock::Frame(context);
+    const CFixedNumber w = DiffBlock::FrameWidth(f);
+    const CContourPixel p = DiffBlock::ExtremePixelInRect(context, DiffBlock::TopHalf(f), 80);
+    const CContourPixel q = DiffBlock::ExtremePixelInRect(context, DiffBlock::TopHalf(f), 100);
+    DiffBlock::AddOfPart(out, MakeContourPart(q, p), [&](const CSingleContourPart& a) {
+        return DivideToFixedChecked(SubtractFixed(GetProfileValleyDepth(a, 180), GetProfileValleyDepth(a, 0)), w);
+    });
+    if (IsNormalName(Present(context))) {
+        const CContourPixel r = DiffBlock::ExtremePixelInRect(context, DiffBlock::BottomHalf(f), 45);
+        const CContourPixel s = DiffBlock::ExtremePixelInRect(context, DiffBlock::BottomHalf(f), -120);
+        const TPart b = MakeContourPart(r, s);
+        if (PartDefined(b)) {
+            const CFixedNumber stroke = DiffBlock::StrokeWidth(context);
+            if (stroke < Hull(*b)) return DecideSecond(pair);
+            AddFixed(out, DivideToFixedChecked(Hull(*b), w));
+        } else {
+            SplNative::AddUndefined(out);
+        }
+    }
+    AddRelationsAndWeights(context, pair, out);
+    return true;
+}
+
+// The valley and opening of the right arc from the lower-right point to the lower-left one
+// (not for "Bold" text); the black run met upwards from the bottom middle, the first variant
+// when it is short and ends at or below the lower-left point over a flat arc; the valley of
+// the arc from the point at -30 to the lower-right one.
+bool Routine807(TContext context, TVector pair, TVector out) {
+    const CImageRect f = DiffBlock::Frame(context);
+    const CFixedNumber w = DiffBlock::FrameWidth(f), h = DiffBlock::FrameHeight(f);
+    const CFixedNumber s = DiffBlock::StrokeWidth(context);
+    const CContourPixel p = DiffBlock::ExtremePixel(context, 45), q = DiffBlock::ExtremePixel(context, 120);
+    const TPart a = MakeContourPart(p, q);
+    const bool bold = IsBoldStyleName(Present(context));
+    if (PartDefined(a)) {
+        if (!bold) {
+            AddFixed(out, DivideToFixedChecked(GetProfileValleyDepth(*a, -90), w));
+            AddFixed(out, DivideToFixedChecked(WholePixels(GetValleyMouthWidth(*a, -90)), w));
+        }
+        const CImagePoint m = SidePoint(GetRectBottomSide(f), 0.5);
+        const CContourPixel x = DiffBlock::RayExitPixel(context, CImageLine(m, -90));
+        const CContourPixel n = DiffBlock::RayEntryPixel(context, CImageLine(m, -90));
+        if (x.IsDefined() && n.IsDefined() && !IsSameCheckedObject(x, n)) {
+            AddFixed(out, DivideToFixedChecked(FixedFromDifference(PixelY(q), PixelY(x)), s));
+            if (FixedFromDifference(PixelY(q), PixelY(n)) <= CFixedNumber(0) &&
+                FixedFromDifference(PixelY(n), PixelY(x)) < MultiplyFixed(Real(1.25), s) &&
+                GetProfileValleyDepth(*a, -90) <= Whole(1))
+                return DecideFirst(pair);
+            const CImageRect cx = GetCheckedObjectFrameRect(Present(DiffBlock::ContourOf(x)));
+            AddFixed(out, DivideToFixedChecked(FixedFromDifference(CentreY(cx), CentreY(f)), h));
+        } else {
+            DiffBlock::AddUndefined(out, 2);
+        }
+    } else {
+        DiffBlock::AddUndefined(out, bold ? 2 : 4);
+    }
+    const CContourPixel c = DiffBlock::ExtremePixel(context, -30);
+    DiffBlock::AddOfPart(out, MakeContourPart(c, p),
+                         [&](const CSingleContourPart& b) { return DivideToFixedChecked(GetProfileValleyDepth(b, 180), s); });
+    DiffBlock::AddBlock(context, pair, out, {EItem::E, EItem::dO, EItem::dR});
+    return true;
+}
+
+// A small contour above a tall one with a gap between: the second variant; else whether the
+// lower-left and bottom points share a contour, and the valley of the arc from the lower-left
+// point to the point at -60, against the stroke width.
+bool Routine836(TContext context, TVector pair, TVector out) {
+    const CFixedNumber h = DiffBlock::FrameHeight(DiffBlock::Frame(context));
+    const CFixedNumber s = DiffBlock::StrokeWidth(context);
+    const CContourPixel p = DiffBlock::ExtremePixel(context, -120), q = DiffBlock::ExtremePixel(context, 90);
+    if (DiffBlock::LargeContours(context, Real(2.0)) == 2 && !IsSameCheckedObject(p, q)) {
+        const TContour cp = DiffBlock::ContourOf(p), cq = DiffBlock::ContourOf(q);
+        if (ContourHeight(cp) < MultiplyFixed(Real(0.3), h) && ContourHeight(cq) > MultiplyFixed(Real(0.6), h)) {
+            const CContourPixel t = ContourExtreme(cq, -90), u = ContourExtreme(cp, 90);
+            if (FixedFromDifference(PixelY(t), PixelY(u)) > Whole(1)) return DecideSecond(pair);
+        }
+    }
+    Add(out, IsSameCheckedObject(p, q));
+    const CContourPixel c = DiffBlock::ExtremePixel(context, -60);
+    DiffBlock::AddOfPart(out, MakeContourPart(p, c),
+                         [&](const CSingleContourPart& a) { return DivideToFixedChecked(GetProfileValleyDepth(a, 90), s); });
+    DiffBlock::AddWeightBlock(context, pair, out);
+    return true;
+}
+
+// Whether the lower-left and bottom points share a contour; the valley of the arc from the
+// lower-left point to the point at -60 and how far its frame's centre lies right of the
+// character's, against the stroke width.
+bool Routine838(TContext context, TVector pair, TVector out) {
+    const CImageRect f = DiffBlock::Frame(context);
+    const CFixedNumber s = DiffBlock::StrokeWidth(context);
+    const CContourPixel p = DiffBlock::ExtremePixel(context, -120), q = DiffBlock::ExtremePixel(context, 90);
+    Add(out, IsSameCheckedObject(p, q));
+    const CContourPixel c = DiffBlock::ExtremePixel(context, -60);
+    const TPart a = MakeContourPart(p, c);
+    if (PartDefined(a)) {
+        AddFixed(out, DivideToFixedChecked(GetProfileValleyDepth(*a, 90), s));
+        AddFixed(out, DivideToFixedChecked(FixedFromDifference(CentreX(a->GetRect()), CentreX(f)), s));
+    } else {
+        DiffBlock::AddUndefined(out, 2);
+    }
+    DiffBlock::AddWeightBlock(context, pair, out);
+    return true;
+}
+
+// The halves' side points: the width between the right and left ones; for an upper left and
+// right point on one contour the gap between the left arcs against the left half's stroke
+// width and the valley of the top arc against its height; which points share contours; the
+// classifiers; the contours larger than 0.15 of the height; the aspect against the stroke; and
+// the gap between the top corners' points against the width across the middle.
+bool Routine710(TContext context, TVector pair, TVector out) {
+    const CImageRect f = DiffBlock::Frame(context);
+    const CFixedNumber w = DiffBlock::FrameWidth(f), h = DiffBlock::FrameHeight(f);
+    const CImageRect left = DiffBlock::LeftHalf(f), right = DiffBlock::RightHalf(f);
+    const CContourPixel a = DiffBlock::ExtremePixelInRect(context, left, -60);
+    const CContourPixel b = DiffBlock::ExtremePixelInRect(context, right, -95);
+    const CContourPixel c = DiffBlock::ExtremePixelInRect(context, right, 45);
+    const CContourPixel d = DiffBlock::ExtremePixelInRect(context, left, 135);
+    const int32_t xc = PixelX(c), xd = PixelX(d);
+    AddFixed(out, DivideToFixedChecked(FixedFromDifference(xc, xd), SubtractFixed(w, Whole(1))));
+    const bool ok = !(PixelPoint(a) == PixelPoint(b)) && IsSameCheckedObject(a, b);
+    if (ok) {
+        const CContourPixel e = DiffBlock::ExtremePixelInRect(context, left, -120);
+        const CContourPixel g = DiffBlock::RayExitPixel(context, CImageLine(PixelPoint(d), -45));
+        const TPart k1 = MakeContourPart(d, e), k2 = MakeContourPart(a, g);
+        if (PartDefined(k1) && PartDefined(k2)) {
+            const CFixedNumber gap = GetSegmentLengthFixed(GetNearestPoints(*k1, *k2));
+            AddFixed(out, DivideToFixedChecked(gap, GetStrokeWidthInRect(MeasuredImage(context), left)));
+        } else {
+            SplNative::AddUndefined(out);
+        }
+        const TPart k3 = MakeContourPart(a, b);
+        const CImageRect r = Present(k3).GetRect();
+        const CFixedNumber g3 = FixedFromDifference(r.bottom, r.top);
+        AddFixed(out, DivideToFixedChecked(GetProfileValleyDepth(*k3, 90), ::AddFixed(g3, Whole(1))));
+    } else {
+        DiffBlock::AddUndefined(out, 2);
+    }
+    Add(out, IsSameCheckedObject(a, b));
+    Add(out, IsSameCheckedObject(a, d));
+    Add(out, IsSameCheckedObject(b, c));
+    AddRelationsAndWeights(context, pair, out);
+    Add(out, DiffBlock::LargeContours(context, MultiplyFixed(Real(0.15), h)));
+    AddFixed(out, DivideToFixedChecked(w, DiffBlock::StrokeWidth(context)));
+    const CContourPixel g1 = DiffBlock::ExtremePixelInRect(
+        context, RectFromCorners(GetRectPointAtFixed(f, Real(0.0), Real(0.0)), GetRectPointAtFixed(f, Real(0.5), Real(0.4))), -30);
+    const CContourPixel g2 = DiffBlock::ExtremePixelInRect(
+        context, RectFromCorners(GetRectPointAtFixed(f, Real(0.5), Real(0.0)), GetRectPointAtFixed(f, Real(1.0), Real(0.4))), -150);
+    const CContourPixel x1 = DiffBlock::RayExitPixel(context, CImageLine(SidePoint(GetRectLeftSide(f), 0.55), 0));
+    const CContourPixel x2 = DiffBlock::RayExitPixel(context, CImageLine(SidePoint(GetRectRightSide(f), 0.55), -180));
+    if (g1.IsDefined() && g2.IsDefined() && x1.IsDefined() && x2.IsDefined()) {
+        const CFixedNumber top = GetSegmentWidthFixed(CImageSegment{PixelPoint(g1), PixelPoint(g2)});
+        const CFixedNumber middle = GetSegmentWidthFixed(CImageSegment{PixelPoint(x1), PixelPoint(x2)});
+        AddFixed(out, DivideToFixedChecked(top, MaxOf(middle, Whole(1))));
+    } else {
+        SplNative::AddUndefined(out);
+    }
+    return true;
+}
+
+}  // namespace SplNative::AssemblyB
