@@ -74,7 +74,7 @@ struct SFunctions {
                                 // concavities
                                 {618, Entry(&Routine618)}, {710, Entry(&Routine710)}, {717, Entry(&Routine717)},
                                 {741, Entry(&Routine741)}, {768, Entry(&Routine768)}, {807, Entry(&Routine807)},
-                                {836, Entry(&Routine836)}, {838, Entry(&Routine838)},
+                                {836, Entry(&Routine836)}, {838, Entry(&Routine838)}, {861, Entry(&Routine861)},
         };
         for (const SBody& b : bodies)
             for (int32_t i = 0; i < kCount; ++i)

@@ -425,6 +425,7 @@ bool Routine768(TContext context, TVector pair, TVector out);
 bool Routine807(TContext context, TVector pair, TVector out);
 bool Routine836(TContext context, TVector pair, TVector out);
 bool Routine838(TContext context, TVector pair, TVector out);
+bool Routine861(TContext context, TVector pair, TVector out);
 // ---- end of the concavity routines ----
 
 }  // namespace SplNative::AssemblyB

@@ -58,7 +58,7 @@ struct SRoutine {
 };
 const SRoutine kRoutines[] = {{618, &B::Routine618}, {710, &B::Routine710}, {717, &B::Routine717},
                               {741, &B::Routine741}, {768, &B::Routine768}, {807, &B::Routine807},
-                              {836, &B::Routine836}, {838, &B::Routine838}};
+                              {836, &B::Routine836}, {838, &B::Routine838}, {861, &B::Routine861}};
 
 // How many features a run that ends true appends, by text type.
 size_t CountFor(int32_t id, const std::u16string& type) {
@@ -71,6 +71,7 @@ size_t CountFor(int32_t id, const std::u16string& type) {
         case 807: return type == u"Bold" ? 6 : 8;
         case 836: return 6;
         case 838: return 7;
+        case 861: return 15;
     }
     return 0;
 }

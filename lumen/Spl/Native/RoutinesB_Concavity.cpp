@@ -57,6 +57,29 @@ CContourPixel ContourExtreme(const TContour& c, int32_t a) {
     return object.GetExtremePixel(a);
 }
 
+
+// The extreme pixel of a part towards a; an undefined direction fails the check.
+CContourPixel PartExtreme(const CImageContourPart& part, int32_t a) {
+    InterpreterCheck(a != kUndefinedDirection);
+    return part.GetExtremePixel(a);
+}
+
+// The direction of the segment from one contour point to another, both checked.
+int32_t Direction(const CContourPixel& from, const CContourPixel& to) {
+    return GetSegmentDirection(MakeSegment(PixelPoint(from), PixelPoint(to)));
+}
+
+// Where a walk from p in direction a leaves the ink p lies on; nothing from an undefined point.
+CContourPixel InnerExit(TContext context, CImagePoint p, int32_t a) {
+    CRecognizerImage& image = FirstImage(context);
+    return p.IsDefined() ? FindContourFromInside(image, p, a) : CContourPixel();
+}
+
+// The height and width of a contour: less than 1.4 times each other.
+bool RoughlySquare(CFixedNumber height, CFixedNumber width) {
+    return height < MultiplyFixed(Real(1.4), width) && width < MultiplyFixed(Real(1.4), height);
+}
+
 }  // namespace
 
 // The hull depths of the two arcs between the upper-right and lower-left points, against the
@@ -267,6 +290,130 @@ bool Routine710(TContext context, TVector pair, TVector out) {
     } else {
         SplNative::AddUndefined(out);
     }
+    return true;
+}
+
+// The left side: the arcs between the first ink met from the left side's middle, the lower-left
+// point and the upper-left extreme of that arc, their bulges, length and direction (a long
+// straight stroke rising to the right is the second variant); the valleys of the sides' lower
+// arcs; the right arc from the top (the second variant when deep, open and upright); the
+// classifiers; a small contour near the top (the first variant when nothing lies right of it),
+// a dot at the upper left with ink to its right (the second); where the left and right arcs
+// come closest; and a wide top over a tall contour (the second).
+bool Routine861(TContext context, TVector pair, TVector out) {
+    const CImageRect f = DiffBlock::Frame(context);
+    const CFixedNumber w = DiffBlock::FrameWidth(f), h = DiffBlock::FrameHeight(f);
+    const CFixedNumber s = DiffBlock::StrokeWidth(context);
+    const CContourPixel s0 = InnerExit(context, GetRectPointAtFixed(f, Real(0.0), Real(0.0)), -130);
+    const CContourPixel e = DiffBlock::RayEntryPixel(context, CImageLine(SidePoint(GetRectLeftSide(f), 0.5), 0));
+    const CContourPixel p = DiffBlock::ExtremePixel(context, -100);
+    const TPart a1 = MakeContourPart(e, p);
+    CContourPixel t1 = s0;
+    if (PartDefined(a1)) t1 = PartExtreme(*a1, -175);
+    const TPart a2 = MakeContourPart(t1, p);
+    CContourPixel t2 = s0;
+    if (PartDefined(a2)) t2 = PartExtreme(*a2, SubtractAngles(Direction(p, t1), 75));
+    const TPart a3 = MakeContourPart(e, t1);
+
+    if (MultiplyFixed(Real(0.45), h) < w && PartDefined(a2) && PartDefined(a3) && t2.IsDefined() &&
+        FixedFromDifference(PixelY(t2), f.top) < MultiplyFixed(Real(0.25), h) &&
+        GetPartProfileMeasureFixed(*a3, -87, false) > Whole(1))
+        Add(out, FixedFromDifference(PixelX(GetPartProfilePixel(*a3, -87, false)), f.left) > MultiplyFixed(Real(0.2), w));
+    else
+        SplNative::AddUndefined(out);
+
+    if (PartDefined(a2)) {
+        const CFixedNumber right = GetChordDeviationPositive(*a2), left = GetChordDeviationNegative(*a2);
+        const CFixedNumber length = WholePixels(a2->GetLength());
+        AddFixed(out, DivideToFixedChecked(right, h));
+        AddFixed(out, DivideToFixedChecked(left, h));
+        AddFixed(out, DivideToFixedChecked(length, h));
+        const int32_t rise = Direction(t1, p);
+        Add(out, rise);
+        if (::AddFixed(left, right) < MultiplyFixed(Real(0.065), h) && length > MultiplyFixed(Real(0.35), h) &&
+            IsAngleInArc(rise, -65, -35))
+            return DecideSecond(pair);
+    } else {
+        DiffBlock::AddUndefined(out, 4);
+    }
+
+    const CContourPixel e2 = DiffBlock::RayEntryPixel(context, CImageLine(SidePoint(GetRectLeftSide(f), 0.75), 0));
+    const CContourPixel r1 = DiffBlock::RayEntryPixel(context, CImageLine(SidePoint(GetRectRightSide(f), 0.5), 180));
+    const CContourPixel r2 = DiffBlock::RayEntryPixel(context, CImageLine(SidePoint(GetRectRightSide(f), 0.77), 180));
+    const TPart a4 = MakeContourPart(e2, e), a5 = MakeContourPart(r1, r2);
+    if (PartDefined(a4) && PartDefined(a5)) {
+        AddFixed(out, DivideToFixedChecked(GetPartProfileMeasureFixed(*a4, -177, true), Whole(1)));
+        AddFixed(out, DivideToFixedChecked(GetPartProfileMeasureFixed(*a5, -177, false), Whole(1)));
+    } else {
+        DiffBlock::AddUndefined(out, 2);
+    }
+
+    const CContourPixel r3 = DiffBlock::RayEntryPixel(context, CImageLine(SidePoint(GetRectRightSide(f), 0.5), 177));
+    const CContourPixel q = DiffBlock::ExtremePixel(context, -87);
+    const TPart a6 = MakeContourPart(q, r3);
+    const bool gate = PartDefined(a2) && PartDefined(a6) && !(PixelPoint(t1) == PixelPoint(p)) &&
+                      ::AddFixed(GetChordDeviationNegative(*a2), GetChordDeviationPositive(*a2)) <
+                          MultiplyFixed(Real(0.2), GetPointDistanceFixed(PixelPoint(t1), PixelPoint(p))) &&
+                      WholePixels(a2->GetLength()) > MultiplyFixed(Real(0.3), h) &&
+                      IsAngleInArc(Direction(t1, p), -65, -35) && GetChordDeviationPositive(*a2) < Whole(2);
+    if (gate) {
+        if (MultiplyFixed(Real(0.24), s) < GetPartProfileMeasureFixed(*a6, -177, false) &&
+            WholePixels(GetValleyMouthWidth(*a6, 180)) > MultiplyFixed(Real(0.85), s) &&
+            FixedFromDifference(PixelX(PartExtreme(*a6, -40)), PixelX(PartExtreme(*a6, 35))) < Whole(2))
+            return DecideSecond(pair);
+        AddFixed(out, DivideToFixedChecked(GetPartProfileMeasureFixed(*a6, 177, false), s));
+        AddFixed(out, DivideToFixedChecked(WholePixels(GetValleyMouthWidth(*a6, 180)), s));
+    } else {
+        DiffBlock::AddUndefined(out, 2);
+    }
+
+    const CDiffFeaturesVector& compared = Compared(pair);
+    Add(out, DiffBlock::OmnifontWeight(context, compared.firstVariant));
+    Add(out, DiffBlock::OmnifontWeight(context, compared.secondVariant));
+    DiffBlock::AddBlock(context, pair, out, {EItem::E, EItem::dC});
+
+    CContourPixel t3 = s0;
+    const TContour k = DiffBlock::ContourOf(q);
+    const CFixedNumber hk = ContourHeight(k), wk = ContourWidth(k);
+    if (hk < MultiplyFixed(Real(0.27), h) && wk <= MaxOf(MultiplyFixed(Real(0.25), h), Whole(4)) && RoughlySquare(hk, wk))
+        t3 = DiffBlock::RayEntryPixel(context, CImageLine(PixelPoint(ContourExtreme(k, 91)), 91));
+    if (t3.IsDefined()) {
+        const TContour ct = DiffBlock::ContourOf(t3);
+        const CImageRect fk = Present(k).GetRect(), fc = Present(ct).GetRect();
+        const CContourPixel u1 =
+            DiffBlock::RayEntryPixel(context, CImageLine(MakePoint(f.right, AddLengthToCoordinate(fk.bottom, Whole(1))), 180));
+        const CContourPixel u2 =
+            DiffBlock::RayEntryPixel(context, CImageLine(MakePoint(f.right, SubtractLengthFromCoordinate(fc.top, Whole(1))), 180));
+        const CContourPixel u3 =
+            DiffBlock::RayEntryPixel(context, CImageLine(MakePoint(SubtractLengthFromCoordinate(fk.left, Whole(3)), f.top), 90));
+        const CFixedNumber z = FixedFromDifference(PixelY(ContourExtreme(ct, -87)), f.top);
+        if (MultiplyFixed(Real(0.25), h) < z && z < MultiplyFixed(Real(0.5), h) &&
+            (!u3.IsDefined() || FixedFromDifference(PixelY(u3), fk.bottom) > Whole(1)) && !u1.IsDefined() && !u2.IsDefined())
+            return DecideFirst(pair);
+        AddFixed(out, DivideToFixedChecked(z, h));
+    } else {
+        SplNative::AddUndefined(out);
+    }
+
+    const TContour c = DiffBlock::ContourOf(DiffBlock::ExtremePixel(context, -130));
+    const CFixedNumber hc = ContourHeight(c), wc = ContourWidth(c);
+    if (FixedFromDifference(PixelY(ContourExtreme(c, -87)), f.top) < MultiplyFixed(Real(0.2), h) &&
+        hc < MultiplyFixed(Real(0.3), h) && RoughlySquare(hc, wc) &&
+        DiffBlock::RayEntryPixel(context, CImageLine(PixelPoint(ContourExtreme(c, 3)), 0)).IsDefined())
+        return DecideSecond(pair);
+
+    CImagePoint m = MakePoint(f.left, f.top);
+    if (PartDefined(a1) && PartDefined(a6)) m = GetSegmentMiddle(GetNearestPoints(*a1, *a6));
+    if (m.IsDefined() && FixedFromDifference(GetPointY(m), f.top) > s)
+        AddFixed(out, DivideToFixedChecked(FixedFromDifference(GetPointX(m), f.left), w));
+    else
+        SplNative::AddUndefined(out);
+
+    const CContourPixel p75 = DiffBlock::ExtremePixel(context, -75);
+    const CImageRect fq = Present(k).GetRect();
+    if (GetSegmentWidthFixed(MakeSegment(PixelPoint(p75), PixelPoint(p))) > MultiplyFixed(Real(1.5), s) &&
+        FixedFromDifference(fq.bottom, fq.top) > MultiplyFixed(Real(0.43), h))
+        return DecideSecond(pair);
     return true;
 }
 
