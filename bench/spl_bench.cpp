@@ -710,3 +710,57 @@ BENCHMARK(BM_DiffRoutinesB1_Interpreted);
 // ---- entry 502 ----
 
 // ---- entry 861 ----
+
+namespace {
+
+// Entry 861 of native assembly B over the same glyphs of one face, both orders of the pair,
+// natively and through its twin in the interpreter.
+template <bool kNative>
+void RunEntry861(benchmark::State& bench) {
+    const SRoutinesB1& inputs = RoutinesB1();
+    const CAssemblyNativeCode& record = SplNative::AssemblyB::Record();
+    const auto native = reinterpret_cast<TDiffEntry>(record.functions[FindNativeProgram(record, 861)]);
+    int32_t first = 0, m = 0;
+    while (861 >= first + inputs.twins->GetFunctionCount(m)) first += inputs.twins->GetFunctionCount(m++);
+    const Mrw::CPtr<IModule> module = inputs.twins->GetModule(m);
+    const std::vector<Mrw::CPtr<CRecognizerImage>>& glyphs = Program2Inputs().glyphs;
+    CVariantBases bases;
+    int64_t runs = 0;
+    for (auto _ : bench) {
+        int64_t features = 0;
+        for (const Mrw::CPtr<CRecognizerImage>& glyph : glyphs)
+            for (int order = 0; order < 2; ++order) {
+                CCalligraphAnalyzerContext context(Mrw::CPtr<CRecognizerImage>(glyph->Clone()), u"Normal", nullptr, nullptr,
+                                                   nullptr);
+                context.SetClassifiers(&bases);
+                CRecVariant a, b;
+                a.grapheme = order ? 2 : 1;
+                b.grapheme = order ? 1 : 2;
+                CDiffFeaturesVector pair;
+                pair.firstVariant = &a;
+                pair.secondVariant = &b;
+                pair.context = &context;
+                try {
+                    if constexpr (kNative)
+                        native(&context, &pair, &pair);
+                    else
+                        CallFunction<bool>(nullptr, &FirstTypographicLibrary, module.Get(), 861 - first, &context, &pair,
+                                           &pair);
+                } catch (const Mrw::CInternalError&) {
+                    // A glyph the entry cannot measure ends with its check, on both sides alike.
+                }
+                features += pair.features.GetSize();
+                ++runs;
+            }
+        benchmark::DoNotOptimize(features);
+    }
+    bench.SetItemsProcessed(runs);
+}
+
+void BM_Entry861_Native(benchmark::State& bench) { RunEntry861<true>(bench); }
+void BM_Entry861_Interpreted(benchmark::State& bench) { RunEntry861<false>(bench); }
+
+BENCHMARK(BM_Entry861_Native);
+BENCHMARK(BM_Entry861_Interpreted);
+
+}  // namespace
