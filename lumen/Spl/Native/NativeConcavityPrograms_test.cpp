@@ -10,6 +10,7 @@
 
 #include "lumen/Spl/Native/DiffPairs_test.h"
 #include "lumen/Spl/Native/NativeTwins_test.h"
+#include "lumen/Spl/StructPatternSet.h"
 
 namespace {
 
@@ -210,6 +211,36 @@ TEST(NativeConcavityPrograms, EdgeCasesThroughBothForms) {
         if (c.last != kU && !r.features.empty()) {
             EXPECT_EQ(r.features.back(), c.last) << c.name;
         }
+    }
+}
+
+// The score of a differential pattern of the pair (1, 2) whose program is routine id of the
+// twins (the first function of a module of its own), on image under "Normal": computed by the
+// pattern, which runs the twin, or scored on the list the native routine left.
+int32_t PatternScore(int32_t id, TDiffRoutine routine, size_t count, const TImageRef& image, bool native) {
+    const CTwin t = Twin(TwinsB(), id);
+    EXPECT_EQ(t.function, 0) << id;
+    CStructPatternSet set{u"twins", nullptr};
+    CStructDiffPatternCode program(TwinsB());
+    program.module = t.module;
+    program.first = {1, -1}, program.second = {2, -1};
+    CStructDiffWeights w;
+    w.divisor = 1, w.coefficients.assign(count, 1);
+    const CStructDiffPattern pattern(set, program, std::move(w));
+    SPair pair(image);
+    if (!native) return pattern.Compute(pair.pair);
+    routine(&pair.context, &pair.pair, &pair.pair);
+    return pattern.Score(pair.pair);
+}
+
+// A verdict settles the pattern's score whatever its weights: the second variant's verdict
+// answers -80, the first's +80, from the native and from the interpreted routine.
+TEST(NativeConcavityPrograms, VerdictsScoreThePattern) {
+    const TImageRef legs = ImageOfBoxes(11, 14, {{1, 1, 2, 12}, {8, 1, 9, 12}, {1, 6, 9, 7}});
+    const TImageRef ring = ImageOfBoxes(10, 12, {{1, 1, 8, 10}}, {{3, 3, 6, 8}});
+    for (const bool native : {true, false}) {
+        EXPECT_EQ(PatternScore(768, &B::Routine768, 9, legs, native), -80) << native;
+        EXPECT_EQ(PatternScore(807, &B::Routine807, 8, ring, native), 80) << native;
     }
 }
 
