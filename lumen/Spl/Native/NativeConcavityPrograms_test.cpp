@@ -199,7 +199,7 @@ TEST(NativeConcavityPrograms, EdgeCasesThroughBothForms) {
         {"710: one pixel wide", 710, &B::Routine710, OneColumn(8), u"Normal", kCheck, ""},
         {"710: both side rays in one column", 710, &B::Routine710, arms, u"Normal", "true", "................", 0,
          4 * 1024 * 256},
-        {"861: no ink at the left middle", 861, &B::Routine861, bars, u"Normal", "true", "UUUUUUUUU....UU"},
+        {"861: no ink at the left middle, the corner start point left in use", 861, &B::Routine861, bars, u"Normal", "true", "UUUUUUUUU....UU"},
         {"861: a long straight left stroke", 861, &B::Routine861, Slash(), u"Normal", "false", "U....", 2},
         {"861: a dot at the upper left", 861, &B::Routine861, dot, u"Normal", "false", "UUUUU..UU....U", 2},
     };

@@ -16,6 +16,11 @@
 //   extreme pixel of a contour                   CImageContourPart::GetExtremePixel (PartExtremePixel)
 //   closest pixels of two parts                  GetNearestPoints (ClosestPoints), GetSegmentLengthFixed
 //   stroke width in a rectangle                  GetStrokeWidthInRect (ContextStrokeWidthInRect)
+//   left bulge / length of a part                GetChordDeviationNegative / GetLength (PartPathLength)
+//   valley depth with the shoulder flag, bottom  GetPartProfileMeasureFixed / GetPartProfilePixel
+//   where a walk from a black point leaves ink   FindContourFromInside (InkExitPixelInContext)
+//   direction, distance, middle                  GetSegmentDirection, GetPointDistanceFixed, GetSegmentMiddle
+//   a variant's omnifont weight                  DiffBlock::OmnifontWeight (GetVariantOmnifontEstimate)
 #include "lumen/Spl/Native/DiffBlock.h"
 #include "lumen/Spl/Native/NativeCode.h"
 #include "lumen/VidOvide/contours/ContourPart.h"
@@ -46,23 +51,16 @@ void AddRelationsAndWeights(TContext context, TVector pair, TVector out) {
                         {EItem::rO, EItem::cR, EItem::rC, EItem::E, EItem::dO, EItem::dR, EItem::dC});
 }
 
-// The y of the centre of a rectangle, read as a point.
-int32_t CentreY(const CImageRect& r) { return GetPointY(GetRectCenter(r)); }
-int32_t CentreX(const CImageRect& r) { return GetPointX(GetRectCenter(r)); }
-
-// The extreme pixel of a contour towards a; an undefined direction fails the check.
-CContourPixel ContourExtreme(const TContour& c, int32_t a) {
-    const CImageContourPart& object = Present(c);
-    InterpreterCheck(a != kUndefinedDirection);
-    return object.GetExtremePixel(a);
-}
-
-
 // The extreme pixel of a part towards a; an undefined direction fails the check.
 CContourPixel PartExtreme(const CImageContourPart& part, int32_t a) {
     InterpreterCheck(a != kUndefinedDirection);
     return part.GetExtremePixel(a);
 }
+CContourPixel ContourExtreme(const TContour& c, int32_t a) { return PartExtreme(Present(c), a); }
+
+// The y of the centre of a rectangle, read as a point.
+int32_t CentreY(const CImageRect& r) { return GetPointY(GetRectCenter(r)); }
+int32_t CentreX(const CImageRect& r) { return GetPointX(GetRectCenter(r)); }
 
 // The direction of the segment from one contour point to another, both checked.
 int32_t Direction(const CContourPixel& from, const CContourPixel& to) {
