@@ -57,7 +57,9 @@ inline void Agree(const SRoutine& r, const TImageRef& image, const std::u16strin
             EXPECT_EQ(n.features.size(), r.Count(type)) << r.id << " " << name;
         }
         EXPECT_EQ(native.bases.fills, twin.bases.fills) << r.id << ": the classifiers asked in another order";
-        ++exits[std::to_string(r.id) + " " + n.text + (n.verdict ? " verdict " + std::to_string(n.verdict) : "")];
+        std::string exit = std::to_string(r.id) + " " + n.text;
+        if (n.text == "false") exit += " verdict " + std::to_string(n.verdict) + " after " + std::to_string(n.features.size());
+        ++exits[exit];
     }
 }
 
@@ -72,6 +74,39 @@ inline TImageRef WithMeasure(const TImageRef& image, int32_t m) {
     CImageDescription description = image->GetDescription();
     description.value2 = m;
     return TImageRef(new CRecognizerImage(description, nullptr));
+}
+
+// A crafted character through the native and its twin: both must leave the same run, and that
+// run the result, verdict and list told (features by index, a negative index counted from the
+// end of the list).
+struct SEdge {
+    const char* name;
+    const SRoutine* routine;
+    TImageRef image;
+    const char16_t* type;
+    std::string text;
+    int32_t verdict;
+    size_t features;
+    std::vector<std::pair<int, int32_t>> at = {};
+    bool prefilled = false;  // a feature is in the list before the run
+};
+
+inline void RunEdges(const std::vector<SEdge>& cases) {
+    for (const SEdge& c : cases) {
+        SPair native(c.image, c.type), twin(c.image, c.type);
+        if (c.prefilled) SplNative::Add(&native.pair, int32_t(5)), SplNative::Add(&twin.pair, int32_t(5));
+        const SRun n = Native(c.routine->routine, native), t = TwinRun(c.routine->id, twin);
+        EXPECT_EQ(n, t) << c.name;
+        EXPECT_EQ(n.text, c.text) << c.name;
+        EXPECT_EQ(n.verdict, c.verdict) << c.name;
+        EXPECT_EQ(n.features.size(), c.features) << c.name;
+        for (const auto& [i, value] : c.at) {
+            const int k = i < 0 ? int(n.features.size()) + i : i;
+            if (k >= 0 && k < int(n.features.size())) {
+                EXPECT_EQ(n.features[size_t(k)], value) << c.name << " feature " << i;
+            }
+        }
+    }
 }
 
 }  // namespace ShapeRuns
