@@ -707,7 +707,100 @@ BENCHMARK(BM_DiffRoutinesB1_Interpreted);
 
 // ---- entry 152 ----
 
+namespace {
+
+// One differential routine of assembly B over the glyphs of one face, both orders of a pair,
+// natively or its twin through the interpreter. The glyphs carry a sixth of their ink height as
+// the description's integer measure, which entry 152 scales by.
+struct SEntryB {
+    TNativeFunction native = nullptr;
+    Mrw::CPtr<IModule> module;
+    int32_t function = -1;
+    std::vector<Mrw::CPtr<CRecognizerImage>> glyphs;
+
+    explicit SEntryB(int32_t id) {
+        const CAssemblyNativeCode& record = SplNative::AssemblyB::Record();
+        native = record.functions[FindNativeProgram(record, id)];
+        CProgramAssembly& twins = *RoutinesB1().twins;
+        for (int32_t m = 0, first = 0;; ++m) {
+            const int32_t n = twins.GetFunctionCount(m);
+            if (id < first + n) {
+                module = twins.GetModule(m);
+                function = id - first;
+                break;
+            }
+            first += n;
+        }
+        for (const Mrw::CPtr<CRecognizerImage>& g : Program2Inputs().glyphs) {
+            CImageDescription d = g->GetDescription();
+            if (!g->IsEmpty()) d.value2 = std::max(1, (g->GetBoundingRect().bottom - g->GetBoundingRect().top + 1) / 6);
+            glyphs.emplace_back(new CRecognizerImage(d, nullptr));
+        }
+    }
+};
+
+template <bool kNative>
+void RunEntryB(benchmark::State& bench, const SEntryB& entry) {
+    CVariantBases bases;
+    int64_t runs = 0;
+    for (auto _ : bench) {
+        int64_t features = 0;
+        for (const Mrw::CPtr<CRecognizerImage>& glyph : entry.glyphs)
+            for (int order = 0; order < 2; ++order) {
+                CCalligraphAnalyzerContext context(Mrw::CPtr<CRecognizerImage>(glyph->Clone()), u"Normal", nullptr, nullptr,
+                                                   nullptr);
+                context.SetClassifiers(&bases);
+                CRecVariant a, b;
+                a.grapheme = order ? 2 : 1;
+                b.grapheme = order ? 1 : 2;
+                CDiffFeaturesVector pair;
+                pair.firstVariant = &a;
+                pair.secondVariant = &b;
+                pair.context = &context;
+                try {
+                    if constexpr (kNative)
+                        reinterpret_cast<TDiffEntry>(entry.native)(&context, &pair, &pair);
+                    else
+                        CallFunction<bool>(nullptr, &FirstTypographicLibrary, entry.module.Get(), entry.function, &context,
+                                           &pair, &pair);
+                } catch (const Mrw::CInternalError&) {
+                    // A glyph the routine cannot measure ends with its check, on both sides alike.
+                }
+                features += pair.features.GetSize();
+                ++runs;
+            }
+        benchmark::DoNotOptimize(features);
+    }
+    bench.SetItemsProcessed(runs);
+}
+
+const SEntryB& Entry152() {
+    static const SEntryB entry(152);
+    return entry;
+}
+
+void BM_Entry152_Native(benchmark::State& bench) { RunEntryB<true>(bench, Entry152()); }
+void BM_Entry152_Interpreted(benchmark::State& bench) { RunEntryB<false>(bench, Entry152()); }
+BENCHMARK(BM_Entry152_Native);
+BENCHMARK(BM_Entry152_Interpreted);
+
+}  // namespace
+
 // ---- entry 502 ----
+
+namespace {
+
+const SEntryB& Entry502() {
+    static const SEntryB entry(502);
+    return entry;
+}
+
+void BM_Entry502_Native(benchmark::State& bench) { RunEntryB<true>(bench, Entry502()); }
+void BM_Entry502_Interpreted(benchmark::State& bench) { RunEntryB<false>(bench, Entry502()); }
+BENCHMARK(BM_Entry502_Native);
+BENCHMARK(BM_Entry502_Interpreted);
+
+}  // namespace
 
 // ---- entry 861 ----
 

@@ -68,6 +68,9 @@ struct SFunctions {
                                 {297, Entry(&Routine297)}, {328, Entry(&Routine328)},
                                 {646, Entry(&Routine646)}, {652, Entry(&Routine652)}, {670, Entry(&Routine670)},
                                 // shape verdicts
+                                {34, Entry(&Routine34)}, {57, Entry(&Routine57)}, {110, Entry(&Routine110)},
+                                {152, Entry(&Routine152)}, {346, Entry(&Routine346)}, {376, Entry(&Routine376)},
+                                {502, Entry(&Routine502)},
 
                                 // arcs and holes
 

@@ -116,6 +116,13 @@ namespace SplNative::DiffBlock {
 
 // ---- probes of the shape-verdict routines ----
 
+int32_t BlackPixels(TContext c, const CImageRect& r) { return CountBlackInRect(FirstImage(c), r); }
+
+bool TextTypeIs(TContext c, std::u16string_view name) {
+    const std::u16string_view type = SplNative::Present(c).GetTextTypeName().View();
+    return type.substr(0, type.find(u'\0')) == name;
+}
+
 // ---- end of the shape-verdict probes ----
 
 // ---- probes of the arc and hole routines ----

@@ -407,12 +407,19 @@ namespace SplNative::AssemblyB {
 
 // The differential routines that settle a comparison by a shape verdict.
 // ---- shape-verdict routines: declarations ----
+bool Routine34(TContext context, TVector pair, TVector out);
+bool Routine57(TContext context, TVector pair, TVector out);
+bool Routine110(TContext context, TVector pair, TVector out);
+bool Routine152(TContext context, TVector pair, TVector out);
+bool Routine346(TContext context, TVector pair, TVector out);
+bool Routine376(TContext context, TVector pair, TVector out);
 
 // ---- end of the shape-verdict routines ----
 
 // The differential routines of arcs, side points, holes, contours and point offsets.
 // ---- arc and hole routines: declarations ----
 
+bool Routine502(TContext context, TVector pair, TVector out);
 // ---- end of the arc and hole routines ----
 
 // The differential routines of contour-part concavities and the left-side arc.
