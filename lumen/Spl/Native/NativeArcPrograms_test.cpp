@@ -183,6 +183,11 @@ TEST(NativeArcPrograms, EdgeCasesThroughBothForms) {
         {"488: valley 1, lower end exactly 2 right: the full list", 488, Leaning(2, 1), u"Normal", "true", ".......", 0, 0,
          64 * 256},
         {"488: a block without lean: no left arc between the side rays", 488, blob, u"Normal", "true", "U......"},
+        // The frame is the raster's rectangle grown by one pixel at the left and the top, so a
+        // fragment one pixel wide has a frame 2 wide: the width less one is 1, and both
+        // routines run through their divisions.
+        {"486: a fragment one pixel wide", 486, std::vector<std::string>(10, "#"), u"Normal", "true", "......."},
+        {"488: a fragment one pixel wide", 488, std::vector<std::string>(10, "#"), u"Normal", "true", "......."},
         {"486: a valley of exactly 2.0 is not counted", 486, Leaning(2, 2), u"Normal", "true", ".......", 0, 0, 0},
         {"486: a valley of 3 pixels is counted", 486, Leaning(2, 3), u"Normal", "true", ".......", 0, 0, 1024},
         {"480: a ring: verdict after two features", 480, Ring(3), u"Normal", "false", "..", 1},

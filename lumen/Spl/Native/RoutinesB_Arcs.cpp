@@ -14,6 +14,23 @@ namespace SplNative::AssemblyB {
 
 namespace SplNative::AssemblyB {
 
+// Each step calls what the interpreter's handler calls for the twin's statement:
+//   extreme pixel, in the frame or a half of it   FindExtremeContourPixel (ExtremePixel[InRect]InContext)
+//   first ink met or left along a ray             SearchContextAlongLine (LineInk{Entry,Exit}PixelInContext)
+//   part between two pixels; its frame            MakeContourPart (PartBetweenPixels); GetRect (ContourPartFrame)
+//   valley seen from a direction                  GetProfileValleyDepth (ProfileDipDepth)
+//   deepest valley by its bottom's turn           GetPartProfileMeasureFixed (ProfileMeasure0/1)
+//   valleys deeper than a depth                   CountPartProfileDips (CountProfileDips0)
+//   left and right bulge                          GetChordDeviationNegative/Positive (ChordOffset...)
+//   hull depth of a part, of a whole contour      GetConcavityDepth (HullDepthOver1), GetContourConcavityDepth
+//                                                 (ContourHullDepth)
+//   extreme pixel of a contour                    CImageContourPart::GetExtremePixel (PartExtremePixel)
+//   largest hole inside a rectangle               GetLargestInnerContour (LargestInnerContour)
+//   closest approach of a part to a contour       GetNearestPoints, GetSegmentLengthFixed (ClosestPoints,
+//                                                 SegmentLengthPrecise)
+//   the pair's raster difference, a raster weight CompareRasterOnImage, the cached raster estimate
+//   text type                                     the context's text-type name, up to its first zero
+
 namespace {
 
 using DiffBlock::EItem;
