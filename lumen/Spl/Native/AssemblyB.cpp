@@ -73,6 +73,10 @@ struct SFunctions {
                                 {502, Entry(&Routine502)},
 
                                 // arcs and holes
+                                {402, Entry(&Routine402)}, {438, Entry(&Routine438)}, {480, Entry(&Routine480)},
+                                {486, Entry(&Routine486)}, {488, Entry(&Routine488)}, {521, Entry(&Routine521)},
+                                {556, Entry(&Routine556)}, {572, Entry(&Routine572)}, {576, Entry(&Routine576)},
+                                {597, Entry(&Routine597)}, {599, Entry(&Routine599)}, {612, Entry(&Routine612)},
 
                                 // concavities
                                 {618, Entry(&Routine618)}, {710, Entry(&Routine710)}, {717, Entry(&Routine717)},

@@ -418,6 +418,18 @@ bool Routine376(TContext context, TVector pair, TVector out);
 
 // The differential routines of arcs, side points, holes, contours and point offsets.
 // ---- arc and hole routines: declarations ----
+bool Routine402(TContext context, TVector pair, TVector out);
+bool Routine438(TContext context, TVector pair, TVector out);
+bool Routine480(TContext context, TVector pair, TVector out);
+bool Routine486(TContext context, TVector pair, TVector out);
+bool Routine488(TContext context, TVector pair, TVector out);
+bool Routine521(TContext context, TVector pair, TVector out);
+bool Routine556(TContext context, TVector pair, TVector out);
+bool Routine572(TContext context, TVector pair, TVector out);
+bool Routine576(TContext context, TVector pair, TVector out);
+bool Routine597(TContext context, TVector pair, TVector out);
+bool Routine599(TContext context, TVector pair, TVector out);
+bool Routine612(TContext context, TVector pair, TVector out);
 
 bool Routine502(TContext context, TVector pair, TVector out);
 // ---- end of the arc and hole routines ----
