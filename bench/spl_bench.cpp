@@ -705,7 +705,7 @@ BENCHMARK(BM_DiffRoutinesB1_Interpreted);
 
 }  // namespace
 
-// ---- entry 152 ----
+// ---- Entry 152 ----
 
 namespace {
 
@@ -786,7 +786,7 @@ BENCHMARK(BM_Entry152_Interpreted);
 
 }  // namespace
 
-// ---- entry 502 ----
+// ---- Entry 502 ----
 
 namespace {
 
@@ -802,7 +802,7 @@ BENCHMARK(BM_Entry502_Interpreted);
 
 }  // namespace
 
-// ---- entry 861 ----
+// ---- Entry 861 ----
 
 namespace {
 

@@ -1,9 +1,8 @@
 // Native assembly B: the routines of the assembly of hash 0xec316712 that have a native form,
 // its tables and its registration.
 //
-// The id table lists the routines written out in this folder and those still to be written:
-// an entry without a body yet (a null function) runs in the interpreter, as does every
-// routine the table lacks. Several ids may share one body.
+// The id table lists the routines written out in this folder; every routine the table lacks
+// runs in the interpreter. Several ids may share one body.
 #include "lumen/Spl/Native/NativeCode.h"
 #include "lumen/engine/AssemblyRegistry.h"
 #include "lumen/engine/StartupTable.h"
@@ -49,7 +48,7 @@ constexpr SSignatures MakeSignatures() {
 // Constant data: the record is registered before the module's dynamic initialisation.
 constinit const SSignatures kSignatures = MakeSignatures();
 
-// The bodies written so far, by id; the other entries stay null until their bodies land.
+// The bodies, by id.
 struct SBody {
     int32_t id;
     Spl::TNativeFunction function;

@@ -34,6 +34,8 @@ TEST(NativeAssemblyB, TheRecordIsRegisteredAtStartUpWithItsIdTable) {
         const bool decision = id == 5 || id == 7;
         const int32_t decisionTypes[3] = {26, 16, 17};
         EXPECT_TRUE(Spl::SignatureMatches(record, i, 3, decision ? decisionTypes : kDiffTypes, 3)) << id;
+        // Every routine of the table has its native body: none is left to the interpreter.
+        EXPECT_NE(record.functions[i], nullptr) << id;
     }
     EXPECT_LT(ids.back(), 1729);
     EXPECT_EQ(Spl::FindNativeProgram(record, 6), -1);

@@ -114,7 +114,7 @@ void AddHolesOfTall(TVector out, const Mrw::CPtr<CConnectedContour>& c, CFixedNu
 
 namespace SplNative::DiffBlock {
 
-// ---- probes of the shape-verdict routines ----
+// ---- Probes of the shape-verdict routines ----
 
 int32_t BlackPixels(TContext c, const CImageRect& r) { return CountBlackInRect(FirstImage(c), r); }
 
@@ -122,15 +122,5 @@ bool TextTypeIs(TContext c, std::u16string_view name) {
     const std::u16string_view type = SplNative::Present(c).GetTextTypeName().View();
     return type.substr(0, type.find(u'\0')) == name;
 }
-
-// ---- end of the shape-verdict probes ----
-
-// ---- probes of the arc and hole routines ----
-
-// ---- end of the arc and hole probes ----
-
-// ---- probes of the concavity routines ----
-
-// ---- end of the concavity probes ----
 
 }  // namespace SplNative::DiffBlock

@@ -112,21 +112,11 @@ void AddHolesOfTall(TVector out, const Mrw::CPtr<CConnectedContour>& c, CFixedNu
 
 namespace SplNative::DiffBlock {
 
-// ---- probes of the shape-verdict routines ----
+// ---- Probes of the shape-verdict routines ----
 
 // The black pixels of the context's image within a rectangle of the frame.
 int32_t BlackPixels(TContext c, const CImageRect& r);
 // Whether the context's text type is named exactly name (up to a terminating zero).
 bool TextTypeIs(TContext c, std::u16string_view name);
-
-// ---- end of the shape-verdict probes ----
-
-// ---- probes of the arc and hole routines ----
-
-// ---- end of the arc and hole probes ----
-
-// ---- probes of the concavity routines ----
-
-// ---- end of the concavity probes ----
 
 }  // namespace SplNative::DiffBlock

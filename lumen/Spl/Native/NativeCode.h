@@ -406,7 +406,6 @@ bool Routine670(TContext context, TVector pair, TVector out);
 namespace SplNative::AssemblyB {
 
 // The differential routines that settle a comparison by a shape verdict.
-// ---- shape-verdict routines: declarations ----
 bool Routine34(TContext context, TVector pair, TVector out);
 bool Routine57(TContext context, TVector pair, TVector out);
 bool Routine110(TContext context, TVector pair, TVector out);
@@ -414,10 +413,7 @@ bool Routine152(TContext context, TVector pair, TVector out);
 bool Routine346(TContext context, TVector pair, TVector out);
 bool Routine376(TContext context, TVector pair, TVector out);
 
-// ---- end of the shape-verdict routines ----
-
 // The differential routines of arcs, side points, holes, contours and point offsets.
-// ---- arc and hole routines: declarations ----
 bool Routine402(TContext context, TVector pair, TVector out);
 bool Routine438(TContext context, TVector pair, TVector out);
 bool Routine480(TContext context, TVector pair, TVector out);
@@ -430,12 +426,10 @@ bool Routine576(TContext context, TVector pair, TVector out);
 bool Routine597(TContext context, TVector pair, TVector out);
 bool Routine599(TContext context, TVector pair, TVector out);
 bool Routine612(TContext context, TVector pair, TVector out);
-
+// The two-bowl routine.
 bool Routine502(TContext context, TVector pair, TVector out);
-// ---- end of the arc and hole routines ----
 
 // The differential routines of contour-part concavities and the left-side arc.
-// ---- concavity routines: declarations ----
 bool Routine618(TContext context, TVector pair, TVector out);
 bool Routine710(TContext context, TVector pair, TVector out);
 bool Routine717(TContext context, TVector pair, TVector out);
@@ -445,6 +439,5 @@ bool Routine807(TContext context, TVector pair, TVector out);
 bool Routine836(TContext context, TVector pair, TVector out);
 bool Routine838(TContext context, TVector pair, TVector out);
 bool Routine861(TContext context, TVector pair, TVector out);
-// ---- end of the concavity routines ----
 
 }  // namespace SplNative::AssemblyB

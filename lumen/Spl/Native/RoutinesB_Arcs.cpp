@@ -3,16 +3,12 @@
 #include "lumen/Spl/Native/DiffBlock.h"
 #include "lumen/Spl/Native/NativeCode.h"
 
-namespace SplNative::AssemblyB {
-
-// ---- arc concavity and side-point routines ----
-
-}  // namespace SplNative::AssemblyB
-
 #include "lumen/VidOvide/contours/ContourPart.h"
 #include "lumen/VidOvide/contours/ContourProfile.h"
 
 namespace SplNative::AssemblyB {
+
+// ---- Arc concavity and side-point routines ----
 
 // Each step calls what the interpreter's handler calls for the twin's statement:
 //   extreme pixel, in the frame or a half of it   FindExtremeContourPixel (ExtremePixel[InRect]InContext)
@@ -202,10 +198,7 @@ bool Routine599(TContext context, TVector pair, TVector out) {
     return true;
 }
 
-// ---- end of the arc routines ----
-
-
-// ---- hole, contour and point-offset routines ----
+// ---- Hole, contour and point-offset routines ----
 
 namespace {
 
@@ -408,10 +401,7 @@ bool Routine612(TContext context, TVector pair, TVector out) {
     return true;
 }
 
-// ---- end of the hole routines ----
-
-
-// ---- the two-bowl routine ----
+// ---- The two-bowl routine ----
 
 namespace {
 
@@ -524,7 +514,5 @@ bool Routine502(TContext context, TVector pair, TVector out) {
                                                 DiffBlock::EItem::dO, DiffBlock::EItem::dR, DiffBlock::EItem::dC});
     return true;
 }
-
-// ---- end of the two-bowl routine ----
 
 }  // namespace SplNative::AssemblyB
