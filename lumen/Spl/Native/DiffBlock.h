@@ -27,6 +27,12 @@ inline CImageRect LeftHalf(const CImageRect& f) { return GetLeftHalfOfRect(f); }
 inline CImageRect RightHalf(const CImageRect& f) { return GetRightHalfOfRect(f); }
 inline CImageRect TopHalf(const CImageRect& f) { return GetTopHalfOfRect(f); }
 inline CImageRect BottomHalf(const CImageRect& f) { return GetBottomHalfOfRect(f); }
+// The point at fraction t of a side of the frame, from its first end.
+inline CImagePoint SidePoint(const CImageSegment& side, double t) { return GetSegmentPointAtFixed(side, Real(t)); }
+// An extent less one pixel, in fixed point.
+inline CFixedNumber LessOne(CFixedNumber extent) { return SubtractFixed(extent, Whole(1)); }
+// The hull depth's limit that admits every depth.
+inline constexpr CFixedNumber kNoLimit{-1024};
 
 // ---- Probes of the context's image ----
 
@@ -74,6 +80,10 @@ void AddBlock(TContext c, TVector pair, TVector out, std::initializer_list<EItem
 // The block the most programs close with: E, dO, dR, dC.
 inline void AddWeightBlock(TContext c, TVector pair, TVector out) {
     AddBlock(c, pair, out, {EItem::E, EItem::dO, EItem::dR, EItem::dC});
+}
+// The whole block, the relations first: rO, cR, rC, E, dO, dR, dC.
+inline void AddRelationsAndWeights(TContext c, TVector pair, TVector out) {
+    AddBlock(c, pair, out, {EItem::rO, EItem::cR, EItem::rC, EItem::E, EItem::dO, EItem::dR, EItem::dC});
 }
 
 // The pair's raster difference on the character's image (D): 0 unless both variants' raster

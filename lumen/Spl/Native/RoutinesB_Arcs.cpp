@@ -30,6 +30,7 @@ namespace SplNative::AssemblyB {
 namespace {
 
 using DiffBlock::EItem;
+using DiffBlock::SidePoint;
 using DiffBlock::PixelX;
 using DiffBlock::PixelY;
 using TPart = Mrw::CPtr<CSingleContourPart>;
@@ -45,8 +46,6 @@ CFixedNumber WidthPlusOne(const CImageContourPart& part) {
     const CImageRect r = part.GetRect();
     return ::AddFixed(FixedFromDifference(r.right, r.left), Whole(1));
 }
-// The point at fraction t of a frame side.
-CImagePoint SidePoint(const CImageSegment& side, double t) { return GetSegmentPointAtFixed(side, Real(t)); }
 // The frame's width less one pixel.
 CFixedNumber WidthLessOne(const CImageRect& f) { return SubtractFixed(DiffBlock::FrameWidth(f), Whole(1)); }
 

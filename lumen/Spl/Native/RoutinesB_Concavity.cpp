@@ -33,23 +33,15 @@ namespace SplNative::AssemblyB {
 namespace {
 
 using DiffBlock::EItem;
+using DiffBlock::kNoLimit;
+using DiffBlock::SidePoint;
+using DiffBlock::AddRelationsAndWeights;
 using DiffBlock::PixelX;
 using DiffBlock::PixelY;
 using TPart = Mrw::CPtr<CSingleContourPart>;
 using TContour = Mrw::CPtr<CConnectedContour>;
 
-constexpr CFixedNumber kNoLimit{-1024};
-
 CFixedNumber Hull(const CSingleContourPart& part) { return GetConcavityDepth(part, true, kNoLimit); }
-
-// The point at fraction t of a side of the frame, from its first end.
-CImagePoint SidePoint(const CImageSegment& side, double t) { return GetSegmentPointAtFixed(side, Real(t)); }
-
-// The whole classifiers' block, the relations first: rO, cR, rC, E, dO, dR, dC.
-void AddRelationsAndWeights(TContext context, TVector pair, TVector out) {
-    DiffBlock::AddBlock(context, pair, out,
-                        {EItem::rO, EItem::cR, EItem::rC, EItem::E, EItem::dO, EItem::dR, EItem::dC});
-}
 
 // The extreme pixel of a part towards a; an undefined direction fails the check.
 CContourPixel PartExtreme(const CImageContourPart& part, int32_t a) {

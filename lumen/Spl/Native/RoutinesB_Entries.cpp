@@ -10,6 +10,9 @@
 namespace SplNative::AssemblyB {
 
 using DiffBlock::EItem;
+using DiffBlock::kNoLimit;
+using DiffBlock::LessOne;
+using DiffBlock::AddRelationsAndWeights;
 
 // Names of the routines as the programs are told, beside the ones called here:
 //   extreme point [in a half frame]          FindExtremeContourPixel (DiffBlock::ExtremePixel[InRect])
@@ -26,8 +29,6 @@ using DiffBlock::EItem;
 //   large contours of the image              DiffBlock::LargeContours (CountContoursLargerThan)
 
 namespace {
-
-constexpr CFixedNumber kNoLimit{-1024};
 
 // The x or y distance of two contour points, as a whole number of pixels in fixed point.
 CFixedNumber XOffset(const CContourPixel& to, const CContourPixel& from) {
@@ -50,15 +51,6 @@ void AddFixedOrUndefined(TVector out, bool guard, F value) {
     else
         SplNative::AddUndefined(out);
 }
-
-// The whole classifiers' block, the relations first: rO, cR, rC, E, dO, dR, dC.
-void AddRelationsAndWeights(TContext context, TVector pair, TVector out) {
-    DiffBlock::AddBlock(context, pair, out,
-                        {EItem::rO, EItem::cR, EItem::rC, EItem::E, EItem::dO, EItem::dR, EItem::dC});
-}
-
-// The frame's extent less one pixel, in fixed point.
-CFixedNumber LessOne(CFixedNumber extent) { return SubtractFixed(extent, Whole(1)); }
 
 }  // namespace
 

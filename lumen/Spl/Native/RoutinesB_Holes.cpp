@@ -61,7 +61,7 @@ bool Routine652(TContext context, TVector pair, TVector out) {
     const CContourPixel q = DiffBlock::ExtremePixel(context, -10);
     const int32_t yq = PixelY(q), yp = PixelY(e.p);
     AddFixed(out, DivideToFixedChecked(FixedFromDifference(yq, yp), h));
-    DiffBlock::AddBlock(context, pair, out, {EItem::rO, EItem::cR, EItem::rC, EItem::E, EItem::dO, EItem::dR, EItem::dC});
+    DiffBlock::AddRelationsAndWeights(context, pair, out);
     return true;
 }
 

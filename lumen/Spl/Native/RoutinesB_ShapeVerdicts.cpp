@@ -28,23 +28,17 @@ namespace SplNative::AssemblyB {
 namespace {
 
 using DiffBlock::EItem;
+using DiffBlock::kNoLimit;
+using DiffBlock::LessOne;
+using DiffBlock::AddRelationsAndWeights;
 using DiffBlock::PixelX;
 using DiffBlock::PixelY;
 using TContour = Mrw::CPtr<CConnectedContour>;
 using TPart = Mrw::CPtr<CSingleContourPart>;
 
-constexpr CFixedNumber kNoLimit{-1024};
-
-CFixedNumber LessOne(CFixedNumber extent) { return SubtractFixed(extent, Whole(1)); }
-
 // The point at fraction t of a side of the frame, from its top end, and the ray from it.
 CImageLine SideRay(const CImageSegment& side, double t, int32_t direction) {
     return CImageLine(GetSegmentPointAtFixed(side, Real(t)), direction);
-}
-
-void AddRelationsAndWeights(TContext context, TVector pair, TVector out) {
-    DiffBlock::AddBlock(context, pair, out,
-                        {EItem::rO, EItem::cR, EItem::rC, EItem::E, EItem::dO, EItem::dR, EItem::dC});
 }
 
 // The valley depth with the shoulder flag clear, and the valley's opening in whole pixels.
