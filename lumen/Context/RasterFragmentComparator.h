@@ -261,6 +261,14 @@ protected:
     // the request's stretch: nothing when there is no such pattern, INT32_MAX for no decision.
     virtual std::optional<int32_t> RunDivisionPattern(const SDivisionRequest& request, int32_t first,
                                                       int32_t second) const;
+    // added for the translation check
+public:
+    // What a word's language says of characters (RasterExperts.h).
+    class ILanguageContext;
+
+protected:
+    // The language context of v's language; null when there is none (no character conflicts).
+    virtual const ILanguageContext* LanguageContextOf(const LineFrag::CContextVariant& v) const;
 
 private:
     SRasterWordFacts m_word;
