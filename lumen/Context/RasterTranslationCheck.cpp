@@ -108,6 +108,13 @@ bool Compatible(int32_t h, int32_t k)
     return either(n.doubleBar, Set("TwoStemGraphemes")) || either(n.tripleBar, Set("ThreeStemGraphemes"));
 }
 
+// c without its accent; c itself when it has none.
+char16_t BaseCharacter(char16_t c)
+{
+    const char16_t base = GetLetterAccentTable()[c].base;
+    return base != 0 ? base : c;
+}
+
 // The smallest cost over the letter's characters; 0 for an empty text.
 template <class F>
 int SmallestCost(std::u16string_view text, F cost)
@@ -156,6 +163,9 @@ int32_t TranslationCheckPenalty(const STranslationCheck& k)
         }
         upperEvidence = single && upper;
     }
+    const CGraphemeSet& doubleBar = Set("DoubleBarGraphemes");
+    const CGraphemeSet& nLike = Set("RasterFragmentComparatorGraphemes16");
+    const Mrw::CUnicodeSet& nCharacters = Lumen::ModuleConstants().Get<Mrw::CUnicodeSet>("RasterFragmentComparatorCharacters1");
     int64_t total = 0;
     rational smallest(1000), largest(-1000);
     for (int i = 0; i < int(k.letters.size()); ++i) {
@@ -165,12 +175,10 @@ int32_t TranslationCheckPenalty(const STranslationCheck& k)
         auto exact = [&](char16_t c) { return ExactMatch(k.analyzerTable, g, c, kind); };
         int cost = 0;
         if (g == n.one && l.sansSerifOne && l.text.find(u'1') == std::u16string_view::npos) cost = 10;
-        if (Set("DoubleBarGraphemes").Has(g)) {
+        if (doubleBar.Has(g)) {
             cost += 3;
-        } else if (Set("RasterFragmentComparatorGraphemes16").Has(g) &&
-                   std::any_of(l.text.begin(), l.text.end(), [](char16_t c) {
-                       return Lumen::ModuleConstants().Get<Mrw::CUnicodeSet>("RasterFragmentComparatorCharacters1").Has(c);
-                   })) {
+        } else if (nLike.Has(g) &&
+                   std::any_of(l.text.begin(), l.text.end(), [&](char16_t c) { return nCharacters.Has(c); })) {
             cost += SmallestCost(l.text, [&](char16_t c) { return (exact(c) ? 0 : 2) + (conflict(c) ? 2 : 0); });
         } else if (l.variantIndex != 0 && Representative(k, g) == n.a1 && Representative(k, l.bestGrapheme) == n.o) {
             cost += SmallestCost(l.text, [&](char16_t c) { return (exact(c) ? 0 : 3) + (conflict(c) ? 1000 : 0); });
@@ -183,32 +191,31 @@ int32_t TranslationCheckPenalty(const STranslationCheck& k)
                 largest = std::max(largest, ratio);
             }
         } else if (!k.spelled && g == n.c && !upperEvidence) {
+            // "c" and "C" share one shape: without a capital elsewhere its case is no error.
         } else if (k.number && g == n.go) {
+            // A number gives "g_o" texts of its own, which are not weighed here.
         } else {
             cost += SmallestCost(l.text, [&](char16_t c) {
-                int v = 3;
-                if (exact(c)) {
+                int v;
+                if (exact(c))
                     v = 0;
-                } else if (c != u'i' && c != n.shortI && c != n.iDot &&
-                           ExactMatch(&Global(k), Representative(k, g),
-                                      GetLetterAccentTable()[c].base != 0 ? GetLetterAccentTable()[c].base : c,
-                                      kind)) {
-                    v = 6;
-                } else if (l.checkedTwice && g == n.capitalI && c == u'1') {
+                else if (c != u'i' && c != n.shortI && c != n.iDot &&
+                         ExactMatch(&Global(k), Representative(k, g), BaseCharacter(c), kind))
+                    v = 6;  // the language lacks a form its own letter has elsewhere
+                else if (l.checkedTwice && g == n.capitalI && c == u'1')
                     v = 0;
-                } else {
+                else
                     v = RankCost(k, l, c, kind);
-                }
                 return v + (conflict(c) ? 5 : 0);
             });
         }
         total -= cost;
     }
-    int32_t result = Saturate32(total);
+    // Zeros of clearly different widths, or one as wide as a round letter, were letters O.
     if (rational(4) * largest > rational(5) * smallest) return Saturate32(total - 5);
     if (!(k.textType & 0x200) && rational(100) * largest > rational(95))
-        return k.textType & 0x10000 ? result : Saturate32(total - 10);
-    return result;
+        return k.textType & 0x10000 ? Saturate32(total) : Saturate32(total - 10);
+    return Saturate32(total);
 }
 
 }  // namespace Context::Raster
