@@ -481,7 +481,8 @@ int32_t CRasterFragmentComparator::CutScore(const CContextVariant& v, int first,
 SRasterWordFacts CRasterFragmentComparator::ReadRasterWord(const CContextFragment& fragment) const
 {
     // The words carry no line geometry of their own yet: the x-height is the word's letter
-    // height, the capital and base heights are unknown (0), and the O statistics are empty.
+    // height, the capital and base heights are unknown (0), so the geometry analyzer is not
+    // asked, and the O statistics are empty.
     SRasterWordFacts facts;
     facts.xHeight = fragment.AnalysisHeight() > 0 ? fragment.AnalysisHeight() : fragment.Height();
     if (const auto* analyzer = dynamic_cast<const CContextAnalyzer*>(Owner()))
@@ -569,12 +570,16 @@ int32_t CRasterFragmentComparator::StructSubstitutionBonus(const CContextVariant
 int32_t CRasterFragmentComparator::GlobalGeometryEstimate(const CContextVariant& v, int32_t excess,
                                                           uint32_t textType) const
 {
+    // The excess is over the line's base height; a word that does not know it would weigh its
+    // letters against the whole height and condemn every small letter.
+    if (!m_word.lineGeometry) return 0;
     return CGeometryAnalyzer(v, excess, textType).VariantPenalty();
 }
 
 int32_t CRasterFragmentComparator::LocalGeometryEstimate(const CContextVariant& v, int32_t excess,
                                                          uint32_t textType) const
 {
+    if (!m_word.lineGeometry) return 0;
     return CGeometryAnalyzer(v, excess, textType).VariantPairPenalty();
 }
 

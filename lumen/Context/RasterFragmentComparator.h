@@ -43,6 +43,7 @@ struct SRasterWordFacts {
     int32_t xHeight = 0;           // the line's x-height and capital height
     int32_t capitalHeight = 0;
     int32_t baseHeight = 0;        // the line's base height
+    bool lineGeometry = false;     // the heights above were measured on the line
     int32_t referenceHeight = 0;   // a reference height of the line and two of its counters
     int32_t lineCounter1 = 0;
     int32_t lineCounter2 = 0;
