@@ -9,6 +9,7 @@
 #include <string_view>
 #include <unordered_map>
 
+#include "lumen/Context/RasterTwins.h"
 #include "lumen/FragmRec/LetterWeights.h"
 #include "lumen/LineFrag/ContextFragment.h"
 #include "lumen/LineFrag/ImageRecognizer.h"
@@ -681,7 +682,8 @@ private:
                     cap(letter, 2);
                 else if (!modelled)
                     cap(letter, v.dictionaryLanguage ? 2 : 1);
-                else
+                // One letter under accents that the image cannot tell apart is no doubt.
+                else if (!Context::AreConfusableTwins(g, c.alternativeGrapheme))
                     cap(letter, 3);
             }
         }

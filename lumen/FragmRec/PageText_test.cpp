@@ -1,6 +1,7 @@
 // The page text over hand-built fragment descriptions and over rendered lines read by normal
 // hypotheses, written into the page folder's test host.
 #include "lumen/FragmRec/PageText.h"
+#include "lumen/Context/RasterTwins.h"
 #include "lumen/FragmRec/PageTextHost_test.h"
 #include "lumen/FragmRec/SecondStageRecognizer.h"
 
@@ -464,6 +465,53 @@ TEST_F(PageText, SecondReadingsAreDoubtfulUnlessSubstitutable) {
     const std::vector<CRecognizerCharacter>& records = Variants(0).at(0)->characters->records;
     EXPECT_NE(records[0].flags & RCF_DOUBTFUL, 0u);
     EXPECT_EQ(records[1].flags & RCF_DOUBTFUL, 0u);
+}
+
+// In a modelled word a second reading is a doubt of level 3, unless the classifiers' other
+// reading is the same letter under an accent the image cannot tell apart.
+TEST_F(PageText, ModelledSecondReadingsOfAccentTwinsAreNoDoubt) {
+    if (!SubstitutionTablesBuilt()) BuildSubstitutionTables();
+    const int e = GetGraphemeByText(u"e"), eAcute = GetGraphemeByText(u"é"), eGrave = GetGraphemeByText(u"è"),
+              eDiaeresis = GetGraphemeByText(u"ë");
+    ASSERT_TRUE(TextSubstitutions().Range(eAcute).empty());
+    for (int other : {e, eGrave, eDiaeresis, GetGraphemeByText(u"o")}) {
+        SVariant r = Reading(u"é");
+        CShortRecResult& result = results.emplace_back();
+        CRecVariant first, second;
+        first.grapheme = GetGraphemeByText(u"x");
+        first.weight = 60;
+        first.packed = kSure;
+        second.grapheme = eAcute;
+        second.weight = 50;
+        second.packed = kSure;
+        result.Insert(first);
+        result.Insert(second);
+        r.characters[0].result = &result;
+        r.characters[0].chosen = 1;
+        r.characters[0].alternativeGrapheme = other;
+        r.wordFlags = VF_Modelled;
+        AddWord(r);
+    }
+    Threshold(3);
+    AppendWords(cursor, fragment);
+    const std::vector<CWordVariant*> v = Variants(0);
+    ASSERT_EQ(v.size(), 4u);
+    auto doubtful = [&](size_t i) { return (v[i]->characters->records[0].flags & RCF_DOUBTFUL) != 0; };
+    EXPECT_FALSE(doubtful(0));  // e: an acute accent may be missed
+    EXPECT_FALSE(doubtful(1));  // è: the acute and the grave accent are confused
+    EXPECT_TRUE(doubtful(2));   // ë: a diaeresis is not taken for an acute accent
+    EXPECT_TRUE(doubtful(3));   // o: another letter
+}
+
+TEST(PageTextTwins, AccentTwinsFollowTheAccentConfusions) {
+    auto g = [](const char16_t* text) { return GetGraphemeByText(text); };
+    EXPECT_TRUE(Context::AreConfusableTwins(g(u"é"), g(u"é")));
+    EXPECT_TRUE(Context::AreConfusableTwins(g(u"é"), g(u"e")));
+    EXPECT_TRUE(Context::AreConfusableTwins(g(u"e"), g(u"é")));
+    EXPECT_TRUE(Context::AreConfusableTwins(g(u"é"), g(u"è")));
+    EXPECT_FALSE(Context::AreConfusableTwins(g(u"é"), g(u"ë")));
+    EXPECT_FALSE(Context::AreConfusableTwins(g(u"é"), g(u"o")));
+    EXPECT_FALSE(Context::AreConfusableTwins(g(u"é"), -1));
 }
 
 // A reading takes the threshold of the parameters of the block where it starts.

@@ -154,6 +154,21 @@ SValue BuildCutRules(CConstantRegistry&, const SNameListRecord& record) {
     return CConstantRegistry::Make(std::move(rules));
 }
 
+// Division rules in table order: the two-letter reading (two names), the merged letter, the two
+// pattern names. Every name must name a grapheme.
+SValue BuildDivisionRules(CConstantRegistry&, const SNameListRecord& record) {
+    CheckTable(record, 3, 3);
+    CDivisionRuleRows rows;
+    for (const SNameListLine& entry : record.entries) {
+        const std::vector<int> pair = GraphemeListFromString(ToNameList(entry.fields[0]).Ptr());
+        const std::vector<int> patterns = GraphemeListFromString(ToNameList(entry.fields[2]).Ptr());
+        if (pair.size() != 2 || patterns.size() != 2)
+            BadRecord(record, "a division rule needs two letters and two patterns");
+        rows.push_back({{pair[0], pair[1]}, Grapheme(entry.fields[1]), {patterns[0], patterns[1]}});
+    }
+    return CConstantRegistry::Make(std::move(rows));
+}
+
 // Substitution rows in table order: from grapheme, to grapheme, weight (a 32-bit number),
 // flags (a 32-bit number in decimal, or hexadecimal after "0x").
 SValue BuildSubstitutions(CConstantRegistry&, const SNameListRecord& record) {
@@ -369,6 +384,7 @@ void AddGraphemeKinds(TConstantBuilders& b) {
     b["oneletterwords"] = BuildOneLetterWords;
     b["graphemepairs"] = BuildGraphemePairs;
     b["cutrules"] = BuildCutRules;
+    b["divisionrules"] = BuildDivisionRules;
     b["substitutions"] = BuildSubstitutions;
     b["gluerules"] = BuildGlueRules;
     b["definedgraphemes"] = BuildDefinedGraphemes;
@@ -385,8 +401,8 @@ void AddGraphemeKinds(TConstantBuilders& b) {
 
 bool IsGraphemeKind(std::string_view kind) {
     for (std::string_view k :
-         {"grapheme", "graphemes", "graphemeunion", "classes", "readings", "graphemepairs", "cutrules", "substitutions",
-          "cjkgraphemes", "cjkgroup", "definedgraphemes", "nameprefixes", "accentextension", "heightextension"})
+         {"grapheme", "graphemes", "graphemeunion", "classes", "readings", "graphemepairs", "cutrules", "divisionrules",
+          "substitutions", "cjkgraphemes", "cjkgroup", "definedgraphemes", "nameprefixes", "accentextension", "heightextension"})
         if (kind == k) return true;
     return false;
 }

@@ -90,6 +90,9 @@ std::vector<std::string> GraphemeNamesOf(const SNameListRecord& r) {
             add(e.fields.at(0));
             add(e.fields.at(2));
         }
+    if (r.kind == "divisionrules")
+        for (const SNameListLine& e : r.entries)
+            for (const std::string& f : e.fields) add(f);
     if (r.kind == "substitutions")
         for (const SNameListLine& e : r.entries) {
             add(e.fields.at(0));

@@ -202,6 +202,16 @@ struct SGraphemeSubstitution {
 };
 using CGraphemeSubstitutions = std::vector<SGraphemeSubstitution>;
 
+// A row of the division rules: a reading of two letters (their graphemes in order), the one
+// letter the same stretch merges into, and the two pattern graphemes of the structural
+// comparison that tells them apart, in table order.
+struct SDivisionRuleRow {
+    int32_t pair[2];
+    int32_t merged;
+    int32_t patterns[2];
+};
+using CDivisionRuleRows = std::vector<SDivisionRuleRow>;
+
 // A row of the glue rules as written: a left fragment followed by a right fragment forms the
 // glued grapheme. The names stay UTF-8 text here; the rule table resolves them, so that a name
 // the catalog lacks costs only its row.

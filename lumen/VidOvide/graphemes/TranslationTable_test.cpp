@@ -281,7 +281,8 @@ TEST_F(GlobalTranslationTable, BuiltFromTheOldTableAndTheCharacterGraphemes) {
 }
 
 // Every grapheme of the catalog can be read as some text, except the accent marks, which are
-// read only together with their letter.
+// read only together with their letter, and the keys of the structural patterns that weigh a
+// merged letter against its division ("merge_m"), which no text is read as.
 TEST_F(GlobalTranslationTable, EveryCatalogGraphemeHasAReading) {
     const CTranslationTable& table = GetGlobalTranslationTable();
     CGraphemeSet marks;
@@ -290,7 +291,9 @@ TEST_F(GlobalTranslationTable, EveryCatalogGraphemeHasAReading) {
     std::vector<std::string> missing;
     for (int id = 1; id <= LastCatalogGrapheme(); ++id) {
         if (!IsDefinedGrapheme(id) || marks.Has(id) || table.Get(id).count > 0) continue;
-        missing.push_back(GetGraphemeName(id).ToUtf8());
+        const std::string name = GetGraphemeName(id).ToUtf8();
+        if (name.starts_with("merge_")) continue;
+        missing.push_back(name);
     }
     std::string list;
     for (const std::string& name : missing) list += name + " ";
