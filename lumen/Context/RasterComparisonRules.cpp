@@ -923,7 +923,22 @@ int CRasterFragmentComparator::GraphemeLetterCount(int32_t grapheme) const
     return GetGlobalTranslationTable().Get(grapheme).length;
 }
 
-bool CRasterFragmentComparator::FullHeightLevels(const CContextVariant&, int, bool) const { return false; }
+bool CRasterFragmentComparator::FullHeightLevels(const CContextVariant& v, int letter, bool upper) const
+{
+    static const CGlyphLevel full{{100, 100, 100, 100, 0, 0}};
+    const CContextVariant::SLetter& l = v.Letters[letter];
+    const CTranslationTable::CEntry& e = Translations().Get(l.Grapheme);
+    const uint16_t kind = SmallCaps(v) ? TF_Capital : TF_Small;
+    bool any = false;
+    for (int i = 0; i < e.count; ++i) {
+        const CTranslation& t = *e.translations[i];
+        if ((t.Flags() & kind) == 0 || t.Length() != 1 || !TextHas(l.Text, t.Text()[0])) continue;
+        const CGlyphLevel* level = t.Geometry().levels[upper ? 0 : 2];
+        if (level == nullptr || !(*level == full)) return false;
+        any = true;
+    }
+    return any;
+}
 
 bool CRasterFragmentComparator::IsAccentPair(int32_t x, int32_t y) const
 {

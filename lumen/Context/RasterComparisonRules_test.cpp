@@ -458,3 +458,203 @@ TEST_F(RasterComparisonRules, IndexAgainstPlainReading)
 }
 
 }  // namespace
+
+namespace {
+
+// A letter before the two-stem letter that stands lower than it: its top and, with its own
+// x-height known, its x-height tell how much taller the two-stem letter is.
+TEST_F(RasterComparisonRules, TwoStemAgainstItsNeighbour)
+{
+    word.xHeight = 12;
+    comparator.AttachWith({}, word);
+    comparator.fullHeight = true;
+    SRasterArcFacts before = Frag(0, 8, 10, 20);
+    comparator.arcs = {{1, before}, {2, Frag(11, 0, 21, 20, kChecked)}};
+    const CContextVariant single = Reading({"x", "U"}, {1, 2});
+    const CContextVariant pair = Reading({"x", "l", "l"}, {1, 3, 4});
+    // 3 for the checked U, and 8 x 35 / 20 for the difference of the tops.
+    EXPECT_EQ(17, Stretch(&C::TwoStemCompare, pair, 1, 2, single, 1, 1));
+    EXPECT_EQ(-17, Stretch(&C::TwoStemCompare, single, 1, 1, pair, 1, 2));
+    // With the neighbour's x-height at the line's: (8 x 35 / 20) / 2 more.
+    comparator.arcs[1].xHeight = 12;
+    comparator.arcs[1].height = 12;
+    EXPECT_EQ(24, Stretch(&C::TwoStemCompare, pair, 1, 2, single, 1, 1));
+    // An x-height far from the line's stops that step.
+    comparator.arcs[1].xHeight = 6;
+    EXPECT_EQ(17, Stretch(&C::TwoStemCompare, pair, 1, 2, single, 1, 1));
+    // A gap wider than half the letter height, or a fragment of no height: the base alone.
+    comparator.arcs[2] = Frag(18, 0, 28, 20, kChecked);
+    EXPECT_EQ(3, Stretch(&C::TwoStemCompare, pair, 1, 2, single, 1, 1));
+    comparator.arcs[2] = Frag(11, 0, 21, 0, kChecked);
+    EXPECT_EQ(3, Stretch(&C::TwoStemCompare, pair, 1, 2, single, 1, 1));
+    // Outside the word there is no neighbour to weigh.
+    comparator.arcs[2] = Frag(11, 0, 21, 20, kChecked);
+    EXPECT_EQ(3, Stretch(&C::TwoStemCompare, Reading({"l", "l"}, {3, 4}), 0, 1, Reading({"U"}, {2}), 0, 0));
+}
+
+// Two languages of one script, the second reading without the accent: the diacritic wins when
+// the image backs it.
+TEST_F(RasterComparisonRules, ForeignDiacritics)
+{
+    CTestModel french(EModelKind::Word, "French"), german(EModelKind::Word, "German");
+    const uint32_t word = 0x04;
+    // One fragment read as "e/": its translations hold the accented letter only.
+    comparator.arcs = {{2, Frag(10, 0, 20, 20, 0, 0, "e/")}};
+    const CContextVariant accented = Reading({"t", "e/"}, {1, 2}, &french, word, {u"t", u"\u00E9"});
+    const CContextVariant plain = Reading({"t", "e"}, {1, 2}, &german, word, {u"t", u"e"});
+    EXPECT_EQ(6, Whole(&C::ForeignDiacriticsCompare, accented, plain));
+    EXPECT_EQ(-6, Whole(&C::ForeignDiacriticsCompare, plain, accented));
+    // One language, or readings of other kinds: no opinion.
+    const CContextVariant plainFrench = Reading({"t", "e"}, {1, 2}, &french, word, {u"t", u"e"});
+    EXPECT_EQ(0, Whole(&C::ForeignDiacriticsCompare, accented, plainFrench));
+    const CContextVariant other = Reading({"t", "e"}, {1, 2}, &german, 0, {u"t", u"e"});
+    EXPECT_EQ(0, Whole(&C::ForeignDiacriticsCompare, accented, other));
+    // A fragment read as "e" does not stand for the accent.
+    comparator.arcs[2].bestGrapheme = G("e");
+    EXPECT_EQ(0, Whole(&C::ForeignDiacriticsCompare, accented, plain));
+    // Two fragments of one stretch: the plain one filtered and better, the other an accented
+    // form of the plain one's grapheme.
+    SRasterArcFacts a = Frag(10, 0, 20, 20, 0, 0, "e/"), b = Frag(10, 4, 20, 20, 0, kFiltered, "e");
+    a.bestWeight = 60, b.bestWeight = 40;
+    comparator.arcs = {{2, a}, {3, b}};
+    const CContextVariant apart = Reading({"t", "e"}, {1, 3}, &german, word, {u"t", u"e"});
+    EXPECT_EQ(6, Whole(&C::ForeignDiacriticsCompare, accented, apart));
+    comparator.arcs[3].flags2 = 0;
+    EXPECT_EQ(0, Whole(&C::ForeignDiacriticsCompare, accented, apart));
+}
+
+TEST_F(RasterComparisonRules, InvertedExclamationWithoutDescent)
+{
+    word.capitalHeight = 30;
+    comparator.AttachWith({}, word);
+    SRasterArcFacts mark = Frag(0, 0, 5, 20);
+    mark.descent = 3;
+    comparator.arcs = {{1, mark}};
+    SReading rx{.texts = {u"\u00A1", u"a"}, .coreBegin = 1, .graphemes = {G("!1"), G("a")}, .arcs = {1, 2}};
+    SReading ry{.texts = {u"i", u"a"}, .graphemes = {G("i"), G("a")}, .arcs = {1, 2}};
+    const CContextVariant x = Make(rx), y = Make(ry);
+    EXPECT_EQ(-2, Whole(&C::SpanishExclCompare, x, y));
+    EXPECT_EQ(2, Whole(&C::SpanishExclCompare, y, x));
+    // A descent beyond a tenth of the capital height is the mark's own.
+    comparator.arcs[1].descent = 4;
+    EXPECT_EQ(0, Whole(&C::SpanishExclCompare, x, y));
+}
+
+TEST_F(RasterComparisonRules, RomanTwo)
+{
+    word.xHeight = 12;
+    comparator.AttachWith({}, word);
+    CTestModel roman(EModelKind::RomanNumber);
+    comparator.arcs = {{1, Frag(0, 0, 5, 20, 0, 0, "I")}, {2, Frag(5, 0, 10, 20, 0, 0, "I")},
+                       {3, Frag(0, 0, 10, 20, 0, 0, "||")}};
+    const CContextVariant two = Reading({"I", "I"}, {1, 2}, &roman);
+    const CContextVariant bars = Reading({"||"}, {3});
+    EXPECT_EQ(4, Whole(&C::RomanIICompare, two, bars));
+    EXPECT_EQ(-4, Whole(&C::RomanIICompare, bars, two));
+    // Sticks no taller than four thirds of the line's height.
+    contextA = ValidContext(nullptr, 15);
+    EXPECT_EQ(0, Whole(&C::RomanIICompare, two, bars));
+    EXPECT_EQ(0, Whole(&C::RomanIICompare, Reading({"I", "I"}, {1, 2}), bars));
+    comparator.arcs[1].bestGrapheme = comparator.arcs[2].bestGrapheme = G("|");
+    EXPECT_EQ(4, PairFirst(&C::RomanIISansSerifCompare, two, bars));
+    comparator.arcs[2].bestGrapheme = G("I");
+    EXPECT_EQ(0, PairFirst(&C::RomanIISansSerifCompare, two, bars));
+}
+
+TEST_F(RasterComparisonRules, PlacesOfSeveralLetters)
+{
+    // "f" cut at two places: the one that reaches further wins.
+    comparator.arcs = {{1, Frag(0, 0, 8, 20)}, {2, Frag(0, 0, 10, 20)}};
+    comparator.arcs[1].endVertex = 3, comparator.arcs[2].endVertex = 4;
+    const CContextVariant shortF = Reading({"f", "i"}, {1, 3}), longF = Reading({"f", "l"}, {2, 4});
+    EXPECT_EQ(-4, Stretch(&C::CuttedSmallFCompare, shortF, 0, 1, longF, 0, 1));
+    EXPECT_EQ(4, Stretch(&C::CuttedSmallFCompare, longF, 0, 1, shortF, 0, 1));
+    // Bad open bounds, each fragment once.
+    comparator.arcs[5] = Frag(0, 0, 10, 20, 0, SRasterArcFacts::BadOpenBound);
+    const CContextVariant bad = Reading({"f", "i"}, {5, 5});
+    EXPECT_EQ(-10, Stretch(&C::BadOpenBoundCompare, bad, 0, 1, shortF, 0, 1));
+    // A ligature against its letters standing apart: the letters win, more so when the
+    // ligature's fragment was checked twice.
+    comparator.arcs[6] = Frag(0, 0, 12, 20);
+    comparator.arcs[7] = Frag(0, 0, 5, 20);
+    comparator.arcs[8] = Frag(7, 0, 12, 20);
+    const CContextVariant ligature = Reading({"f", "i"}, {6, 6}), apart = Reading({"f", "i"}, {7, 8});
+    EXPECT_EQ(-5, Stretch(&C::LigatureWithGapCompare, ligature, 0, 0, apart, 0, 1));
+    EXPECT_EQ(5, Stretch(&C::LigatureWithGapCompare, apart, 0, 1, ligature, 0, 0));
+    comparator.arcs[6].flags1 = SRasterArcFacts::CheckedTwice;
+    EXPECT_EQ(-10, Stretch(&C::LigatureWithGapCompare, ligature, 0, 0, apart, 0, 1));
+    comparator.arcs[8].left = 5;
+    EXPECT_EQ(0, Stretch(&C::LigatureWithGapCompare, ligature, 0, 0, apart, 0, 1));
+}
+
+TEST_F(RasterComparisonRules, MergedFragments)
+{
+    SRasterVariantFacts merged;
+    merged.flags = SRasterVariantFacts::Merged;
+    comparator.choices[{3, 0}] = merged;
+    SRasterArcFacts m = Frag(0, 0, 10, 20, kChecked | kLeftCut);
+    m.referenceWeight = 20;
+    comparator.arcs = {{3, m}};
+    const CContextVariant pair = Reading({"r", "n"}, {1, 2});
+    const CContextVariant single = Reading({"m"}, {3});
+    EXPECT_EQ(10, Stretch(&C::MergeCompare, pair, 0, 1, single, 0, 0));
+    EXPECT_EQ(-10, Stretch(&C::MergeCompare, single, 0, 0, pair, 0, 1));
+    // A pair cut on the right of its first fragment, against a single letter: no opinion.
+    comparator.arcs[1] = Frag(0, 0, 5, 20, kRightCut);
+    EXPECT_EQ(0, Stretch(&C::MergeCompare, pair, 0, 1, single, 0, 0));
+    comparator.arcs.erase(1);
+    comparator.arcs[3].referenceWeight = 30;
+    EXPECT_EQ(0, Stretch(&C::MergeCompare, pair, 0, 1, single, 0, 0));
+}
+
+TEST_F(RasterComparisonRules, NumbersAndUkrainianEndings)
+{
+    CTestModel number(EModelKind::Number);
+    // "1(0)5" read as "1" "0" "5": the round digit inside the number wins.
+    const CContextVariant digits = Reading({"1", "0", "5", "5"}, {1, 2, 4, 5}, &number);
+    const CContextVariant brackets = Reading({"1", "(", ")", "5", "5"}, {1, 6, 7, 4, 5}, &number);
+    EXPECT_EQ(5, Stretch(&C::ParenthesisCompare, digits, 1, 1, brackets, 1, 2));
+    EXPECT_EQ(-5, Stretch(&C::ParenthesisCompare, brackets, 1, 2, digits, 1, 1));
+    // A pair that ends the number.
+    EXPECT_EQ(0, Stretch(&C::ParenthesisCompare, digits, 1, 1, Reading({"1", "(", ")"}, {1, 6, 7}, &number), 1, 2));
+    // A Ukrainian word ending in "и" against "і" + "ї" read from two sticks.
+    CTestModel ukrainian(EModelKind::Word, "Ukrainian");
+    const CContextVariant single = Reading({"a", "u"}, {1, 2}, &ukrainian, 0, {u"a", u"\u0438"});
+    const CContextVariant pair = Reading({"a", "l", "l"}, {1, 3, 4}, &ukrainian, 0, {u"a", u"\u0456", u"\u0457"});
+    EXPECT_EQ(5, Stretch(&C::UkrainainFlexCompare, single, 1, 1, pair, 1, 2));
+    EXPECT_EQ(-5, Stretch(&C::UkrainainFlexCompare, pair, 1, 2, single, 1, 1));
+    CTestModel russian(EModelKind::Word, "Russian");
+    const CContextVariant other = Reading({"a", "u"}, {1, 2}, &russian, 0, {u"a", u"\u0438"});
+    EXPECT_EQ(0, Stretch(&C::UkrainainFlexCompare, other, 1, 1, pair, 1, 2));
+}
+
+TEST_F(RasterComparisonRules, HAgainstLAndStick)
+{
+    word.capitalHeight = 20;
+    comparator.AttachWith({}, word);
+    comparator.arcs = {{1, Frag(0, 0, 10, 20, 0, 0, "h")}, {2, Frag(0, 0, 5, 20, 0, 0, "l")},
+                       {3, Frag(5, 8, 10, 20, 0, 0, "i,")}};
+    const CContextVariant h = Reading({"h"}, {1});
+    const CContextVariant li = Reading({"l", "i,"}, {2, 3});
+    // A short second stroke: the reading "h" loses.
+    EXPECT_EQ(6, Stretch(&C::HliCompare, h, 0, 0, li, 0, 1));
+    EXPECT_EQ(-6, Stretch(&C::HliCompare, li, 0, 1, h, 0, 0));
+    comparator.arcs[3].height = 17;
+    EXPECT_EQ(-6, Stretch(&C::HliCompare, h, 0, 0, li, 0, 1));
+    comparator.arcs[3].flags2 = SRasterArcFacts::Flag2Bit6;
+    EXPECT_EQ(0, Stretch(&C::HliCompare, h, 0, 0, li, 0, 1));
+}
+
+TEST_F(RasterComparisonRules, CutLigatureKeepsItsLetters)
+{
+    comparator.arcs = {{1, Frag(0, 2, 5, 20, kRightCut)}, {2, Frag(5, 4, 10, 20, kLeftCut, kFiltered)},
+                       {3, Frag(0, 0, 10, 20)}};
+    const CContextVariant pair = Reading({"f", "i"}, {1, 2});
+    const CContextVariant single = Reading({"fi"}, {3});
+    EXPECT_EQ(-10, PairFirst(&C::CuttedLigatureCompare, pair, single));
+    comparator.arcs[3].top = 3;
+    EXPECT_EQ(0, PairFirst(&C::CuttedLigatureCompare, pair, single));
+    EXPECT_EQ(0, PairFirst(&C::CuttedLigatureCompare, pair, Reading({"m"}, {3})));
+}
+
+}  // namespace

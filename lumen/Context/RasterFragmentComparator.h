@@ -276,8 +276,8 @@ protected:
     virtual bool GraphemeRepresents(int32_t grapheme, bool smallCaps, char16_t c) const;
     // How many letters a grapheme stands for.
     virtual int GraphemeLetterCount(int32_t grapheme) const;
-    // Whether the top (upper) or bottom levels of every translation of letter i of v reach the
-    // full letter height.
+    // Whether the top (upper) or bottom level of every translation of letter i of v that reads
+    // one of the letter's characters is the full-height level; false when none reads one.
     virtual bool FullHeightLevels(const LineFrag::CContextVariant& v, int letter, bool upper) const;
     // Whether a reading of x where another reading has y is an accent confusion: the two are
     // members of one accent ring, or both are sticks.
