@@ -455,6 +455,20 @@ TEST_F(RasterComparisonRules, IndexAgainstPlainReading)
     CTestModel number(EModelKind::Number);
     ra.model = &number;
     EXPECT_EQ(0, Whole(&C::PunctIndexCompare, Make(ra), b));
+    // Before both words, an upper index that continues one both readings share: +3.
+    const uint32_t upper = 2u << 14;
+    comparator.choices = {{{1, 1}, SRasterVariantFacts{.flags = upper}}, {{2, 1}, SRasterVariantFacts{.flags = upper}}};
+    SReading rc{.texts = {u"'", u"'", u"a"}, .coreBegin = 2, .graphemes = {G("'"), G("'"), G("a")},
+                .arcs = {1, 2, 3}, .variantIndex = {1, 1, 0}};
+    SReading rd{.texts = {u"'", u".", u"a"}, .coreBegin = 2, .graphemes = {G("'"), G("."), G("a")},
+                .arcs = {1, 2, 3}, .variantIndex = {1, 0, 0}};
+    EXPECT_EQ(3, Whole(&C::PunctIndexCompare, Make(rc), Make(rd)));
+    EXPECT_EQ(-3, Whole(&C::PunctIndexCompare, Make(rd), Make(rc)));
+    // An index position of 3 is no position the rule knows.
+    comparator.choices[{2, 1}] = SRasterVariantFacts{.flags = 3u << 14};
+    rc.coreBegin = 0, rd.coreBegin = 0;
+    comparator.choices.erase({1, 1});
+    EXPECT_THROW(Whole(&C::PunctIndexCompare, Make(rc), Make(rd)), Mrw::CException);
 }
 
 }  // namespace
