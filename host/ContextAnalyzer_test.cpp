@@ -6,6 +6,7 @@
 #include "host/HostParams.h"
 #include "lumen/Context/ContextAnalyzer.h"
 #include "lumen/Context/FragmentComparisonTables.h"
+#include "lumen/Context/RasterFragmentComparator.h"
 #include "lumen/FragmRec/TextRecognizer.h"
 #include "lumen/LineFrag/WordContext.h"
 #include "lumen/VidOvide/graphemes/Grapheme.h"
@@ -101,8 +102,9 @@ TEST(ContextAnalyzer, SessionBuildsAnalyzer) {
     EXPECT_FALSE(FragmRec::GetTextContext().DefersLines());
 }
 
-// The analyzer ranks readings with the language rules, whose tables the module's start-up
-// builds; a reading without a model's language reads the analyzer's languages.
+// The analyzer ranks readings with the image rules on top of the language rules, whose tables
+// the module's start-up builds; a reading without a model's language reads the analyzer's
+// languages.
 TEST(ContextAnalyzer, ComparatorRanksWithTheLanguageRules) {
     SModuleSession m;
     const uint32_t handle = m.Attach(new CHostParams(TEXT_TYPE_NORMAL, LangInfo::GetLanguageId("English")));
@@ -110,8 +112,18 @@ TEST(ContextAnalyzer, ComparatorRanksWithTheLanguageRules) {
     auto* analyzer = dynamic_cast<Context::CContextAnalyzer*>(&m.session->Pool().GetContext(handle));
     ASSERT_NE(analyzer, nullptr);
     Context::CFragmentComparator& comparator = analyzer->Comparator();
-    EXPECT_EQ(std::u16string(comparator.ComparisonMap().entries[0].name), u"SpellingCompare");
+    ASSERT_NE(dynamic_cast<Context::CRasterFragmentComparator*>(&comparator), nullptr);
+    EXPECT_EQ(std::u16string(comparator.ComparisonMap().entries[0].name), u"LetterHeightCompare");
+    ASSERT_NE(comparator.ComparisonMap().base, nullptr);
+    EXPECT_EQ(std::u16string(comparator.ComparisonMap().base->entries[0].name), u"SpellingCompare");
     EXPECT_EQ(std::u16string(comparator.TieBreakTable()[0].name), u"TrigrammsCompare");
+    EXPECT_EQ(std::u16string(comparator.TieBreakTable()[1].name), u"GlobalGeometryCompare");
+    // Every set the image rules read is among the start-up constants.
+    const Context::SRasterSets& sets = Context::RasterSets();
+    EXPECT_TRUE(sets.uLike->Has(GetGraphemeByName("U")));
+    EXPECT_TRUE(sets.closingBrackets[0]->Has(u')'));
+    EXPECT_TRUE(sets.openingBrackets[5]->Has(u'"'));
+    EXPECT_FALSE(sets.closingBrackets[5]->Has(u'('));
     EXPECT_EQ(Context::FragmentComparisonTables().oneLetterWords->size(), 8u);
     EXPECT_GE(Context::FragmentComparisonTables().lookAlikes.size(), 12u);
     const LineFrag::CContextVariant unmodelled;

@@ -5,6 +5,7 @@
 #include <algorithm>
 
 #include "lumen/Context/GeometryDescription.h"
+#include "lumen/Context/RasterFragmentComparator.h"
 #include "lumen/VidOvide/charclasses/GraphicsTypes.h"
 #include "lumen/VidOvide/charclasses/StartupConstants.h"
 #include "lumen/VidOvide/graphemes/AccentTables.h"
@@ -61,7 +62,7 @@ CContextAnalyzer::CContextAnalyzer(Mrw::CPtr<ITextLanguage> textLanguage, int la
 CContextAnalyzer::CContextAnalyzer(STextLanguage textLanguage, int languageIndex)
     : m_manager(Mrw::GetCurrentMemoryManager()), m_textLanguage(std::move(textLanguage)),
       m_languageIndex(languageIndex), m_graphicsTypes(m_textLanguage.languages.size(), Lumen::GT_None),
-      m_comparator(std::make_unique<CFragmentComparator>(this))
+      m_comparator(std::make_unique<CRasterFragmentComparator>(this))
 {
     for (Mrw::CUnicodeSet& set : m_characterSets) set.Add(kUnknownCharacter);
     m_allowed.Clear();

@@ -18,6 +18,7 @@
 
 #include "lumen/Context/FragmentComparator.h"
 #include "platform/Marrow/Rational.h"
+#include "platform/Marrow/UnicodeSet.h"
 
 class CGraphemeSet;
 
@@ -42,6 +43,7 @@ struct SRasterWordFacts {
     int32_t xHeight = 0;           // the line's x-height and capital height
     int32_t capitalHeight = 0;
     int32_t baseHeight = 0;        // the line's base height
+    bool lineGeometry = false;     // the heights above were measured on the line
     int32_t referenceHeight = 0;   // a reference height of the line and two of its counters
     int32_t lineCounter1 = 0;
     int32_t lineCounter2 = 0;
@@ -51,8 +53,8 @@ struct SRasterWordFacts {
     int32_t sansSerifOneNum = 0;   // the ratio of the sans-serif "1" test
     int32_t sansSerifOneDen = 1;
     bool capitalContext = false;   // the word stands in a capital context
-    SOStatistics oStatistics;
-    Mrw::rational referenceRatio;  // the line's width-to-height reference
+    SOStatistics oStatistics{};
+    Mrw::rational referenceRatio{};  // the line's width-to-height reference
 };
 
 // The recognition summary of a fragment. Width and height are right - left and bottom - top;
@@ -95,6 +97,8 @@ struct SRasterVariantFacts {
     uint32_t flags = 0;
     int32_t grapheme = 0;
     int16_t weight = 0;
+    int16_t omnifont = 0;  // the omnifont and contour classifiers' values (flags Omnifont, Contour)
+    int16_t contour = 0;
     int caseCode = 0;  // the signed 3-bit case field: 1 lower, 2 upper, 3 title case
     // 0 none, 1 lower index, 2 upper index.
     int IndexPosition() const noexcept { return int(flags >> 14) & 3; }
@@ -111,8 +115,38 @@ struct SDivisionRequest {
     int firstB = 0, lastB = 0;
 };
 
+// The grapheme and character sets of the image rules, built once from the start-up constants
+// by their first reader; read-only afterwards.
+struct SRasterSets {
+    // Sets of this comparator.
+    const CGraphemeSet *uLike, *vLike, *colonLike, *apostropheOrBullet, *dotComma, *dotComma2, *signOrBullet,
+        *dotCommaBlank, *sLike, *geLike, *openingRound, *closingRound, *roundDigits, *digits29, *separators,
+        *nLike, *rLike, *lowerIndexConfusables, *upperIndexConfusables, *upperIndexMarks, *lowerIndexMarks;
+    // Shared sets of other units.
+    const CGraphemeSet *stick, *stickOrBracket, *lLike, *iComma, *twoStem, *threeStem, *doubleBar, *wideMarks,
+        *narrowPunctuation, *dashLike, *dotLike, *doubleQuoteLow, *cutProne, *ligatures, *distinctiveA,
+        *distinctiveB, *bullets;
+    // Single graphemes.
+    int32_t a1, c, gO, l1, L, El, El1, J, colon, backslash, T, d, m, f, invertedExclamation, h, apostrophe, O, one,
+        l, I, bar, twoBars, threeBars, newLine, unknown, B, dot;
+    // Character sets.
+    const Mrw::CUnicodeSet *nCharacters, *cyrillicI, *cyrillicDotlessI, *cyrillicYi, *digitCharacters;
+    // The seven bracket pairs, opening and closing, in the order they are tried.
+    const Mrw::CUnicodeSet* openingBrackets[7];
+    const Mrw::CUnicodeSet* closingBrackets[7];
+};
+const SRasterSets& RasterSets();
+
 class CRasterFragmentComparator : public CFragmentComparator {
 public:
+    // Reading flags the image rules read.
+    static constexpr uint32_t OrdinaryWord = LineFrag::CContextVariant::CV_FirstVariants;
+    static constexpr uint32_t SmallCaps = LineFrag::CContextVariant::CV_CapitalSelector;
+    static constexpr uint32_t Number = LineFrag::CContextVariant::CV_Ordering;
+    static constexpr uint32_t Spelled = LineFrag::CContextVariant::CV_Spelled;
+    // Record flags: filled (language and height), and two further states of the height.
+    static constexpr uint8_t RecordFilled = 0x02, RecordHeightBit0 = 0x01, RecordHeightBit4 = 0x10;
+
     explicit CRasterFragmentComparator(const IComparatorOwner* owner) noexcept : CFragmentComparator(owner) {}
 
     // The fragment comparator's Attach, then the image facts of the word.
@@ -224,8 +258,8 @@ public:
     // The structural linear division expert: positive favours request.a's reading.
     int32_t CompareDivisions(SDivisionRequest& request) const;
 
-    // Minus the cut heuristics values of the neighbouring fragments of v whose left fragment
-    // starts at a letter of first..last - 1 (0 or less).
+    // The cut heuristics values of the neighbouring fragments of v whose left fragment starts
+    // at a letter of first..last - 1.
     int32_t CutScore(const LineFrag::CContextVariant& v, int first, int last) const;
     // The dots value (0 or less) of the fragments of letters first..last of v.
     int32_t DotsValue(const LineFrag::CContextVariant& v, int first, int last) const;
@@ -253,8 +287,9 @@ protected:
     // The geometry analyzer's estimates of v for an excess height over the base height.
     virtual int32_t GlobalGeometryEstimate(const LineFrag::CContextVariant& v, int32_t excess, uint32_t textType) const;
     virtual int32_t LocalGeometryEstimate(const LineFrag::CContextVariant& v, int32_t excess, uint32_t textType) const;
-    // The cut heuristics value of two neighbouring fragments as letters left and right of v.
-    virtual int32_t CutHeuristicsValue(const LineFrag::CContextVariant& v, int left, int right) const;
+    // The cut heuristics values of the neighbouring fragments of v whose left fragment starts
+    // at a letter of start..end - 1.
+    virtual int32_t CutHeuristicsScore(const LineFrag::CContextVariant& v, int start, int end) const;
     // The size of the abbreviation collection of v's model's language.
     virtual int AbbreviationCount(const LineFrag::CContextVariant& v) const;
     // Runs the differential pattern of the two pattern graphemes (smaller first) on the image of
