@@ -27,52 +27,15 @@ namespace {
 
 using C = CRasterFragmentComparator;
 
-const CGraphemeSet& Set(const char* name) { return Lumen::ModuleConstants().Get<CGraphemeSet>(name); }
-const Mrw::CUnicodeSet& Characters(const char* name) { return Lumen::ModuleConstants().Get<Mrw::CUnicodeSet>(name); }
-int32_t Grid(const char* name) { return Lumen::ModuleConstants().Get<int32_t>(name); }
+const SRasterSets& Sets() { return RasterSets(); }
 int32_t Named(const char* name) { return GetGraphemeByName(name); }
-bool In(const char* set, int32_t grapheme) { return Set(set).Has(grapheme); }
-
-// The shared sets the rules read.
-constexpr const char* kStick = "VerticalStrokeGraphemes";
-constexpr const char* kStickOrBracket = "StrokeLikeGraphemes";
-constexpr const char* kLLike = "StrokeFamilyGraphemes";
-constexpr const char* kIComma = "ICommaGraphemes";
-constexpr const char* kTwoStem = "TwoStemGraphemes";
-constexpr const char* kWideMarks = "QuoteFractionGraphemes";
-constexpr const char* kDashLike = "SymbolAndMarkGraphemes";
-constexpr const char* kDotLike = "StopPunctuationGraphemes";
-constexpr const char* kDoubleQuoteLow = "QuoteOneGraphemes";
-constexpr const char* kCutProne = "NarrowAndStemGraphemes";
-constexpr const char* kLigatures = "LigatureGraphemes";
-constexpr const char* kDistinctiveA = "SplittersGraphemes1";
-constexpr const char* kDistinctiveB = "SplittersGraphemes8";
-// This comparator's own.
-constexpr const char* kULike = "RasterFragmentComparatorGraphemes1";
-constexpr const char* kVLike = "RasterFragmentComparatorGraphemes2";
-constexpr const char* kColonLike = "RasterFragmentComparatorGraphemes3";
-constexpr const char* kApostropheOrBullet = "RasterFragmentComparatorGraphemes4";
-constexpr const char* kDotComma = "RasterFragmentComparatorGraphemes5";
-constexpr const char* kDotComma2 = "RasterFragmentComparatorGraphemes6";
-constexpr const char* kSignOrBullet = "RasterFragmentComparatorGraphemes7";
-constexpr const char* kDotCommaBlank = "RasterFragmentComparatorGraphemes8";
-constexpr const char* kSLike = "RasterFragmentComparatorGraphemes9";
-constexpr const char* kGheLike = "RasterFragmentComparatorGraphemes10";
-constexpr const char* kOpeningRound = "RasterFragmentComparatorGraphemes11";
-constexpr const char* kClosingRound = "RasterFragmentComparatorGraphemes12";
-constexpr const char* kRoundDigits = "RasterFragmentComparatorGraphemes13";
-constexpr const char* kNLike = "RasterFragmentComparatorGraphemes16";
-constexpr const char* kRLike = "RasterFragmentComparatorGraphemes17";
-constexpr const char* kLowerConfusables = "RasterFragmentComparatorGraphemes18";
-constexpr const char* kUpperConfusables = "RasterFragmentComparatorGraphemes19";
-constexpr const char* kUpperMarks = "RasterFragmentComparatorGraphemes20";
-constexpr const char* kLowerMarks = "RasterFragmentComparatorGraphemes21";
+bool In(const CGraphemeSet* set, int32_t grapheme) { return set->Has(grapheme); }
 
 constexpr char16_t kInvertedExclamation = u'\u00A1';
 
-bool Spelled(const CContextVariant& v) { return v.Has(CContextVariant::CV_Spelled); }
-bool OrdinaryWord(const CContextVariant& v) { return (v.Flags & 0x04) != 0; }
-bool SmallCaps(const CContextVariant& v) { return v.Has(CContextVariant::CV_CapitalSelector); }
+bool IsSpelled(const CContextVariant& v) { return v.Has(C::Spelled); }
+bool IsOrdinaryWord(const CContextVariant& v) { return v.Has(C::OrdinaryWord); }
+bool HasSmallCaps(const CContextVariant& v) { return v.Has(C::SmallCaps); }
 bool Filled(const SRuleContext* c) { return c != nullptr && (c->flags & SRuleContext::Valid) != 0; }
 bool InWord(const CContextVariant& v, int i) { return i >= v.CoreBegin && i < v.CoreEnd; }
 bool HasCut(const SRasterArcFacts& f) { return f.Has1(SRasterArcFacts::LeftCut) || f.Has1(SRasterArcFacts::RightCut); }
@@ -139,7 +102,7 @@ int PreviousFragmentLetter(const CContextVariant& v, int i)
 bool SharedWithNext(const CContextVariant& v, int i) { return i + 1 < v.Length && v.Letters[i + 1].Arc == v.Letters[i].Arc; }
 
 // One of a and b in first, the other in second.
-bool OneEach(int32_t a, int32_t b, const char* first, const char* second)
+bool OneEach(int32_t a, int32_t b, const CGraphemeSet* first, const CGraphemeSet* second)
 {
     return (In(first, a) && In(second, b)) || (In(first, b) && In(second, a));
 }
@@ -162,8 +125,8 @@ int32_t CRasterFragmentComparator::LetterHeightCompare(CDiffComparator& c, const
 int32_t CRasterFragmentComparator::SmallCapsCompare(CDiffComparator& c, const SRuleArgs& r)
 {
     const auto& self = static_cast<const C&>(c);
-    const bool a = SmallCaps(*r.a);
-    if (a == SmallCaps(*r.b)) return 0;
+    const bool a = HasSmallCaps(*r.a);
+    if (a == HasSmallCaps(*r.b)) return 0;
     return a == self.Word().smallCapsFirst ? 1 : -1;
 }
 
@@ -176,7 +139,7 @@ int32_t CRasterFragmentComparator::ForeignDiacriticsCompare(CDiffComparator& c, 
     const LineFrag::CModel& mb = LineFrag::ModelOf(B);
     const int16_t la = int16_t(ma.LanguageId()), lb = int16_t(mb.LanguageId());
     if (la == lb || la == 0 || lb == 0 || !ma.IsOfKind(EModelKind::Word) || !mb.IsOfKind(EModelKind::Word)) return 0;
-    if (A.Length != B.Length || !OrdinaryWord(A) || !OrdinaryWord(B)) return 0;
+    if (A.Length != B.Length || !IsOrdinaryWord(A) || !IsOrdinaryWord(B)) return 0;
     if (self.AlphabetGraphicsType(la) != self.AlphabetGraphicsType(lb)) return 0;
     for (int i = 0; i < A.Length; ++i)
         if (A.TextLength(i) != 1 || B.TextLength(i) != 1) return 0;
@@ -200,7 +163,7 @@ int32_t CRasterFragmentComparator::ForeignDiacriticsCompare(CDiffComparator& c, 
             if (self.GraphemeRepresentative(fm.bestGrapheme) != fp.bestGrapheme) return 0;
         } else {
             const int32_t g = self.ReadRasterArc(A.Letters[i].Arc).bestGrapheme;
-            const bool capitals = SmallCaps(marked);
+            const bool capitals = HasSmallCaps(marked);
             if (!self.GraphemeRepresents(g, capitals, marked.Letters[i].Text[0])) return 0;
             if (self.GraphemeRepresents(g, capitals, plain.Letters[i].Text[0])) return 0;
         }
@@ -216,9 +179,9 @@ int32_t CRasterFragmentComparator::IlCompare(CDiffComparator& c, const SRuleArgs
     const CContextVariant& A = *r.a;
     const CContextVariant& B = *r.b;
     if (A.CoreBegin >= A.CoreEnd || B.CoreBegin >= B.CoreEnd) return 0;
-    const int32_t bar = Named("|");
+    const int32_t bar = Sets().bar;
     auto exempt = [&](const CContextVariant& v) {
-        if (!Spelled(v) || v.Letters[v.CoreBegin].Grapheme != bar) return false;
+        if (!IsSpelled(v) || v.Letters[v.CoreBegin].Grapheme != bar) return false;
         const Mrw::CUnicodeSet& capitalOrCaseless = Lumen::GetCaseClassSet(1 | 4);
         for (int i = v.CoreBegin + 1; i < v.CoreEnd; ++i)
             if (!TextHasAny(v.Letters[i].Text, capitalOrCaseless)) return true;
@@ -238,7 +201,7 @@ int32_t CRasterFragmentComparator::SpanishExclCompare(CDiffComparator& c, const 
     const auto& self = static_cast<const C&>(c);
     const int32_t capital = self.Word().capitalHeight / 10;
     const int32_t limit = capital >= 2 ? capital : 2;
-    const int32_t inverted = Grid("RasterFragmentComparatorGrid16");
+    const int32_t inverted = Sets().invertedExclamation;
     const int32_t small = Named("i");
     auto s = [&](const CContextVariant& x, const CContextVariant& y) {
         if (x.CoreBegin <= 0 || x.CoreBegin > x.Length || y.CoreBegin >= y.Length) return 0;
@@ -275,8 +238,8 @@ int32_t CRasterFragmentComparator::PunctIndexCompare(CDiffComparator& c, const S
             if (k >= 0 && k < x.Length && index(x, k) == index(y, k) && index(x, k) == at) return outside();
         if (!InWord(x, i) || !InWord(y, i)) return 0;
         const int32_t gx = x.Letters[i].Grapheme, gy = y.Letters[i].Grapheme;
-        if (at == 1) return In(kLowerMarks, gy) && In(kLowerConfusables, gx) ? -5 : 0;
-        if (at == 2) return In(kUpperMarks, gy) && In(kUpperConfusables, gx) ? -5 : 0;
+        if (at == 1) return In(Sets().lowerIndexMarks, gy) && In(Sets().lowerIndexConfusables, gx) ? -5 : 0;
+        if (at == 2) return In(Sets().upperIndexMarks, gy) && In(Sets().upperIndexConfusables, gx) ? -5 : 0;
         MRW_INTERNAL_ERROR();
     };
     int32_t sum = 0;
@@ -294,11 +257,11 @@ int32_t CRasterFragmentComparator::RomanIICompare(CDiffComparator& c, const SRul
     int32_t h = self.Word().xHeight;
     if (Filled(r.contextA)) h = std::max(h, r.contextA->height);
     if (Filled(r.contextB)) h = std::max(h, r.contextB->height);
-    const int32_t bars = Named("||"), capitalI = Named("I");
+    const int32_t bars = Sets().twoBars, capitalI = Sets().I;
     auto roman = [&](const CContextVariant& s, const CContextVariant& p) {
         if (!LineFrag::ModelOf(p).IsOfKind(EModelKind::RomanNumber)) return 0;
         const int32_t g = self.ReadRasterArc(s.Letters[0].Arc).bestGrapheme;
-        if (!In(kTwoStem, g) && g != bars) return 0;
+        if (!In(Sets().twoStem, g) && g != bars) return 0;
         const SRasterArcFacts f1 = self.ReadRasterArc(p.Letters[0].Arc);
         const SRasterArcFacts f2 = self.ReadRasterArc(p.Letters[1].Arc);
         if (f1.bestGrapheme != capitalI || f2.bestGrapheme != capitalI) return 0;
@@ -313,8 +276,8 @@ int32_t CRasterFragmentComparator::AbbreviationCompare(CDiffComparator& c, const
 {
     const auto& self = static_cast<const C&>(c);
     if ((self.Fragment().textType & 0x200) == 0) return 0;
-    const Mrw::CUnicodeSet& digits = Characters("DigitCharacters");
-    const Mrw::CUnicodeSet& lettersOrDigits = Characters("LetterOrDigitCharacters");
+    const Mrw::CUnicodeSet& digits = *Sets().digitCharacters;
+    const Mrw::CUnicodeSet& lettersOrDigits = Lumen::ModuleConstants().Get<Mrw::CUnicodeSet>("LetterOrDigitCharacters");
     auto d = [&](const CContextVariant& v) {
         int digitLetters = 0, letterLetters = 0, others = 0;
         for (int i = v.CoreBegin; i < v.CoreEnd; ++i) {
@@ -377,8 +340,8 @@ int32_t CRasterFragmentComparator::CacheCompare(CDiffComparator& c, const SRuleA
             const int32_t g = v.Letters[i].Grapheme;
             ++n;
             const bool confident = f.Has1(SRasterArcFacts::ReferenceConfident);
-            if (!cache->Has(g) || In(kLigatures, g) || confident) plain = false;
-            if (confident && In(kDistinctiveA, f.referenceGrapheme) && In(kDistinctiveB, f.referenceGrapheme)) ++m;
+            if (!cache->Has(g) || In(Sets().ligatures, g) || confident) plain = false;
+            if (confident && In(Sets().distinctiveA, f.referenceGrapheme) && In(Sets().distinctiveB, f.referenceGrapheme)) ++m;
         }
         return SLook{plain, n > 0 ? (20 * m + n) / (2 * n) : 0};
     };
@@ -398,17 +361,17 @@ int32_t CRasterFragmentComparator::CutCompare(CDiffComparator& c, const SRuleArg
             if (self.ReadRasterArc(v.Letters[i].Arc).Has2(SRasterArcFacts::SuspiciousMerge)) return false;
         return true;
     };
-    // CutScore is minus the score.
-    int32_t result = 0;
-    if (clean(*r.a, r.firstA, r.closingA)) result -= self.CutScore(*r.b, r.firstB, r.closingB);
-    if (clean(*r.b, r.firstB, r.closingB)) result += self.CutScore(*r.a, r.firstA, r.closingA);
-    return result;
+    // The score of a segment counts the cuts whose left fragment starts before its last letter.
+    int64_t result = 0;
+    if (clean(*r.a, r.firstA, r.closingA)) result += self.CutScore(*r.b, r.firstB, r.closingB);
+    if (clean(*r.b, r.firstB, r.closingB)) result -= self.CutScore(*r.a, r.firstA, r.closingA);
+    return Saturate32(result);
 }
 
 int32_t CRasterFragmentComparator::NotSpelledCutCompare(CDiffComparator& c, const SRuleArgs& r)
 {
     const auto& self = static_cast<const C&>(c);
-    if (Spelled(*r.a) || Spelled(*r.b)) return 0;
+    if (IsSpelled(*r.a) || IsSpelled(*r.b)) return 0;
     auto n = [&](const CContextVariant& v, int first, int last) {
         int32_t sum = 0;
         for (int i = first; i < last;) {
@@ -419,7 +382,7 @@ int32_t CRasterFragmentComparator::NotSpelledCutCompare(CDiffComparator& c, cons
             if (f.Has1(SRasterArcFacts::HasImage) && g.Has1(SRasterArcFacts::HasImage) &&
                 f.Has1(SRasterArcFacts::RightCut) && g.Has1(SRasterArcFacts::LeftCut) &&
                 (f.Has1(SRasterArcFacts::CheckedOnce) || g.Has1(SRasterArcFacts::CheckedOnce)) &&
-                In(kCutProne, f.bestGrapheme) && !In(kDistinctiveB, g.bestGrapheme))
+                In(Sets().cutProne, f.bestGrapheme) && !In(Sets().distinctiveB, g.bestGrapheme))
                 sum -= 3;
             i = j;
         }
@@ -442,7 +405,7 @@ int32_t CRasterFragmentComparator::MergeCompare(CDiffComparator& c, const SRuleA
         for (int i = first; i <= last && i < v.Length; i = NextFragmentLetter(v, i)) {
             const SRasterArcFacts f = self.ReadRasterArc(v.Letters[i].Arc);
             if ((self.ChosenVariant(v, i).flags & SRasterVariantFacts::Merged) != 0 && f.referenceWeight < 30 &&
-                !In(kWideMarks, v.Letters[i].Grapheme) && f.Has1(SRasterArcFacts::CheckedOnce) && HasCut(f))
+                !In(Sets().wideMarks, v.Letters[i].Grapheme) && f.Has1(SRasterArcFacts::CheckedOnce) && HasCut(f))
                 sum += 10;
         }
         return sum;
@@ -452,7 +415,7 @@ int32_t CRasterFragmentComparator::MergeCompare(CDiffComparator& c, const SRuleA
 
 int32_t CRasterFragmentComparator::DotsValue(const CContextVariant& v, int first, int last) const
 {
-    const int32_t newLine = Named("NewLine");
+    const int32_t newLine = Sets().newLine;
     auto neighbours = [&](int i, const SRasterArcFacts& f) {
         const int32_t x = (f.left + f.right) / 2;
         const bool hanging = f.height <= f.descent;
@@ -460,11 +423,11 @@ int32_t CRasterFragmentComparator::DotsValue(const CContextVariant& v, int first
         if (const int k = PreviousFragmentLetter(v, i); k >= 0) {
             const SRasterArcFacts pf = ReadRasterArc(v.Letters[k].Arc);
             const bool under = pf.bestGrapheme == newLine || x <= pf.right;
-            if (hanging ? under : In(kGheLike, pf.bestGrapheme) && x <= pf.right) sum += 7;
+            if (hanging ? under : In(Sets().geLike, pf.bestGrapheme) && x <= pf.right) sum += 7;
         }
         if (const int k = NextFragmentLetter(v, i); k < v.Length) {
             const SRasterArcFacts nf = ReadRasterArc(v.Letters[k].Arc);
-            if ((hanging || In(kSLike, nf.bestGrapheme)) && (nf.bestGrapheme == newLine || x >= nf.left)) sum += 7;
+            if ((hanging || In(Sets().sLike, nf.bestGrapheme)) && (nf.bestGrapheme == newLine || x >= nf.left)) sum += 7;
         }
         return sum;
     };
@@ -472,11 +435,11 @@ int32_t CRasterFragmentComparator::DotsValue(const CContextVariant& v, int first
     for (int i = first; i <= last && i < v.Length; i = NextFragmentLetter(v, i)) {
         const SRasterArcFacts f = ReadRasterArc(v.Letters[i].Arc);
         const int32_t g = v.Letters[i].Grapheme;
-        if (In(kDotCommaBlank, g)) sum += neighbours(i, f);
+        if (In(Sets().dotCommaBlank, g)) sum += neighbours(i, f);
         if (HasCut(f)) {
-            if (In(kDashLike, g)) sum += 3;
-            else if (In(kDotLike, g)) sum += f.Has1(SRasterArcFacts::RightCut) ? 10 : 3;
-            else if (In(kDoubleQuoteLow, g)) sum += 15;
+            if (In(Sets().dashLike, g)) sum += 3;
+            else if (In(Sets().dotLike, g)) sum += f.Has1(SRasterArcFacts::RightCut) ? 10 : 3;
+            else if (In(Sets().doubleQuoteLow, g)) sum += 15;
         }
     }
     return -sum;
@@ -495,14 +458,14 @@ int32_t CRasterFragmentComparator::ICompare(CDiffComparator& c, const SRuleArgs&
     if (singleA && singleB) return 0;
     auto q = [&](const CContextVariant& s, int at, const CContextVariant& v, int first, int last) {
         const SRasterArcFacts sf = self.ReadRasterArc(s.Letters[at].Arc);
-        if (In(kWideMarks, s.Letters[at].Grapheme) || sf.IsEmpty()) return 0;
+        if (In(Sets().wideMarks, s.Letters[at].Grapheme) || sf.IsEmpty()) return 0;
         int32_t sum = 0;
         for (int i = first; i <= last && i < v.Length; ++i) {
             const SRasterArcFacts f = self.ReadRasterArc(v.Letters[i].Arc);
             if (f.IsEmpty() || f.top >= sf.top || f.Has2(SRasterArcFacts::Flag2Bit6)) continue;
             const int32_t g = v.Letters[i].Grapheme;
-            if (In(kIComma, g)) sum += 15;
-            else if (In(kLLike, g)) sum += 7;
+            if (In(Sets().iComma, g)) sum += 15;
+            else if (In(Sets().lLike, g)) sum += 7;
         }
         return -sum;
     };
@@ -517,7 +480,7 @@ int32_t CRasterFragmentComparator::ICompare(CDiffComparator& c, const SRuleArgs&
             const SRasterArcFacts f = self.ReadRasterArc(v.Letters[i].Arc);
             if (f.IsEmpty()) continue;
             t.all = std::min(t.all, f.top);
-            if (In(kIComma, v.Letters[i].Grapheme)) t.iComma = std::min(t.iComma, f.top);
+            if (In(Sets().iComma, v.Letters[i].Grapheme)) t.iComma = std::min(t.iComma, f.top);
         }
         return t;
     };
@@ -535,12 +498,12 @@ int32_t CRasterFragmentComparator::TwoStemCompare(CDiffComparator& c, const SRul
     const CContextVariant& S = *place.single;
     const int s = place.s;
     const int32_t gs = place.Single(), g1 = place.First(), g2 = place.Second();
-    if (Spelled(S) || (gs != Named("||") && !In(kTwoStem, gs))) return 0;
-    if ((!In(kLLike, g1) && !In(kIComma, g1)) || (!In(kLLike, g2) && !In(kIComma, g2))) return 0;
+    if (IsSpelled(S) || (gs != Sets().twoBars && !In(Sets().twoStem, gs))) return 0;
+    if ((!In(Sets().lLike, g1) && !In(Sets().iComma, g1)) || (!In(Sets().lLike, g2) && !In(Sets().iComma, g2))) return 0;
     const SRasterArcFacts sf = self.ReadRasterArc(S.Letters[s].Arc);
     int32_t h = 0;
-    if (In(kULike, gs) && sf.Has1(SRasterArcFacts::CheckedOnce)) {
-        if (g1 != Grid("RasterFragmentComparatorGrid4")) h = 3;
+    if (In(Sets().uLike, gs) && sf.Has1(SRasterArcFacts::CheckedOnce)) {
+        if (g1 != Sets().l1) h = 3;
         else if ((self.Fragment().textType & 1) != 0) h = 1;
     }
     if (s > S.CoreBegin && s < S.CoreEnd) {
@@ -566,13 +529,13 @@ int32_t CRasterFragmentComparator::LiUCompare(CDiffComparator& c, const SRuleArg
 {
     const auto& self = static_cast<const C&>(c);
     SPlace place;
-    if (!PlaceOf(r, place) || Spelled(*place.single)) return 0;
+    if (!PlaceOf(r, place) || IsSpelled(*place.single)) return 0;
     const int32_t g2 = place.Second();
-    if (!In(kULike, place.Single()) || place.First() != Grid("RasterFragmentComparatorGrid5") ||
-        !In(kStickOrBracket, g2))
+    if (!In(Sets().uLike, place.Single()) || place.First() != Sets().L ||
+        !In(Sets().stickOrBracket, g2))
         return 0;
     if (!self.ReadRasterArc(place.single->Letters[place.s].Arc).Has1(SRasterArcFacts::CheckedOnce)) return 0;
-    const int32_t h = In(kIComma, g2) ? 7 : In(kLLike, g2) ? 5 : 0;
+    const int32_t h = In(Sets().iComma, g2) ? 7 : In(Sets().lLike, g2) ? 5 : 0;
     return place.side * h;
 }
 
@@ -580,19 +543,19 @@ int32_t CRasterFragmentComparator::CuttedLRusCompare(CDiffComparator& c, const S
 {
     const auto& self = static_cast<const C&>(c);
     SPlace place;
-    if (!PlaceOf(r, place) || Spelled(*place.single)) return 0;
+    if (!PlaceOf(r, place) || IsSpelled(*place.single)) return 0;
     const SRasterVariantFacts chosen = self.ChosenVariant(*place.single, place.s);
-    if ((chosen.flags & SRasterVariantFacts::Omnifont) != 0 && chosen.weight < 300) return 0;
-    if ((chosen.flags & SRasterVariantFacts::Contour) != 0 && chosen.weight < 500) return 0;
+    if ((chosen.flags & SRasterVariantFacts::Omnifont) != 0 && chosen.omnifont < 300) return 0;
+    if ((chosen.flags & SRasterVariantFacts::Contour) != 0 && chosen.contour < 500) return 0;
     const int32_t v =
         self.ReadRasterArc(place.single->Letters[place.s].Arc).Has1(SRasterArcFacts::CheckedOnce) ? 5 : -5;
     const int32_t gs = place.Single(), g1 = place.First(), g2 = place.Second();
     int32_t h = 0;
-    if (gs == Grid("RasterFragmentComparatorGrid6") || gs == Grid("RasterFragmentComparatorGrid8")) {
-        if (In(kLowerMarks, g1) && (In(kStickOrBracket, g2) || g2 == Grid("RasterFragmentComparatorGrid11"))) h = v;
-    } else if (gs == Grid("RasterFragmentComparatorGrid7")) {
-        if ((In(kLowerMarks, g1) || g1 == Grid("RasterFragmentComparatorGrid9")) &&
-            g2 == Grid("RasterFragmentComparatorGrid10"))
+    if (gs == Sets().El || gs == Sets().J) {
+        if (In(Sets().lowerIndexMarks, g1) && (In(Sets().stickOrBracket, g2) || g2 == Sets().T)) h = v;
+    } else if (gs == Sets().El1) {
+        if ((In(Sets().lowerIndexMarks, g1) || g1 == Sets().colon) &&
+            g2 == Sets().backslash)
             h = v;
     }
     return place.side * h;
@@ -602,8 +565,8 @@ int32_t CRasterFragmentComparator::CuttedSlashCompare(CDiffComparator&, const SR
 {
     SPlace place;
     if (!PlaceOf(r, place)) return 0;
-    const int32_t backslash = Grid("RasterFragmentComparatorGrid10");
-    if (!LineFrag::ModelOf(*place.pair).IsOfKind(EModelKind::FilePath) || !In(kVLike, place.Single())) return 0;
+    const int32_t backslash = Sets().backslash;
+    if (!LineFrag::ModelOf(*place.pair).IsOfKind(EModelKind::FilePath) || !In(Sets().vLike, place.Single())) return 0;
     if (place.First() != backslash && place.Second() != backslash) return 0;
     return -place.side * 5;
 }
@@ -614,8 +577,8 @@ int32_t CRasterFragmentComparator::CldCompare(CDiffComparator& c, const SRuleArg
     SPlace place;
     if (!PlaceOf(r, place)) return 0;
     const int32_t g1 = place.First();
-    if ((g1 != Grid("RasterFragmentComparatorGrid2") && g1 != Grid("RasterFragmentComparatorGrid12")) ||
-        !In(kLLike, place.Second()) || place.Single() != Grid("RasterFragmentComparatorGrid13"))
+    if ((g1 != Sets().c && g1 != Sets().c) ||
+        !In(Sets().lLike, place.Second()) || place.Single() != Sets().d)
         return 0;
     const SRasterArcFacts fc = self.ReadRasterArc(place.pair->Letters[place.p].Arc);
     const SRasterArcFacts fl = self.ReadRasterArc(place.pair->Letters[place.p + 1].Arc);
@@ -636,8 +599,8 @@ int32_t CRasterFragmentComparator::RnmCompare(CDiffComparator& c, const SRuleArg
     SPlace place;
     if (!PlaceOf(r, place)) return 0;
     const int32_t gs = place.Single();
-    if (!In(kRLike, place.First()) || !In(kNLike, place.Second())) return 0;
-    if (gs != Grid("RasterFragmentComparatorGrid14") && gs != Named("|||")) return 0;
+    if (!In(Sets().rLike, place.First()) || !In(Sets().nLike, place.Second())) return 0;
+    if (gs != Sets().m && gs != Sets().threeBars) return 0;
     if (self.ReadRasterArc(place.single->Letters[place.s].Arc).Has2(SRasterArcFacts::SuspiciousMerge)) return 0;
     const bool cut = self.ReadRasterArc(place.pair->Letters[place.p].Arc).Has1(SRasterArcFacts::RightCut);
     return place.side * (cut ? -5 : 5);
@@ -655,14 +618,14 @@ int32_t CRasterFragmentComparator::DiaeresisCompare(CDiffComparator& c, const SR
     const int32_t base = self.GraphemeRepresentative(g);
     const SRasterArcFacts f1 = self.ReadRasterArc(place.pair->Letters[place.p].Arc);
     const SRasterArcFacts f2 = self.ReadRasterArc(place.pair->Letters[place.p + 1].Arc);
-    const int32_t apostrophe = Grid("RasterFragmentComparatorGrid18");
+    const int32_t apostrophe = Sets().apostrophe;
     int32_t h = 0;
     if (f1.bestGrapheme != apostrophe) {
         if (f2.bestGrapheme != apostrophe) return 0;
-        const bool stick = In(kStick, base) && In(kStick, f1.bestGrapheme);
+        const bool stick = In(Sets().stick, base) && In(Sets().stick, f1.bestGrapheme);
         if (!stick && self.GraphemeRepresentative(f1.bestGrapheme) != base) return 0;
         if (f2.right < f1.right) h = 5;
-        else if (stick && f2.bottom > f1.top && In(kLLike, f1.bestGrapheme) &&
+        else if (stick && f2.bottom > f1.top && In(Sets().lLike, f1.bestGrapheme) &&
                  LineFrag::ModelOf(*place.pair).IsOfKind(EModelKind::RomanicWord))
             h = -5;
     } else {
@@ -686,7 +649,7 @@ int32_t CRasterFragmentComparator::CuttedColonCompare(CDiffComparator&, const SR
 {
     SPlace place;
     if (!PlaceOf(r, place)) return 0;
-    if (!In(kColonLike, place.Single()) || !OneEach(place.First(), place.Second(), kApostropheOrBullet, kDotComma))
+    if (!In(Sets().colonLike, place.Single()) || !OneEach(place.First(), place.Second(), Sets().apostropheOrBullet, Sets().dotComma))
         return 0;
     return -place.side * 10;
 }
@@ -696,10 +659,10 @@ int32_t CRasterFragmentComparator::FilteredPunctCompare(CDiffComparator& c, cons
     const auto& self = static_cast<const C&>(c);
     SPlace place;
     if (!PlaceOf(r, place)) return 0;
-    if (!In(kSignOrBullet, place.Single()) ||
+    if (!In(Sets().signOrBullet, place.Single()) ||
         !self.ReadRasterArc(place.single->Letters[place.s].Arc).Has2(SRasterArcFacts::Filtered))
         return 0;
-    return OneEach(place.First(), place.Second(), kSignOrBullet, kDotComma2) ? place.side * 10 : 0;
+    return OneEach(place.First(), place.Second(), Sets().signOrBullet, Sets().dotComma2) ? place.side * 10 : 0;
 }
 
 int32_t CRasterFragmentComparator::FilterCompare(CDiffComparator& c, const SRuleArgs& r)
@@ -725,11 +688,11 @@ int32_t CRasterFragmentComparator::UkrainainFlexCompare(CDiffComparator&, const 
     const uint16_t language = ms.LanguageId();
     if (language == 0 || language != mp.LanguageId() || (ms.LanguageFlags() & 0x01) == 0) return 0;
     if (int(language) != LangInfo::GetLanguageId("Ukrainian")) return 0;
-    if (!TextHasAny(place.single->Letters[place.s].Text, Characters("RasterFragmentComparatorCharacters2")) ||
-        !TextHasAny(place.pair->Letters[place.p].Text, Characters("RasterFragmentComparatorCharacters3")) ||
-        !TextHasAny(place.pair->Letters[place.p + 1].Text, Characters("RasterFragmentComparatorCharacters4")))
+    if (!TextHasAny(place.single->Letters[place.s].Text, *Sets().cyrillicI) ||
+        !TextHasAny(place.pair->Letters[place.p].Text, *Sets().cyrillicDotlessI) ||
+        !TextHasAny(place.pair->Letters[place.p + 1].Text, *Sets().cyrillicYi))
         return 0;
-    if (!In(kStick, place.First()) || !In(kStick, place.Second())) return 0;
+    if (!In(Sets().stick, place.First()) || !In(Sets().stick, place.Second())) return 0;
     return -place.side * 5;
 }
 
@@ -771,7 +734,7 @@ int32_t CRasterFragmentComparator::ParenthesisCompare(CDiffComparator&, const SR
     if (place.s <= S.CoreBegin || place.s >= S.CoreEnd - 1) return 0;
     if (place.p <= P.CoreBegin || place.p >= P.CoreEnd - 2) return 0;
     const int32_t g1 = place.First(), g2 = place.Second();
-    if (!In(kRoundDigits, place.Single()) || !In(kOpeningRound, g1) || !In(kClosingRound, g2)) return 0;
+    if (!In(Sets().roundDigits, place.Single()) || !In(Sets().openingRound, g1) || !In(Sets().closingRound, g2)) return 0;
     if (g1 != Named("(") && g2 != Named(")")) return 0;
     return -place.side * 5;
 }
@@ -780,7 +743,7 @@ int32_t CRasterFragmentComparator::PseudoLigatureCompare(CDiffComparator& c, con
 {
     const auto& self = static_cast<const C&>(c);
     SPlace place;
-    if (!PlaceOf(r, place) || !In(kLigatures, place.Single())) return 0;
+    if (!PlaceOf(r, place) || !In(Sets().ligatures, place.Single())) return 0;
     const SRasterArcFacts f1 = self.ReadRasterArc(place.pair->Letters[place.p].Arc);
     const SRasterArcFacts f2 = self.ReadRasterArc(place.pair->Letters[place.p + 1].Arc);
     return f1.firstClass == 6 && f2.secondClass == 6 ? -place.side * 3 : 0;
@@ -815,15 +778,15 @@ int32_t CRasterFragmentComparator::HliCompare(CDiffComparator& c, const SRuleArg
     const auto& self = static_cast<const C&>(c);
     if (r.firstA != r.firstB) return 0;
     const int i = r.firstA;
-    const int32_t h = Grid("RasterFragmentComparatorGrid17");
+    const int32_t h = Sets().h;
     const int32_t capital = self.Word().capitalHeight;
     auto k = [&](const CContextVariant& v) {
         if (i + 1 >= v.Length) return 0;
         const SRasterArcFacts f1 = self.ReadRasterArc(v.Letters[i].Arc);
         const SRasterArcFacts f2 = self.ReadRasterArc(v.Letters[i + 1].Arc);
-        if (!In(kLLike, f1.bestGrapheme) || (!In(kIComma, f2.bestGrapheme) && !In(kStick, f2.bestGrapheme))) return 0;
+        if (!In(Sets().lLike, f1.bestGrapheme) || (!In(Sets().iComma, f2.bestGrapheme) && !In(Sets().stick, f2.bestGrapheme))) return 0;
         if (5 * int64_t(f2.height) <= 4 * int64_t(capital)) return 6;
-        return In(kIComma, f2.bestGrapheme) && !f2.Has2(SRasterArcFacts::Flag2Bit6) ? -6 : 0;
+        return In(Sets().iComma, f2.bestGrapheme) && !f2.Has2(SRasterArcFacts::Flag2Bit6) ? -6 : 0;
     };
     const int lengthA = r.closingA - r.firstA + 1, lengthB = r.closingB - r.firstB + 1;
     auto oneOrTwo = [](int n) { return n == 1 || n == 2; };
@@ -842,11 +805,11 @@ int32_t CRasterFragmentComparator::TwoStem1Compare(CDiffComparator& c, const SRu
     SPlace place;
     if (!PlaceOf(r, place)) return 0;
     const SRasterArcFacts sf = self.ReadRasterArc(place.single->Letters[place.s].Arc);
-    if (!In(kTwoStem, sf.bestGrapheme) && sf.bestGrapheme != Named("||")) return 0;
+    if (!In(Sets().twoStem, sf.bestGrapheme) && sf.bestGrapheme != Sets().twoBars) return 0;
     if (sf.height <= self.Word().xHeight) return 0;
     const SRasterArcFacts f1 = self.ReadRasterArc(place.pair->Letters[place.p].Arc);
     const SRasterArcFacts f2 = self.ReadRasterArc(place.pair->Letters[place.p + 1].Arc);
-    if (f1.bestGrapheme != Named("1") || !In(kStick, f2.bestGrapheme)) return 0;
+    if (f1.bestGrapheme != Sets().one || !In(Sets().stick, f2.bestGrapheme)) return 0;
     return place.side * (f1.Has2(SRasterArcFacts::SansSerifOne) ? 12 : 4);
 }
 
@@ -855,10 +818,10 @@ int32_t CRasterFragmentComparator::RomanIISansSerifCompare(CDiffComparator& c, c
     const auto& self = static_cast<const C&>(c);
     SPlace place;
     if (!PlaceOf(r, place) || !LineFrag::ModelOf(*place.pair).IsOfKind(EModelKind::RomanNumber)) return 0;
-    if (self.ReadRasterArc(place.single->Letters[place.s].Arc).bestGrapheme != Named("||")) return 0;
+    if (self.ReadRasterArc(place.single->Letters[place.s].Arc).bestGrapheme != Sets().twoBars) return 0;
     const int32_t g1 = self.ReadRasterArc(place.pair->Letters[place.p].Arc).bestGrapheme;
     const int32_t g2 = self.ReadRasterArc(place.pair->Letters[place.p + 1].Arc).bestGrapheme;
-    if (g1 != g2 || (g1 != Named("|") && g1 != Named("I"))) return 0;
+    if (g1 != g2 || (g1 != Sets().bar && g1 != Sets().I)) return 0;
     return place.side * 4;
 }
 
@@ -866,7 +829,7 @@ int32_t CRasterFragmentComparator::CuttedSmallFCompare(CDiffComparator& c, const
 {
     const auto& self = static_cast<const C&>(c);
     if (r.closingA != r.firstA + 1 || r.closingB != r.firstB + 1) return 0;
-    const int32_t f = Grid("RasterFragmentComparatorGrid15");
+    const int32_t f = Sets().f;
     if (r.a->Letters[r.firstA].Grapheme != f || r.b->Letters[r.firstB].Grapheme != f) return 0;
     const int32_t ea = self.ReadRasterArc(r.a->Letters[r.firstA].Arc).endVertex;
     const int32_t eb = self.ReadRasterArc(r.b->Letters[r.firstB].Arc).endVertex;
@@ -878,11 +841,11 @@ int32_t CRasterFragmentComparator::CapitalLCompare(CDiffComparator& c, const SRu
 {
     const auto& self = static_cast<const C&>(c);
     SPlace place;
-    if (!PlaceOf(r, place) || Spelled(*place.single)) return 0;
-    if (place.Single() != Grid("RasterFragmentComparatorGrid5") ||
+    if (!PlaceOf(r, place) || IsSpelled(*place.single)) return 0;
+    if (place.Single() != Sets().L ||
         !self.ReadRasterArc(place.single->Letters[place.s].Arc).Has1(SRasterArcFacts::CheckedOnce))
         return 0;
-    if (!In(kLLike, place.First()) || place.Second() != Named(".")) return 0;
+    if (!In(Sets().lLike, place.First()) || place.Second() != Sets().dot) return 0;
     return place.side * 2;
 }
 
@@ -928,7 +891,7 @@ bool CRasterFragmentComparator::FullHeightLevels(const CContextVariant& v, int l
     static const CGlyphLevel full{{100, 100, 100, 100, 0, 0}};
     const CContextVariant::SLetter& l = v.Letters[letter];
     const CTranslationTable::CEntry& e = Translations().Get(l.Grapheme);
-    const uint16_t kind = SmallCaps(v) ? TF_Capital : TF_Small;
+    const uint16_t kind = HasSmallCaps(v) ? TF_Capital : TF_Small;
     bool any = false;
     for (int i = 0; i < e.count; ++i) {
         const CTranslation& t = *e.translations[i];
@@ -942,7 +905,7 @@ bool CRasterFragmentComparator::FullHeightLevels(const CContextVariant& v, int l
 
 bool CRasterFragmentComparator::IsAccentPair(int32_t x, int32_t y) const
 {
-    if (In(kStick, x) && In(kStick, y)) return true;
+    if (In(Sets().stick, x) && In(Sets().stick, y)) return true;
     return x != y && GetAccentTable()[x].base == GetAccentTable()[y].base;
 }
 

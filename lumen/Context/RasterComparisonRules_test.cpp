@@ -5,6 +5,7 @@
 #include <map>
 #include <optional>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "lumen/Context/FragmentComparatorFixture_test.h"
@@ -70,6 +71,15 @@ protected:
     }
     bool DontUseSuspiciousMergeCompare() const override { return dontUseSuspiciousMerge; }
     bool FullHeightLevels(const CContextVariant&, int, bool) const override { return fullHeight; }
+    int32_t CutHeuristicsScore(const CContextVariant& v, int start, int end) const override
+    {
+        auto it = cutScores.find({v.Id, start, end});
+        return it != cutScores.end() ? it->second : 0;
+    }
+
+public:
+    // The cut score by (reading, first letter, end letter).
+    std::map<std::tuple<uint32_t, int, int>, int32_t> cutScores;
 };
 
 // A fragment summary: rectangle, heights and flags; the best grapheme by name.
@@ -337,6 +347,23 @@ TEST_F(RasterComparisonRules, CacheReadings)
     EXPECT_EQ(-5, Stretch(&C::CacheCompare, other, 0, 1, three, 0, 1));
     comparator.arcs[1].referenceGrapheme = G("l");
     EXPECT_EQ(0, Stretch(&C::CacheCompare, other, 0, 1, three, 0, 1));
+}
+
+// A clean segment wins by the other's cut score; a suspicious merge or a letter sharing its
+// fragment with the next one is not clean.
+TEST_F(RasterComparisonRules, CutScoresOfCleanSegments)
+{
+    const CContextVariant pair = Reading({"r", "n", "a"}, {1, 2, 4});
+    const CContextVariant single = Reading({"m", "a"}, {3, 4});
+    comparator.cutScores = {{{pair.Id, 0, 1}, 4}, {{single.Id, 0, 0}, 1}};
+    EXPECT_EQ(1 - 4, Stretch(&C::CutCompare, pair, 0, 1, single, 0, 0));
+    EXPECT_EQ(4 - 1, Stretch(&C::CutCompare, single, 0, 0, pair, 0, 1));
+    comparator.arcs[3] = Frag(0, 0, 10, 20, 0, kMerge);
+    EXPECT_EQ(1, Stretch(&C::CutCompare, pair, 0, 1, single, 0, 0));
+    const CContextVariant ligature = Reading({"m", "a"}, {3, 3});
+    comparator.arcs.clear();
+    comparator.cutScores[{ligature.Id, 0, 0}] = 2;
+    EXPECT_EQ(2, Stretch(&C::CutCompare, pair, 0, 1, ligature, 0, 0));
 }
 
 TEST_F(RasterComparisonRules, FilteredFragmentsCount)
