@@ -305,6 +305,27 @@ protected:
     // The language context of v's language; null when there is none (no character conflicts).
     virtual const ILanguageContext* LanguageContextOf(const LineFrag::CContextVariant& v) const;
 
+    // added for the comparison rules
+    // The script class of a language's alphabet (0 for Latin letters).
+    virtual int AlphabetGraphicsType(int16_t language) const;
+    // A character without its diacritic; the character itself when it has none.
+    virtual char16_t BaseCharacter(char16_t c) const;
+    // The base grapheme of an accented grapheme (itself for a plain one) and its accent kind
+    // (0 for none, 8 and 10 for the two diaeresis marks).
+    virtual int32_t GraphemeRepresentative(int32_t grapheme) const;
+    virtual int GraphemeAccentKind(int32_t grapheme) const;
+    // Whether c is among the texts grapheme stands for, in its capital (smallCaps) or small
+    // translations, not counting translations of the special sources.
+    virtual bool GraphemeRepresents(int32_t grapheme, bool smallCaps, char16_t c) const;
+    // How many letters a grapheme stands for.
+    virtual int GraphemeLetterCount(int32_t grapheme) const;
+    // Whether the top (upper) or bottom level of every translation of letter i of v that reads
+    // one of the letter's characters is the full-height level; false when none reads one.
+    virtual bool FullHeightLevels(const LineFrag::CContextVariant& v, int letter, bool upper) const;
+    // Whether a reading of x where another reading has y is an accent confusion: the two are
+    // members of one accent ring, or both are sticks.
+    virtual bool IsAccentPair(int32_t x, int32_t y) const;
+
 private:
     SRasterWordFacts m_word;
     // The global geometry penalty of each reading, computed once per reading (by Id).
