@@ -118,6 +118,13 @@ TEST_F(RegExpModel, PrepareKeepsWhatTheExpressionReads)
     // An expression sharing no character with the language leaves the model unusable.
     EXPECT_FALSE(Make(u"[xyz]+")->CheckAndPrepare());
     EXPECT_THROW(CRegExpModel(analyzer, modeltest::FirstLanguage(*text), nullptr), Mrw::CInternalError);
+    // A host expression that does not compile is the host's error, named as the compiler names it.
+    try {
+        Make(u"A(1")->CheckAndPrepare();
+        ADD_FAILURE() << "compiled";
+    } catch (const Mrw::CErrorException& e) {
+        EXPECT_EQ(e.Id(), Mrw::CUnicodeString(u"ERR_REGEXP_SYNTAX"));
+    }
 }
 
 TEST_F(RegExpModel, LettersSplitByTheStatesTheyReach)
