@@ -1,6 +1,8 @@
 #include "lumen/Context/Models/LanguageProcessor.h"
 
 #include "lumen/Context/Models/EmergencyModel.h"
+#include "lumen/Context/Models/IdentifierProcessor.h"
+#include "lumen/Context/Models/RegExpProcessor.h"
 
 #include <algorithm>
 
@@ -257,11 +259,19 @@ void CLanguageProcessor::OutputVariants(CVariantList& out)
 
 std::unique_ptr<Context::IContextProcessor> CreateLanguageProcessor(Context::EProcessorKind kind,
                                                                     Context::CContextAnalyzer& analyzer,
-                                                                    const IRecognitionLanguage*,
-                                                                    const IDictionaryDescription*)
+                                                                    const IRecognitionLanguage* language,
+                                                                    const IDictionaryDescription* description)
 {
     // The other kinds join as they are built.
     switch (kind) {
+    case Context::EProcessorKind::RegExp:
+        if (const auto* expression = dynamic_cast<const IRegExpDictionaryDescription*>(description);
+            expression != nullptr && language != nullptr)
+            return std::make_unique<CRegExpProcessor>(analyzer, language, expression);
+        return nullptr;
+    case Context::EProcessorKind::Identifier:
+        if (language == nullptr) return nullptr;
+        return std::make_unique<CIdentifierProcessor>(analyzer, language);
     case Context::EProcessorKind::Emergency:
         return std::make_unique<CEmergencyProcessor>(analyzer, 0);
     default:

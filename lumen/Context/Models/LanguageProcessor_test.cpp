@@ -37,6 +37,9 @@ protected:
 
 TEST_F(LanguageProcessors, TheAnalyzerGetsTheEmergencyProcessorLast)
 {
+    // A language without case gets no identifier processor: the emergency processor is alone.
+    Mrw::CPtr<testhost::CTextLanguage> caseless = modeltest::OneLanguage(0);
+    Context::CContextAnalyzer analyzer{Mrw::CPtr<ITextLanguage>(caseless.Get()), 0};
     const Context::CreateContextProcessorFunction previous =
         Context::SetCreateContextProcessorFunction(&CreateLanguageProcessor);
     analyzer.Initialize();

@@ -41,16 +41,6 @@ Mrw::CUnicodeSet SetOfNames(const char* names)
     return set;
 }
 
-const Mrw::CUnicodeSet& BulletCharacters()
-{
-    static const Mrw::CUnicodeSet set = SetOfNames(
-        "blt black_star check_mark white_bullet bullseye white_star black_square white_square "
-        "black_up-pointing_triangle white_up-pointing_triangle black_right-pointing_triangle "
-        "white_right-pointing_triangle black_down-pointing_triangle white_down-pointing_triangle "
-        "black_left-pointing_triangle white_left-pointing_triangle diamonds black_diamond_minus_white_x lozenge");
-    return set;
-}
-
 int TableValue(const int* table, int count, int length) noexcept
 {
     return table[std::clamp(length, 0, count - 1)];
@@ -65,18 +55,14 @@ bool AnyTextLanguageHas(const Context::CContextAnalyzer& analyzer, uint32_t flag
 
 }  // namespace
 
-const SModelKindTag* RegExpModelTag() noexcept
+const Mrw::CUnicodeSet& BulletCharacters()
 {
-    // The expression model registers this tag with its own type when it is built.
-    static const SModelKindTag tag{nullptr};
-    return &tag;
-}
-
-const SModelKindTag* UnmodelWordModelTag() noexcept
-{
-    // The unmodelled-word model registers this tag when it is built.
-    static const SModelKindTag tag{nullptr};
-    return &tag;
+    static const Mrw::CUnicodeSet set = SetOfNames(
+        "blt black_star check_mark white_bullet bullseye white_star black_square white_square "
+        "black_up-pointing_triangle white_up-pointing_triangle black_right-pointing_triangle "
+        "white_right-pointing_triangle black_down-pointing_triangle white_down-pointing_triangle "
+        "black_left-pointing_triangle white_left-pointing_triangle diamonds black_diamond_minus_white_x lozenge");
+    return set;
 }
 
 char16_t UnknownCharacter()

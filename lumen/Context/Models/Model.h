@@ -67,6 +67,9 @@ const SModelKindTag* RegExpModelTag() noexcept;
 // The tag of the unmodelled-word model, which makes no digit twins.
 const SModelKindTag* UnmodelWordModelTag() noexcept;
 
+// The bullet-like characters (from "blt" to "lozenge").
+const Mrw::CUnicodeSet& BulletCharacters();
+
 // The special characters, from their character names.
 char16_t UnknownCharacter();
 char16_t CarryCharacter();

@@ -7,11 +7,13 @@
 #include <filesystem>
 #include <functional>
 #include <optional>
+#include <set>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "lumen/Context/Models/ModelTestSupport_test.h"
+#include "lumen/Context/Models/RegExpCompanion_test.h"
 #include "lumen/Context/Trigramms/TestFiles_test.h"
 #include "lumen/Context/Trigramms/TrigrammChecker.h"
 #include "lumen/LineFrag/ContextFragment.h"
@@ -742,6 +744,53 @@ TEST_F(VariantSearch, WordStatisticsAndStrongReadings)
     s = p->OwnStatistics();
     EXPECT_EQ(s.countB, 1);
     p->EndWord();
+}
+
+// A regular-expression dictionary the host gives with a language of the recognition parameters:
+// the analyzer makes its processor, whose search over a rendered word finds the readings the
+// expression accepts where the best path reads another word.
+TEST_F(VariantSearch, HostExpressionDictionaryReadsItsWordsOnARenderedLine)
+{
+    const modeltest::SRegExpCompanion companion;
+    Mrw::CPtr<testhost::CParams> params(new testhost::CParams);
+    testhost::CRecognitionLanguage& language = params->context->text->Add(
+        modeltest::English(), LF_LetterCase, Mrw::CUnicodeSet(Mrw::CUnicodeString(u"abcdefghijklmnopqrstuvwxyzIl1")));
+    language.dictionaries->items.clear();
+    Mrw::CPtr<testhost::CRegExpDictionary> expression(new testhost::CRegExpDictionary);
+    // "l" makes the best path readable by the processor, which the expression still refuses.
+    expression->expression = Mrw::CUnicodeString(u"Iab|1eb|l");
+    language.dictionaries->items.push_back(Mrw::CPtr<IDictionaryDescription>(expression.Get()));
+    Context::CContextAnalyzer host(params->GetContextParams()->GetTextLanguage(), 0);
+    const Context::CreateContextProcessorFunction previous =
+        Context::SetCreateContextProcessorFunction(&CreateLanguageProcessor);
+    host.Initialize();
+    Context::SetCreateContextProcessorFunction(previous);
+    std::vector<Context::IContextProcessor*> all;
+    host.CopyProcessors(all);
+    CLanguageProcessor* processor = nullptr;
+    for (Context::IContextProcessor* p : all)
+        if (p->GetKind() == PK_RegExp) processor = dynamic_cast<CLanguageProcessor*>(p);
+    ASSERT_NE(processor, nullptr);
+    processor->BuildGridSets();
+
+    SGraphWord w("lab", {{{"I", 50}, {"1", 40}}, {{"e", 45}}});
+    ASSERT_EQ(TextOf(w.path), u"lab");
+    processor->BeginWord(w.word, w.path);
+    CVariantList out;
+    int32_t best = NoWeight;
+    processor->EvaluateWord(out, best);
+    processor->EndWord();
+    std::set<std::u16string> read;
+    for (const CContextVariant& v : out) {
+        std::u16string body;
+        for (int i = v.CoreBegin; i < v.CoreEnd; ++i) {
+            EXPECT_EQ(v.TextLength(i), 1);
+            body += v.Letters[i].Text;
+        }
+        read.insert(body);
+    }
+    // "1eb" weighs too little beside "Iab" to be kept.
+    EXPECT_EQ(read, (std::set<std::u16string>{u"Iab"}));
 }
 
 }  // namespace
