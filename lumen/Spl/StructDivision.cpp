@@ -48,7 +48,8 @@ std::optional<int32_t> RunStructDivisionPattern(const CMetricImage& image, uint3
     features.context = &context;
     const int32_t score = set->GetPattern(index).Compute(features);
     if (!swapped || score == INT32_MAX) return score;
-    return score == INT32_MIN ? INT32_MAX : -score;
+    // The largest answer that still decides stands for a score that cannot be negated.
+    return score == INT32_MIN ? INT32_MAX - 1 : -score;
 }
 
 namespace {
