@@ -1,15 +1,16 @@
 // Context analysis in the module's start-up: step 1 of the module initializer list builds the
 // case-class sets, step 2 creates the character pair sets and deletes them at termination, step
-// 10 fills the look-alike pairs of word binding, step 11 builds the fragment comparator's tables
-// and frees them again; the analyzer becomes the context of every set of parameters, and the
-// language settings that the line fragments ask are answered from the current parameters'
-// analyzer.
+// 10 fills the look-alike pairs of word binding, step 11 builds the fragment comparators' tables
+// (the raster comparator's division rules live on until exit) and frees them again; the
+// analyzer becomes the context of every set of parameters, and the language settings that the
+// line fragments ask are answered from the current parameters' analyzer.
 #include <algorithm>
 
 #include "lumen/Context/CaseClassSets.h"
 #include "lumen/Context/CharacterPairSet.h"
 #include "lumen/Context/ContextAnalyzer.h"
 #include "lumen/Context/FragmentComparator.h"
+#include "lumen/Context/RasterFragmentComparator.h"
 #include "lumen/Context/WordBinding.h"
 #include "lumen/LineFrag/WordContext.h"
 #include "lumen/VidOvide/graphemes/AccentTables.h"
@@ -26,11 +27,17 @@ constexpr int kCharacterPairSetsStep = 2;
 constexpr int kBindingPairsStep = 10;
 constexpr int kFragmentComparisonStep = 11;
 
+// The fragment comparators' tables, the division rules of the raster comparator among them.
+void CreateComparisonTables() {
+    Context::CreateFragmentComparisonTables();
+    Context::PrepareMergeRules();
+}
+
 void FillContextSteps() {
     FillModuleInitializerStep(kCaseClassSetsStep, InitCaseClassSets, nullptr);
     FillModuleInitializerStep(kCharacterPairSetsStep, CreateCharacterPairSets, DestroyCharacterPairSets);
     FillModuleInitializerStep(kBindingPairsStep, Context::FillBindingPairs, Context::ClearBindingPairs);
-    FillModuleInitializerStep(kFragmentComparisonStep, Context::CreateFragmentComparisonTables,
+    FillModuleInitializerStep(kFragmentComparisonStep, CreateComparisonTables,
                               Context::DestroyFragmentComparisonTables);
 }
 

@@ -8,10 +8,16 @@
 #include <optional>
 
 #include "lumen/Context/DiffComparator.h"
+#include "lumen/LineFrag/DivisionPatternHook.h"
+#include "lumen/LineFrag/ImageRecognizer.h"
+#include "lumen/LineFrag/ImageSplitter.h"
 #include "lumen/VidOvide/charclasses/ConstantRegistry.h"
 #include "lumen/VidOvide/charclasses/GraphemeClasses.h"
 #include "lumen/VidOvide/charclasses/StartupConstants.h"
 #include "lumen/VidOvide/charclasses/WordTables.h"
+#include "lumen/VidOvide/contours/MetricImage.h"
+#include "lumen/page/GraphBound.h"
+#include "lumen/page/Line.h"
 #include "platform/Marrow/Exception.h"
 
 namespace Context::Raster {
@@ -201,11 +207,34 @@ int32_t CRasterFragmentComparator::StructLinearDivisionCompare(CDiffComparator& 
     return answer > 0 ? 5 : answer < 0 ? -5 : 0;
 }
 
-// The differential programs that tell a merged letter from its division run in the structural
-// layer, which does not serve this comparison yet: no pattern, no opinion.
-std::optional<int32_t> CRasterFragmentComparator::RunDivisionPattern(const SDivisionRequest&, int32_t, int32_t) const
+// The differential program that tells the merged letter from its division runs over A's single
+// fragment, else B's, else the line's image between the cut before A's first fragment and the
+// cut after its last one; the structural layer installs the runner (none: no pattern).
+std::optional<int32_t> CRasterFragmentComparator::RunDivisionPattern(const SDivisionRequest& request, int32_t first,
+                                                                     int32_t second) const
 {
-    return std::nullopt;
+    const LineFrag::DivisionPatternRunner run = LineFrag::GetDivisionPatternRunner();
+    if (run == nullptr || request.a == nullptr || request.b == nullptr) return std::nullopt;
+    const CContextVariant& a = *request.a;
+    const CContextVariant& b = *request.b;
+    if (request.firstA < 0 || request.lastA >= a.Length || request.firstA > request.lastA || request.firstB < 0 ||
+        request.lastB >= b.Length || request.firstB > request.lastB)
+        return std::nullopt;
+    const CImageRecognizer* single = request.firstA == request.lastA   ? a.Letters[request.firstA].Arc
+                                     : request.firstB == request.lastB ? b.Letters[request.firstB].Arc
+                                                                       : nullptr;
+    if (single != nullptr) return run(single->GetWorkingImage(), request.textType, first, second);
+    if (request.firstA == request.lastA || request.firstB == request.lastB) return std::nullopt;
+    const CImageRecognizer* from = a.Letters[request.firstA].Arc;
+    const CImageRecognizer* to = a.Letters[request.lastA].Arc;
+    if (from == nullptr || to == nullptr || from->GetSource() == nullptr || to->GetTarget() == nullptr)
+        return std::nullopt;
+    const CImageSplitter& start = *from->GetSource();
+    const SExtractedPiece piece = CGraphBound::ExtractImage(start.GetCut(), to->GetTarget()->GetCut(), true);
+    if (piece.image.IsEmpty()) return std::nullopt;
+    const CMetricImage image(piece.rect, piece.image, start.GetBaseLine() - piece.rect.top,
+                             from->GetLine().GetLetterHeight());
+    return run(image, request.textType, first, second);
 }
 
 }  // namespace Context
