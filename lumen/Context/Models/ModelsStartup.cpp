@@ -74,6 +74,18 @@ public:
             p->EvaluateWord(out, best);
             for (LineFrag::CContextVariant& v : out) variants.push_back(std::move(v));
         }
+        // The word's readings in the comparator's order, pruned as it prunes them.
+        if (analyzer != nullptr && !variants.empty()) {
+            Context::CFragmentComparator& comparator = analyzer->Comparator();
+            comparator.Attach(&word, nullptr);
+            try {
+                comparator.CompareVariantList(variants);
+            } catch (...) {
+                comparator.Detach();
+                throw;
+            }
+            comparator.Detach();
+        }
     }
     // The best model weight among the readings; 0 without readings.
     int32_t ScoreVariants(const CContextFragment& word, std::vector<LineFrag::CContextVariant>& variants) override
