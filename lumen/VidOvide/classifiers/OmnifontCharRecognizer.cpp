@@ -280,7 +280,8 @@ void COmnifontCharRecognizer::AddRasterDistances() {
         }))
         return;
     const CRLEImage stick = BuildStickImage(Metric(), m_raster->Params());
-    CRasterCompareCode code;
+    // One context a thread, so that its storage is reused from one glyph to the next.
+    thread_local CRasterCompareCode code;
     CRasterCompareCode::Prepare(stick, m_raster->Params(), false, code);
     struct CRelease {
         CRasterCompareCode& code;

@@ -288,7 +288,8 @@ int CRasterPatterns::DistanceOf(const uint8_t* record, int32_t score) const {
 
 void CRasterPatterns::Recognize(uint32_t flags, std::vector<CRecVariant>& variants, const CMetricImage& image,
                                 const CRLEImage& fragment, bool geometry) const {
-    CRasterCompareCode code;
+    // One context a thread, so that its storage is reused from one fragment to the next.
+    thread_local CRasterCompareCode code;
     CRasterCompareCode::Prepare(fragment, m_params, true, code);
     const size_t first = variants.size();
     for (int k = 0; k < m_patterns.Count(); ++k) {
@@ -371,7 +372,7 @@ void CRasterPatterns::AddGeometryCorrection(const CMetricImage& image, CRecVaria
 
 int CRasterPatterns::ComputeMissingDistance(const CMetricImage& image, int grapheme) const {
     const CRLEImage stick = BuildStickImage(image, m_params);
-    CRasterCompareCode code;
+    thread_local CRasterCompareCode code;
     CRasterCompareCode::Prepare(stick, m_params, false, code);
     const int distance = GetGraphemeDistance(image, code, grapheme, 0).second;
     CRasterCompareCode::Release(code);

@@ -140,15 +140,18 @@ CRLEImage CRLEImage::ScaleByPowerOfTwo(int k) const {
 
 CRLEImage CRLEImage::Transpose() const {
     const int w = GetWidth(), h = GetHeight();
-    std::vector<int32_t> counts(size_t(w) + 1);
-    std::vector<uint16_t> spans;
-    std::vector<uint32_t> ends;
+    // Scratch storage a thread, kept from one image to the next.
+    thread_local std::vector<int32_t> counts;
+    thread_local std::vector<uint16_t> spans;
+    thread_local std::vector<uint32_t> ends;
+    thread_local std::vector<uint16_t*> cursors;  // RLEHalf pointers
+    counts.resize(size_t(w) + 1);
+    cursors.resize(size_t(w) + 1);
     CollectRLEColumnChanges(GetRunData(), counts.data(), w, h, spans, ends);
     int64_t total = 0;
     for (int x = 0; x < w; ++x) total += counts[x] + 1;
     CRLEImageData* data = CRLEImageData::Create(CheckedCapacity(total));
     CRLEImage result(data);
-    std::vector<uint16_t*> cursors(size_t(w) + 1);  // RLEHalf pointers
     uint32_t* p = data->Words();
     for (int x = 0; x < w; ++x) {
         cursors[x] = reinterpret_cast<RLEHalf*>(p);
