@@ -11,6 +11,7 @@
 
 #include "lumen/VidOvide/images/BitRow.h"
 #include "lumen/VidOvide/images/RLEImageStretcher.h"
+#include "lumen/VidOvide/images/ThreadScratch.h"
 #include "platform/Marrow/Rational.h"
 
 namespace {
@@ -141,10 +142,13 @@ CRLEImage CRLEImage::ScaleByPowerOfTwo(int k) const {
 CRLEImage CRLEImage::Transpose() const {
     const int w = GetWidth(), h = GetHeight();
     // Scratch storage a thread, kept from one image to the next.
-    thread_local std::vector<int32_t> counts;
-    thread_local std::vector<uint16_t> spans;
-    thread_local std::vector<uint32_t> ends;
-    thread_local std::vector<uint16_t*> cursors;  // RLEHalf pointers
+    struct SScratch {
+        std::vector<int32_t> counts;
+        std::vector<uint16_t> spans;
+        std::vector<uint32_t> ends;
+        std::vector<uint16_t*> cursors;  // RLEHalf pointers
+    };
+    auto& [counts, spans, ends, cursors] = ThreadScratch<SScratch>();
     counts.resize(size_t(w) + 1);
     cursors.resize(size_t(w) + 1);
     CollectRLEColumnChanges(GetRunData(), counts.data(), w, h, spans, ends);
