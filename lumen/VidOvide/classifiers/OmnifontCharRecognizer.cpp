@@ -65,11 +65,13 @@ uint32_t COmnifontCharRecognizer::ExclusionMask(uint32_t options, uint32_t textT
 
 void COmnifontCharRecognizer::FilterByAlphabet(std::vector<CRecVariant>& variants) const {
     const bool gothic = (m_textType & (1u << 17)) != 0;
-    for (size_t i = variants.size(); i-- > 0;) {
-        const int g = variants[i].grapheme;
-        if (!m_alphabet.Has(g) || (!gothic && OmnifontSets::IsGothic(g)))
-            variants.erase(variants.begin() + std::ptrdiff_t(i));
-    }
+    // In one pass, the kept ones in their order.
+    variants.erase(std::remove_if(variants.begin(), variants.end(),
+                                  [&](const CRecVariant& v) {
+                                      return !m_alphabet.Has(v.grapheme) ||
+                                             (!gothic && OmnifontSets::IsGothic(v.grapheme));
+                                  }),
+                   variants.end());
 }
 
 bool COmnifontCharRecognizer::AreCloseForDifSort(const std::vector<CRecVariant>& v) const {
