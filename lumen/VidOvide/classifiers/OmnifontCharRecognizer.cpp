@@ -12,10 +12,15 @@
 #include "lumen/VidOvide/classifiers/StickImage.h"
 #include "lumen/VidOvide/classifiers/StructuralChecks.h"
 #include "lumen/VidOvide/contours/RecognizerImage.h"
+#include "lumen/VidOvide/images/ThreadScratch.h"
 #include "lumen/VidOvide/results/StandardSubstitutions.h"
 #include "platform/Marrow/Exception.h"
 
 namespace {
+
+// Tags of this file's per-thread scratch (unique across the module).
+constexpr int kIdentityTableScratch = 3;
+constexpr int kRasterEstimatesScratch = 4;
 
 // Statistics only; relaxed counts so that recognizers on several threads stay well defined.
 std::atomic<int> g_fullComparisons{0};
@@ -60,11 +65,13 @@ uint32_t COmnifontCharRecognizer::ExclusionMask(uint32_t options, uint32_t textT
 
 void COmnifontCharRecognizer::FilterByAlphabet(std::vector<CRecVariant>& variants) const {
     const bool gothic = (m_textType & (1u << 17)) != 0;
-    for (size_t i = variants.size(); i-- > 0;) {
-        const int g = variants[i].grapheme;
-        if (!m_alphabet.Has(g) || (!gothic && OmnifontSets::IsGothic(g)))
-            variants.erase(variants.begin() + std::ptrdiff_t(i));
-    }
+    // In one pass, the kept ones in their order.
+    variants.erase(std::remove_if(variants.begin(), variants.end(),
+                                  [&](const CRecVariant& v) {
+                                      return !m_alphabet.Has(v.grapheme) ||
+                                             (!gothic && OmnifontSets::IsGothic(v.grapheme));
+                                  }),
+                   variants.end());
 }
 
 bool COmnifontCharRecognizer::AreCloseForDifSort(const std::vector<CRecVariant>& v) const {
@@ -280,7 +287,8 @@ void COmnifontCharRecognizer::AddRasterDistances() {
         }))
         return;
     const CRLEImage stick = BuildStickImage(Metric(), m_raster->Params());
-    CRasterCompareCode code;
+    // One context a thread, so that its storage is reused from one glyph to the next.
+    CRasterCompareCode& code = ThreadScratch<CRasterCompareCode, kRasterEstimatesScratch>();
     CRasterCompareCode::Prepare(stick, m_raster->Params(), false, code);
     struct CRelease {
         CRasterCompareCode& code;
@@ -352,7 +360,7 @@ void NormalizeVariants(std::vector<CRecVariant>& variants, int minimum) {
     }
     // A later variant of a grapheme and marks already kept merges into the first one kept: the
     // kept ones found through a table of their identities rather than a search of them all.
-    thread_local std::vector<int32_t> table;
+    std::vector<int32_t>& table = ThreadScratch<std::vector<int32_t>, kIdentityTableScratch>();
     size_t size = 16;
     while (size < variants.size() * 2) size *= 2;
     table.assign(size, -1);

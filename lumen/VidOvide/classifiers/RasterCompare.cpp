@@ -49,32 +49,36 @@ void CRasterCompareCode::Prepare(const CRLEImage& fragment, const CRasterParams&
     const int C = params.columns;
     const int maxRuns = (C + 1) / 2;
     const int lines = std::min(fragment.GetHeight(), params.rows);
+    const size_t most = size_t(lines) * size_t(maxRuns);
+    out.m_runs.reserve(most);
+    out.m_steps.reserve(most);
     const uint32_t* p = fragment.GetRunData();
+    // Each row's offset follows from the one before it, as RasterRowOffset lays them out.
+    int base = 11;
     for (int r = 0; r < params.rows; ++r) {
         out.m_rowStart[size_t(r)] = int(out.m_runs.size());
-        if (r >= lines) continue;
-        int kept = 0;
-        int lastEnd = -1;
-        for (uint32_t w; (w = *p++) != RLE_LINE_END;) {
-            const int s = std::max(RLEStart(w), 0);
-            const int e = std::min(RLEEnd(w), C);
-            // Out of the grid, empty, overlapping an earlier run, or one run too many.
-            if (s >= e || s < lastEnd || kept == maxRuns) continue;
-            out.m_runs.push_back({uint8_t(s), uint8_t(e)});
-            lastEnd = e;
-            ++kept;
+        if (r < lines) {
+            int kept = 0;
+            int lastEnd = -1;
+            for (uint32_t w; (w = *p++) != RLE_LINE_END;) {
+                const int s = std::max(RLEStart(w), 0);
+                const int e = std::min(RLEEnd(w), C);
+                // Out of the grid, empty, overlapping an earlier run, or one run too many.
+                if (s >= e || s < lastEnd || kept == maxRuns) continue;
+                out.m_runs.push_back({uint8_t(s), uint8_t(e)});
+                out.m_steps.push_back({uint16_t(base + s), uint16_t(base + e)});
+                lastEnd = e;
+                ++kept;
+            }
+        }
+        base += C + 1;
+        if (HasCheckpoint(params, r)) {
+            base = (base + 1) & ~1;
+            if (earlyExit) out.m_checks.push_back({uint32_t(out.m_steps.size()), uint32_t(base)});
+            base += 2;
         }
     }
     out.m_rowStart[size_t(params.rows)] = int(out.m_runs.size());
-
-    for (int r = 0; r < params.rows; ++r) {
-        const int base = RasterRowOffset(params, r);
-        for (int i = out.m_rowStart[size_t(r)]; i < out.m_rowStart[size_t(r) + 1]; ++i)
-            out.m_steps.push_back({uint16_t(base + out.m_runs[size_t(i)].start),
-                                   uint16_t(base + out.m_runs[size_t(i)].end)});
-        if (earlyExit && HasCheckpoint(params, r))
-            out.m_checks.push_back({uint32_t(out.m_steps.size()), uint32_t(RasterCheckpointOffset(params, r))});
-    }
     out.m_prepared = true;
 }
 

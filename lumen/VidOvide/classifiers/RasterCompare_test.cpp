@@ -95,6 +95,9 @@ TEST(RasterCompare, RecordSizeRule) {
 
 TEST(RasterCompare, SumsAgreeWithPixelReference) {
     std::mt19937 rng(7);
+    // Also prepared again and again into one context, as the recognizers reuse theirs: nothing
+    // of an earlier fragment or grid may be left in it.
+    CRasterCompareCode reused;
     for (int trial = 0; trial < 300; ++trial) {
         CTemplate t;
         t.params.rows = 1 + int(rng() % 32);
@@ -121,6 +124,9 @@ TEST(RasterCompare, SumsAgreeWithPixelReference) {
             ASSERT_EQ(code.Compare(record.data()), expected) << trial;
             ASSERT_EQ(CRasterCompareCode::CompareInterpreted(code, record.data()), expected) << trial;
             CRasterCompareCode::Release(code);
+            CRasterCompareCode::Prepare(fragment, t.params, early, reused);
+            ASSERT_EQ(reused.Compare(record.data()), expected) << trial;
+            ASSERT_EQ(CRasterCompareCode::CompareInterpreted(reused, record.data()), expected) << trial;
         }
     }
 }

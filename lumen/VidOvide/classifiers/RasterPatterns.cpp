@@ -8,11 +8,16 @@
 #include "lumen/VidOvide/classifiers/TrainedFileCheck.h"
 #include "lumen/VidOvide/contours/MetricImage.h"
 #include "lumen/VidOvide/graphemes/Grapheme.h"
+#include "lumen/VidOvide/images/ThreadScratch.h"
 #include "platform/Marrow/Archive.h"
 #include "platform/Marrow/Exception.h"
 #include "platform/Marrow/File.h"
 
 namespace {
+
+// Tags of this file's per-thread scratch (unique across the module).
+constexpr int kRecognizeScratch = 1;
+constexpr int kMissingDistanceScratch = 2;
 
 constexpr int kIndexSize = GraphemeIdsCount + 1;
 constexpr int kPages = GraphemeIdsCount / 256;
@@ -288,9 +293,13 @@ int CRasterPatterns::DistanceOf(const uint8_t* record, int32_t score) const {
 
 void CRasterPatterns::Recognize(uint32_t flags, std::vector<CRecVariant>& variants, const CMetricImage& image,
                                 const CRLEImage& fragment, bool geometry) const {
-    CRasterCompareCode code;
+    // One context a thread, so that its storage is reused from one fragment to the next.
+    CRasterCompareCode& code = ThreadScratch<CRasterCompareCode, kRecognizeScratch>();
     CRasterCompareCode::Prepare(fragment, m_params, true, code);
     const size_t first = variants.size();
+    // The readings are gathered apart and appended at once, so that the list grows once.
+    std::vector<CRecVariant>& found = ThreadScratch<std::vector<CRecVariant>, kRecognizeScratch>();
+    found.clear();
     for (int k = 0; k < m_patterns.Count(); ++k) {
         const uint8_t* record = m_patterns.Record(k);
         const int distance = DistanceOf(record, code.Compare(record));
@@ -305,8 +314,9 @@ void CRasterPatterns::Recognize(uint32_t flags, std::vector<CRecVariant>& varian
             v.f = record[10];
             v.flags |= RVF_FValue;
         }
-        variants.push_back(v);
+        found.push_back(v);
     }
+    variants.insert(variants.end(), found.begin(), found.end());
     if (geometry && variants.size() > first)
         AddGeometryCorrection(image, variants.data() + first, int(variants.size() - first));
     for (size_t i = first; i < variants.size(); ++i) {
@@ -371,7 +381,7 @@ void CRasterPatterns::AddGeometryCorrection(const CMetricImage& image, CRecVaria
 
 int CRasterPatterns::ComputeMissingDistance(const CMetricImage& image, int grapheme) const {
     const CRLEImage stick = BuildStickImage(image, m_params);
-    CRasterCompareCode code;
+    CRasterCompareCode& code = ThreadScratch<CRasterCompareCode, kMissingDistanceScratch>();
     CRasterCompareCode::Prepare(stick, m_params, false, code);
     const int distance = GetGraphemeDistance(image, code, grapheme, 0).second;
     CRasterCompareCode::Release(code);

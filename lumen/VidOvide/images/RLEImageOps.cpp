@@ -11,6 +11,7 @@
 
 #include "lumen/VidOvide/images/BitRow.h"
 #include "lumen/VidOvide/images/RLEImageStretcher.h"
+#include "lumen/VidOvide/images/ThreadScratch.h"
 #include "platform/Marrow/Rational.h"
 
 namespace {
@@ -140,15 +141,21 @@ CRLEImage CRLEImage::ScaleByPowerOfTwo(int k) const {
 
 CRLEImage CRLEImage::Transpose() const {
     const int w = GetWidth(), h = GetHeight();
-    std::vector<int32_t> counts(size_t(w) + 1);
-    std::vector<uint16_t> spans;
-    std::vector<uint32_t> ends;
+    // Scratch storage a thread, kept from one image to the next.
+    struct SScratch {
+        std::vector<int32_t> counts;
+        std::vector<uint16_t> spans;
+        std::vector<uint32_t> ends;
+        std::vector<uint16_t*> cursors;  // RLEHalf pointers
+    };
+    auto& [counts, spans, ends, cursors] = ThreadScratch<SScratch>();
+    counts.resize(size_t(w) + 1);
+    cursors.resize(size_t(w) + 1);
     CollectRLEColumnChanges(GetRunData(), counts.data(), w, h, spans, ends);
     int64_t total = 0;
     for (int x = 0; x < w; ++x) total += counts[x] + 1;
     CRLEImageData* data = CRLEImageData::Create(CheckedCapacity(total));
     CRLEImage result(data);
-    std::vector<uint16_t*> cursors(size_t(w) + 1);  // RLEHalf pointers
     uint32_t* p = data->Words();
     for (int x = 0; x < w; ++x) {
         cursors[x] = reinterpret_cast<RLEHalf*>(p);

@@ -554,7 +554,8 @@ const uint32_t* GetRLELinesBounds(const uint32_t* src, int& emptyTop, int& empty
 void CollectRLEColumnChanges(const uint32_t* src, int32_t* counts, int width, int n, std::vector<uint16_t>& spans,
                              std::vector<uint32_t>& ends) {
     std::fill(counts, counts + width + 1, 0);
-    spans.clear();
+    // spans only grows: what lies past the part in use is never read, so a buffer kept from an
+    // earlier image is not cleared again.
     ends.resize(size_t(n) + 1);
     size_t used = 0;
     const uint32_t* prev = g_EmptyRLELine;
