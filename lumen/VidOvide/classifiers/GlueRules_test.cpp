@@ -54,8 +54,8 @@ TEST_F(GlueRules, RowsResolveButTheFourTheCatalogLacks) {
     EXPECT_EQ(table.GetClass(G("x")), G("x"));
 }
 
-// The rows that carry their own conditions and penalties keep them; the others are neutral and
-// ask for a structural estimate.
+// The rows that carry their own conditions and penalties keep them; the others never read better
+// than their pieces and ask for a structural estimate.
 TEST_F(GlueRules, RowsKeepTheirFlagsAndPenalties) {
     struct Case {
         const char *left, *right, *glued;
@@ -67,7 +67,7 @@ TEST_F(GlueRules, RowsKeepTheirFlagsAndPenalties) {
                           Case{"j", "|", "л", 0, -10, -5}, Case{"blt", ",", ";", 0x17, -1, -55},
                           Case{";", "|", "a", 0x1C00, 1, -55}, Case{"|", ".", "L", 0xC02, -9, -55},
                           Case{"A", "E", "AE", 8, 0, -3}, Case{"'", "A", "'A", 6, 1, 1},
-                          Case{"(", ")", "o", 0x2000, 0, 0}, Case{"h_,", "h_,", "h_\"1", 0x2000, 0, 0}}) {
+                          Case{"(", ")", "o", 0x2000, -55, -55}, Case{"h_,", "h_,", "h_\"1", 0x2000, -55, -55}}) {
         int unused = 0;
         if (!FindGraphemeByName(ToNameList(c.glued).Ptr(), unused)) continue;  // left out above
         const SGlueRule* rule = FindRule(c.left, c.right, c.glued);
