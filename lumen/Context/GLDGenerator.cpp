@@ -236,7 +236,8 @@ bool CGLDGenerator::CheckBody(int newest, bool whole) const
         n = m_nodes[size_t(n)].parent;
     }
     if (n < 0 || (m_nodes[size_t(n)].level & 2) == 0) return true;
-    std::vector<int32_t> run;
+    std::vector<int32_t>& run = m_run;
+    run.clear();
     while (n >= 0 && (m_nodes[size_t(n)].level & 2) != 0 && (whole || run.size() < 3)) {
         const SNode& node = m_nodes[size_t(n)];
         run.push_back(EntryOf(node).grapheme);

@@ -162,6 +162,7 @@ private:
     std::vector<SNode> m_nodes;
     std::vector<SOpen> m_open;  // ascending by estimate; the best is last
     std::vector<LineFrag::SPathItem> m_path;
+    mutable std::vector<int32_t> m_run;  // CheckBody's graphemes, kept to spare an allocation a check
     std::vector<Mrw::CPtr<INondeterministicMachineState>> m_holder;
     bool m_useMachine = false, m_checkPrefixes = false, m_checkWhole = false;
     int m_mode = 2;

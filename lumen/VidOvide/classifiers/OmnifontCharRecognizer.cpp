@@ -21,6 +21,8 @@ namespace {
 // Tags of this file's per-thread scratch (unique across the module).
 constexpr int kIdentityTableScratch = 3;
 constexpr int kRasterEstimatesScratch = 4;
+constexpr int kSortKeysScratch = 5;
+constexpr int kSortedVariantsScratch = 6;
 
 // Statistics only; relaxed counts so that recognizers on several threads stay well defined.
 std::atomic<int> g_fullComparisons{0};
@@ -356,7 +358,22 @@ void NormalizeVariants(std::vector<CRecVariant>& variants, int minimum) {
             variants[j] = moving;
         }
     } else {
-        std::stable_sort(variants.begin(), variants.end(), before);
+        // Longer lists are ordered through one 64-bit key a variant: the weight, the raster
+        // distance and the variant's place, so that equal variants keep their order as in a
+        // stable sort while the sort moves eight bytes rather than a whole variant.
+        std::vector<uint64_t>& keys = ThreadScratch<std::vector<uint64_t>, kSortKeysScratch>();
+        keys.resize(variants.size());
+        for (size_t i = 0; i < variants.size(); ++i) {
+            const CRecVariant& v = variants[i];
+            const uint64_t weight = uint16_t(0x7FFF - int(v.weight));
+            const uint64_t distance = (v.flags & RVF_REstimate) ? uint64_t(int(v.r[1]) + 0x8000) : 0x10000;
+            keys[i] = (weight << 48) | (distance << 31) | uint64_t(i);
+        }
+        std::sort(keys.begin(), keys.end());
+        std::vector<CRecVariant>& sorted = ThreadScratch<std::vector<CRecVariant>, kSortedVariantsScratch>();
+        sorted.resize(variants.size());
+        for (size_t i = 0; i < keys.size(); ++i) sorted[i] = variants[size_t(keys[i] & 0x7FFFFFFFu)];
+        variants.swap(sorted);
     }
     // A later variant of a grapheme and marks already kept merges into the first one kept: the
     // kept ones found through a table of their identities rather than a search of them all.

@@ -148,9 +148,14 @@ TEST(OmnifontRecognizer, NormalizeVariantsAsTheWholeSortAndSearch) {
                 v.r[k] = int16_t(random() % 9 - 4);
                 v.o[k] = int16_t(random() % 100);
             }
+            if (round >= 300) {  // the ends of the weight and distance ranges
+                const int16_t ends[] = {INT16_MIN, -1, 0, 1, INT16_MAX};
+                v.weight = ends[random() % 5];
+                v.r[1] = ends[random() % 5];
+            }
             list.push_back(v);
         }
-        const int minimum = int(random() % 40);
+        const int minimum = round >= 300 ? INT16_MIN : int(random() % 40);
         SCOPED_TRACE(testing::Message() << "round " << round << ", " << length << " variants, minimum " << minimum);
         const std::vector<CRecVariant> expected = reference(list, minimum);
         NormalizeVariants(list, minimum);
