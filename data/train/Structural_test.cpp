@@ -1,4 +1,4 @@
-// The structural files of the small set and what their programs do on the test faces' glyphs.
+// The structural files of the small set and what their programs do on rendered glyphs.
 //
 // StructuralFiles: the standard patterns file and the pattern-set file read by independent
 // struct readers (tools/read_spt.py, tools/read_str.py): one assembly hash in both, one weight
@@ -6,7 +6,8 @@
 // for every coefficient; the fit itself on rows whose answer is known.
 // StructuralPrograms: the comma check's verdict on rendered commas and the marks most like
 // them, and for each pair with a differential program the omnifont and raster reading before
-// and after the structural sorter (the pair table, printed).
+// and after the structural sorter (the pair table, printed for the validation faces, which
+// decide, and for the test faces apart).
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -183,7 +184,7 @@ TEST_F(StructuralFiles, TheFitPartsTheGraphemesAndScoresNear80) {
     EXPECT_LT(FitPairWeights(rows, second).coefficients[0], 0);
 }
 
-// ---- The programs on the test faces ----
+// ---- The programs on rendered glyphs ----
 
 class StructuralPrograms : public testing::Test {
 protected:
@@ -236,10 +237,45 @@ TEST_F(StructuralPrograms, CommaVerdictOnRenderedMarks) {
     EXPECT_GE(tally[comma].first * 100, tally[comma].second * 95);
 }
 
-// For each pair with a differential program: the omnifont and raster reading of the test
-// faces' glyphs of the pair, before and after the structural sorter with the pair's weights.
-// The sorter corrects at least half of the reading's errors on the pair and turns at most 1 %
-// of its right answers wrong.
+// The omnifont and raster reading of one pair's glyphs before and after the structural sorter.
+struct SPairTally {
+    int count = 0, before = 0, after = 0, errors = 0, corrected = 0, broken = 0;
+};
+
+SPairTally TallyPair(const CStructDiffPatternCode& pair, const std::vector<SSample>& glyphs, const CStructPatternSet& set,
+                     const CContourPatterns& contour, const CRasterPatterns& raster, const COmnifontPatterns& omnifont) {
+    const int a = pair.first.grapheme, b = pair.second.grapheme;
+    SPairTally t;
+    for (const SSample& s : glyphs) {
+        if (s.grapheme != a && s.grapheme != b) continue;
+        const CMetricImage metric = SampleMetricImage(s);
+        std::vector<CRecVariant> variants = RecognizeAsTheLineDoes(omnifont, raster, metric);
+        ++t.count;
+        if (variants.empty()) continue;
+        const int other = s.grapheme == a ? b : a;
+        const bool wasRight = variants[0].grapheme == s.grapheme, wasPairError = variants[0].grapheme == other;
+        if (variants.size() >= 2) {
+            CStructDiffSorter sorter(std::span<CRecVariant>(variants), set,
+                                     Mrw::CPtr<CRecognizerImage>(new CRecognizerImage(metric, nullptr)));
+            sorter.raster = &raster;
+            sorter.omnifont = &omnifont;
+            sorter.contour = &contour;
+            const CPairCacheUser nesting;
+            sorter.Run(variants[0].weight);
+        }
+        const bool isRight = variants[0].grapheme == s.grapheme;
+        t.before += wasRight, t.after += isRight;
+        t.errors += wasPairError;
+        t.corrected += wasPairError && isRight;
+        t.broken += wasRight && !isRight;
+    }
+    return t;
+}
+
+// For each pair with a differential program, the pair table on the validation faces' glyphs,
+// which decides what ships: the sorter corrects at least half of the reading's errors on the
+// pair and turns at most 1 % of its right answers wrong. The same table on the test faces'
+// glyphs is printed apart and only reported: nothing is chosen on it.
 TEST_F(StructuralPrograms, RenderedPairs) {
     const Mrw::CPtr<IPatternSet> codeSet(new CStructCode(u"Normal", Mrw::CUnicodeString::FromUtf8(s_built->structCode)));
     CStructPatternSet set(u"Normal", codeSet);
@@ -255,40 +291,23 @@ TEST_F(StructuralPrograms, RenderedPairs) {
     COmnifontPatterns omnifont(u"Normal");
     LoadOmnifontFile(omnifont, s_built->omnifont);
     ASSERT_GT(set.GetPatternCount(), 0);
-    for (int32_t p = 0; p < set.GetPatternCount(); ++p) {
-        const CStructDiffPatternCode& pair = set.GetPattern(p).GetCode();
-        const int a = pair.first.grapheme, b = pair.second.grapheme;
-        int count = 0, before = 0, after = 0, errors = 0, corrected = 0, broken = 0;
-        for (const SSample& s : *s_glyphs) {
-            if (s.grapheme != a && s.grapheme != b) continue;
-            const CMetricImage metric = SampleMetricImage(s);
-            std::vector<CRecVariant> variants = RecognizeAsTheLineDoes(omnifont, raster, metric);
-            ++count;
-            if (variants.empty()) continue;
-            const int other = s.grapheme == a ? b : a;
-            const bool wasRight = variants[0].grapheme == s.grapheme, wasPairError = variants[0].grapheme == other;
-            if (variants.size() >= 2) {
-                CStructDiffSorter sorter(std::span<CRecVariant>(variants), set,
-                                         Mrw::CPtr<CRecognizerImage>(new CRecognizerImage(metric, nullptr)));
-                sorter.raster = &raster;
-                sorter.omnifont = &omnifont;
-                sorter.contour = &contour;
-                const CPairCacheUser nesting;
-                sorter.Run(variants[0].weight);
-            }
-            const bool isRight = variants[0].grapheme == s.grapheme;
-            before += wasRight, after += isRight;
-            errors += wasPairError;
-            corrected += wasPairError && isRight;
-            broken += wasRight && !isRight;
+    const std::vector<SSample> validation = ValidationFaceGlyphs();
+    for (const auto& [faces, glyphs] : {std::pair<const char*, const std::vector<SSample>*>{"validation", &validation},
+                                        std::pair<const char*, const std::vector<SSample>*>{"test", s_glyphs}}) {
+        for (int32_t p = 0; p < set.GetPatternCount(); ++p) {
+            const CStructDiffPatternCode& pair = set.GetPattern(p).GetCode();
+            const SPairTally t = TallyPair(pair, *glyphs, set, contour, raster, omnifont);
+            const std::string name =
+                GetGraphemeName(pair.first.grapheme).ToUtf8() + "/" + GetGraphemeName(pair.second.grapheme).ToUtf8();
+            std::printf("pair accuracy on the %s faces, %s: %d glyphs, right before %d, after %d; read as the other %d, "
+                        "corrected %d; right turned wrong %d\n",
+                        faces, name.c_str(), t.count, t.before, t.after, t.errors, t.corrected, t.broken);
+            if (glyphs != &validation) continue;
+            SCOPED_TRACE(name);
+            EXPECT_GT(t.count, 0);
+            EXPECT_GE(t.corrected * 2, t.errors);
+            EXPECT_LE(t.broken * 100, t.before);
         }
-        const std::string name = GetGraphemeName(a).ToUtf8() + "/" + GetGraphemeName(b).ToUtf8();
-        std::printf("pair accuracy %s: %d glyphs, right before %d, after %d; read as the other %d, corrected %d; "
-                    "right turned wrong %d\n",
-                    name.c_str(), count, before, after, errors, corrected, broken);
-        SCOPED_TRACE(name);
-        EXPECT_GE(corrected * 2, errors);
-        EXPECT_LE(broken * 100, before);
     }
 }
 

@@ -156,6 +156,24 @@ inline std::vector<SSample> TestFaceGlyphs() {
     return out;
 }
 
-
+// The glyphs of the validation faces, on which choices are made: the book designs of the
+// validation split (Libertine with its bold and italic, Charter) and one face each of the Times,
+// Helvetica and Courier designs, clean at 10 to 12 pt and 300 dpi. FreeSerif, which the small
+// set's raster base learnt from and whose weights it checks, stands aside.
+inline std::vector<SSample> ValidationFaceGlyphs() {
+    const LumenRender::CFontLock lock = LumenRender::CFontLock::Load(LumenRender::CFontLock::DefaultPath());
+    SHarvestOptions options;
+    options.characters = CharacterSet("small");
+    std::vector<SSample> out;
+    for (const SHarvestJob& job :
+         MakeJobs(lock, {"LinLibertine_R.otf", "LinLibertine_RB.otf", "LinLibertine_RI.otf", "CharisSIL-Regular.ttf",
+                         "NimbusRoman-Regular.otf", "NimbusSans-Regular.otf", "NimbusMonoPS-Regular.otf"},
+                  {10, 11, 12})) {
+        EXPECT_EQ(job.split, LumenRender::EFontSplit::validation) << job.path;
+        SHarvestCounts counts;
+        for (SSample& s : HarvestJob(job, options, counts)) out.push_back(std::move(s));
+    }
+    return out;
+}
 
 }  // namespace LumenTrain::TrainTest
