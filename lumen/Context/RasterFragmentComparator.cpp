@@ -8,8 +8,11 @@
 #include "lumen/Context/ContextAnalyzer.h"
 #include "lumen/Context/CutHeuristics.h"
 #include "lumen/Context/GeometryAnalyzer.h"
+#include "lumen/Context/HeightHistogram.h"
 #include "lumen/Context/StructSubstitutions.h"
 #include "lumen/LineFrag/ContextFragment.h"
+#include "lumen/LineFrag/NormalHypothesis.h"
+#include "lumen/LineFrag/WordContext.h"
 #include "lumen/LineFrag/ImageRecognizer.h"
 #include "lumen/VidOvide/charclasses/ConstantRegistry.h"
 #include "lumen/VidOvide/charclasses/GraphicsTypes.h"
@@ -480,13 +483,34 @@ int32_t CRasterFragmentComparator::CutScore(const CContextVariant& v, int first,
 
 SRasterWordFacts CRasterFragmentComparator::ReadRasterWord(const CContextFragment& fragment) const
 {
-    // The words carry no line geometry of their own yet: the x-height is the word's letter
-    // height, the capital and base heights are unknown (0), so the geometry analyzer is not
-    // asked, and the O statistics are empty.
     SRasterWordFacts facts;
+    // The word's own height is the small-letter height the left context's histogram had
+    // settled when the word was made (0 while it had none); its analysis height falls back to
+    // the line's letter height.
     facts.xHeight = fragment.AnalysisHeight() > 0 ? fragment.AnalysisHeight() : fragment.Height();
+    facts.referenceHeight = fragment.Height();
     if (const auto* analyzer = dynamic_cast<const CContextAnalyzer*>(Owner()))
         facts.analyzerLanguage = analyzer->MainLanguage();
+    // A word outside a word graph has no left context to read.
+    if (fragment.Source == nullptr || fragment.Source->Graph() == nullptr) return facts;
+    const CLeftContext& context = fragment.Hypothesis().inputContext;
+    const LineFrag::SHeightStatistics statistics = LineFrag::GetWordContext().HeightStatistics(context);
+    facts.lineCounter1 = statistics.count;
+    facts.lineLanguage = context.language;
+    const Mrw::rational one = context.digitOneProportion;
+    if (one.numerator() > 0 && one.denominator() > 0)
+        facts.sansSerifOneNum = one.numerator(), facts.sansSerifOneDen = one.denominator();
+    facts.referenceRatio = context.letterProportion;
+    // The geometry estimates stay silent (lineGeometry false): weighed on the histogram's
+    // small-letter height they still take more right readings on pages than they mend.
+    if (fragment.Height() > 0) {
+        // Capitals stand a fixed ratio above the small letters of the line's kind and script.
+        const SHistogramLine& line = context.HistogramLine();
+        int numerator = 0, denominator = 1;
+        CapitalRatio(line.graphicsType, line.flags, numerator, denominator);
+        const int64_t capital = (int64_t(fragment.Height()) * numerator + denominator / 2) / denominator;
+        facts.capitalHeight = int32_t(std::min<int64_t>(capital, INT32_MAX));
+    }
     return facts;
 }
 

@@ -5,6 +5,10 @@
 #include <vector>
 
 #include "lumen/Context/RasterComparatorFixture_test.h"
+#include "lumen/LineFrag/ContextFragment.h"
+#include "lumen/LineFrag/NormalHypothesis.h"
+#include "lumen/LineFrag/WordGraph_test.h"
+#include "lumen/LineFrag/WordSplitter.h"
 
 namespace RasterTest {
 namespace {
@@ -195,6 +199,91 @@ TEST_F(RasterComparator, SansSerifOneBonus)
         if (k.sansSerifOnFirst) raster.ArcAt(1).flags2 = SRasterArcFacts::SansSerifOne;
         const CContextVariant v = Make({k.texts, &EnglishWord(), 0, 0, -1, k.graphemes});
         EXPECT_EQ(C::SansSerifOneBonus(raster, One(v)), k.expected) << k.what;
+        raster.Detach();
+    }
+}
+
+// The word facts of a real word on a read line: the histogram's small-letter height, the
+// capitals above it, the left context's language and sans-serif "1" proportion.
+class CLineHeightsContext : public LineFrag::CWordContextStandIn {
+public:
+    LineFrag::SHeightStatistics HeightStatistics(const CLeftContext&) const override
+    {
+        LineFrag::SHeightStatistics s;
+        s.count = 7, s.flag = 0, s.value = 20, s.referenceHeight = 20;
+        return s;
+    }
+};
+
+class CRealWordComparator : public CRasterTestComparator {
+public:
+    using CRasterTestComparator::CRasterTestComparator;
+    const CContextFragment* real = nullptr;
+
+protected:
+    SRasterWordFacts ReadRasterWord(const CContextFragment&) const override
+    {
+        return CRasterFragmentComparator::ReadRasterWord(*real);
+    }
+};
+
+TEST_F(RasterComparator, RealWordFactsReachTheRules)
+{
+    SRasterWordFacts facts;
+    {
+        // The read line's session builds the module tables for itself.
+        struct CTablesLent {
+            CTablesLent() { DestroyGlobalTranslationTable(); }
+            ~CTablesLent() { CreateGlobalTranslationTable(); }
+        } lent;
+        CLineHeightsContext heights;
+        wordtest::CInstalledContext installed(heights);
+        wordtest::CReadLine read("a bb");
+        const CQueuedPiece piece = read.Piece();
+        CLeftContext context;
+        context.language = 7;
+        context.digitOneProportion = Mrw::rational(2, 5);
+        CNormalHypothesis h(context, &piece, 1, 0, nullptr);
+        h.RecognizePiece(0);
+        auto* first = new CWordSplitter(0);
+        h.Append(first);
+        first->OnStart();
+        auto* word = new CContextFragment(&h.outputContext, &h.inputContext, nullptr, 0, h.CutCount() - 1);
+        first->InsertSplitterSorted(word, new CWordSplitter(h.CutCount() - 1));
+
+        CRealWordComparator comparator(&owner);
+        comparator.real = word;
+        comparator.AttachWith();
+        facts = comparator.Word();
+        comparator.Detach();
+        // Away from a word graph only the word's own height is known.
+        const CContextFragment loose(&h.outputContext, &h.inputContext, word, 0, 1);
+        comparator.real = &loose;
+        comparator.AttachWith();
+        EXPECT_EQ(comparator.Word().xHeight, 20);
+        EXPECT_EQ(comparator.Word().capitalHeight, 0);
+        EXPECT_EQ(comparator.Word().sansSerifOneNum, 0);
+        comparator.Detach();
+    }
+    EXPECT_EQ(facts.xHeight, 20);
+    EXPECT_EQ(facts.referenceHeight, 20);
+    EXPECT_EQ(facts.capitalHeight, 29);  // 1.45 small letters on a plain Latin line
+    EXPECT_EQ(facts.baseHeight, 0);
+    EXPECT_EQ(facts.lineCounter1, 7);
+    EXPECT_EQ(facts.lineLanguage, 7);
+    EXPECT_EQ(facts.sansSerifOneNum, 2);
+    EXPECT_EQ(facts.sansSerifOneDen, 5);
+    EXPECT_FALSE(facts.lineGeometry);
+
+    // The line's proportion 2/5 condemns a stick read as "1" narrower than 3/5 of it.
+    const int32_t l = G("l");
+    for (auto [width, expected] : {std::pair{2, -5}, std::pair{3, 0}}) {
+        raster.arcs.clear();
+        raster.AttachWith({}, facts);
+        SRasterArcFacts& f = raster.ArcAt(1);
+        f.right = width, f.bottom = 10;
+        const CContextVariant v = Make({{u"1"}, &EnglishWord(), 0, 0, -1, {l}});
+        EXPECT_EQ(C::SansSerifOneBonus(raster, One(v)), expected) << width;
         raster.Detach();
     }
 }
