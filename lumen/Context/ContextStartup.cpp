@@ -12,6 +12,7 @@
 #include "lumen/Context/FragmentComparator.h"
 #include "lumen/Context/RasterFragmentComparator.h"
 #include "lumen/Context/WordBinding.h"
+#include "lumen/LineFrag/DiacriticsTable.h"
 #include "lumen/LineFrag/WordContext.h"
 #include "lumen/VidOvide/graphemes/AccentTables.h"
 #include "lumen/engine/InitializerSteps.h"
@@ -28,17 +29,24 @@ constexpr int kBindingPairsStep = 10;
 constexpr int kFragmentComparisonStep = 11;
 
 // The fragment comparators' tables, the division rules of the raster comparator among them.
+// The comparator's rules read the diacritics table (a structural substitution is approved
+// only between readings that differ by a mark it knows).
 void CreateComparisonTables() {
     Context::CreateFragmentComparisonTables();
     Context::PrepareMergeRules();
+    Lumen::EnsureDiacriticsTable();
+}
+
+void DestroyComparisonTables() {
+    Context::DestroyFragmentComparisonTables();
+    Lumen::DestroyDiacriticsTable();
 }
 
 void FillContextSteps() {
     FillModuleInitializerStep(kCaseClassSetsStep, InitCaseClassSets, nullptr);
     FillModuleInitializerStep(kCharacterPairSetsStep, CreateCharacterPairSets, DestroyCharacterPairSets);
     FillModuleInitializerStep(kBindingPairsStep, Context::FillBindingPairs, Context::ClearBindingPairs);
-    FillModuleInitializerStep(kFragmentComparisonStep, CreateComparisonTables,
-                              Context::DestroyFragmentComparisonTables);
+    FillModuleInitializerStep(kFragmentComparisonStep, CreateComparisonTables, DestroyComparisonTables);
 }
 
 void ClearContextSteps() {

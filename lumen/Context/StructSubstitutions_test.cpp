@@ -48,8 +48,7 @@ int G(const char* name) {
 
 class StructSubstitutions : public testing::Test {
 protected:
-    static void SetUpTestSuite() { CreateDiacriticsTable(); }
-    static void TearDownTestSuite() { DestroyDiacriticsTable(); }
+    static void SetUpTestSuite() { EnsureDiacriticsTable(); }
     void SetUp() override {
         LineFrag::SetStructuralDecisionRunner(FakeRunner);
         fragment.Mode = LineFrag::FM_Structural;

@@ -102,6 +102,10 @@ void CreateDiacriticsTable() {
     g_table = std::make_unique<CDiacriticsTable>();
 }
 
+void EnsureDiacriticsTable() {
+    if (!g_table) g_table = std::make_unique<CDiacriticsTable>();
+}
+
 void DestroyDiacriticsTable() noexcept { g_table.reset(); }
 
 const CDiacriticsTable& GetDiacriticsTable() {

@@ -50,6 +50,8 @@ private:
 // The process-wide table: Create makes it once (a second call is an internal error), Destroy
 // frees it, Get needs it made.
 void CreateDiacriticsTable();
+// Creates the table unless it exists already.
+void EnsureDiacriticsTable();
 void DestroyDiacriticsTable() noexcept;
 const CDiacriticsTable& GetDiacriticsTable();
 

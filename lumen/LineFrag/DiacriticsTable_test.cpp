@@ -19,8 +19,7 @@ int G(const char* name) { return GetGraphemeByName(name); }
 
 class DiacriticsTable : public testing::Test {
 protected:
-    static void SetUpTestSuite() { CreateDiacriticsTable(); }
-    static void TearDownTestSuite() { DestroyDiacriticsTable(); }
+    static void SetUpTestSuite() { EnsureDiacriticsTable(); }
     const CDiacriticsTable& table = GetDiacriticsTable();
 
     bool HasRecord(int composite, int base, int32_t* flags = nullptr) const {
