@@ -496,4 +496,72 @@ void CSpacesPostCorrector::ApplyThresholds()
     }
 }
 
+bool CSpacesPostCorrector::IsCharacterGapCandidate(const SSpaceGap& gap) const
+{
+    if (gap.leftWord < 0 || gap.rightWord < 0) return false;
+    auto fits = [&](int w, int l) {
+        const CContextVariant::SLetter& letter = Letter(w, l);
+        if (((m_arcs.VariantFlags(letter) >> 14) & 3) != 0) return false;
+        return Every(letter.Text, [](char16_t c) { return c != u'1' && (IsDigit(c) || IsLetter(c)); });
+    };
+    return fits(gap.leftWord, gap.leftLetter) && fits(gap.rightWord, gap.rightLetter);
+}
+
+void CSpacesPostCorrector::CorrectNarrowGaps(int32_t limit)
+{
+    if (limit < 0 || m_gaps.size() < 3) return;
+    std::vector<int32_t> bins(size_t(limit) + 1, 0);
+    int32_t n = 0;
+    for (size_t k = 1; k + 1 < m_gaps.size(); ++k) {
+        const SSpaceGap& g = m_gaps[k];
+        if (g.kind != GK_Letter || g.leftWord != g.rightWord || g.Raw() < 0 || g.Raw() > limit) continue;
+        ++bins[size_t(g.Raw())];
+        ++n;
+    }
+    if (n == 0) return;
+    const int32_t wanted = 3 * n / 4;
+    int32_t t = limit, below = n - bins[size_t(limit)];
+    while (t > 0 && below >= wanted) {
+        --t;
+        below -= bins[size_t(t)];
+    }
+    const int32_t peak = int32_t(std::max_element(bins.begin(), bins.end()) - bins.begin());
+    t = std::max(t, peak + 2);
+    auto kindOf = [](char16_t c) { return IsDigit(c) ? 1 : IsLetter(c) ? 2 : 0; };
+    for (size_t k = 1; k + 1 < m_gaps.size(); ++k) {
+        SSpaceGap& g = m_gaps[k];
+        if (g.leftWord < 0 || g.rightWord < 0 || g.Raw() > t) continue;
+        const CContextVariant::SLetter &a = Letter(g.leftWord, g.leftLetter), &b = Letter(g.rightWord, g.rightLetter);
+        const char16_t ca = Single(g.leftWord, g.leftLetter), cb = Single(g.rightWord, g.rightLetter);
+        if (ca == 0 || cb == 0 || kindOf(ca) != kindOf(cb)) continue;
+        if (((m_arcs.VariantFlags(a) ^ m_arcs.VariantFlags(b)) & 0xC000) != 0) continue;
+        if (g.leftWord != g.rightWord && ((m_words[size_t(g.leftWord)].rightLink & WL_FixedBoundary) != 0 ||
+                                          (m_words[size_t(g.rightWord)].leftLink & WL_FixedBoundary) != 0))
+            continue;
+        Decide(g, false);
+    }
+}
+
+void CSpacesPostCorrector::CorrectWideGaps(int32_t limit)
+{
+    if (limit < 0 || m_gaps.size() < 3) return;
+    const int32_t top = 3 * limit / 2;
+    std::vector<int32_t> bins(size_t(top) + 1, 0);
+    int32_t n = 0;
+    for (size_t k = 1; k + 1 < m_gaps.size(); ++k) {
+        const SSpaceGap& g = m_gaps[k];
+        if (!IsCharacterGapCandidate(g)) continue;
+        ++bins[size_t(std::clamp(g.Raw(), 0, top))];
+        ++n;
+    }
+    if (n < 5) return;
+    int32_t end = int32_t(std::max_element(bins.begin(), bins.end()) - bins.begin());
+    while (end < top && (bins[size_t(end + 1)] > 0 || (end + 2 <= top && bins[size_t(end + 2)] > 0))) ++end;
+    // The run ends on an occupied width.
+    while (bins[size_t(end)] == 0) --end;
+    if (end >= top || end > limit / 2) return;
+    for (size_t k = 1; k + 1 < m_gaps.size(); ++k)
+        if (IsCharacterGapCandidate(m_gaps[k])) Decide(m_gaps[k], m_gaps[k].Raw() > end);
+}
+
 }  // namespace Models

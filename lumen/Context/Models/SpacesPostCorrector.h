@@ -93,6 +93,20 @@ public:
     uint8_t ClassifyGapBetweenWords(SSpaceGap& gap);
     static bool HasLongWordsOnBothSides(const LineFrag::CContextVariant& left, const LineFrag::CContextVariant& right);
 
+    // Whether the letters beside an inner gap can tell a letter gap: neither offers "1" nor a
+    // character outside letters and digits, and both are of normal script.
+    bool IsCharacterGapCandidate(const SSpaceGap& gap) const;
+    // The narrow-gap pass: the letter gaps inside words up to limit give the width t below
+    // which three quarters of them lie (at least their peak + 2); every inner gap up to t
+    // between two letters alike (script, letter or digit) is closed and decided. Nothing
+    // without such gaps.
+    void CorrectNarrowGaps(int32_t limit);
+    // The wide-gap pass: with at least 5 inner gaps that pass the character-gap test, the run
+    // of occupied widths from their peak upward (a single empty width bridged); when it ends
+    // below 3/2 limit and at most at limit / 2, each such gap wider than its end is opened and
+    // every other one closed, all decided.
+    void CorrectWideGaps(int32_t limit);
+
     // Opens or closes a gap between two letters; the gap is then decided.
     void Decide(SSpaceGap& gap, bool open);
 

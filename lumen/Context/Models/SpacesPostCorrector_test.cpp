@@ -208,3 +208,46 @@ TEST_F(SpacesPostCorrection, DashBetweenEqualGaps)
 }
 
 }  // namespace
+
+namespace {
+
+// Gaps 2, 2, 2, 3, 2, 2 and 9 inside one word: the narrow pass closes up to 4 (three quarters
+// lie at 2 or below, raised to the peak + 2) and leaves the 9; the wide pass finds the run of
+// widths 2..3 and opens the 9, closing the rest.
+TEST_F(SpacesPostCorrection, NarrowAndWideGapPasses)
+{
+    const int gaps[] = {2, 2, 2, 3, 2, 2, 9};
+    for (bool wide : {false, true}) {
+        SCOPED_TRACE(wide ? "wide" : "narrow");
+        CLine line;
+        std::vector<SLetter> letters{{u"a", 0, 8, 0}};
+        int x = 8;
+        const char16_t* text = u"bcdefgh";
+        for (int i = 0; i < 7; ++i) {
+            x += gaps[i];
+            letters.push_back({std::u16string(1, text[i]), x, 8, uint16_t(i == 3 ? kSpace : 0)});
+            x += 8;
+        }
+        CContextVariant& v = line.Word(letters);
+        CSpacesPostCorrector corrector(line.words, language, line.arcs);
+        corrector.BuildGaps();
+        ASSERT_EQ(corrector.Gaps().size(), 9u);
+        if (wide)
+            corrector.CorrectWideGaps(20);
+        else
+            corrector.CorrectNarrowGaps(10);
+        for (int i = 0; i < 7; ++i) {
+            const Models::SSpaceGap& g = corrector.Gaps()[size_t(i + 1)];
+            const bool open = (v.Letters[i + 1].LetterFlags & kSpace) != 0;
+            if (gaps[i] == 9) {
+                EXPECT_EQ(g.kind, wide ? Models::GK_Decided : Models::GK_Letter);
+                EXPECT_EQ(open, wide);
+            } else {
+                EXPECT_EQ(g.kind, Models::GK_Decided) << i;
+                EXPECT_FALSE(open) << i;
+            }
+        }
+    }
+}
+
+}  // namespace
