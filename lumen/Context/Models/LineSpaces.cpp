@@ -8,6 +8,7 @@
 #include "lumen/LineFrag/ImageRecognizer.h"
 #include "lumen/LineFrag/ImageSplitter.h"
 #include "lumen/LineFrag/LineFragment.h"
+#include "lumen/LineFrag/PathGaps.h"
 #include "lumen/page/GapHistogram.h"
 #include "lumen/page/Line.h"
 
@@ -58,38 +59,6 @@ void CorrectLineSpaces(const std::vector<CContextFragment*>& fragments, Context:
     }
 }
 
-}  // namespace Models
-
-namespace Models {
-namespace {
-
-// The best path of a line fragment as the gap histogram reads it: the gap after each letter is
-// the extent its target cut has reached, cut width included.
-class CFragmentGaps : public IGapPathSource {
-public:
-    explicit CFragmentGaps(const CLineFragment& fragment) : m_fragment(fragment) {}
-    uint32_t GetModeWord() const override { return m_fragment.GetSettings().textType; }
-    int GetLineHeight() const override { return std::max(1, m_fragment.GetLine().GetLetterHeight()); }
-    void GetLineRatio(int& numerator, int& denominator) const override { numerator = denominator = 1; }
-    int GetLineStrokeCorrection() const override { return 0; }
-    int GetLineKind() const override { return 0; }
-    uint32_t GetLineStyle() const override { return 0; }
-    int GetPathLength() const override { return int(m_fragment.GetPath().size()); }
-    int GetSplitterExtent(int letter) const override
-    {
-        const CImageSplitter& cut = *m_fragment.GetPath()[size_t(letter)]->GetTarget();
-        return cut.GetAccumulatedExtent() + cut.GetCutRightX() - cut.GetCutLeftX();
-    }
-    int GetPictureWidth(int letter) const override
-    {
-        return m_fragment.GetPath()[size_t(letter)]->GetImage().GetRect().Width();
-    }
-
-private:
-    const CLineFragment& m_fragment;
-};
-
-}  // namespace
 
 bool FindGapWidthThreshold(CGapHistogram& gaps, int32_t& space, int32_t& characterGap, bool& characterGapKnown)
 {
@@ -121,7 +90,7 @@ LineFrag::SSpaceEstimate SpacesPostCorrection(const CLineFragment& fragment, int
         if (pitch->KeepsSpaces(gaps, fragment.GetLine().GetLetterHeight())) return e;
     }
     CGapHistogram h;
-    h.BuildFromPath(CFragmentGaps(fragment), scale);
+    h.BuildFromPath(LineFrag::CPathGaps(fragment), scale);
     int32_t space = 0, characterGap = 0;
     bool known = false;
     if (!FindGapWidthThreshold(h, space, characterGap, known)) return e;
