@@ -59,8 +59,10 @@ public:
             auto* arc = reinterpret_cast<CImageRecognizer*>(uintptr_t(0x1000 + 16 * ++m_arcs));
             arcs.boxes[arc] = Mrw::CRect(letters[i].left, 0, letters[i].left + letters[i].width, height);
             tmp.Letters[i].Arc = arc;
+            // The rules read characters; a grapheme only where its name is the character.
+            const char16_t first = letters[i].text.empty() ? 0 : letters[i].text[0];
             tmp.Letters[i].Grapheme =
-                GetGraphemeByName(Mrw::CUnicodeString(letters[i].text.substr(0, 1).c_str()).ToUtf8().c_str());
+                first < 0x80 ? GetGraphemeByName(std::string(1, char(first)).c_str()) : 0;
             tmp.Letters[i].Text = at;
             tmp.Letters[i].LetterFlags = letters[i].flags;
             at = std::copy(letters[i].text.begin(), letters[i].text.end(), at);
