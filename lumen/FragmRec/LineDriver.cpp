@@ -7,6 +7,7 @@
 
 #include "lumen/Context/ContextAnalyzer.h"
 #include "lumen/Context/LineAgreement.h"
+#include "lumen/Context/LineSpaces.h"
 #include "lumen/LineFrag/ContextFragment.h"
 #include "lumen/LineFrag/ImageRecognizer.h"
 #include "lumen/LineFrag/LineFragment.h"
@@ -62,6 +63,17 @@ std::vector<std::tuple<const CImageRecognizer*, int32_t, int32_t>> Signature(con
     return s;
 }
 
+// The fixed-pitch space check over the context line. No line here is read in a fixed pitch yet:
+// every line's spaces are corrected.
+class CContextLinePitch : public Context::IFixedPitchSpaceCheck {
+public:
+    explicit CContextLinePitch(const ::CContextLine& line) : m_line(line) {}
+    bool KeepsSpaces(const std::vector<Context::SLineGap>&, int32_t) override { return false; }
+
+private:
+    [[maybe_unused]] const ::CContextLine& m_line;
+};
+
 // The fix-ups' questions, answered from the words' chosen readings and their models (our rules):
 // - a reading that a dictionary spells keeps its letters, so it is never read as strokes;
 // - a reading the models excluded is left out of the strokes step;
@@ -96,6 +108,9 @@ public:
     // reading, its flags kept.
     void ProcessLine(::CContextLine& line) override
     {
+        // The spaces of the chosen words, from the line's own gaps.
+        CContextLinePitch pitch(line);
+        Context::CorrectLineSpaces(m_words, &pitch, 0);
         // Leader runs, dollar amounts, and full stop or comma between words; the entries take
         // the letters the correction changed.
         CorrectPunctuation(line);

@@ -213,6 +213,11 @@ public:
                     if (s < i) MakeWord(word, s, i, s == 0 ? PF_First : 0, position);
                     s = i;
                 }
+                // A space the line's correction opened inside the reading.
+                if ((c.flags & CF_SpaceBefore) && s < i) {
+                    MakeWord(word, s, i, PF_SpaceFollows | (s == 0 ? PF_First : 0), position);
+                    s = i;
+                }
                 if (!separator) continue;
                 if (i == 0) {
                     s = 1;
@@ -996,6 +1001,9 @@ SFragmentText DescribeFragment(const CNormalHypothesis& fragment) {
     };
 
     const std::vector<CContextFragment*> words = fragment.ChosenWords();
+    // The join flag of a word's space flags: no space before the next word.
+    constexpr uint8_t kJoinNext = 0x02;
+    bool joinPrevious = false;
     for (size_t w = 0; w < words.size(); ++w) {
         const CContextFragment& context = *words[w];
         SWord word;
@@ -1083,6 +1091,8 @@ SFragmentText DescribeFragment(const CNormalHypothesis& fragment) {
                 // A text the line's analysis settled (a stroke read as a digit, a lone dash)
                 // stands for the letters of the arc variant.
                 TakeSettledText(reading, li, t);
+                // A space the line's correction opened before the letter.
+                c.flags = (cc.LetterFlags & LineFrag::CContextVariant::LF_SpaceBefore) != 0 && li > 0 ? CF_SpaceBefore : 0;
                 if (t.Length() <= 1) {
                     c.text = t;
                     v.characters.push_back(c);
@@ -1090,6 +1100,7 @@ SFragmentText DescribeFragment(const CNormalHypothesis& fragment) {
                     for (int u = 0; u < t.Length(); ++u) {
                         c.text = Mrw::CUnicodeString(std::u16string(1, t[u]).c_str());
                         v.characters.push_back(c);
+                        c.flags = 0;
                     }
                 }
             }
@@ -1100,7 +1111,24 @@ SFragmentText DescribeFragment(const CNormalHypothesis& fragment) {
             v.marks[1] = static_cast<int16_t>(std::clamp(bodyEnd, int(v.marks[0]), count));
             word.variants.push_back(std::move(v));
         }
-        if (!word.variants.empty() && !word.variants.front().characters.empty()) text.words.push_back(std::move(word));
+        if (word.variants.empty() || word.variants.front().characters.empty()) {
+            joinPrevious = false;
+            continue;
+        }
+        // A word the line's space correction joined to the one before it is written with it:
+        // each reading of that word goes on with this word's best reading.
+        if (joinPrevious && !text.words.empty() && text.words.back().line == word.line) {
+            SWord& left = text.words.back();
+            for (SVariant& v : left.variants)
+                v.characters.insert(v.characters.end(), word.variants.front().characters.begin(),
+                                    word.variants.front().characters.end());
+            left.flags = word.flags;
+            left.endsFragment = word.endsFragment;
+            left.cutShort = left.cutShort || word.cutShort;
+        } else {
+            text.words.push_back(std::move(word));
+        }
+        joinPrevious = (context.spaceFlags[0] & kJoinNext) != 0;
     }
     // The text begins in the image of its first word.
     if (!text.words.empty()) text.startImage = text.words.front().image;

@@ -72,6 +72,7 @@ struct SLine {
 enum : uint16_t {
     CF_LineEndHyphen = 0x1,
     CF_WordBreak = 0x4,  // a word ends before this character, without a space
+    CF_SpaceBefore = 0x8,  // a word ends before this character, with a space
     CF_CapTwo = 0x10,    // certainty at most 2
     CF_CapThree = 0x20,  // certainty at most 3
 };

@@ -159,6 +159,20 @@ TEST_F(PageText, WordBreakSplitsWithoutASpace) {
     for (CWordVariant* v : Variants(0)) EXPECT_EQ(v->flags & RWF_SPACE_FOLLOWS, 0u);
 }
 
+// A space the line's correction opened inside a reading splits it, the space kept.
+TEST_F(PageText, SpaceBeforeSplitsWithASpace) {
+    SVariant r = Reading(u"abcd");
+    r.characters[2].flags |= CF_SpaceBefore;
+    r.characters[0].flags |= CF_SpaceBefore;  // before the first: nothing to split
+    AddWord(r);
+    AppendWords(cursor, fragment);
+    EXPECT_EQ(LineWords(*block, 0), (std::vector<std::string>{"ab", "cd"}));
+    const std::vector<CWordVariant*> v = Variants(0);
+    ASSERT_EQ(v.size(), 2u);
+    EXPECT_EQ(v[0]->flags & RWF_SPACE_FOLLOWS, RWF_SPACE_FOLLOWS);
+    EXPECT_EQ(v[1]->flags & RWF_SPACE_FOLLOWS, 0u);
+}
+
 TEST_F(PageText, WordsOfLaterLinesGoToTheirLines) {
     fragment.lines.push_back(SLine{});
     fragment.lines[1].lineNumber = 3;

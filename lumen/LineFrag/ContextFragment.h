@@ -125,6 +125,10 @@ public:
     bool GetHistogramLine(SHistogramLine& line) const override;
 
     uint16_t wordFlags = 0;
+    // The space after the word as the line's space correction left it: byte 0 value 0x02 joins
+    // the word to the next one; byte 1 value 0x20 confirms the space, 0x08 marks it narrow,
+    // 0x40 marks a symbol word. All clear: the space the words were chosen with.
+    uint8_t spaceFlags[2] = {};
     // Nine counters, summed by the hypothesis: [2] the runs of characters that share one arc;
     // [6], [7], [8] the agreeing, disagreeing and neutral characters (all neutral here, as
     // long as no italic patterns tell the classes apart).

@@ -74,7 +74,14 @@ public:
     };
     // Letter flags.
     // LF_TextSettled: the line's analysis settled the letter's text, which the page text writes.
-    enum : uint16_t { LF_MarkedStart = 0x02, LF_Compared1 = 0x10, LF_Compared2 = 0x20, LF_TextSettled = 0x40 };
+    // LF_SpaceBefore: the line's space correction opened a space before the letter.
+    enum : uint16_t {
+        LF_MarkedStart = 0x02,
+        LF_SpaceBefore = 0x04,
+        LF_Compared1 = 0x10,
+        LF_Compared2 = 0x20,
+        LF_TextSettled = 0x40,
+    };
 
     struct SLetter {
         CImageRecognizer* Arc = nullptr;

@@ -173,7 +173,9 @@ public:
     SHeightStatistics HeightStatistics(const CLeftContext& context) const override;
     // The word-space threshold T1 and the letter-gap threshold T2 of the gap histogram of the
     // fragment's best path: a gap of T1 or more is a sure space, one of T2 or more may be one.
-    // Found only when a valley of the histogram settles T1, not its fallback widths.
+    // Found only when a valley of the histogram settles T1, not its fallback widths. The module
+    // answers from the language models' spaces post-correction; this answer is the line
+    // fragments' own test default.
     SSpaceEstimate CorrectSpaces(const CLineFragment& fragment, int scale) const override;
     // No speller: nothing is kept.
     void AddWordToSpellerCache(const CContextVariant&) override {}

@@ -1,14 +1,17 @@
 // The language models in the module's start-up: the analyzer's processor creator (the word
-// processors and the kinds the processors' own creator makes), and the word
-// context that reads the words' readings through the current analyzer's processors and hands
-// good words to the speller (the other questions go to the context it replaces).
+// processors and the kinds the processors' own creator makes), the word context that reads the
+// words' readings through the current analyzer's processors, hands good words to the speller
+// and estimates a fragment's spaces by the spaces post-correction (the other questions go to
+// the context it replaces), and the line driver's space correction of a line's words.
 #include <algorithm>
 #include <memory>
 
 #include "lumen/Context/ContextAnalyzer.h"
+#include "lumen/Context/LineSpaces.h"
 #include "lumen/Context/Models/EmergencyModel.h"
 #include "lumen/Context/Models/LanguageProcessor.h"
 #include "lumen/Context/Models/NumberProcessor.h"
+#include "lumen/Context/Models/SpacesPostCorrector.h"
 #include "lumen/Context/Models/Speller.h"
 #include "lumen/Context/Models/WordProcessor.h"
 #include "lumen/LineFrag/ContextFragment.h"
@@ -110,9 +113,11 @@ public:
     {
         return Previous().HeightStatistics(context);
     }
+    // The spaces post-correction of the fragment; no fixed-pitch check reads a fragment's
+    // line yet.
     LineFrag::SSpaceEstimate CorrectSpaces(const CLineFragment& fragment, int scale) const override
     {
-        return Previous().CorrectSpaces(fragment, scale);
+        return SpacesPostCorrection(fragment, scale, nullptr);
     }
     // The speller's cache is the analyzer's morphology context.
     void AddWordToSpellerCache(const LineFrag::CContextVariant& reading) override
@@ -141,6 +146,7 @@ private:
 
 CProcessorsWordContext g_wordContext;
 Context::CreateContextProcessorFunction g_previousCreate = nullptr;
+Context::LineSpacesFunction g_previousSpaces = nullptr;
 
 // The word processors here, the other kinds from the processors' own creator.
 std::unique_ptr<Context::IContextProcessor> CreateProcessor(Context::EProcessorKind kind,
@@ -158,10 +164,12 @@ void InstallProcessors()
 {
     g_previousCreate = Context::SetCreateContextProcessorFunction(&CreateProcessor);
     g_wordContext.Install();
+    g_previousSpaces = Context::SetLineSpacesFunction(&CorrectLineSpaces);
 }
 
 void RemoveProcessors()
 {
+    Context::SetLineSpacesFunction(g_previousSpaces);
     g_wordContext.Remove();
     Context::SetCreateContextProcessorFunction(g_previousCreate);
 }
