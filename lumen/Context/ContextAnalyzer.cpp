@@ -3,6 +3,7 @@
 #include "lumen/Context/ContextAnalyzer.h"
 
 #include <algorithm>
+#include <utility>
 
 #include "lumen/Context/GeometryDescription.h"
 #include "lumen/Context/RasterFragmentComparator.h"
@@ -62,7 +63,8 @@ CContextAnalyzer::CContextAnalyzer(Mrw::CPtr<ITextLanguage> textLanguage, int la
 CContextAnalyzer::CContextAnalyzer(STextLanguage textLanguage, int languageIndex)
     : m_manager(Mrw::GetCurrentMemoryManager()), m_textLanguage(std::move(textLanguage)),
       m_languageIndex(languageIndex), m_graphicsTypes(m_textLanguage.languages.size(), Lumen::GT_None),
-      m_comparator(std::make_unique<CRasterFragmentComparator>(this))
+      m_comparator(std::make_unique<CRasterFragmentComparator>(this)),
+      m_punctuationCorrection(std::make_unique<CPunctuationCorrectionHolder>())
 {
     for (Mrw::CUnicodeSet& set : m_characterSets) set.Add(kUnknownCharacter);
     m_allowed.Clear();
@@ -87,6 +89,20 @@ CContextAnalyzer::CContextAnalyzer(STextLanguage textLanguage, int languageIndex
 }
 
 CContextAnalyzer::~CContextAnalyzer() = default;
+
+namespace {
+CorrectLinePunctuationFunction g_correctLinePunctuation = nullptr;
+}  // namespace
+
+CorrectLinePunctuationFunction SetCorrectLinePunctuationFunction(CorrectLinePunctuationFunction correct) noexcept
+{
+    return std::exchange(g_correctLinePunctuation, correct);
+}
+
+void CorrectLinePunctuation(const std::vector<CContextFragment*>& words, uint32_t modeFlags)
+{
+    if (g_correctLinePunctuation != nullptr) g_correctLinePunctuation(words, modeFlags);
+}
 
 void CContextAnalyzer::ComputeLanguageSet()
 {
@@ -162,6 +178,9 @@ void CContextAnalyzer::Initialize()
         if (prohibiting && prohibiting->GetCount() > 0 && !m_morphology) m_morphology = std::make_unique<CMorphologyHolder>();
     }
     BuildProhibitingExpressions(m_prohibiting, m_host.Get());
+    m_punctuationCorrection->Release();
+    m_punctuationCorrection->prohibitingMachine = m_prohibiting.prohibitedPattern;
+    m_punctuationCorrection->spellerDictionaries = m_prohibiting.prohibitingDictionaries;
     m_userGraphemes = std::make_unique<CAnalyzerGraphemesCallback>(*this);
 }
 

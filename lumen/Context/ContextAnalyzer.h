@@ -24,6 +24,7 @@
 #include "platform/Marrow/MemoryManager.h"
 #include "platform/Marrow/UnicodeSet.h"
 
+class CContextFragment;
 class IRecognizerParams;
 
 namespace Context {
@@ -74,6 +75,30 @@ using CreateContextProcessorFunction = std::unique_ptr<IContextProcessor> (*)(
     const IDictionaryDescription* description);
 // Null removes it; answers the one it replaces.
 CreateContextProcessorFunction SetCreateContextProcessorFunction(CreateContextProcessorFunction create) noexcept;
+
+// What punctuation correction checks a word's readings with: the machine of the forms the text
+// must not contain, and the dictionaries of forbidden words the speller asks; either may be
+// empty. Released dictionaries first, then the machine.
+struct CPunctuationCorrectionHolder {
+    Mrw::CPtr<IMachine> prohibitingMachine;
+    std::vector<Mrw::CPtr<CMorphologyDictionaryDescription>> spellerDictionaries;
+
+    CPunctuationCorrectionHolder() = default;
+    CPunctuationCorrectionHolder(const CPunctuationCorrectionHolder&) = delete;
+    CPunctuationCorrectionHolder& operator=(const CPunctuationCorrectionHolder&) = delete;
+    ~CPunctuationCorrectionHolder() { Release(); }
+    void Release() noexcept
+    {
+        spellerDictionaries.clear();
+        prohibitingMachine = nullptr;
+    }
+};
+
+// The punctuation correction of a line's chosen words, which the language models install at
+// start-up (nothing is corrected until then). Null removes it; answers the one it replaces.
+using CorrectLinePunctuationFunction = void (*)(const std::vector<CContextFragment*>& words, uint32_t modeFlags);
+CorrectLinePunctuationFunction SetCorrectLinePunctuationFunction(CorrectLinePunctuationFunction correct) noexcept;
+void CorrectLinePunctuation(const std::vector<CContextFragment*>& words, uint32_t modeFlags);
 
 // The alias of a grapheme that inexact accent searches start from (see FillAliases).
 struct SGraphemeAlias {
@@ -224,6 +249,9 @@ public:
     const CTranslationTable* Translations() const noexcept { return m_translations.get(); }
     // The host's prohibiting dictionaries, built at the end of Initialize.
     const CProhibitingExpressions& ProhibitingExpressions() const noexcept { return m_prohibiting; }
+    // What punctuation correction checks readings with: empty until the end of Initialize
+    // fills it from the prohibiting dictionaries.
+    const CPunctuationCorrectionHolder* PunctuationCorrection() const noexcept { return m_punctuationCorrection.get(); }
 
     // The analyzer of the current session's current parameters; null without a session or
     // parameters, or when their context is no analyzer.
@@ -264,6 +292,7 @@ private:
     std::unique_ptr<CMorphologyHolder> m_morphology;          // from the first request on
     Mrw::CPtr<Morphology::IContext> m_contextMorphology;      // released before the engine
     CProhibitingExpressions m_prohibiting;
+    std::unique_ptr<CPunctuationCorrectionHolder> m_punctuationCorrection;
 
     void FillPunctuation();
     void AddProcessor(EProcessorKind kind, const IRecognitionLanguage* language,

@@ -96,6 +96,9 @@ public:
     // reading, its flags kept.
     void ProcessLine(::CContextLine& line) override
     {
+        // Leader runs, dollar amounts, and full stop or comma between words; the entries take
+        // the letters the correction changed.
+        CorrectPunctuation(line);
         std::vector<std::unique_ptr<Context::CFragmentAgreementWord>> adapters;
         std::vector<Context::IAgreementWord*> words;
         std::vector<decltype(Signature(CContextVariant()))> before;
@@ -118,6 +121,23 @@ public:
     }
 
 private:
+    void CorrectPunctuation(::CContextLine& line) const
+    {
+        std::vector<std::vector<std::u16string>> before;
+        for (CContextFragment* w : m_words) {
+            const CContextVariant& v = *w->BestVariant();
+            before.emplace_back();
+            for (int k = 0; k < v.Length; ++k) before.back().push_back(LetterText(v.Letters[k]));
+        }
+        Context::CorrectLinePunctuation(m_words, m_settings.modeFlags);
+        for (size_t i = 0; i < m_words.size() && i < line.words.size(); ++i) {
+            const CContextVariant& v = *m_words[i]->BestVariant();
+            for (int k = 0; k < v.Length && size_t(k) < line.words[i].positions.size(); ++k)
+                if (LetterText(v.Letters[k]) != before[i][size_t(k)])
+                    line.words[i].positions[size_t(k)].alternatives = LetterText(v.Letters[k]);
+        }
+    }
+
     const CContextVariant& Reading(const ::CContextVariant& w) const
     {
         return *m_words.at(size_t(&w - m_line.words.data()))->BestVariant();

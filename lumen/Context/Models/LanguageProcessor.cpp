@@ -2,6 +2,7 @@
 
 #include "lumen/Context/Models/EmergencyModel.h"
 #include "lumen/Context/Models/IdentifierProcessor.h"
+#include "lumen/Context/Models/PunctuationCorrection.h"
 #include "lumen/Context/Models/RegExpProcessor.h"
 
 #include <algorithm>
@@ -205,6 +206,15 @@ int CLanguageProcessor::OfferVariant(CContextVariant variant)
     for (size_t k = 0; k + 1 < accepting.size(); ++k) kept += accepting[k]->AddVariant(CContextVariant(variant));
     kept += accepting.back()->AddVariant(std::move(variant));
     return kept;
+}
+
+void CLanguageProcessor::CorrectPunctuation(CVariantList& list)
+{
+    const Context::CPunctuationCorrectionHolder* holder = m_analyzer.PunctuationCorrection();
+    if (holder == nullptr) MRW_INTERNAL_ERROR();
+    CVariantList rejected;
+    FilterByProhibitingMachine(*holder, list, rejected);
+    RunSpellerMachine(*holder, m_word, list, rejected);
 }
 
 namespace {

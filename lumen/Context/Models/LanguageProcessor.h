@@ -101,7 +101,9 @@ public:
     // The runs of letters read from one fragment that hold a letter not of a standard reading.
     int CountUnsureFragments(const LineFrag::CContextVariant& variant) const;
     bool HasMarkedFragment(const LineFrag::CContextVariant& variant) const;
-    virtual void CorrectPunctuation(CVariantList&) {}
+    // The analyzer's punctuation-correction checks: readings of forbidden forms leave the list
+    // for good. An analyzer without its holder is an internal error.
+    virtual void CorrectPunctuation(CVariantList& list);
     // A new state of the machine that steers the search's dictionary stage for the current
     // word; null for none (the processors without a dictionary machine).
     virtual Mrw::CPtr<INondeterministicMachineState> CreateMachine() { return nullptr; }

@@ -1,0 +1,7 @@
+#include "lumen/Context/Models/HeuristicTranslationsFilter.h"
+
+namespace Models {
+
+void FilterHeuristicTranslations(LineFrag::CContextVariant&) {}
+
+}  // namespace Models
