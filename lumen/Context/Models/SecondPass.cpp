@@ -7,7 +7,9 @@
 #include "lumen/Context/ContextAnalyzer.h"
 #include "lumen/Context/GeometryAnalyzer.h"
 #include "lumen/Context/LineAgreement.h"
+#include "lumen/Context/Models/HeuristicTranslationsFilter.h"
 #include "lumen/Context/Models/Model.h"
+#include "lumen/Context/Models/PunctuationCorrection.h"
 #include "lumen/Context/Models/Speller.h"
 #include "lumen/Context/RasterFragmentComparator.h"
 #include "lumen/Context/Trigramms/TrigrammChecker.h"
@@ -559,9 +561,16 @@ void CSecondPass::CheckTrigrams(CContextVariant& v)
     m->TrigramChecker()->CheckVariant(v, &passover, true, false);
 }
 
-void CSecondPass::FilterTranslations(CContextVariant&) {}
+void CSecondPass::FilterTranslations(CContextVariant& v) { FilterHeuristicTranslations(v); }
 
-void CSecondPass::RunMachines(CVariantList&, CVariantList&) {}
+void CSecondPass::RunMachines(CVariantList& result, CVariantList& rejected)
+{
+    const Context::CContextAnalyzer* analyzer = AnalyzerOf(result.front());
+    if (analyzer == nullptr || analyzer->PunctuationCorrection() == nullptr) MRW_INTERNAL_ERROR();
+    const Context::CPunctuationCorrectionHolder& holder = *analyzer->PunctuationCorrection();
+    FilterByProhibitingMachine(holder, result, rejected);
+    RunSpellerMachine(holder, m_word, result, rejected);
+}
 
 // -- The installed reading --------------------------------------------------------------------
 

@@ -106,8 +106,9 @@ protected:
     virtual void CheckTrigrams(LineFrag::CContextVariant& v);
     // The heuristic translations filter on one reading.
     virtual void FilterTranslations(LineFrag::CContextVariant& v);
-    // The prohibiting and speller machines: moves the readings they reject from result to
-    // rejected.
+    // The prohibiting and speller machines of the analyzer of result's first reading: moves
+    // the readings they reject from result to rejected. An analyzer without the machines'
+    // holder is an internal error.
     virtual void RunMachines(CVariantList& result, CVariantList& rejected);
 
     // The analyzer of v's model; the current one for a reading without a model of its own.

@@ -47,6 +47,8 @@ protected:
         return cells.at(v.Letters[i].Arc).record;
     }
     int GeometryPenalty(const CContextVariant&, int, char16_t) const override { return 0; }
+    // The filter of its own tests; here it leaves every letter's characters alone.
+    void FilterTranslations(CContextVariant&) override {}
     void RunMachines(CVariantList& result, CVariantList& rejected) override
     {
         if (!rejectAll) return;
