@@ -47,8 +47,16 @@ protected:
         return cells.at(v.Letters[i].Arc).record;
     }
     int GeometryPenalty(const CContextVariant&, int, char16_t) const override { return 0; }
+    // The comparator's test reads the fragments, which are tokens here.
+    bool HasCharacterConflict(const CContextVariant&, int, char16_t) const override { return false; }
     // The filter of its own tests; here it leaves every letter's characters alone.
     void FilterTranslations(CContextVariant&) override {}
+
+public:
+    int trigramChecks = 0;
+
+protected:
+    void CheckTrigrams(CContextVariant&) override { ++trigramChecks; }
     void RunMachines(CVariantList& result, CVariantList& rejected) override
     {
         if (!rejectAll) return;
@@ -276,6 +284,17 @@ TEST(SecondPass, NarrowByCaseVerdictAndDigitOne)
     sticks.cells[Token(0)].sansSerifOne = true;
     sticks.NarrowByReadings(w);
     EXPECT_EQ(Texts(w), (Texts_t{u"1", u"l"}));
+}
+
+TEST(SecondPass, DictionaryWordsAreNotWeighedByTrigrams)
+{
+    CFakePass pass;
+    CVariantList result;
+    result.push_back(Word({u"a"}, {"a"}, pass));
+    result.push_back(Word({u"b"}, {"b"}, pass));
+    result[0].Flags |= CContextVariant::CV_Spelled;
+    pass.WeighByTrigramms(result);
+    EXPECT_EQ(pass.trigramChecks, 1);
 }
 
 TEST(SecondPass, InstalledForTheLineAgreement)
