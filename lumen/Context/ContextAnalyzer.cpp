@@ -92,7 +92,6 @@ CContextAnalyzer::~CContextAnalyzer() = default;
 
 namespace {
 CorrectLinePunctuationFunction g_correctLinePunctuation = nullptr;
-LineWordsFunction g_filterLineTranslations = nullptr;
 }  // namespace
 
 CorrectLinePunctuationFunction SetCorrectLinePunctuationFunction(CorrectLinePunctuationFunction correct) noexcept
@@ -103,16 +102,6 @@ CorrectLinePunctuationFunction SetCorrectLinePunctuationFunction(CorrectLinePunc
 void CorrectLinePunctuation(const std::vector<CContextFragment*>& words, uint32_t modeFlags)
 {
     if (g_correctLinePunctuation != nullptr) g_correctLinePunctuation(words, modeFlags);
-}
-
-LineWordsFunction SetFilterLineTranslationsFunction(LineWordsFunction filter) noexcept
-{
-    return std::exchange(g_filterLineTranslations, filter);
-}
-
-void FilterLineTranslations(const std::vector<CContextFragment*>& words, uint32_t modeFlags)
-{
-    if (g_filterLineTranslations != nullptr) g_filterLineTranslations(words, modeFlags);
 }
 
 void CContextAnalyzer::ComputeLanguageSet()

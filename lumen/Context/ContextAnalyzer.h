@@ -94,15 +94,11 @@ struct CPunctuationCorrectionHolder {
     }
 };
 
-// Line steps over the chosen words of a line, which the language models install at start-up
-// (nothing happens until then): the punctuation correction, and the heuristic narrowing of the
-// words' readings. Null removes one; each setter answers the one it replaces.
-using LineWordsFunction = void (*)(const std::vector<CContextFragment*>& words, uint32_t modeFlags);
-using CorrectLinePunctuationFunction = LineWordsFunction;
+// The punctuation correction of a line's chosen words, which the language models install at
+// start-up (nothing is corrected until then). Null removes it; answers the one it replaces.
+using CorrectLinePunctuationFunction = void (*)(const std::vector<CContextFragment*>& words, uint32_t modeFlags);
 CorrectLinePunctuationFunction SetCorrectLinePunctuationFunction(CorrectLinePunctuationFunction correct) noexcept;
 void CorrectLinePunctuation(const std::vector<CContextFragment*>& words, uint32_t modeFlags);
-LineWordsFunction SetFilterLineTranslationsFunction(LineWordsFunction filter) noexcept;
-void FilterLineTranslations(const std::vector<CContextFragment*>& words, uint32_t modeFlags);
 
 // The alias of a grapheme that inexact accent searches start from (see FillAliases).
 struct SGraphemeAlias {

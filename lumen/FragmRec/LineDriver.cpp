@@ -96,9 +96,9 @@ public:
     // reading, its flags kept.
     void ProcessLine(::CContextLine& line) override
     {
-        // Leader runs, dollar amounts, and full stop or comma between words, then the readings
-        // narrowed run by run; the entries take the letters these steps changed.
-        CorrectChosenWords(line);
+        // Leader runs, dollar amounts, and full stop or comma between words; the entries take
+        // the letters the correction changed.
+        CorrectPunctuation(line);
         std::vector<std::unique_ptr<Context::CFragmentAgreementWord>> adapters;
         std::vector<Context::IAgreementWord*> words;
         std::vector<decltype(Signature(CContextVariant()))> before;
@@ -121,7 +121,7 @@ public:
     }
 
 private:
-    void CorrectChosenWords(::CContextLine& line) const
+    void CorrectPunctuation(::CContextLine& line) const
     {
         std::vector<std::vector<std::u16string>> before;
         for (CContextFragment* w : m_words) {
@@ -130,7 +130,6 @@ private:
             for (int k = 0; k < v.Length; ++k) before.back().push_back(LetterText(v.Letters[k]));
         }
         Context::CorrectLinePunctuation(m_words, m_settings.modeFlags);
-        Context::FilterLineTranslations(m_words, m_settings.modeFlags);
         for (size_t i = 0; i < m_words.size() && i < line.words.size(); ++i) {
             const CContextVariant& v = *m_words[i]->BestVariant();
             for (int k = 0; k < v.Length && size_t(k) < line.words[i].positions.size(); ++k)

@@ -3,10 +3,7 @@
 #include <algorithm>
 #include <string>
 
-#include "lumen/Context/ContextAnalyzer.h"
 #include "lumen/Context/Models/Model.h"
-#include "lumen/LineFrag/ContextFragment.h"
-#include "lumen/engine/StartupTable.h"
 #include "lumen/LineFrag/ImageRecognizer.h"
 #include "lumen/page/Line.h"
 #include "lumen/public/TextLanguage.h"
@@ -158,25 +155,5 @@ void FilterHeuristicTranslations(CContextVariant& variant)
         if (model->Language() != nullptr && model->Language()->GetLanguageId() == UserLanguage()) return;
     CRuns(variant).Run();
 }
-
-void FilterLineTranslations(const std::vector<CContextFragment*>& words, uint32_t modeFlags)
-{
-    if ((modeFlags & 0x100) != 0) return;
-    for (CContextFragment* w : words)
-        if (w != nullptr)
-            for (CContextVariant& v : w->EditVariants()) FilterHeuristicTranslations(v);
-}
-
-namespace {
-
-Context::LineWordsFunction g_previousFilter = nullptr;
-
-void InstallLineFilter() { g_previousFilter = Context::SetFilterLineTranslationsFunction(&FilterLineTranslations); }
-void RemoveLineFilter() { Context::SetFilterLineTranslationsFunction(g_previousFilter); }
-
-LUMEN_STARTUP_STEP(kLineTranslationsStep, EStartupRank::CreatableClasses, 9, "line translations filter",
-                   InstallLineFilter, RemoveLineFilter);
-
-}  // namespace
 
 }  // namespace Models

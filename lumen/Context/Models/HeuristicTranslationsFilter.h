@@ -5,17 +5,10 @@
 // pass through runs untouched. Readings of the "User" language are left as they are.
 #pragma once
 
-#include <cstdint>
-#include <vector>
-
 #include "lumen/LineFrag/ContextVariant.h"
-
-class CContextFragment;
 
 namespace Models {
 
 void FilterHeuristicTranslations(LineFrag::CContextVariant& variant);
-// The filter over every reading of every word of a line; nothing when modeFlags has 0x100.
-void FilterLineTranslations(const std::vector<CContextFragment*>& words, uint32_t modeFlags);
 
 }  // namespace Models

@@ -316,6 +316,13 @@ void MarkLineEnd(const SPairContext& pair)
     if (comma) v.Flags |= VF_LineEndComma;
 }
 
+bool IsSingle(const CContextVariant& v, int from, int to)
+{
+    for (int i = from; i < to; ++i)
+        if (v.TextLength(i) != 1) return false;
+    return true;
+}
+
 // A word whose end is a sure word break and that is not to be joined keeps its punctuation.
 bool IsExemptFromPairs(const CContextFragment& word)
 {
@@ -458,8 +465,13 @@ void CorrectLinePunctuation(const std::vector<CContextFragment*>& words, uint32_
     std::vector<CContextVariant*> chosen;
     for (CContextFragment* w : words)
         chosen.push_back(w != nullptr && !w->EditVariants().empty() ? &w->EditVariants().front() : nullptr);
+    // A chosen reading may still offer several characters at a letter here (the second pass
+    // settles them later): such a word keeps its punctuation, where the corrections would
+    // find their rule of one character a letter broken.
     for (CContextVariant* v : chosen)
-        if (v != nullptr) CorrectFillerRuns(*v);
+        if (v != nullptr && IsSingle(*v, 0, v->CoreBegin) && IsSingle(*v, v->CoreEnd, v->Length) &&
+            (!LineFrag::ModelOf(*v).IsOfKind(EModelKind::PunctString) || IsSingle(*v, 0, v->Length)))
+            CorrectFillerRuns(*v);
     for (size_t i = 0; i < words.size(); ++i) {
         if (chosen[i] == nullptr || IsExemptFromPairs(*words[i])) continue;
         SPairContext pair;
@@ -470,7 +482,11 @@ void CorrectLinePunctuation(const std::vector<CContextFragment*>& words, uint32_
             pair.nextWord = words[i + 1];
             pair.nextVariant = chosen[i + 1];
         }
-        CorrectPair(pair);
+        if (!IsSingle(*pair.variant, 0, pair.variant->Length) ||
+            (pair.nextVariant != nullptr && !IsSingle(*pair.nextVariant, 0, pair.nextVariant->Length)))
+            CorrectDollarAmount(*pair.variant);
+        else
+            CorrectPair(pair);
     }
 }
 

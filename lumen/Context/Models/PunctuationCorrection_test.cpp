@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "lumen/Context/DictionaryFixture_test.h"
+#include "lumen/Context/Models/LanguageProcessor.h"
 #include "lumen/Context/Models/ModelTestSupport_test.h"
 #include "lumen/Context/Models/RegExpCompanion_test.h"
 #include "lumen/LineFrag/ContextFragment.h"
@@ -165,10 +166,19 @@ TEST_F(PunctuationCorrection, CorrectsDollarAmountsLeadersAndMarksBetweenWords)
 TEST_F(PunctuationCorrection, LineStepRunsUnlessTheModeTurnsItOff)
 {
     CKindModel word(EModelKind::Word, analyzer, english);
+    CKindModel number(EModelKind::Number, analyzer, english);
     CLeftContext out, in;
     for (uint32_t mode : {0u, 0x100u}) {
         SCOPED_TRACE(mode);
-        CContextFragment first(&out, &in, nullptr, 0, 1), second(&out, &in, nullptr, 1, 2);
+        CContextFragment first(&out, &in, nullptr, 0, 1), second(&out, &in, nullptr, 1, 2),
+            third(&out, &in, nullptr, 2, 3);
+        // A letter with a choice left: the amount is set right, the marks after it are not read.
+        std::vector<CContextVariant> c;
+        c.push_back(modeltest::Reading({u"$", u"1", u".", u"2", u"38", u"4", u"."}));
+        c.back().CoreBegin = 1;
+        c.back().CoreEnd = 6;
+        c.back().Model = &number;
+        third.ReplaceVariants(std::move(c));
         std::vector<CContextVariant> a, b;
         a.push_back(Letters(u"letters.", 0, 7, word));
         a.back().Flags |= CContextVariant::CV_Spelled;
@@ -176,7 +186,8 @@ TEST_F(PunctuationCorrection, LineStepRunsUnlessTheModeTurnsItOff)
         b.back().Flags |= CContextVariant::CV_Spelled;
         first.ReplaceVariants(std::move(a));
         second.ReplaceVariants(std::move(b));
-        CorrectLinePunctuation({&first, &second}, mode);
+        CorrectLinePunctuation({&first, &second, &third}, mode);
+        EXPECT_EQ(Text(*third.BestVariant()), mode == 0 ? u"$1,234." : u"$1.234.");
         EXPECT_EQ(Text(*first.BestVariant()), mode == 0 ? u"letters," : u"letters.");
         EXPECT_EQ(Text(*second.BestVariant()), mode == 0 ? u"then......." : u"then....,..");
     }
@@ -247,6 +258,33 @@ TEST_F(PunctuationCorrection, ProhibitedFormsLeaveTheListOrAreMarked)
     RunSpellerMachine(none, nullptr, list, rejected);
     EXPECT_EQ(list.size(), 3u);
     EXPECT_EQ(rejected.size(), 1u);
+}
+
+// A processor with no models of its own: enough to filter a list.
+class CBareProcessor : public CLanguageProcessor {
+public:
+    explicit CBareProcessor(Context::CContextAnalyzer& analyzer) : CLanguageProcessor(analyzer, SK_Ordinary, 0, nullptr) {}
+    int GetKind() const override { return PK_Word; }
+};
+
+TEST_F(PunctuationCorrection, TheProcessorsLeaveProhibitedReadingsOut)
+{
+    modeltest::SRegExpCompanion companion;
+    Mrw::CPtr<testhost::CTextLanguage> forbidding = modeltest::OneLanguage(LF_LetterCase);
+    auto* expression = new testhost::CRegExpDictionary;
+    expression->expression = u"ab";
+    forbidding->prohibiting->items.push_back(Mrw::CPtr<IDictionaryDescription>(expression));
+    Context::CContextAnalyzer forbids{Mrw::CPtr<ITextLanguage>(forbidding.Get()), 0};
+    forbids.Initialize();
+    ASSERT_NE(forbids.PunctuationCorrection(), nullptr);
+    ASSERT_TRUE(forbids.PunctuationCorrection()->prohibitingMachine);
+    CBareProcessor processor(forbids);
+    CVariantList list;
+    list.push_back(modeltest::Reading({u"a", u"b"}));
+    list.push_back(modeltest::Reading({u"a", u"c"}));
+    processor.CorrectPunctuation(list);
+    ASSERT_EQ(list.size(), 1u);
+    EXPECT_EQ(Text(list[0]), u"ac");
 }
 
 }  // namespace
