@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <string_view>
+#include <utility>
 
 #include "lumen/LineFrag/ContextFragment.h"
 #include "lumen/LineFrag/LeftContext.h"
@@ -98,8 +99,9 @@ void CLineAgreementTree::ReadUnder(size_t i, const SRuleContext& context, const 
     level.word->Read(context, *fresh);
     std::vector<SComparisonItem> items;
     items.reserve(fresh->size());
-    // The letters of a reading may still hold their alternatives here: the models narrow them
-    // as far as the language allows, and the page text chooses among what is left.
+    // Without a second pass the letters of a reading may still hold their alternatives here:
+    // the models narrow them as far as the language allows, and the page text chooses among
+    // what is left.
     for (CContextVariant& v : *fresh) {
         SComparisonItem item;
         item.link = link;
@@ -151,10 +153,26 @@ std::vector<SRuleContext> CFragmentAgreementWord::InitialContexts() const
     return CollectLeftContextHeights(m_left, m_modeFlags, m_language);
 }
 
+namespace {
+
+ReadWordSecondPassFunction g_readSecondPass = nullptr;
+
+}  // namespace
+
+ReadWordSecondPassFunction SetReadWordSecondPassFunction(ReadWordSecondPassFunction read) noexcept
+{
+    return std::exchange(g_readSecondPass, read);
+}
+
+void ReadWordSecondPass(const CContextFragment& word, const SRuleContext& context, std::vector<CContextVariant>& out)
+{
+    if (g_readSecondPass != nullptr) return g_readSecondPass(out, word, context.height);
+    for (const CContextVariant& v : word.Variants()) out.push_back(v);
+}
+
 void CFragmentAgreementWord::Read(const SRuleContext& context, std::vector<CContextVariant>& out)
 {
-    (void)context;
-    for (const CContextVariant& v : m_word.Variants()) out.push_back(v);
+    ReadWordSecondPass(m_word, context, out);
 }
 
 void CFragmentAgreementWord::ReplaceVariants(std::vector<CContextVariant> variants, const CContextVariant* best)

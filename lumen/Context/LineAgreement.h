@@ -92,8 +92,21 @@ private:
     std::vector<std::unique_ptr<std::vector<LineFrag::CContextVariant>>> m_gathering;
 };
 
-// A context fragment of a normal hypothesis as a word of the line agreement. Until a word can
-// be read a second time under a context, it is read with its present list.
+// The second reading of a word under a node of the tree: fills out (empty on entry) with new
+// readings that out's owner keeps. agreementValue is the node's value: the letter height its
+// reading context assumes, 0 for none.
+using ReadWordSecondPassFunction = void (*)(std::vector<LineFrag::CContextVariant>& out, const CContextFragment& word,
+                                            int32_t agreementValue);
+// Installs read (null: none) and answers the one it replaces. Set at start-up by the language
+// models; process-wide and not locked.
+ReadWordSecondPassFunction SetReadWordSecondPassFunction(ReadWordSecondPassFunction read) noexcept;
+// Reads word under context through the installed reading; without one, out gets copies of the
+// word's present readings.
+void ReadWordSecondPass(const CContextFragment& word, const SRuleContext& context,
+                        std::vector<LineFrag::CContextVariant>& out);
+
+// A context fragment of a normal hypothesis as a word of the line agreement, read a second time
+// under each context (ReadWordSecondPass).
 class CFragmentAgreementWord : public IAgreementWord {
 public:
     // left: the left context the line was read after.

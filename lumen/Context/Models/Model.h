@@ -187,6 +187,8 @@ public:
     bool IsSecondKind() const noexcept { return m_secondKind; }
     bool IsNonWord() const noexcept { return m_nonWord; }
     const IRecognitionLanguage* Language() const noexcept { return m_language; }
+    // Null when the model weighs no trigrams.
+    const Trigramms::CTrigrammChecker* TrigramChecker() const noexcept { return m_trigramChecker; }
     // The language's flags; 0 without a language.
     uint32_t LanguageFlags() const override;
     Context::CContextAnalyzer& Analyzer() const noexcept { return m_analyzer; }
