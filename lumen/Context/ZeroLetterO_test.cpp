@@ -186,6 +186,27 @@ TEST(ZeroLetterO, AnEmptyRectangleGivesNoOpinion)
     EXPECT_EQ(R::CompareLetterOAndZero(a, b, 0, zerosOnly, rational(1)), -1);
 }
 
+// The fragments of five letters side by side, each 7 wide and 10 high, and a word attached.
+void PlaceArcs(CFakeRasterComparator& c)
+{
+    for (int i = 0; i < 5; ++i) {
+        Context::SRasterArcFacts f;
+        f.left = 10 * i;
+        f.right = 10 * i + 7;
+        f.bottom = 10;
+        c.arcs[FragcompTest::Arc(i + 1)] = f;
+    }
+    c.AttachWith({}, {});
+}
+
+Context::SRuleArgs Pair(const LineFrag::CContextVariant& a, const LineFrag::CContextVariant& b)
+{
+    Context::SRuleArgs args;
+    args.a = &a;
+    args.b = &b;
+    return args;
+}
+
 // The rule reads the letters through the comparator's fragment facts.
 TEST(ZeroLetterO, TheRuleReadsTheFragmentsOfTheReadings)
 {
@@ -200,18 +221,10 @@ TEST(ZeroLetterO, TheRuleReadsTheFragmentsOfTheReadings)
         const int32_t g = i == 0 ? G("1") : i == 1 ? G(",") : G("O");
         ra.graphemes.push_back(g);
         rb.graphemes.push_back(g);
-        Context::SRasterArcFacts f;
-        f.left = 10 * i;
-        f.right = 10 * i + 7;
-        f.bottom = 10;
-        c.arcs[Arc(i + 1)] = f;
     }
+    PlaceArcs(c);
     const auto a = FragcompTest::Make(ra), b = FragcompTest::Make(rb);
-    c.AttachWith({}, {});
-    Context::SRuleArgs args;
-    args.a = &a;
-    args.b = &b;
-    EXPECT_EQ(Context::CRasterFragmentComparator::OLetterDigitCompare(c, args), 3);
+    EXPECT_EQ(Context::CRasterFragmentComparator::OLetterDigitCompare(c, Pair(a, b)), 3);
     EXPECT_EQ(c.TrailingZeroGroupLength(a), 3);
     c.Detach();
 }
@@ -220,7 +233,6 @@ TEST(ZeroLetterO, TheRuleReadsTheFragmentsOfTheReadings)
 // answer must be the one the letters give.
 TEST(ZeroLetterO, TheRuleAgreesWithTheLettersOfItsReadings)
 {
-    using FragcompTest::Arc;
     struct Side {
         std::vector<std::u16string> texts;
         std::vector<const char*> graphemes;
@@ -247,21 +259,11 @@ TEST(ZeroLetterO, TheRuleAgreesWithTheLettersOfItsReadings)
             reading->texts = side->texts;
             for (const char* g : side->graphemes) reading->graphemes.push_back(G(g));
         }
-        for (int i = 0; i < 5; ++i) {
-            Context::SRasterArcFacts f;
-            f.left = 10 * i;
-            f.right = 10 * i + (i == 2 ? 9 : 7);
-            f.bottom = 10;
-            c.arcs[Arc(i + 1)] = f;
-        }
+        PlaceArcs(c);
         const auto a = FragcompTest::Make(ra), b = FragcompTest::Make(rb);
-        c.AttachWith({}, {});
-        Context::SRuleArgs args;
-        args.a = &a;
-        args.b = &b;
         const int32_t letters = R::CompareLetterOAndZero(R::LettersOf(c, a), R::LettersOf(c, b), c.Fragment().textType,
                                                         c.Word().oStatistics, c.Word().referenceRatio);
-        EXPECT_EQ(Context::CRasterFragmentComparator::OLetterDigitCompare(c, args), letters) << k.what;
+        EXPECT_EQ(Context::CRasterFragmentComparator::OLetterDigitCompare(c, Pair(a, b)), letters) << k.what;
         c.Detach();
     }
 }

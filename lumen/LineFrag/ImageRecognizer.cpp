@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <atomic>
 #include <climits>
-#include <optional>
 #include <string_view>
 
 #include "lumen/LineFrag/GraphFragment.h"
@@ -50,23 +49,8 @@ struct SGraphemes {
     }
 };
 
-// The rules run for nearly every fragment: each thread reads the constants again only when
-// they have changed since its last reading.
-const SGraphemes& Graphemes()
-{
-    struct SKept {
-        uint64_t generation = 0;
-        std::optional<SGraphemes> graphemes;
-    };
-    thread_local SKept kept;
-    if (!kept.graphemes || kept.generation != Lumen::ConstantsGeneration()) {
-        kept.graphemes.reset();
-        kept.graphemes.emplace();
-        // Read after the look-ups, which build the constants on their first use.
-        kept.generation = Lumen::ConstantsGeneration();
-    }
-    return *kept.graphemes;
-}
+// The rules run for nearly every fragment: the constants are read again only when they change.
+const SGraphemes& Graphemes() { return Lumen::KeptFromConstants<SGraphemes>(); }
 
 StructuralDecisionRunner g_structuralRunner = nullptr;
 

@@ -1,8 +1,6 @@
 #include "lumen/Spl/StructDiffSorter.h"
 
 #include <algorithm>
-#include <cstdint>
-#include <optional>
 
 #include "lumen/Spl/CalligraphAnalyzerContext.h"
 #include "lumen/VidOvide/charclasses/ConstantGeneration.h"
@@ -47,22 +45,8 @@ struct CSorterSets {
     static const CGraphemeSet& Set(const char* name) { return Lumen::ModuleConstants().Get<CGraphemeSet>(name); }
 };
 
-// Judged for every pair of candidates: each thread reads the sets again only when the
-// constants have changed since its last reading.
-const CSorterSets& SorterSets() {
-    struct SKept {
-        uint64_t generation = 0;
-        std::optional<CSorterSets> sets;
-    };
-    thread_local SKept kept;
-    if (!kept.sets || kept.generation != Lumen::ConstantsGeneration()) {
-        kept.sets.reset();
-        kept.sets.emplace();
-        // Read after the look-ups, which build the constants on their first use.
-        kept.generation = Lumen::ConstantsGeneration();
-    }
-    return *kept.sets;
-}
+// Judged for every pair of candidates: the sets are read again only when the constants change.
+const CSorterSets& SorterSets() { return Lumen::KeptFromConstants<CSorterSets>(); }
 
 // The omnifont recognizer's punctuation: the graphemes of its punctuation pairs.
 bool IsPunctuation(int grapheme) {
