@@ -24,11 +24,16 @@ struct SZeroTables {
     const CGraphemeSet& separators;  // what splits a number into groups
 };
 
-SZeroTables Tables()
+int32_t GraphemeO()
 {
     static const int32_t o = GetGraphemeByName("O");
+    return o;
+}
+
+SZeroTables Tables()
+{
     const Lumen::CConstantRegistry& k = Lumen::ModuleConstants();
-    return {o, k.Get<CGraphemeSet>("RasterFragmentComparatorGraphemes14"),
+    return {GraphemeO(), k.Get<CGraphemeSet>("RasterFragmentComparatorGraphemes14"),
             k.Get<CGraphemeSet>("RasterFragmentComparatorGraphemes15")};
 }
 
@@ -51,9 +56,8 @@ bool OnlyLowercaseLetters(std::u16string_view text)
 rational Ratio(const SRasterLetter& l) { return rational(int64_t{l.Width()}, int64_t{l.Height()}); }
 
 // Empty when a measured letter has an empty rectangle.
-std::optional<int> WidthConsistency(SRasterLetters letters)
+std::optional<int> WidthConsistency(SRasterLetters letters, const SZeroTables& t)
 {
-    const SZeroTables t = Tables();
     int n = 0;
     rational sum;
     for (const SRasterLetter& l : letters) {
@@ -79,13 +83,8 @@ std::optional<int> WidthConsistency(SRasterLetters letters)
     return n / 3 >= 1 ? count * (n / 3) : count;
 }
 
-}  // namespace
-
-int ZeroWidthConsistency(SRasterLetters letters) { return WidthConsistency(letters).value_or(0); }
-
-int TrailingZeroGroupLength(SRasterLetters letters)
+int TrailingZeroGroupLength(SRasterLetters letters, const SZeroTables& t)
 {
-    const SZeroTables t = Tables();
     bool afterSeparator = false, seenOther = false;
     int run = 0;
     for (const SRasterLetter& l : letters) {
@@ -107,9 +106,8 @@ int TrailingZeroGroupLength(SRasterLetters letters)
     return run;
 }
 
-int MixedZeroPenalty(SRasterLetters letters)
+int MixedZeroPenalty(SRasterLetters letters, const SZeroTables& t)
 {
-    const SZeroTables t = Tables();
     bool capitalO = false, zero = false;
     int otherLetters = 0, otherDigits = 0;
     for (const SRasterLetter& l : letters) {
@@ -140,6 +138,12 @@ int MixedZeroPenalty(SRasterLetters letters)
     if (capitalO || otherDigits != 0 || otherLetters < 2) return 0;
     return otherLetters / 4 != 0 ? -(otherLetters / 4) : -1;
 }
+
+}  // namespace
+
+int ZeroWidthConsistency(SRasterLetters letters) { return WidthConsistency(letters, Tables()).value_or(0); }
+int TrailingZeroGroupLength(SRasterLetters letters) { return TrailingZeroGroupLength(letters, Tables()); }
+int MixedZeroPenalty(SRasterLetters letters) { return MixedZeroPenalty(letters, Tables()); }
 
 int RateOShape(const SOStatistics& s, int32_t w, int32_t h, const rational& reference, bool digit, bool earlierPenalty)
 {
@@ -193,18 +197,19 @@ int32_t CompareLetterOAndZero(SRasterLetters a, SRasterLetters b, uint32_t textT
     for (SRasterLetters v : {a, b})
         for (const SRasterLetter& l : v)
             if (l.text.size() > 1) return 0;
+    const SZeroTables t = Tables();
     if (!(textType & (0x10 | 0x20))) {
-        const std::optional<int> ca = WidthConsistency(a), cb = WidthConsistency(b);
+        const std::optional<int> ca = WidthConsistency(a, t), cb = WidthConsistency(b, t);
         if (!ca || !cb) return 0;
         if (*ca != *cb) return *ca - *cb;
     }
-    const int trailing = TrailingZeroGroupLength(a) - TrailingZeroGroupLength(b);
+    const int trailing = TrailingZeroGroupLength(a, t) - TrailingZeroGroupLength(b, t);
     if (trailing != 0) return trailing;
-    int s = MixedZeroPenalty(a);
-    if (s == 0) s = -MixedZeroPenalty(b);
+    int s = MixedZeroPenalty(a, t);
+    if (s == 0) s = -MixedZeroPenalty(b, t);
     const bool earlierPenalty = s != 0;
     if (textType & 0x200) return s;
-    const int32_t o = Tables().o;
+    const int32_t o = t.o;
     for (size_t i = 0; i < a.size(); ++i) {
         const SRasterLetter& la = a[i];
         const SRasterLetter& lb = b[i];
@@ -257,6 +262,21 @@ int32_t CRasterFragmentComparator::OLetterDigitCompare(CDiffComparator& c, const
 {
     const auto& self = static_cast<const CRasterFragmentComparator&>(c);
     if (r.a == nullptr || r.b == nullptr) return 0;
+    // Answered from the readings alone where the comparison cannot decide, before their letters
+    // are gathered (which reads every fragment and traces its cuts): readings of unequal
+    // length, a letter of more than one character, or no letter read as "O" and none whose
+    // text is empty or holds a zero (then no width, zero group or mixed reading counts).
+    if (std::max<int>(r.a->Length, 0) != std::max<int>(r.b->Length, 0)) return 0;
+    const int32_t o = Raster::GraphemeO();
+    bool undecided = true;
+    for (const CContextVariant* v : {r.a, r.b})
+        for (int i = 0; i < v->Length; ++i) {
+            const CContextVariant::SLetter& l = v->Letters[i];
+            const char16_t* text = l.Text;
+            if (text != nullptr && text[0] != 0 && text[1] != 0) return 0;
+            if (l.Grapheme == o || text == nullptr || text[0] == 0 || text[0] == u'0') undecided = false;
+        }
+    if (undecided) return 0;
     return Raster::CompareLetterOAndZero(Raster::LettersOf(self, *r.a), Raster::LettersOf(self, *r.b),
                                          self.Fragment().textType, self.Word().oStatistics, self.Word().referenceRatio);
 }

@@ -186,6 +186,27 @@ TEST(ZeroLetterO, AnEmptyRectangleGivesNoOpinion)
     EXPECT_EQ(R::CompareLetterOAndZero(a, b, 0, zerosOnly, rational(1)), -1);
 }
 
+// The fragments of five letters side by side, each 7 wide and 10 high, and a word attached.
+void PlaceArcs(CFakeRasterComparator& c)
+{
+    for (int i = 0; i < 5; ++i) {
+        Context::SRasterArcFacts f;
+        f.left = 10 * i;
+        f.right = 10 * i + 7;
+        f.bottom = 10;
+        c.arcs[FragcompTest::Arc(i + 1)] = f;
+    }
+    c.AttachWith({}, {});
+}
+
+Context::SRuleArgs Pair(const LineFrag::CContextVariant& a, const LineFrag::CContextVariant& b)
+{
+    Context::SRuleArgs args;
+    args.a = &a;
+    args.b = &b;
+    return args;
+}
+
 // The rule reads the letters through the comparator's fragment facts.
 TEST(ZeroLetterO, TheRuleReadsTheFragmentsOfTheReadings)
 {
@@ -200,20 +221,51 @@ TEST(ZeroLetterO, TheRuleReadsTheFragmentsOfTheReadings)
         const int32_t g = i == 0 ? G("1") : i == 1 ? G(",") : G("O");
         ra.graphemes.push_back(g);
         rb.graphemes.push_back(g);
-        Context::SRasterArcFacts f;
-        f.left = 10 * i;
-        f.right = 10 * i + 7;
-        f.bottom = 10;
-        c.arcs[Arc(i + 1)] = f;
     }
+    PlaceArcs(c);
     const auto a = FragcompTest::Make(ra), b = FragcompTest::Make(rb);
-    c.AttachWith({}, {});
-    Context::SRuleArgs args;
-    args.a = &a;
-    args.b = &b;
-    EXPECT_EQ(Context::CRasterFragmentComparator::OLetterDigitCompare(c, args), 3);
+    EXPECT_EQ(Context::CRasterFragmentComparator::OLetterDigitCompare(c, Pair(a, b)), 3);
     EXPECT_EQ(c.TrailingZeroGroupLength(a), 3);
     c.Detach();
+}
+
+// The rule answers some pairs from the readings alone, without reading their fragments: its
+// answer must be the one the letters give.
+TEST(ZeroLetterO, TheRuleAgreesWithTheLettersOfItsReadings)
+{
+    struct Side {
+        std::vector<std::u16string> texts;
+        std::vector<const char*> graphemes;
+    };
+    const struct {
+        const char* what;
+        Side a, b;
+    } cases[] = {
+        {"digits without zeros", {{u"1", u"2", u"3"}, {"1", "2", "3"}}, {{u"1", u"2", u"8"}, {"1", "2", "8"}}},
+        {"letters without an O", {{u"a", u"b"}, {"a", "b"}}, {{u"a", u"h"}, {"a", "h"}}},
+        {"a thousand in zeros or letters O",
+         {{u"1", u",", u"0", u"0", u"0"}, {"1", ",", "O", "O", "O"}},
+         {{u"1", u",", u"O", u"O", u"O"}, {"1", ",", "O", "O", "O"}}},
+        {"an O on one side only", {{u"2", u"3", u"O"}, {"2", "3", "O"}}, {{u"2", u"3", u"8"}, {"2", "3", "8"}}},
+        {"a zero read as another grapheme", {{u"2", u"0", u"0"}, {"2", "8", "8"}}, {{u"2", u"8", u"8"}, {"2", "8", "8"}}},
+        {"a letter without text", {{u"2", u"", u"0"}, {"2", "3", "O"}}, {{u"2", u"3", u"O"}, {"2", "3", "O"}}},
+        {"letters of two characters", {{u"1", u"00"}, {"1", "O"}}, {{u"1", u"OO"}, {"1", "O"}}},
+        {"readings of unequal length", {{u"1", u"0"}, {"1", "O"}}, {{u"1", u"O", u"O"}, {"1", "O", "O"}}},
+    };
+    for (const auto& k : cases) {
+        CFakeRasterComparator c;
+        FragcompTest::SReading ra, rb;
+        for (auto [side, reading] : {std::pair{&k.a, &ra}, std::pair{&k.b, &rb}}) {
+            reading->texts = side->texts;
+            for (const char* g : side->graphemes) reading->graphemes.push_back(G(g));
+        }
+        PlaceArcs(c);
+        const auto a = FragcompTest::Make(ra), b = FragcompTest::Make(rb);
+        const int32_t letters = R::CompareLetterOAndZero(R::LettersOf(c, a), R::LettersOf(c, b), c.Fragment().textType,
+                                                        c.Word().oStatistics, c.Word().referenceRatio);
+        EXPECT_EQ(Context::CRasterFragmentComparator::OLetterDigitCompare(c, Pair(a, b)), letters) << k.what;
+        c.Detach();
+    }
 }
 
 }  // namespace

@@ -7,6 +7,7 @@
 
 #include "lumen/LineFrag/GraphFragment.h"
 #include "lumen/LineFrag/ImageSplitter.h"
+#include "lumen/VidOvide/charclasses/ConstantGeneration.h"
 #include "lumen/VidOvide/charclasses/StartupConstants.h"
 #include "lumen/VidOvide/graphemes/GraphemeSet.h"
 #include "lumen/VidOvide/images/StrokeThickness.h"
@@ -24,8 +25,8 @@ int Grapheme(std::string_view name)
 
 const CGraphemeSet& Set(std::string_view name) { return Lumen::ModuleConstants().Get<CGraphemeSet>(name); }
 
-// The graphemes and sets the rules read, looked up in the start-up constants on each use (the
-// constants may be rebuilt between sessions).
+// The graphemes and sets the rules read, from the start-up constants (which may be rebuilt
+// between sessions).
 struct SGraphemes {
     int unknown = Grapheme("UNKNOWN");
     int stroke2 = Grapheme("||");
@@ -47,6 +48,9 @@ struct SGraphemes {
         return 0;
     }
 };
+
+// The rules run for nearly every fragment: the constants are read again only when they change.
+const SGraphemes& Graphemes() { return Lumen::KeptFromConstants<SGraphemes>(); }
 
 StructuralDecisionRunner g_structuralRunner = nullptr;
 
@@ -129,7 +133,7 @@ bool IsReserveConfident(const CShortRecResult& list, const CRecVariant& reserve)
 
 void CleanVariants(CShortRecResult& list, int spannedCount, bool maySkipUnknown)
 {
-    const SGraphemes g;
+    const SGraphemes& g = Graphemes();
     const bool skip = list.FindIndex(g.unknown) >= 0 ||
                       (!list.IsEmpty() && list[0].weight > 44 && !g.graphic.Has(list[0].grapheme) &&
                        maySkipUnknown);
@@ -187,7 +191,7 @@ void CleanVariants(CShortRecResult& list, int spannedCount, bool maySkipUnknown)
 
 bool IsDashVariant(const CShortRecResult& list, bool verticalText)
 {
-    const SGraphemes g;
+    const SGraphemes& g = Graphemes();
     const int d = list.FindIndex(verticalText ? g.verticalDash : g.dash);
     if (d < 0) return false;
     if (d == 0) return true;
@@ -200,7 +204,7 @@ bool IsDashVariant(const CShortRecResult& list, bool verticalText)
 bool AddOuterVariant(CShortRecResult& list, int grapheme, int weight, int widthQuality,
                      int targetStrength)
 {
-    const SGraphemes g;
+    const SGraphemes& g = Graphemes();
     CRecVariant v;
     v.grapheme = grapheme;
     v.flags = RVF_MarkM;

@@ -197,19 +197,28 @@ int CRasterImageRecognizer::GetSpannedCount() const
     return n;
 }
 
-int CRasterImageRecognizer::CutKindCode(const CImageSplitter* vertex) const
+int CRasterImageRecognizer::CutKindCode(const CImageSplitter* vertex, int end) const
 {
     if (vertex == nullptr || vertex->GetCutKind() == 0) return 10;
     if (vertex->GetCutStrength() == 2) return 11;
     if (!HasPicture()) return 10;
     // Thirds of the character's span from its top row down to its base line.
     const Mrw::CRect& r = GetImage().GetRect();
-    return LineFrag::GetCutLocationCode(LineFrag::TraceCut(vertex->GetCut(), GetLine().GetRaster()), r.top, r.bottom,
-                                        r.top + GetImage().GetBaseLine());
+    const int reference = r.top + GetImage().GetBaseLine();
+    STracedCutCode& kept = m_tracedCodes[end];
+    if (kept.vertex != vertex || kept.top != r.top || kept.bottom != r.bottom || kept.reference != reference) {
+        kept.code = LineFrag::GetCutLocationCode(LineFrag::TraceCut(vertex->GetCut(), GetLine().GetRaster()), r.top,
+                                                 r.bottom, reference);
+        kept.vertex = vertex;
+        kept.top = r.top;
+        kept.bottom = r.bottom;
+        kept.reference = reference;
+    }
+    return kept.code;
 }
 
-int CRasterImageRecognizer::GetLeftCutKind() const { return CutKindCode(GetSource()); }
-int CRasterImageRecognizer::GetRightCutKind() const { return CutKindCode(GetTarget()); }
+int CRasterImageRecognizer::GetLeftCutKind() const { return CutKindCode(GetSource(), 0); }
+int CRasterImageRecognizer::GetRightCutKind() const { return CutKindCode(GetTarget(), 1); }
 
 void CRasterImageRecognizer::CompareBaseLines(const CImageRecognizer& other, bool& a, bool& b) const
 {

@@ -200,11 +200,20 @@ private:
     // Builds the stick image when missing and the working image has a picture.
     const CRLEImage* Stick();
     LineFrag::SFrontEndRequest MakeRequest(uint32_t options);
-    int CutKindCode(const CImageSplitter* vertex) const;
+    int CutKindCode(const CImageSplitter* vertex, int end) const;
     // The session's cache of the fragment's mode bit 0, or null.
     CCache* TeachCache() const;
 
     std::optional<CGraphBound> m_sourceCut;
+    // The last code of a traced cut at each end (0 the source, 1 the target), with what it was
+    // measured against: the readings ask for the codes many times, and a vertex's cut and the
+    // line image do not change, while the arc's image may.
+    struct STracedCutCode {
+        const CImageSplitter* vertex = nullptr;
+        int top = 0, bottom = 0, reference = 0;
+        int code = 0;
+    };
+    mutable STracedCutCode m_tracedCodes[2];
     CRLEImage m_stick;
     bool m_teachable = true;
     bool m_completed = false;

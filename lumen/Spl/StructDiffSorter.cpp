@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "lumen/Spl/CalligraphAnalyzerContext.h"
+#include "lumen/VidOvide/charclasses/ConstantGeneration.h"
 #include "lumen/VidOvide/charclasses/StartupConstants.h"
 #include "lumen/VidOvide/classifiers/OmnifontCharRecognizerSets.h"
 #include "lumen/VidOvide/graphemes/AccentTables.h"
@@ -11,8 +12,7 @@
 
 namespace {
 
-// The sorter's fixed grapheme sets, looked up in the start-up constants for each judgement
-// (the constants may be built again; nothing is kept of them).
+// The sorter's fixed grapheme sets, from the start-up constants (which may be built again).
 struct CSorterSets {
     const CGraphemeSet& q;      // symbols
     const CGraphemeSet& n0a;    // upright text: punctuation, closing brackets, digits
@@ -44,6 +44,9 @@ struct CSorterSets {
 
     static const CGraphemeSet& Set(const char* name) { return Lumen::ModuleConstants().Get<CGraphemeSet>(name); }
 };
+
+// Judged for every pair of candidates: the sets are read again only when the constants change.
+const CSorterSets& SorterSets() { return Lumen::KeptFromConstants<CSorterSets>(); }
 
 // The omnifont recognizer's punctuation: the graphemes of its punctuation pairs.
 bool IsPunctuation(int grapheme) {
@@ -120,7 +123,7 @@ int32_t CStructDiffSorter::ScorePair(const CRecVariant& top, const CRecVariant& 
 }
 
 bool CStructDiffSorter::IsEligible(const CRecVariant& a, const CRecVariant& b) const {
-    const CSorterSets sets;
+    const CSorterSets& sets = SorterSets();
     const int ga = a.grapheme, gb = b.grapheme;
     const bool italic = m_patternSet->GetName() == Mrw::CUnicodeString(u"Italic");
     const bool preferredTop = preferredGrapheme != 0 && ga == preferredGrapheme;

@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <filesystem>
 
 #include "lumen/engine/ConfigValues.h"
 #include "lumen/engine/EnginePools.h"
@@ -253,6 +254,7 @@ Mrw::CUnicodeString CRecognizerPatternsManager::GetPatternsFolder() {
 }
 
 void CRecognizerPatternsManager::SetPatternsFolder(const Mrw::CUnicodeString& folder) {
+    m_fileExists.clear();
     m_folder = folder;
     m_folderNote = Mrw::CUnicodeString();
     m_folderKnown = true;
@@ -304,6 +306,15 @@ bool CRecognizerPatternsManager::IsLoaded(uint32_t flags, const Mrw::CUnicodeStr
     for (const Kind& k : m_kinds)
         if (k.name == kind) return !k.slots[row].set.IsNull();
     return false;
+}
+
+bool CRecognizerPatternsManager::PatternFileExists(const CPatternsKindRecord& record) {
+    for (const auto& [known, exists] : m_fileExists)
+        if (known == &record) return exists;
+    std::error_code error;
+    const bool exists = std::filesystem::exists(GetPatternFilePath(record.name).ToUtf8(), error);
+    m_fileExists.emplace_back(&record, exists);
+    return exists;
 }
 
 Mrw::CPtr<IPatternSet> CRecognizerPatternsManager::Load(const CPatternsKindRecord& record, Kind& kind,
@@ -437,6 +448,7 @@ Mrw::CPtr<CRecognizerPatternsProxy> CRecognizerPatternsManager::GetProxy(const M
 }
 
 void CRecognizerPatternsManager::Update(const CContextGraphemeSet& graphemes) {
+    m_fileExists.clear();
     m_graphemes = graphemes;
     Mrw::CMemoryManagerSwitcher switcher(&Heap());
     const bool reload = setupForcePatternsReload->Get();
@@ -455,6 +467,7 @@ void CRecognizerPatternsManager::Update(const CContextGraphemeSet& graphemes) {
 }
 
 void CRecognizerPatternsManager::Reload(const IRecognizerParams& params) {
+    m_fileExists.clear();
     Mrw::CMemoryManagerSwitcher switcher(&Heap());
     std::vector<const IPatternSet*> reloaded;
     for (const Mrw::CUnicodeString& subtype : GetPatternSubtypes(params.GetTextTypeCode(), params.GetStyleFlags())) {
@@ -476,6 +489,7 @@ void CRecognizerPatternsManager::Reload(const IRecognizerParams& params) {
 }
 
 void CRecognizerPatternsManager::Empty() {
+    m_fileExists.clear();
     {
         // Releasing a set releases the proxies it holds of its companions.
         Mrw::CMemoryManagerSwitcher switcher(&Heap());

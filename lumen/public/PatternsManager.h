@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <deque>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "lumen/public/RecognizerContext.h"
@@ -162,6 +163,11 @@ public:
     void SetOmnifontFileRequired(bool required) noexcept { m_omnifontRequired = required; }
     // Whether the set is loaded.
     bool IsLoaded(uint32_t flags, const Mrw::CUnicodeString& kind) const;
+    // Whether the file of a registered kind exists (usable or not). The file is looked for at
+    // the first question of a request; the answer holds until the next Update, Reload,
+    // SetPatternsFolder or Empty, so that the classifiers asking for nearly every character
+    // touch the file system once a page.
+    bool PatternFileExists(const CPatternsKindRecord& record);
 
     // Keeps the union of the live contexts' graphemes and brings the loaded sets up to date;
     // the session calls it at the start of every request. While "ForcePatternsReload" is set,
@@ -215,6 +221,8 @@ private:
     std::deque<Kind> m_kinds;
     std::vector<CRecognizerPatternsProxy*> m_proxies;
     CContextGraphemeSet m_graphemes;
+    // The answers of PatternFileExists since the last Update, by kind record.
+    std::vector<std::pair<const CPatternsKindRecord*, bool>> m_fileExists;
     Mrw::CUnicodeString m_folder;
     Mrw::CUnicodeString m_folderNote;  // how the folder was found, for the messages
     bool m_folderKnown = false;

@@ -156,6 +156,33 @@ TEST_F(PatternsManagerTest, LoadsOnceSharesSubstitutesAndReportsMissingFiles) {
     EXPECT_EQ(manager.HeapBytes(), 0u);
 }
 
+TEST_F(PatternsManagerTest, AFileIsLookedForOnceARequest) {
+    EXPECT_TRUE(manager.PatternFileExists(raster));
+    EXPECT_FALSE(manager.PatternFileExists(structural));
+    // A file put in place during a request counts from the next one.
+    std::ofstream(dir / "Structur.str") << "x";
+    EXPECT_FALSE(manager.PatternFileExists(structural));
+    manager.Update(CContextGraphemeSet());
+    EXPECT_TRUE(manager.PatternFileExists(structural));
+    // Gone again: the request still has its answer; emptying the manager asks again.
+    std::filesystem::remove(dir / "Structur.str");
+    EXPECT_TRUE(manager.PatternFileExists(structural));
+    manager.Empty();
+    EXPECT_FALSE(manager.PatternFileExists(structural));
+    // Another folder is looked in at once.
+    const std::filesystem::path other = dir / "other";
+    std::filesystem::create_directories(other);
+    std::ofstream(other / "Structur.str") << "x";
+    manager.SetPatternsFolder(Mrw::CUnicodeString::FromUtf8(other.string()));
+    EXPECT_TRUE(manager.PatternFileExists(structural));
+    EXPECT_FALSE(manager.PatternFileExists(raster));
+    // A reload asks again too.
+    std::filesystem::remove(other / "Structur.str");
+    ReloadParams params;
+    manager.Reload(params);
+    EXPECT_FALSE(manager.PatternFileExists(structural));
+}
+
 TEST_F(PatternsManagerTest, SetsLiveOnTheManagersHeapNotTheRequests) {
     Mrw::CHeapManager request;
     {

@@ -1,6 +1,8 @@
 // The store of the start-up constants and the shared helpers of their builders.
 #include "lumen/VidOvide/charclasses/ConstantRegistry.h"
 
+#include "lumen/VidOvide/charclasses/ConstantGeneration.h"
+
 #include <atomic>
 #include <cstring>
 
@@ -35,6 +37,8 @@ bool NeedsGraphemePool(const SNameListUnit& unit) {
 }
 
 }  // namespace
+
+uint64_t ConstantsGeneration() noexcept { return g_indexGeneration.load(std::memory_order_relaxed); }
 
 Mrw::CString ToNameList(std::string_view utf8) {
     // Most lists are ASCII, which Windows-1251 keeps byte for byte.

@@ -1,7 +1,6 @@
 #include "lumen/VidOvide/classifiers/StructuralChecks.h"
 
 #include <algorithm>
-#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -9,7 +8,6 @@
 #include "lumen/VidOvide/classifiers/OmnifontCharRecognizerSets.h"
 #include "lumen/VidOvide/contours/MetricImage.h"
 #include "lumen/VidOvide/graphemes/Grapheme.h"
-#include "lumen/VidOvide/images/ThreadScratch.h"
 #include "lumen/VidOvide/contours/InterpreterCheck.h"
 #include "lumen/engine/ConfigValues.h"
 #include "lumen/engine/InterpreterError.h"
@@ -87,21 +85,8 @@ std::unique_ptr<IOmnifontStructuralChecks> MakeStructuralChecks(Mrw::CPtr<IPatte
 }
 
 bool StructuralProgramsPresent() {
-    if (FindPatternsKind(u"Structural") == nullptr) return false;
-    const Mrw::CUnicodeString path = CRecognizerPatternsManager::Instance().GetPatternFilePath(u"Structural");
-    // Asked for nearly every character: each thread keeps the last path in its file-system form
-    // and converts again only when the path changes. The file itself is looked for every time.
-    struct SConvertedPath {
-        std::u16string text;
-        std::filesystem::path path;
-    };
-    SConvertedPath& converted = ThreadScratch<SConvertedPath>();
-    if (converted.text != path.View()) {
-        converted.path = path.ToUtf8();
-        converted.text = path.View();
-    }
-    std::error_code error;
-    return std::filesystem::exists(converted.path, error);
+    const CPatternsKindRecord* record = FindPatternsKind(u"Structural");
+    return record != nullptr && CRecognizerPatternsManager::Instance().PatternFileExists(*record);
 }
 
 namespace StructuralChecks {

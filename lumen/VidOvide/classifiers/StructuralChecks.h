@@ -49,9 +49,10 @@ public:
 using StructuralChecksMaker = std::unique_ptr<IOmnifontStructuralChecks> (*)(Mrw::CPtr<IPatternSet> structural);
 void SetStructuralChecksMaker(StructuralChecksMaker maker) noexcept;
 std::unique_ptr<IOmnifontStructuralChecks> MakeStructuralChecks(Mrw::CPtr<IPatternSet> structural);
-// Whether the "Structural" kind is registered and its file is in the patterns folder. The
-// recognizers of a line ask for the set only then: a page read without structural programs
-// reads as before, without a warning about a file it never needed.
+// Whether the "Structural" kind is registered and its file is in the patterns folder (as the
+// patterns manager found it at the first question of the request). The recognizers of a line
+// ask for the set only then: a page read without structural programs reads as before, without
+// a warning about a file it never needed.
 bool StructuralProgramsPresent();
 
 namespace StructuralChecks {
