@@ -4,9 +4,19 @@
 
 #include <algorithm>
 #include <string>
+#include <typeindex>
 #include <vector>
 
+#include "lumen/Context/Models/AbbreviationsModel.h"
+#include "lumen/Context/Models/DigitWordModels.h"
+#include "lumen/Context/Models/FilePathModel.h"
+#include "lumen/Context/Models/JournalLegalModels.h"
 #include "lumen/Context/Models/MixedWordsProcessor.h"
+#include "lumen/Context/Models/NumberAffixModels.h"
+#include "lumen/Context/Models/PhoneNumberModel.h"
+#include "lumen/Context/Models/RomanNumberModel.h"
+#include "lumen/Context/Models/URLModel.h"
+#include "lumen/Context/Models/UnmodelWord.h"
 #include "lumen/Context/Models/ModelTestSupport_test.h"
 #include "lumen/engine/InitializerSteps.h"
 #include "lumen/engine/StartupTable.h"
@@ -94,6 +104,13 @@ std::vector<EModelKind> KindsOf(const CLanguageProcessor& p)
     return kinds;
 }
 
+std::vector<std::type_index> ClassesOf(const CLanguageProcessor& p)
+{
+    std::vector<std::type_index> classes;
+    for (const auto& m : p.Models()) classes.emplace_back(typeid(*m));
+    return classes;
+}
+
 TEST_F(MixedWords, EnglishThenRussianGivesTheModelsInOrder)
 {
     const IRecognitionLanguage* english = Language("EnglishUnitedStates");
@@ -102,13 +119,18 @@ TEST_F(MixedWords, EnglishThenRussianGivesTheModelsInOrder)
     EXPECT_EQ(processor.GetKind(), 4);
     EXPECT_EQ(processor.SearchKind(), SK_MixedWords);
     EXPECT_EQ(processor.Language(), nullptr);
-    using K = EModelKind;
-    const std::vector<K> perLanguage = {K::LangDigitWord, K::Abbreviations, K::NumberPlusSuffix, K::PrefixPlusNumber};
-    std::vector<K> expected = {K::MixedUnmodelWord};
+    using T = std::type_index;
+    const std::vector<T> perLanguage = {typeid(CLangDigitWordModel), typeid(CAbbreviationsModel),
+                                        typeid(CNumberPlusSuffixModel), typeid(CPrefixPlusNumberModel),
+                                        typeid(CPhoneNumberModel), typeid(CInnerDigitsModel), typeid(CLegalRuleModel)};
+    std::vector<T> expected = {typeid(CMixedUnmodelWord), typeid(CRomanNumberModel), typeid(CURLModel),
+                               typeid(CFilePathModel), typeid(CJournalIndexModel)};
     expected.insert(expected.end(), perLanguage.begin(), perLanguage.end());
-    expected.push_back(K::DualLangWord);
+    expected.push_back(typeid(CDualLangWordModel));
+    expected.push_back(typeid(CMixedWithDigitsModel));
     expected.insert(expected.end(), perLanguage.begin(), perLanguage.end());
-    EXPECT_EQ(KindsOf(processor), expected);
+    EXPECT_TRUE(ClassesOf(processor) == expected);
+    ASSERT_EQ(processor.Models().size(), 21u);
     // The pair's model: English first, Russian second.
     for (const auto& m : processor.Models())
         if (const auto* dual = dynamic_cast<const CDualLangWordModel*>(m.get())) {
@@ -118,8 +140,11 @@ TEST_F(MixedWords, EnglishThenRussianGivesTheModelsInOrder)
     // The languages' models follow the language list.
     std::vector<const IRecognitionLanguage*> owners;
     for (const auto& m : processor.Models())
-        if (m->Kind() == K::LangDigitWord) owners.push_back(m->Language());
+        if (m->Kind() == EModelKind::LangDigitWord) owners.push_back(m->Language());
     EXPECT_EQ(owners, (std::vector<const IRecognitionLanguage*>{english, russian}));
+    // Second-kind processors take neither the text-wide nor the per-language special models.
+    const CMixedWordsProcessor second(*analyzer, true);
+    EXPECT_TRUE(second.Models().size() == 1 && typeid(*second.Models().front()) == typeid(CMixedUnmodelWord));
 }
 
 TEST_F(MixedWords, LanguagesOfOneScriptGiveNoPairModels)
@@ -204,7 +229,7 @@ TEST_F(MixedWords, RussianEndingAfterAnApostrophe)
     EXPECT_EQ(endings.size(), 88u);
     EXPECT_TRUE(std::is_sorted(endings.begin(), endings.end()));
     EXPECT_NE(std::find(endings.begin(), endings.end(), Mrw::CUnicodeString(u"ОМ")), endings.end());
-    EXPECT_NE(std::find(endings.begin(), endings.end(), Mrw::CUnicodeString(u"ного")), endings.end());
+    EXPECT_NE(std::find(endings.begin(), endings.end(), Mrw::CUnicodeString(u"его")), endings.end());
     EXPECT_TRUE(model.Endings(0).empty());
 
     CVariantList copies;
@@ -247,7 +272,7 @@ TEST_F(MixedWords, LatvianDigitsSplitAtTheFullStop)
 {
     Language("EnglishUnitedStates");
     const IRecognitionLanguage* latvian = Language("Latvian");
-    const IRecognitionLanguage* english = FirstLanguage(*text);
+    const IRecognitionLanguage* english = modeltest::FirstLanguage(*text);
     struct SCase {
         const IRecognitionLanguage* language;
         const char16_t* word;
@@ -274,7 +299,7 @@ TEST_F(MixedWords, LatvianDigitsSplitAtTheFullStop)
 TEST_F(MixedWords, LanguagesOfDifferentKindsAreAnInternalError)
 {
     const IRecognitionLanguage* english = Language("EnglishUnitedStates");
-    const IRecognitionLanguage* second = Language("Japanese", LF_LetterCase | LF_SecondKind);
+    const IRecognitionLanguage* second = Language("German", LF_LetterCase | LF_SecondKind);
     EXPECT_THROW(CDualLangWordModel(*analyzer, english, second), Mrw::CInternalError);
     EXPECT_THROW(CLangDigitWordModel(*analyzer, second), Mrw::CInternalError);
 }

@@ -5,8 +5,14 @@
 #include <vector>
 
 #include "lumen/Context/Models/AbbreviationsModel.h"
+#include "lumen/Context/Models/DigitWordModels.h"
+#include "lumen/Context/Models/FilePathModel.h"
+#include "lumen/Context/Models/JournalLegalModels.h"
 #include "lumen/Context/Models/MixedWordModels.h"
 #include "lumen/Context/Models/NumberAffixModels.h"
+#include "lumen/Context/Models/PhoneNumberModel.h"
+#include "lumen/Context/Models/RomanNumberModel.h"
+#include "lumen/Context/Models/URLModel.h"
 #include "lumen/Context/Models/UnmodelWord.h"
 #include "lumen/VidOvide/charclasses/GraphicsTypes.h"
 #include "lumen/engine/InitializerSteps.h"
@@ -48,8 +54,10 @@ CMixedWordsProcessor::CMixedWordsProcessor(Context::CContextAnalyzer& analyzer, 
     if (!cased) return;
     AddModel(std::make_unique<CMixedUnmodelWord>(analyzer, secondKind));
     if (!secondKind) {
-        // The text-wide special words: roman numbers, addresses, file paths, journal indexes.
-        // MIXED-WORDS SLOT: text-wide models join here as they are built.
+        AddModel(std::make_unique<CRomanNumberModel>(analyzer));
+        AddModel(std::make_unique<CURLModel>(analyzer));
+        AddModel(std::make_unique<CFilePathModel>(analyzer));
+        AddModel(std::make_unique<CJournalIndexModel>(analyzer));
     }
     for (size_t i = 0; i < languages.size(); ++i) {
         const IRecognitionLanguage* language = languages[i];
@@ -59,7 +67,9 @@ CMixedWordsProcessor::CMixedWordsProcessor(Context::CContextAnalyzer& analyzer, 
             AddModel(std::make_unique<CAbbreviationsModel>(analyzer, language));
             AddModel(std::make_unique<CNumberPlusSuffixModel>(analyzer, language));
             AddModel(std::make_unique<CPrefixPlusNumberModel>(analyzer, language));
-            // MIXED-WORDS SLOT: telephone numbers, inner digits and legal rules join here.
+            AddModel(std::make_unique<CPhoneNumberModel>(analyzer, language));
+            AddModel(std::make_unique<CInnerDigitsModel>(analyzer, language));
+            AddModel(std::make_unique<CLegalRuleModel>(analyzer, language));
         }
         const Lumen::TGraphicsType type = Lumen::GetLanguageGraphicsType(language->GetLanguageId());
         for (size_t j = i + 1; j < languages.size(); ++j) {
@@ -67,7 +77,7 @@ CMixedWordsProcessor::CMixedWordsProcessor(Context::CContextAnalyzer& analyzer, 
             if (!HasCase(other) || IsSecondKind(other) != secondKind) continue;
             if (Lumen::GetLanguageGraphicsType(other->GetLanguageId()) == type) continue;
             AddModel(std::make_unique<CDualLangWordModel>(analyzer, language, other));
-            // MIXED-WORDS SLOT: the pair's words with digits join here.
+            AddModel(std::make_unique<CMixedWithDigitsModel>(analyzer, language, other));
         }
     }
 }
