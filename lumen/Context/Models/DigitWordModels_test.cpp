@@ -131,6 +131,8 @@ TEST_F(DigitWords, SplitCases)
         // separators.
         {u"ab-cd-12-" + cyr, u"letters, letters, digits, letters", u"a b - c d - 1 2 - " + ve + u" " + ge},
         {u"ab/12+" + cyr, u"slash and plus", u"a b / 1 2 + " + ve + u" " + ge},
+        {u"ab\u201412\u2014" + cyr, u"em dashes", u"a b \u2014 1 2 \u2014 " + ve + u" " + ge},
+        {u"ab\u201312-" + cyr, u"an en dash is no separator", u""},
         {u"ab-12-34-" + cyr, u"two digit parts", u"a b - 1 2 - 3 4 - " + ve + u" " + ge},
         {u"ab-1|c2-" + ve + u"|c" + ge, u"ambiguous letters narrowed", u"a b - 1 2 - " + ve + u" " + ge},
     };
