@@ -32,14 +32,14 @@ public:
     // The doubtful mark on readings with a "." next to a space, then the base filter.
     void FilterFinalVariants() override;
 
-    // The prefix step from letter i of list[at]: whether it found a drive or network prefix; i
-    // moves past it.
+    // The prefix step from letter i: whether it found a drive ("C:\", which adds 30 to the
+    // share) or one or two backslashes; i moves past it and its letters are fixed.
     bool ReadPrefix(LineFrag::CContextVariant& variant, int& i) const;
     // The path check from letter i; narrows the letters. i outside the body is an internal
     // error.
     bool CheckPath(LineFrag::CContextVariant& variant, int i) const;
-    // The copies of list[at] for every extension its ending spells, inserted before it;
-    // answers how many.
+    // The copies of list[at] for every extension its ending spells, each with 20 more share and
+    // its ending fixed, inserted before it; answers how many.
     int AddExtensionCopies(CVariantList& list, size_t at) const;
 };
 

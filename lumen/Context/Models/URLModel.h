@@ -13,6 +13,9 @@
 
 namespace Models {
 
+// Whether the text has a cased language written in Latin letters whose kind is secondKind.
+bool HasLatinCasedLanguage(const Context::CContextAnalyzer& analyzer, bool secondKind);
+
 class CURLModel : public CModel {
 public:
     static const SModelKindTag Tag;
@@ -46,6 +49,17 @@ public:
     static int16_t ChooseEnglishLanguage();
 
 private:
+    // The forms after the scheme, on the letters [from, to) of the current reading.
+    bool ParseMail(int from, int to, bool scheme);
+    bool ParseHost(int from, int to, bool scheme);
+    bool CheckHost(int from, int to, bool scheme);
+    // k counts the labels the form vouches for beyond the domain's own.
+    bool CheckDomain(int from, int to, int k);
+    // Keeps at the letters from start those of the known domains from matched on that are
+    // offered there; the other readings of each letter go on in a copy after the reading.
+    void NarrowToDomain(size_t matched, int start, int to);
+    LineFrag::CContextVariant& Current() { return (*m_list)[m_at]; }
+
     std::vector<Mrw::CUnicodeString> m_schemes;
     std::vector<Mrw::CUnicodeString> m_hostPrefixes;
     std::vector<Mrw::CUnicodeString> m_domains;
