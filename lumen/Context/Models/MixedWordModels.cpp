@@ -126,7 +126,10 @@ void CMixedWordModel::RefineVariants(CVariantList& list)
     CVariantList out;
     for (const CContextVariant& v : list) {
         int split = 0;
-        for (int k = v.CoreBegin; k < v.CoreEnd && split < 4; ++k) {
+        // Our rule: both parts hold a letter. A separator at either end of the body would
+        // leave one part empty and read a letter that looks like a separator (an "l" as an
+        // apostrophe) as one.
+        for (int k = v.CoreBegin + 1; k + 1 < v.CoreEnd && split < 4; ++k) {
             if (!HasCandidateIn(v, k, m_separators)) continue;
             // Both directions are always tried.
             const bool forward = SplitAt(v, k, 0, 1, out);

@@ -279,7 +279,9 @@ TEST_F(MixedWords, LatvianDigitsSplitAtTheFullStop)
         size_t readings;
     };
     for (const SCase& c : {SCase{latvian, u"1.a", 1}, SCase{english, u"1.a", 0}, SCase{english, u"F-16", 1},
-                           SCase{english, u"3-D", 1}, SCase{english, u"a.1", 1}, SCase{english, u"16-17", 0}}) {
+                           SCase{english, u"3-D", 1}, SCase{english, u"a.1", 1}, SCase{english, u"16-17", 0},
+                           // A separator at either end of the body leaves a part empty.
+                           SCase{english, u"l|'|1ist", 0}, SCase{english, u"-16", 0}}) {
         CLangDigitWordModel model(*analyzer, c.language);
         ASSERT_TRUE(model.CheckAndPrepare());
         EXPECT_EQ(model.GetModelWeight(4), WordWeight(4) + 1);

@@ -25,16 +25,17 @@ namespace {
 
 std::atomic<CMixedWordsProcessor*> g_shared{nullptr};
 
-// The text's recognition languages in the analyzer's order.
-std::vector<const IRecognitionLanguage*> TextLanguages(const Context::CContextAnalyzer& analyzer)
+// The text's recognition languages in the analyzer's order. The host may make the language
+// objects afresh for every list it gives: the processor holds them for its models.
+std::vector<Mrw::CPtr<IRecognitionLanguage>> TextLanguages(const Context::CContextAnalyzer& analyzer)
 {
-    std::vector<const IRecognitionLanguage*> languages;
+    std::vector<Mrw::CPtr<IRecognitionLanguage>> languages;
     const ITextLanguage* text = analyzer.HostTextLanguage();
     if (text == nullptr) return languages;
     const Mrw::CPtr<IRecognizerCollection<IRecognitionLanguage>> list = text->GetRecognitionLanguages();
     for (int i = 0; list && i < list->GetCount(); ++i) {
-        const Mrw::CPtr<IRecognitionLanguage> l = list->GetItem(i);
-        if (l) languages.push_back(l.Get());
+        Mrw::CPtr<IRecognitionLanguage> l = list->GetItem(i);
+        if (l) languages.push_back(std::move(l));
     }
     return languages;
 }
@@ -48,7 +49,9 @@ CMixedWordsProcessor::CMixedWordsProcessor(Context::CContextAnalyzer& analyzer, 
     : CLanguageProcessor(analyzer, SK_MixedWords, secondKind ? 1 : 0, nullptr)
 {
     g_shared.store(this);
-    const std::vector<const IRecognitionLanguage*> languages = TextLanguages(analyzer);
+    m_heldLanguages = TextLanguages(analyzer);
+    std::vector<const IRecognitionLanguage*> languages;
+    for (const Mrw::CPtr<IRecognitionLanguage>& l : m_heldLanguages) languages.push_back(l.Get());
     bool cased = false;
     for (const IRecognitionLanguage* l : languages) cased = cased || HasCase(l);
     if (!cased) return;
@@ -86,6 +89,8 @@ CMixedWordsProcessor::~CMixedWordsProcessor()
 {
     CMixedWordsProcessor* self = this;
     g_shared.compare_exchange_strong(self, nullptr);
+    // The models go before the languages they point to.
+    m_models.clear();
 }
 
 CMixedWordsProcessor* CMixedWordsProcessor::Shared() noexcept { return g_shared.load(); }

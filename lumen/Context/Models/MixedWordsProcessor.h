@@ -7,6 +7,8 @@
 // Made by the analyzer's processor creator; used on the analyzer's thread only.
 #pragma once
 
+#include <vector>
+
 #include "lumen/Context/Models/LanguageProcessor.h"
 
 namespace Models {
@@ -23,6 +25,9 @@ public:
     static CMixedWordsProcessor* Shared() noexcept;
     // Forgets the processor (at session set-up).
     static void ClearShared() noexcept;
+
+private:
+    std::vector<Mrw::CPtr<IRecognitionLanguage>> m_heldLanguages;
 };
 
 }  // namespace Models
