@@ -29,9 +29,11 @@ public:
     // Digits, "-" and ".".
     const Mrw::CUnicodeSet& PhoneDigits() const noexcept { return m_phoneDigits; }
 
-private:
-    // The readings of v as a number starting offset letters into the body, appended to out.
+    // The readings of v as a number starting offset letters into the body (international, after
+    // an area code, or, past an introducer, a plain run of digits), appended to out.
     void AddNumberForms(const LineFrag::CContextVariant& v, int offset, CVariantList& out) const;
+
+private:
     // A copy of v with letters [from, to) narrowed to phone digits, appended to out; false when
     // the letters cannot be a run of digits.
     bool AddDigitRun(const LineFrag::CContextVariant& v, int from, int to, CVariantList& out) const;

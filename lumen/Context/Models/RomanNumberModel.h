@@ -24,14 +24,19 @@ public:
     int GetModelWeight(int length) const override;
     bool IsDigitModel() const override { return true; }
 
-    // Whether the reading is a roman number (with a fitting ending when letters follow it);
-    // narrows and writes it when it is. checkGraphemes refuses roman letters read as one of the
-    // capital-like graphemes.
-    bool TestVariant(LineFrag::CContextVariant& variant, bool checkGraphemes) const;
+    // The value (1 to 39) of the reading's body as a roman number, with a fitting ending when
+    // letters follow it; 0 when it is none. A reading that is one has its roman letters narrowed
+    // to I, V and X and its ending written. checkGraphemes refuses roman letters read as one of
+    // the black-letter capital graphemes.
+    int TestVariant(LineFrag::CContextVariant& variant, bool checkGraphemes) const;
 
     const std::vector<Lumen::SNumberSuffix>& Endings() const noexcept { return m_endings; }
     const Mrw::CUnicodeSet& RomanDigits() const noexcept { return m_romanDigits; }
     bool ServesLanguage(uint16_t id) const;
+
+protected:
+    // The script of letter i (ScriptNormal, ScriptSubscript or ScriptSuperscript).
+    virtual int ScriptOf(const LineFrag::CContextVariant& variant, int i) const;
 
 private:
     Mrw::CUnicodeSet m_romanDigits;
