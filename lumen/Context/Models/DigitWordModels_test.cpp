@@ -140,7 +140,9 @@ TEST_F(DigitWords, SplitCases)
         CContextVariant v = Reading(Letters(c.word));
         const bool split = model.SplitVariant(v, 0, 1) || model.SplitVariant(v, 1, 0);
         EXPECT_EQ(split, !c.written.empty()) << Utf8(c.why);
-        if (split) EXPECT_EQ(Written(v), c.written) << Utf8(c.why);
+        if (split) {
+            EXPECT_EQ(Written(v), c.written) << Utf8(c.why);
+        }
     }
     // The digits between the second and third separators: positions 0 to 7 are English.
     CContextVariant v = Reading(Letters(u"ab-cd-12-" + cyr));

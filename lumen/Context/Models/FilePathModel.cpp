@@ -25,37 +25,6 @@ constexpr int kExtensionShare = 20;
 const Mrw::CUnicodeSet& PathCharacters() { return ConstantCharacters("FilePathCharacters"); }
 const Mrw::CUnicodeSet& DriveLetters() { return ConstantCharacters("LatinLetterCharacters"); }
 
-bool Offers(const CContextVariant& v, int i, char16_t c)
-{
-    for (const char16_t* p = v.Letters[i].Text; p != nullptr && *p != 0; ++p)
-        if (*p == c) return true;
-    return false;
-}
-
-bool OffersAny(const CContextVariant& v, int i, const Mrw::CUnicodeSet& set)
-{
-    for (const char16_t* p = v.Letters[i].Text; p != nullptr && *p != 0; ++p)
-        if (set.Has(*p)) return true;
-    return false;
-}
-
-void Write(CContextVariant& v, int i, char16_t c)
-{
-    const char16_t text[2] = {c, 0};
-    v.SetLetterText(i, text);
-}
-
-// Keeps letter i's characters in set; whether any was left (the letter is untouched if none).
-bool Narrow(CContextVariant& v, int i, const Mrw::CUnicodeSet& set)
-{
-    std::u16string kept;
-    for (const char16_t* p = v.Letters[i].Text; p != nullptr && *p != 0; ++p)
-        if (set.Has(*p)) kept.push_back(*p);
-    if (kept.empty()) return false;
-    v.SetLetterText(i, kept.c_str());
-    return true;
-}
-
 std::mutex extensionsLock;
 std::vector<Mrw::CUnicodeString> extensions;
 
@@ -95,9 +64,9 @@ bool CFilePathModel::CanAccept(const CContextVariant& variant) const
 {
     if (variant.Length < 5 || !CModel::CanAccept(variant)) return false;
     for (int i = 0; i < variant.Length; ++i)
-        if (Offers(variant, i, u'.')) return true;
+        if (HasCandidate(variant, i, u'.')) return true;
     for (int i = 0; i < variant.Length; ++i)
-        if (Offers(variant, i, u'\\')) return true;
+        if (HasCandidate(variant, i, u'\\')) return true;
     return false;
 }
 
@@ -122,16 +91,16 @@ bool CFilePathModel::Prepare()
 bool CFilePathModel::ReadPrefix(CContextVariant& v, int& i) const
 {
     const int end = v.CoreEnd;
-    if (i < end && Offers(v, i, u'\\')) {
-        Write(v, i++, u'\\');
-        if (i < end && Offers(v, i, u'\\')) Write(v, i++, u'\\');
+    if (i < end && HasCandidate(v, i, u'\\')) {
+        WriteLetter(v, i++, u'\\');
+        if (i < end && HasCandidate(v, i, u'\\')) WriteLetter(v, i++, u'\\');
         return true;
     }
-    if (i + 2 >= end || !OffersAny(v, i, DriveLetters()) || !Offers(v, i + 1, u':') || !Offers(v, i + 2, u'\\'))
+    if (i + 2 >= end || !HasCandidateIn(v, i, DriveLetters()) || !HasCandidate(v, i + 1, u':') || !HasCandidate(v, i + 2, u'\\'))
         return false;
-    Narrow(v, i, DriveLetters());
-    Write(v, i + 1, u':');
-    Write(v, i + 2, u'\\');
+    NarrowLetter(v, i, DriveLetters());
+    WriteLetter(v, i + 1, u':');
+    WriteLetter(v, i + 2, u'\\');
     i += 3;
     v.DictionaryWeight = int16_t(v.DictionaryWeight + kDriveShare);
     return true;
@@ -143,23 +112,23 @@ bool CFilePathModel::CheckPath(CContextVariant& v, int i) const
     if (i < v.CoreBegin || i >= end) MRW_INTERNAL_ERROR();
     int last = i, separators = 0;
     for (int k = i; k < end; ++k) {
-        if (Offers(v, k, u'.')) {
-            if (k >= 2 && Offers(v, k - 2, u'.')) return false;
-            Write(v, k, u'.');
-        } else if (Offers(v, k, u'\\')) {
-            if (k >= 1 && Offers(v, k - 1, u'\\')) return false;
-            Write(v, k, u'\\');
+        if (HasCandidate(v, k, u'.')) {
+            if (k >= 2 && HasCandidate(v, k - 2, u'.')) return false;
+            WriteLetter(v, k, u'.');
+        } else if (HasCandidate(v, k, u'\\')) {
+            if (k >= 1 && HasCandidate(v, k - 1, u'\\')) return false;
+            WriteLetter(v, k, u'\\');
             last = k + 1;
             ++separators;
-        } else if (!Narrow(v, k, PathCharacters())) {
+        } else if (!NarrowLetter(v, k, PathCharacters())) {
             return false;
         }
     }
     // A path of folders only.
     if (last == end) return separators >= 2;
-    if (Offers(v, last, u'.') || Offers(v, end - 1, u'.')) return false;
+    if (HasCandidate(v, last, u'.') || HasCandidate(v, end - 1, u'.')) return false;
     for (int k = last; k + 1 < end; ++k)
-        if (Offers(v, k, u'.') && Offers(v, k + 1, u'.')) return false;
+        if (HasCandidate(v, k, u'.') && HasCandidate(v, k + 1, u'.')) return false;
     return true;
 }
 
@@ -169,14 +138,14 @@ int CFilePathModel::AddExtensionCopies(CVariantList& list, size_t at) const
     for (const Mrw::CUnicodeString& e : FilePathExtensions()) {
         const CContextVariant& v = list[at];
         const int begin = v.CoreBegin, p = v.CoreEnd - e.Length();
-        if (p <= begin || !Offers(v, p - 1, u'.')) continue;
+        if (p <= begin || !HasCandidate(v, p - 1, u'.')) continue;
         bool spelled = true;
-        for (int k = 0; k < e.Length() && spelled; ++k) spelled = Offers(v, p + k, e[k]);
+        for (int k = 0; k < e.Length() && spelled; ++k) spelled = HasCandidate(v, p + k, e[k]);
         if (!spelled) continue;
         CContextVariant copy(v);
         copy.DictionaryWeight = int16_t(copy.DictionaryWeight + kExtensionShare);
-        Write(copy, p - 1, u'.');
-        for (int k = 0; k < e.Length(); ++k) Write(copy, p + k, e[k]);
+        WriteLetter(copy, p - 1, u'.');
+        for (int k = 0; k < e.Length(); ++k) WriteLetter(copy, p + k, e[k]);
         list.insert(list.begin() + std::ptrdiff_t(at), std::move(copy));
         ++at;
         ++made;

@@ -33,7 +33,8 @@ public:
 class CLegalRuleModel : public CModel {
 public:
     static const SModelKindTag Tag;
-    // The language must outlive the model.
+    // The language must outlive the model; without one (null) the model is refused at
+    // preparation.
     CLegalRuleModel(Context::CContextAnalyzer& analyzer, const IRecognitionLanguage* language);
     ~CLegalRuleModel() override;
 

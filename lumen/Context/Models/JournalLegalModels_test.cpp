@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -113,6 +114,27 @@ TEST_F(JournalLegalModels, JournalNeedsACasedLanguage)
     EXPECT_FALSE(model.CheckAndPrepare());
 }
 
+// The text-wide model speaks the analyzer's language: the user's default language when the
+// text has it, else a language of the text.
+TEST_F(JournalLegalModels, JournalTakesTheAnalyzersLanguage)
+{
+    const char* saved = std::getenv("LUMEN_USER_LANGUAGE");
+    const std::string before = saved != nullptr ? saved : "";
+    setenv("LUMEN_USER_LANGUAGE", "EnglishCanadian", 1);
+    Language("EnglishUnitedStates");
+    Language("EnglishCanadian");
+    CJournalIndexModel canadian(*analyzer);
+    ASSERT_TRUE(canadian.CheckAndPrepare());
+    EXPECT_EQ(canadian.LanguageId(), LangInfo::GetLanguageId("EnglishCanadian"));
+    text = Mrw::CPtr<testhost::CTextLanguage>(new testhost::CTextLanguage);
+    Language("Russian");
+    CJournalIndexModel russian(*analyzer);
+    ASSERT_TRUE(russian.CheckAndPrepare());
+    EXPECT_EQ(russian.LanguageId(), LangInfo::GetLanguageId("Russian"));
+    if (saved != nullptr) setenv("LUMEN_USER_LANGUAGE", before.c_str(), 1);
+    else unsetenv("LUMEN_USER_LANGUAGE");
+}
+
 TEST_F(JournalLegalModels, LegalRules)
 {
     const IRecognitionLanguage* english = Language("EnglishUnitedStates");
@@ -146,7 +168,9 @@ TEST_F(JournalLegalModels, LegalRules)
         CContextVariant v = Body(c.word, c.begin);
         const bool matched = model.MatchRule(v);
         EXPECT_EQ(matched, c.written != nullptr) << Utf8(c.word);
-        if (matched && c.written != nullptr) EXPECT_EQ(Written(v), c.written) << Utf8(c.word);
+        if (matched && c.written != nullptr) {
+            EXPECT_EQ(Written(v), c.written) << Utf8(c.word);
+        }
     }
     // Through the model.
     ASSERT_EQ(model.AddVariant(Reading(Letters(u"12(a)(4)(D)"))), 1);
@@ -176,6 +200,9 @@ TEST_F(JournalLegalModels, LegalRulesOnlyForEnglish)
         CLegalRuleModel model(*analyzer, l);
         EXPECT_EQ(model.CheckAndPrepare(), c.usable) << c.name;
     }
+    // A model made without a language constructs and is refused at preparation.
+    CLegalRuleModel none(*analyzer, nullptr);
+    EXPECT_FALSE(none.CheckAndPrepare());
 }
 
 }  // namespace

@@ -1,7 +1,5 @@
 #include "lumen/Context/Models/PhoneNumberModel.h"
 
-#include <string>
-
 #include "lumen/Context/ContextAnalyzer.h"
 #include "lumen/Context/Models/NumberModel.h"
 #include "lumen/VidOvide/charclasses/StartupConstants.h"
@@ -12,32 +10,6 @@
 namespace Models {
 
 using LineFrag::CContextVariant;
-
-namespace {
-
-const IRecognitionLanguage* FirstKindLanguage(const IRecognitionLanguage* language)
-{
-    if (language == nullptr || (language->GetFlags() & LF_SecondKind) != 0) MRW_INTERNAL_ERROR();
-    return language;
-}
-
-// Keeps only letter i's alternatives in set; none left is an internal error.
-void Narrow(CContextVariant& v, int i, const Mrw::CUnicodeSet& set)
-{
-    std::u16string kept;
-    for (const char16_t* p = v.Letters[i].Text; p != nullptr && *p != 0; ++p)
-        if (set.Has(*p)) kept.push_back(*p);
-    if (kept.empty()) MRW_INTERNAL_ERROR();
-    v.SetLetterText(i, kept.c_str());
-}
-
-void Write(CContextVariant& v, int i, char16_t c)
-{
-    const char16_t text[2] = {c, 0};
-    v.SetLetterText(i, text);
-}
-
-}  // namespace
 
 const SModelKindTag CPhoneNumberModel::Tag{&typeid(CPhoneNumberModel)};
 
@@ -93,7 +65,7 @@ bool CPhoneNumberModel::AddDigitRun(const CContextVariant& v, int from, int to, 
         if (!HasCandidateIn(v, i, m_phoneDigits)) return false;
     out.push_back(v);
     CContextVariant& run = out.back();
-    for (int i = from; i < to; ++i) Narrow(run, i, m_phoneDigits);
+    for (int i = from; i < to; ++i) NarrowLetter(run, i, m_phoneDigits);
     return true;
 }
 
@@ -108,7 +80,7 @@ void CPhoneNumberModel::AddNumberForms(const CContextVariant& v, int offset, CVa
         bool code = j < e && j - s - 1 >= 3;
         for (int i = s + 1; code && i < j; ++i) code = HasCandidateIn(v, i, DigitCharacters());
         if (code && AddDigitRun(v, j + 1, e, out))
-            for (int i = s + 1; i < j; ++i) Narrow(out.back(), i, DigitCharacters());
+            for (int i = s + 1; i < j; ++i) NarrowLetter(out.back(), i, DigitCharacters());
     }
     if (offset > 0) AddDigitRun(v, s, e, out);
 }
@@ -132,7 +104,7 @@ void CPhoneNumberModel::RefineVariants(CVariantList& list)
             const size_t first = introduced.size();
             AddNumberForms(v, w.Length(), introduced);
             for (size_t f = first; f < introduced.size(); ++f)
-                for (int k = 0; k < w.Length(); ++k) Write(introduced[f], begin + k, w[k]);
+                for (int k = 0; k < w.Length(); ++k) WriteLetter(introduced[f], begin + k, w[k]);
         }
         CVariantList plain;
         AddNumberForms(v, 0, plain);

@@ -40,12 +40,6 @@ struct SMatch {
     int value = 0;
 };
 
-void Write(CContextVariant& v, int i, char16_t c)
-{
-    const char16_t text[2] = {c, 0};
-    v.SetLetterText(i, text);
-}
-
 }  // namespace
 
 const SModelKindTag CRomanNumberModel::Tag{&typeid(CRomanNumberModel)};
@@ -139,13 +133,7 @@ int CRomanNumberModel::TestVariant(CContextVariant& v, bool checkGraphemes) cons
         for (int i = begin; i < e; ++i)
             if (capitals.Has(v.Letters[i].Grapheme)) return 0;
     }
-    for (int i = begin; i < e; ++i) {
-        std::u16string kept;
-        for (const char16_t* p = v.Letters[i].Text; *p != 0; ++p)
-            if (m_romanDigits.Has(*p)) kept.push_back(*p);
-        if (kept.empty()) MRW_INTERNAL_ERROR();
-        v.SetLetterText(i, kept.c_str());
-    }
+    for (int i = begin; i < e; ++i) NarrowLetter(v, i, m_romanDigits);
     if (e == end) return value;
     for (int i = e; i < end; ++i)
         if (ScriptOf(v, i) != ScriptSuperscript) return 0;
@@ -156,7 +144,7 @@ int CRomanNumberModel::TestVariant(CContextVariant& v, bool checkGraphemes) cons
         bool offered = true;
         for (int k = 0; offered && k < ending.text.Length(); ++k) offered = HasCandidate(v, e + k, ending.text[k]);
         if (!offered) continue;
-        for (int k = 0; k < ending.text.Length(); ++k) Write(v, e + k, ending.text[k]);
+        for (int k = 0; k < ending.text.Length(); ++k) WriteLetter(v, e + k, ending.text[k]);
         return value;
     }
     return 0;

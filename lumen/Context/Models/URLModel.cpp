@@ -29,74 +29,6 @@ constexpr int kLastLabelLength = 4;
 const Mrw::CUnicodeSet& URLCharacters() { return ConstantCharacters("UrlCharacters"); }
 const Mrw::CUnicodeSet& HexDigits() { return ConstantCharacters("URLModelCharacters1"); }
 
-bool Offers(const CContextVariant& v, int i, char16_t c)
-{
-    for (const char16_t* p = v.Letters[i].Text; p != nullptr && *p != 0; ++p)
-        if (*p == c) return true;
-    return false;
-}
-
-bool OffersAny(const CContextVariant& v, int i, const Mrw::CUnicodeSet& set)
-{
-    for (const char16_t* p = v.Letters[i].Text; p != nullptr && *p != 0; ++p)
-        if (set.Has(*p)) return true;
-    return false;
-}
-
-void Write(CContextVariant& v, int i, char16_t c)
-{
-    const char16_t text[2] = {c, 0};
-    v.SetLetterText(i, text);
-}
-
-// Keeps letter i's characters in set; whether any was left (the letter is untouched if none).
-bool Narrow(CContextVariant& v, int i, const Mrw::CUnicodeSet& set)
-{
-    std::u16string kept;
-    for (const char16_t* p = v.Letters[i].Text; p != nullptr && *p != 0; ++p)
-        if (set.Has(*p)) kept.push_back(*p);
-    if (kept.empty()) return false;
-    v.SetLetterText(i, kept.c_str());
-    return true;
-}
-
-// Whether letters from..from+s.Length()-1 offer the characters of s, all before end.
-bool OffersString(const CContextVariant& v, int from, int end, const Mrw::CUnicodeString& s)
-{
-    if (from < 0 || s.Length() > end - from) return false;
-    for (int k = 0; k < s.Length(); ++k)
-        if (!Offers(v, from + k, s[k])) return false;
-    return true;
-}
-
-int FirstOffering(const CContextVariant& v, int from, int to, char16_t c)
-{
-    for (int i = from; i < to; ++i)
-        if (Offers(v, i, c)) return i;
-    return -1;
-}
-
-// The label check of [from, to): the label count, or 0 when a label is too short (strict), the
-// last one too long, or a letter offers no address character.
-int CheckLabels(const CContextVariant& v, int from, int to, int lastLabel, bool lenient)
-{
-    if (from >= to) return 0;
-    int count = 1, start = from;
-    for (int i = from; i <= to; ++i) {
-        const bool split = i < to && Offers(v, i, u'.');
-        if (i < to && !split) {
-            if (!OffersAny(v, i, URLCharacters())) return 0;
-            continue;
-        }
-        const int length = i - start;
-        if (!lenient && length < 2) return 0;
-        if (i == to && length > lastLabel) return 0;
-        if (split) ++count;
-        start = i + 1;
-    }
-    return count;
-}
-
 void AppendWithUpper(std::vector<Mrw::CUnicodeString>& out, const Lumen::CWordList& table, int16_t language)
 {
     for (const Mrw::CUnicodeString& s : table) {
@@ -110,6 +42,22 @@ void AppendWithUpper(std::vector<Mrw::CUnicodeString>& out, const Lumen::CWordLi
 }
 
 }  // namespace
+
+void WriteLetter(CContextVariant& v, int i, char16_t c)
+{
+    const char16_t text[2] = {c, 0};
+    v.SetLetterText(i, text);
+}
+
+bool NarrowLetter(CContextVariant& v, int i, const Mrw::CUnicodeSet& set)
+{
+    std::u16string kept;
+    for (const char16_t* p = v.Letters[i].Text; p != nullptr && *p != 0; ++p)
+        if (set.Has(*p)) kept.push_back(*p);
+    if (kept.empty()) return false;
+    v.SetLetterText(i, kept.c_str());
+    return true;
+}
 
 bool HasLatinCasedLanguage(const Context::CContextAnalyzer& analyzer, bool secondKind)
 {
@@ -129,6 +77,40 @@ CURLModel::CURLModel(Context::CContextAnalyzer& analyzer)
 }
 
 CURLModel::~CURLModel() = default;
+
+bool CURLModel::OffersString(const CContextVariant& v, int from, int end, const Mrw::CUnicodeString& s)
+{
+    if (from < 0 || s.Length() > end - from) return false;
+    for (int k = 0; k < s.Length(); ++k)
+        if (!HasCandidate(v, from + k, s[k])) return false;
+    return true;
+}
+
+int CURLModel::FirstOffering(const CContextVariant& v, int from, int to, char16_t c)
+{
+    for (int i = from; i < to; ++i)
+        if (HasCandidate(v, i, c)) return i;
+    return -1;
+}
+
+int CURLModel::CheckLabels(const CContextVariant& v, int from, int to, int lastLabel, bool lenient)
+{
+    if (from >= to) return 0;
+    int count = 1, start = from;
+    for (int i = from; i <= to; ++i) {
+        const bool split = i < to && HasCandidate(v, i, u'.');
+        if (i < to && !split) {
+            if (!HasCandidateIn(v, i, URLCharacters())) return 0;
+            continue;
+        }
+        const int length = i - start;
+        if (!lenient && length < 2) return 0;
+        if (i == to && length > lastLabel) return 0;
+        if (split) ++count;
+        start = i + 1;
+    }
+    return count;
+}
 
 int16_t CURLModel::ChooseEnglishLanguage()
 {
@@ -191,17 +173,17 @@ bool CURLModel::Parse(CVariantList& list, size_t at)
     v.DictionaryWeight = 0;
     // "%" and two hexadecimal digits.
     for (int i = begin; i < end; ++i) {
-        if (!Offers(v, i, u'%')) continue;
-        Write(v, i, u'%');
+        if (!HasCandidate(v, i, u'%')) continue;
+        WriteLetter(v, i, u'%');
         if (end - i < 3) return false;
-        if (!Narrow(v, i + 1, HexDigits()) || !Narrow(v, i + 2, HexDigits())) return false;
+        if (!NarrowLetter(v, i + 1, HexDigits()) || !NarrowLetter(v, i + 2, HexDigits())) return false;
         i += 2;
     }
     int rest = begin;
     bool scheme = false;
     for (const Mrw::CUnicodeString& s : m_schemes) {
         if (!OffersString(v, begin, end, s)) continue;
-        for (int k = 0; k < s.Length(); ++k) Write(v, begin + k, s[k]);
+        for (int k = 0; k < s.Length(); ++k) WriteLetter(v, begin + k, s[k]);
         v.DictionaryWeight = int16_t(v.DictionaryWeight + kSchemeShare);
         rest = begin + s.Length();
         scheme = true;
@@ -246,7 +228,7 @@ bool CURLModel::CheckHost(int from, int to, bool scheme)
     if (colon >= 0) {
         if (colon == to - 1) return false;
         for (int i = colon + 1; i < to; ++i)
-            if (!OffersAny(v, i, DigitCharacters())) return false;
+            if (!HasCandidateIn(v, i, DigitCharacters())) return false;
         to = colon;
     }
     return CheckDomain(from, to, scheme ? 1 : 0);

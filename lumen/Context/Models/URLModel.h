@@ -16,6 +16,11 @@ namespace Models {
 // Whether the text has a cased language written in Latin letters whose kind is secondKind.
 bool HasLatinCasedLanguage(const Context::CContextAnalyzer& analyzer, bool secondKind);
 
+// Writes c as letter i's only character.
+void WriteLetter(LineFrag::CContextVariant& variant, int i, char16_t c);
+// Keeps letter i's characters in set; whether any was left (none leaves the letter as it was).
+bool NarrowLetter(LineFrag::CContextVariant& variant, int i, const Mrw::CUnicodeSet& set);
+
 class CURLModel : public CModel {
 public:
     static const SModelKindTag Tag;
@@ -59,6 +64,13 @@ private:
     // offered there; the other readings of each letter go on in a copy after the reading.
     void NarrowToDomain(size_t matched, int start, int to);
     LineFrag::CContextVariant& Current() { return (*m_list)[m_at]; }
+    // Whether the letters from on offer the characters of s, all before end.
+    static bool OffersString(const LineFrag::CContextVariant& v, int from, int end, const Mrw::CUnicodeString& s);
+    // The first of the letters [from, to) that offers c, or -1.
+    static int FirstOffering(const LineFrag::CContextVariant& v, int from, int to, char16_t c);
+    // The label check of [from, to): the label count, or 0 when a label is too short (unless
+    // lenient), the last one longer than lastLabel, or a letter offers no address character.
+    static int CheckLabels(const LineFrag::CContextVariant& v, int from, int to, int lastLabel, bool lenient);
 
     std::vector<Mrw::CUnicodeString> m_schemes;
     std::vector<Mrw::CUnicodeString> m_hostPrefixes;
