@@ -98,7 +98,7 @@ bool CFilePathModel::ReadPrefix(CContextVariant& v, int& i) const
     }
     if (i + 2 >= end || !HasCandidateIn(v, i, DriveLetters()) || !HasCandidate(v, i + 1, u':') || !HasCandidate(v, i + 2, u'\\'))
         return false;
-    NarrowLetter(v, i, DriveLetters());
+    NarrowLetterIfAny(v, i, DriveLetters());
     WriteLetter(v, i + 1, u':');
     WriteLetter(v, i + 2, u'\\');
     i += 3;
@@ -120,7 +120,7 @@ bool CFilePathModel::CheckPath(CContextVariant& v, int i) const
             WriteLetter(v, k, u'\\');
             last = k + 1;
             ++separators;
-        } else if (!NarrowLetter(v, k, PathCharacters())) {
+        } else if (!NarrowLetterIfAny(v, k, PathCharacters())) {
             return false;
         }
     }

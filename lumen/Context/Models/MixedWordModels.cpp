@@ -23,24 +23,12 @@ const Mrw::CUnicodeSet& SeparatorSigns() { return ConstantCharacters("MixedWordS
 
 int16_t LanguageConstant(const char* name) { return Lumen::ModuleConstants().Get<int16_t>(name); }
 
-const IRecognitionLanguage* FirstKindLanguage(const IRecognitionLanguage* language)
-{
-    if (language == nullptr || (language->GetFlags() & LF_SecondKind) != 0) MRW_INTERNAL_ERROR();
-    return language;
-}
-
 int SecondKindMode(const IRecognitionLanguage* first, const IRecognitionLanguage* second)
 {
     if (first == nullptr || second == nullptr) MRW_INTERNAL_ERROR();
     const bool a = (first->GetFlags() & LF_SecondKind) != 0, b = (second->GetFlags() & LF_SecondKind) != 0;
     if (a != b) MRW_INTERNAL_ERROR();
     return a ? 1 : 0;
-}
-
-void Write(CContextVariant& v, int i, char16_t c)
-{
-    const char16_t text[2] = {c, 0};
-    v.SetLetterText(i, text);
 }
 
 }  // namespace
@@ -90,15 +78,6 @@ bool CMixedWordModel::Prepare()
     return true;
 }
 
-void CMixedWordModel::Narrow(CContextVariant& v, int i, const Mrw::CUnicodeSet& set)
-{
-    std::u16string kept;
-    for (const char16_t* p = v.Letters[i].Text; p != nullptr && *p != 0; ++p)
-        if (set.Has(*p)) kept.push_back(*p);
-    if (kept.empty()) MRW_INTERNAL_ERROR();
-    v.SetLetterText(i, kept.c_str());
-}
-
 bool CMixedWordModel::Fits(const CContextVariant& v, int k, int a, int b) const
 {
     for (int i = v.CoreBegin; i < k; ++i)
@@ -112,9 +91,9 @@ bool CMixedWordModel::SplitAt(const CContextVariant& variant, int k, int a, int 
 {
     if (!Fits(variant, k, a, b)) return false;
     CContextVariant copy(variant);
-    for (int i = copy.CoreBegin; i < k; ++i) Narrow(copy, i, Alphabet(a));
-    Narrow(copy, k, m_separators);
-    for (int i = k + 1; i < copy.CoreEnd; ++i) Narrow(copy, i, Alphabet(b));
+    for (int i = copy.CoreBegin; i < k; ++i) NarrowLetter(copy, i, Alphabet(a));
+    NarrowLetter(copy, k, m_separators);
+    for (int i = k + 1; i < copy.CoreEnd; ++i) NarrowLetter(copy, i, Alphabet(b));
     OnSplit(copy, k, a, b);
     copies.push_back(std::move(copy));
     return true;
@@ -207,9 +186,9 @@ bool CDualLangWordModel::SplitAt(const CContextVariant& variant, int k, int a, i
         for (int j = 0; j < tail && offered; ++j) offered = HasCandidate(variant, k + 1 + j, e[j]);
         if (!offered) continue;
         CContextVariant copy(variant);
-        for (int j = 0; j < tail; ++j) Write(copy, k + 1 + j, e[j]);
-        Write(copy, k, u'\'');
-        for (int i = copy.CoreBegin; i < k; ++i) Narrow(copy, i, Alphabet(a));
+        for (int j = 0; j < tail; ++j) WriteLetter(copy, k + 1 + j, e[j]);
+        WriteLetter(copy, k, u'\'');
+        for (int i = copy.CoreBegin; i < k; ++i) NarrowLetter(copy, i, Alphabet(a));
         OnSplit(copy, k, a, b);
         copies.push_back(std::move(copy));
         made = true;

@@ -46,8 +46,6 @@ protected:
     // Every body position before k offers a character of alphabet a, every one after k one
     // of alphabet b.
     bool Fits(const LineFrag::CContextVariant& variant, int k, int a, int b) const;
-    // Keeps letter i's characters in set; an empty letter is an internal error.
-    static void Narrow(LineFrag::CContextVariant& variant, int i, const Mrw::CUnicodeSet& set);
 
 private:
     Mrw::CUnicodeSet m_alphabets[2];

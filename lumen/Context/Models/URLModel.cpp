@@ -43,13 +43,7 @@ void AppendWithUpper(std::vector<Mrw::CUnicodeString>& out, const Lumen::CWordLi
 
 }  // namespace
 
-void WriteLetter(CContextVariant& v, int i, char16_t c)
-{
-    const char16_t text[2] = {c, 0};
-    v.SetLetterText(i, text);
-}
-
-bool NarrowLetter(CContextVariant& v, int i, const Mrw::CUnicodeSet& set)
+bool NarrowLetterIfAny(CContextVariant& v, int i, const Mrw::CUnicodeSet& set)
 {
     std::u16string kept;
     for (const char16_t* p = v.Letters[i].Text; p != nullptr && *p != 0; ++p)
@@ -176,7 +170,7 @@ bool CURLModel::Parse(CVariantList& list, size_t at)
         if (!HasCandidate(v, i, u'%')) continue;
         WriteLetter(v, i, u'%');
         if (end - i < 3) return false;
-        if (!NarrowLetter(v, i + 1, HexDigits()) || !NarrowLetter(v, i + 2, HexDigits())) return false;
+        if (!NarrowLetterIfAny(v, i + 1, HexDigits()) || !NarrowLetterIfAny(v, i + 2, HexDigits())) return false;
         i += 2;
     }
     int rest = begin;

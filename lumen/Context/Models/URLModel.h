@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "lumen/Context/Models/Model.h"
+#include "lumen/Context/Models/NumberModel.h"
 #include "platform/Marrow/UnicodeString.h"
 
 namespace Models {
@@ -16,10 +17,8 @@ namespace Models {
 // Whether the text has a cased language written in Latin letters whose kind is secondKind.
 bool HasLatinCasedLanguage(const Context::CContextAnalyzer& analyzer, bool secondKind);
 
-// Writes c as letter i's only character.
-void WriteLetter(LineFrag::CContextVariant& variant, int i, char16_t c);
 // Keeps letter i's characters in set; whether any was left (none leaves the letter as it was).
-bool NarrowLetter(LineFrag::CContextVariant& variant, int i, const Mrw::CUnicodeSet& set);
+bool NarrowLetterIfAny(LineFrag::CContextVariant& variant, int i, const Mrw::CUnicodeSet& set);
 
 class CURLModel : public CModel {
 public:
