@@ -130,24 +130,24 @@ bool CMixedWithDigitsModel::Prepare()
 bool CMixedWithDigitsModel::SplitVariant(CContextVariant& v, int a, int b) const
 {
     const int s = v.CoreBegin, e = v.CoreEnd;
-    std::vector<int> P;
+    std::vector<int> cuts;  // the body letters offering a separator
     for (int k = s; k < e; ++k)
-        if (HasCandidateIn(v, k, m_separators)) P.push_back(k);
-    const int n = int(P.size());
-    if (n < 2 || P.front() == s || P.back() == e - 1) return false;
+        if (HasCandidateIn(v, k, m_separators)) cuts.push_back(k);
+    const int n = int(cuts.size());
+    if (n < 2 || cuts.front() == s || cuts.back() == e - 1) return false;
     for (int t = 0; t + 1 < n; ++t)
-        if (P[t + 1] == P[t] + 1) return false;
+        if (cuts[t + 1] == cuts[t] + 1) return false;
     const Mrw::CUnicodeSet& left = m_alphabets[a];
     const Mrw::CUnicodeSet& right = m_alphabets[b];
     // How many parts from the left are letters of a (the part before the first separator must
     // be), and from which separator on the parts to the right are letters of b.
-    if (!AllOffer(v, s, P.front(), left)) return false;
+    if (!AllOffer(v, s, cuts.front(), left)) return false;
     int i = 0;
-    while (i < n - 2 && AllOffer(v, P[i] + 1, P[i + 1], left)) ++i;
-    if (!AllOffer(v, P.back() + 1, e, right)) return false;
+    while (i < n - 2 && AllOffer(v, cuts[i] + 1, cuts[i + 1], left)) ++i;
+    if (!AllOffer(v, cuts.back() + 1, e, right)) return false;
     int j = n - 1;
-    while (j >= 2 && AllOffer(v, P[j - 1] + 1, P[j], right)) --j;
-    auto digitsBetween = [&](int p, int q) { return AllOffer(v, P[p] + 1, P[q], m_digits); };
+    while (j >= 2 && AllOffer(v, cuts[j - 1] + 1, cuts[j], right)) --j;
+    auto digitsBetween = [&](int p, int q) { return AllOffer(v, cuts[p] + 1, cuts[q], m_digits); };
     int p = -1, q = -1;
     if (j > i) {
         if (!digitsBetween(i, j)) return false;
@@ -163,12 +163,12 @@ bool CMixedWithDigitsModel::SplitVariant(CContextVariant& v, int a, int b) const
                 }
         if (p < 0) return false;
     }
-    for (int k = s; k < P[p]; ++k) Narrow(v, k, left);
-    Narrow(v, P[p], m_separators);
-    for (int k = P[p] + 1; k < P[q]; ++k) Narrow(v, k, m_digits);
-    Narrow(v, P[q], m_separators);
-    for (int k = P[q] + 1; k < e; ++k) Narrow(v, k, right);
-    for (int k = 0; k < v.Length; ++k) v.Letters[k].Language = k < P[q] ? m_languageIds[a] : m_languageIds[b];
+    for (int k = s; k < cuts[p]; ++k) Narrow(v, k, left);
+    Narrow(v, cuts[p], m_separators);
+    for (int k = cuts[p] + 1; k < cuts[q]; ++k) Narrow(v, k, m_digits);
+    Narrow(v, cuts[q], m_separators);
+    for (int k = cuts[q] + 1; k < e; ++k) Narrow(v, k, right);
+    for (int k = 0; k < v.Length; ++k) v.Letters[k].Language = k < cuts[q] ? m_languageIds[a] : m_languageIds[b];
     return true;
 }
 
