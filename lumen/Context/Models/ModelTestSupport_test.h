@@ -103,6 +103,21 @@ inline LineFrag::CContextVariant Reading(const std::vector<std::u16string>& lett
     return LineFrag::CContextVariant(tmp);
 }
 
+// One letter a character of text; "|" between characters makes the next ones one letter
+// ("0|O" is a letter offering 0 and O).
+inline std::vector<std::u16string> Letters(const std::u16string& text)
+{
+    std::vector<std::u16string> out;
+    for (size_t i = 0; i < text.size(); ++i) {
+        if (text[i] == u'|' && !out.empty() && i + 1 < text.size()) {
+            out.back() += text[++i];
+            continue;
+        }
+        out.push_back(std::u16string(1, text[i]));
+    }
+    return out;
+}
+
 inline std::string Utf8(char16_t c) { return Mrw::CUnicodeString(std::u16string(1, c)).ToUtf8(); }
 
 // A reading whose letter i offers letters[i] and reads the grapheme named by its first

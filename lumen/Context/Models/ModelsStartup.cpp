@@ -10,6 +10,7 @@
 #include "lumen/Context/LineSpaces.h"
 #include "lumen/Context/Models/EmergencyModel.h"
 #include "lumen/Context/Models/LanguageProcessor.h"
+#include "lumen/Context/Models/MixedWordsProcessor.h"
 #include "lumen/Context/Models/NumberProcessor.h"
 #include "lumen/Context/Models/SpacesPostCorrector.h"
 #include "lumen/Context/Models/Speller.h"
@@ -157,6 +158,7 @@ std::unique_ptr<Context::IContextProcessor> CreateProcessor(Context::EProcessorK
     if (kind == Context::EProcessorKind::Word && language != nullptr)
         return std::make_unique<CWordProcessor>(analyzer, language);
     if (kind == Context::EProcessorKind::Number) return std::make_unique<CNumberProcessor>(analyzer);
+    if (kind == Context::EProcessorKind::MixedWords) return std::make_unique<CMixedWordsProcessor>(analyzer, false);
     return CreateLanguageProcessor(kind, analyzer, language, description);
 }
 

@@ -22,28 +22,6 @@ const Mrw::CUnicodeSet& NumberSeparators() { return Characters("NumberSeparatorC
 // Digits and ". , : x".
 const Mrw::CUnicodeSet& NumberBody() { return Characters("NumberBodyCharacters"); }
 
-const IRecognitionLanguage* FirstKindLanguage(const IRecognitionLanguage* language)
-{
-    if (language == nullptr || (language->GetFlags() & LF_SecondKind) != 0) MRW_INTERNAL_ERROR();
-    return language;
-}
-
-// Keeps only letter i's alternatives in set; none left is an internal error.
-void Narrow(CContextVariant& v, int i, const Mrw::CUnicodeSet& set)
-{
-    std::u16string kept;
-    for (const char16_t* p = v.Letters[i].Text; p != nullptr && *p != 0; ++p)
-        if (set.Has(*p)) kept.push_back(*p);
-    if (kept.empty()) MRW_INTERNAL_ERROR();
-    v.SetLetterText(i, kept.c_str());
-}
-
-void Write(CContextVariant& v, int i, char16_t c)
-{
-    const char16_t text[2] = {c, 0};
-    v.SetLetterText(i, text);
-}
-
 // The characters of every text.
 template <class Range, class Text>
 Mrw::CUnicodeSet CharactersOf(const Range& range, Text text)
@@ -120,8 +98,8 @@ bool CPrefixPlusNumberModel::MatchPrefix(const CContextVariant& v, const Mrw::CU
     }
     if (!digit) return false;
     out = v;
-    for (int j = 0; j < p.Length(); ++j) Write(out, begin + j, p[j]);
-    for (int i = k; i < end; ++i) Narrow(out, i, NumberBody());
+    for (int j = 0; j < p.Length(); ++j) WriteLetter(out, begin + j, p[j]);
+    for (int i = k; i < end; ++i) NarrowLetter(out, i, NumberBody());
     return true;
 }
 
@@ -250,9 +228,9 @@ bool CNumberPlusSuffixModel::MatchSuffix(const CContextVariant& v, const Lumen::
     for (int i = begin; i < k; ++i)
         if (ScriptOf(v, i) != ScriptNormal) return false;
     out = v;
-    for (int j = 0; j < s.Length(); ++j) Write(out, k + j, s[j]);
-    for (int i = begin; i < n; ++i) Narrow(out, i, NumberBody());
-    Narrow(out, n, last);
+    for (int j = 0; j < s.Length(); ++j) WriteLetter(out, k + j, s[j]);
+    for (int i = begin; i < n; ++i) NarrowLetter(out, i, NumberBody());
+    NarrowLetter(out, n, last);
     return true;
 }
 

@@ -1,6 +1,7 @@
 #include "lumen/Context/Models/NumberModel.h"
 
 #include <algorithm>
+#include <string>
 
 #include "lumen/Context/CharacterPairSet.h"
 #include "lumen/Context/ContextAnalyzer.h"
@@ -11,6 +12,7 @@
 #include "lumen/VidOvide/graphemes/GraphemeSet.h"
 #include "lumen/public/TextLanguage.h"
 #include "platform/LangInfo/LangInfo.h"
+#include "platform/Marrow/Exception.h"
 
 namespace Models {
 
@@ -28,6 +30,27 @@ bool HasCasedTextLanguage(const Context::CContextAnalyzer& analyzer)
     const auto& languages = analyzer.TextLanguage().languages;
     return std::any_of(languages.begin(), languages.end(),
                        [](const Context::SRecognitionLanguage& l) { return (l.flags & LF_LetterCase) != 0; });
+}
+
+const IRecognitionLanguage* FirstKindLanguage(const IRecognitionLanguage* language)
+{
+    if (language == nullptr || (language->GetFlags() & LF_SecondKind) != 0) MRW_INTERNAL_ERROR();
+    return language;
+}
+
+void NarrowLetter(CContextVariant& v, int i, const Mrw::CUnicodeSet& set)
+{
+    std::u16string kept;
+    for (const char16_t* p = v.Letters[i].Text; p != nullptr && *p != 0; ++p)
+        if (set.Has(*p)) kept.push_back(*p);
+    if (kept.empty()) MRW_INTERNAL_ERROR();
+    v.SetLetterText(i, kept.c_str());
+}
+
+void WriteLetter(CContextVariant& v, int i, char16_t c)
+{
+    const char16_t text[2] = {c, 0};
+    v.SetLetterText(i, text);
 }
 
 namespace {

@@ -16,6 +16,12 @@ const Mrw::CUnicodeSet& ConstantCharacters(const char* name);
 const Mrw::CUnicodeSet& DigitCharacters();
 // Whether some language of the analyzer's text has letter case.
 bool HasCasedTextLanguage(const Context::CContextAnalyzer& analyzer);
+// The language itself; null or a language of the second kind is an internal error.
+const IRecognitionLanguage* FirstKindLanguage(const IRecognitionLanguage* language);
+// Keeps only letter i's alternatives in set; none left is an internal error.
+void NarrowLetter(LineFrag::CContextVariant& v, int i, const Mrw::CUnicodeSet& set);
+// Letter i reads c alone.
+void WriteLetter(LineFrag::CContextVariant& v, int i, char16_t c);
 
 class CNumberModel : public CModel {
 public:
