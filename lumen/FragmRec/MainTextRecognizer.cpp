@@ -73,7 +73,7 @@ void CMainTextRecognizer::CompleteLine() {
     while (count < m_pending.size() && LineNumberOf(*m_pending[count].hypothesis) <= m_currentLine) ++count;
     std::vector<CNormalHypothesis*> line;
     for (size_t i = 0; i < count; ++i) line.push_back(static_cast<CNormalHypothesis*>(m_pending[i].hypothesis.get()));
-    GetTextContext().AnalyzeLine(line, LeftContext());
+    AnalyzeFinishedLine(line, LeftContext());
     for (size_t i = 0; i < count; ++i) {
         SRunHypothesis& h = m_pending[i];
         if (LineNumberOf(*h.hypothesis) != m_currentLine) MRW_INTERNAL_ERROR();

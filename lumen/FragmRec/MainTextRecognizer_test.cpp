@@ -10,6 +10,8 @@
 #include "lumen/LineFrag/ContextFragment.h"
 #include "lumen/VidOvide/graphemes/Grapheme.h"
 #include "platform/LangInfo/UnicodeLangInfo.h"
+#include "platform/Marrow/Diagnostics.h"
+#include "platform/Marrow/Exception.h"
 #include "lumen/LineFrag/NormalHypothesis.h"
 
 namespace {
@@ -266,5 +268,49 @@ TEST(MainTextRecognizer, FinishedLinesAreFixedUpAfterTheAgreement)
     }
 }
 
-}  // namespace
+// A line analysis that fails with the error the test names, and a sink counting the warnings.
+class CFailingAnalysis : public CTestTextContext, public Mrw::IDiagnosticSink {
+public:
+    CFailingAnalysis() : m_oldSink(Mrw::SetDiagnosticSink(this)) {}
+    ~CFailingAnalysis() override { Mrw::SetDiagnosticSink(m_oldSink); }
+    void AnalyzeLine(const std::vector<CNormalHypothesis*>& line, CLeftContext&) override
+    {
+        analyzed.push_back(int(line.size()));
+        if (error == 1) MRW_INTERNAL_ERROR();
+        if (error == 2) Mrw::GenerateCheck(Mrw::ERR_DIVIDE_ZERO);
+    }
+    void OnWarning(const Mrw::CUnicodeString&) override { ++warnings; }
+    void OnTrace(const Mrw::CUnicodeString&) override {}
+    int OnQuestion(const Mrw::CUnicodeString&, const Mrw::CUnicodeString&, int, int answer) override { return answer; }
 
+    int error = 0;  // 1: an internal error, 2: an error with a message id
+    std::vector<int> analyzed;
+    int warnings = 0;
+
+private:
+    Mrw::IDiagnosticSink* m_oldSink;
+};
+
+TEST(MainTextRecognizer, AnInternalErrorOfALineAnalysisLeavesTheLineAsRead)
+{
+    CReadText text("one");
+    CFailingAnalysis analysis;
+    analysis.error = 1;
+    CRecordingMain r;
+    r.AcceptHypothesis(HypothesisOf(text.Line(1)));
+    EXPECT_TRUE(r.AcceptHypothesis(HypothesisOf(text.Line(2))));
+    r.Flush();
+    // Each line was analysed, failed, and was written as read; the page went on.
+    EXPECT_EQ(analysis.analyzed, std::vector<int>({1, 1}));
+    EXPECT_EQ(r.written, std::vector<int>({1, 2}));
+    EXPECT_EQ(analysis.warnings, 2);
+    EXPECT_EQ(r.CurrentLine(), 3);
+
+    // Any other error is the page's.
+    analysis.error = 2;
+    r.AcceptHypothesis(HypothesisOf(text.Line(3)));
+    EXPECT_THROW(r.Flush(), Mrw::CErrorException);
+    EXPECT_EQ(analysis.warnings, 2);
+}
+
+}  // namespace

@@ -221,7 +221,7 @@ bool CSecondStageRecognizer::AcceptHypothesis(SRunHypothesis hypothesis) {
 void CSecondStageRecognizer::Emit() {
     std::vector<CNormalHypothesis*> line;
     for (SRunHypothesis& r : m_results) line.push_back(static_cast<CNormalHypothesis*>(r.hypothesis.get()));
-    GetTextContext().AnalyzeLine(line, LeftContext());
+    AnalyzeFinishedLine(line, LeftContext());
     for (CNormalHypothesis* h : line) {
         h->TeachCache();
         h->TeachCacheFromWords();

@@ -6,6 +6,7 @@
 #include "lumen/LineFrag/WordContext.h"
 #include "lumen/engine/ConfigValues.h"
 #include "lumen/page/RasterLine.h"
+#include "platform/Marrow/Diagnostics.h"
 #include "platform/Marrow/Exception.h"
 
 namespace FragmRec {
@@ -32,6 +33,14 @@ ITextContext* SetTextContext(ITextContext* context) noexcept {
     ITextContext* old = g_context;
     g_context = context;
     return old;
+}
+
+void AnalyzeFinishedLine(const std::vector<CNormalHypothesis*>& line, CLeftContext& context) {
+    try {
+        GetTextContext().AnalyzeLine(line, context);
+    } catch (const Mrw::CInternalError& e) {
+        Mrw::Warning(e);
+    }
 }
 
 int PieceCount(const CLine& line) { return int(RasterLineOf(line).GetSegments().size()); }

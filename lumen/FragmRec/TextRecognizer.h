@@ -63,6 +63,12 @@ ITextContext& GetTextContext();
 // Installs context (not owned; null restores the stand-in); answers the one it replaces.
 ITextContext* SetTextContext(ITextContext* context) noexcept;
 
+// The installed context's analysis of one finished line. An internal error inside it costs the
+// line the rest of its analysis only: its words keep whole lists of readings (what the
+// analysis settled before the error stays), the error goes out as a warning, and the page goes
+// on. Every other error (a fault, a stop) passes.
+void AnalyzeFinishedLine(const std::vector<CNormalHypothesis*>& line, CLeftContext& context);
+
 // The number of pieces of a line; a line that is not a raster line is an internal error.
 int PieceCount(const CLine& line);
 // The piece flags of piece i of a line of n pieces for the caller's three arguments.
