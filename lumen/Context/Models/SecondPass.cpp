@@ -532,9 +532,21 @@ bool CSecondPass::IsUserLanguage(const CContextVariant& v) const
     return m != nullptr && m->Language() != nullptr && int16_t(m->LanguageId()) == Sets().userLanguage;
 }
 
+bool CSecondPass::LineGeometryMeasured() const
+{
+    // No line measures its small-letter height yet; the comparator's geometry rules wait for it
+    // too.
+    return false;
+}
+
 int CSecondPass::GeometryPenalty(const CContextVariant& v, int i, char16_t c) const
 {
-    if (m_agreement <= 0) return 0;
+    // The analyzer weighs a letter's extent in units of the line's small-letter height. The
+    // height a reading assumes comes from the left context's histograms, which on real pages
+    // settle as often on the whole letter height as on the small letters; weighed on that,
+    // every small letter looks short and its capital wins ("Of", "City"). Until the line's
+    // small-letter height is measured, the penalties give no opinion and every candidate stays.
+    if (m_agreement <= 0 || !LineGeometryMeasured()) return 0;
     const Context::CGeometryAnalyzer geometry(v, m_agreement, TextTypeFlags(v));
     return geometry.LetterPenalty(c, i) + geometry.LetterNeighbourPenalty(c, i);
 }

@@ -96,7 +96,11 @@ protected:
     virtual void AdjustVariants(const LineFrag::CContextVariant& v, CVariantList& work);
     // Whether v's model reads the "User" language.
     virtual bool IsUserLanguage(const LineFrag::CContextVariant& v) const;
-    // The two geometry penalties of cell i read as c, summed.
+    // Whether the small-letter height of the word's line was measured on the line; without
+    // it the geometry penalties have no scale and give no opinion.
+    virtual bool LineGeometryMeasured() const;
+    // The two geometry penalties of cell i read as c, summed (0 while LineGeometryMeasured is
+    // false).
     virtual int GeometryPenalty(const LineFrag::CContextVariant& v, int i, char16_t c) const;
     // The translation table of the analyzer; null: the reading filters keep everything.
     virtual const CTranslationTable* Translations(const LineFrag::CContextVariant& v) const;

@@ -305,3 +305,19 @@ TEST(SecondPass, InstalledForTheLineAgreement)
 }
 
 }  // namespace
+
+// The geometry penalties wait for a measured small-letter height: a reading context's height
+// alone leaves every candidate of a letter in place, and no fragment is read for it.
+TEST(SecondPass, GeometryWithoutMeasuredLineKeepsEveryCandidate)
+{
+    class CUnmeasured : public CFakePass {
+    public:
+        CUnmeasured() { m_agreement = 34; }
+        int Penalty(const CContextVariant& v, int i, char16_t c) const { return CSecondPass::GeometryPenalty(v, i, c); }
+    } pass;
+    CContextVariant v = Word({u"Oo", u"Cc", u"f"}, {"O", "C", "f"}, pass);
+    EXPECT_EQ(pass.Penalty(v, 0, u'O'), 0);
+    EXPECT_EQ(pass.Penalty(v, 0, u'o'), 0);
+    EXPECT_FALSE(pass.NarrowByGeometry(v));
+    EXPECT_EQ(Texts(v), (Texts_t{u"Oo", u"Cc", u"f"}));
+}
