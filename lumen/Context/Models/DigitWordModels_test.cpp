@@ -198,6 +198,7 @@ TEST_F(DigitWords, ApostropheOnlyWhereTheLanguageWritesIt)
         SCOPED_TRACE(writes);
         text = Mrw::CPtr<testhost::CTextLanguage>(new testhost::CTextLanguage);
         testhost::CRecognitionLanguage& en = text->Add(english, LF_LetterCase, UnicodeLangInfo::GetLanguageAlphabet(english));
+        en.dictionaries->items.clear();  // the tests' morphology holds none
         if (writes) en.sets[3].Add(u'\'');
         analyzer = std::make_unique<Context::CContextAnalyzer>(Mrw::CPtr<ITextLanguage>(text.Get()), 0);
         EXPECT_EQ(WritesApostrophe(&en), writes);
