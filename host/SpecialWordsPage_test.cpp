@@ -98,10 +98,10 @@ TEST_F(MixedWords, RenderedSpecialWords)
     const double accuracy = wrong >= truth.size() ? 0.0 : 100.0 * double(truth.size() - wrong) / double(truth.size());
     std::printf("word accuracy on special words: %.2f %% (%zu of %zu words wrong or missing)\n", accuracy, wrong,
                 truth.size());
-    // The aim is 95 %. The small pattern set reads "\\", "+", "@" and a capital T at the start
-    // of a line as unknown characters, and since words with digits may hold an apostrophe,
-    // the analyzer lets the road read a narrow "l" as one: about 70 % today.
-    EXPECT_GE(accuracy, 65.0) << host_test::ReadAll(text);
+    // The aim is 95 %. The small pattern set has no "\\", "+" or "@" to read and loses a
+    // capital T at the start of a line; it tells "C", "F", "X" from "c", "f", "x" and "V" from
+    // "W" badly, which costs the roman numbers: about 80 % today.
+    EXPECT_GE(accuracy, 75.0) << host_test::ReadAll(text);
 }
 
 }  // namespace

@@ -18,6 +18,11 @@ using LineFrag::CContextVariant;
 const SModelKindTag CMixedWithDigitsModel::Tag{&typeid(CMixedWithDigitsModel)};
 const SModelKindTag CInnerDigitsModel::Tag{&typeid(CInnerDigitsModel)};
 
+bool WritesApostrophe(const IRecognitionLanguage* language)
+{
+    return language != nullptr && (language->GetCharacterSet(0).Has(u'\'') || language->GetCharacterSet(3).Has(u'\''));
+}
+
 namespace {
 
 const IRecognitionLanguage* Checked(const IRecognitionLanguage* language)
@@ -102,7 +107,7 @@ bool CMixedWithDigitsModel::Prepare()
     }
     m_digits |= DigitCharacters();
     m_separators |= SeparatorSigns();
-    m_separators.Add(u'\'');
+    if (WritesApostrophe(m_languages[0]) || WritesApostrophe(m_languages[1])) m_separators.Add(u'\'');
     m_separatorRequired = true;
     body.Add(UnknownCharacter());
     body |= m_digits;

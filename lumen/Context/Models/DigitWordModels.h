@@ -12,6 +12,12 @@
 
 namespace Models {
 
+// Whether the language writes the apostrophe inside its words (its letters or its passover
+// characters hold it). Only then do the words-with-digits models split at an apostrophe: a
+// separator goes into the model's body set and so into what the whole text is read with, and
+// where no language writes the apostrophe it would stand in for every narrow letter ("l", "I").
+bool WritesApostrophe(const IRecognitionLanguage* language);
+
 class CMixedWithDigitsModel : public CModel {
 public:
     static const SModelKindTag Tag;

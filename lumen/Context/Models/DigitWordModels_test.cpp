@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "lumen/Context/Models/MixedWordModels.h"
 #include "lumen/Context/Models/ModelTestSupport_test.h"
 #include "platform/LangInfo/UnicodeLangInfo.h"
 #include "platform/Marrow/Exception.h"
@@ -90,7 +91,8 @@ TEST_F(DigitWords, TwoLanguagesSplitAroundTheDigits)
     for (int k = 0; k < 2; ++k) {
         EXPECT_TRUE(model.Alphabet(k).Has(UnknownCharacter()));
         EXPECT_TRUE(model.Alphabet(k).Has(u'-'));
-        EXPECT_TRUE(model.Alphabet(k).Has(u'\''));
+        // Neither language writes the apostrophe: it is no separator here.
+        EXPECT_FALSE(model.Alphabet(k).Has(u'\''));
     }
 
     // Two Latin letters, "-", two digits, "-", two Cyrillic letters: split at positions 2 and
@@ -185,6 +187,32 @@ TEST_F(DigitWords, OneLanguage)
     EXPECT_EQ(model.AddVariant(Reading(Letters(u"ab-12"))), 0);
     // A Cyrillic part is no letter of the language.
     EXPECT_EQ(model.AddVariant(Reading(Letters(u"ab-12-" + ve + ge))), 0);
+}
+
+// A separator joins the body set and with it what the whole text is read with: the apostrophe
+// is one only for a language that writes it, else a narrow "l" would be read as an apostrophe
+// in every word of the page.
+TEST_F(DigitWords, ApostropheOnlyWhereTheLanguageWritesIt)
+{
+    for (const bool writes : {false, true}) {
+        SCOPED_TRACE(writes);
+        text = Mrw::CPtr<testhost::CTextLanguage>(new testhost::CTextLanguage);
+        testhost::CRecognitionLanguage& en = text->Add(english, LF_LetterCase, UnicodeLangInfo::GetLanguageAlphabet(english));
+        en.dictionaries->items.clear();  // the tests' morphology holds none
+        if (writes) en.sets[3].Add(u'\'');
+        analyzer = std::make_unique<Context::CContextAnalyzer>(Mrw::CPtr<ITextLanguage>(text.Get()), 0);
+        EXPECT_EQ(WritesApostrophe(&en), writes);
+
+        CInnerDigitsModel inner(*analyzer, &en);
+        ASSERT_TRUE(inner.CheckAndPrepare());
+        EXPECT_EQ(inner.GetSet(PartBody, ScriptNormal).Has(u'\''), writes);
+        EXPECT_EQ(inner.AddVariant(Reading(Letters(u"ab'12-cd"))), writes ? 1 : 0);
+        EXPECT_EQ(inner.AddVariant(Reading(Letters(u"ab-12-cd"))), 1);
+
+        CLangDigitWordModel letters(*analyzer, &en);
+        ASSERT_TRUE(letters.CheckAndPrepare());
+        EXPECT_EQ(letters.GetSet(PartBody, ScriptNormal).Has(u'\''), writes);
+    }
 }
 
 TEST_F(DigitWords, ConstructionAndPreparationChecks)

@@ -4,6 +4,7 @@
 #include <string>
 
 #include "lumen/Context/ContextAnalyzer.h"
+#include "lumen/Context/Models/DigitWordModels.h"
 #include "lumen/Context/Models/NumberModel.h"
 #include "lumen/VidOvide/charclasses/GraphicsTypes.h"
 #include "lumen/VidOvide/charclasses/StartupConstants.h"
@@ -217,7 +218,8 @@ bool CLangDigitWordModel::Prepare()
     digits.Add(Mrw::CUnicodeString(u".,%"));
     digits |= DigitCharacters();
     m_separators |= SeparatorSigns();
-    m_separators.Add(Mrw::CUnicodeString(u"'."));
+    m_separators.Add(u'.');
+    if (WritesApostrophe(m_language)) m_separators.Add(u'\'');
     m_leftContext = true;
     m_fragmentComparison = true;
     const IRecognitionLanguage* const one[1] = {m_language};
