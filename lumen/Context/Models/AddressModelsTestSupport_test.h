@@ -13,20 +13,7 @@
 
 namespace addresstest {
 
-// One letter a character of text; "|" between characters makes the next ones one letter
-// ("0|O" is a letter offering 0 and O); "||" is a letter offering "|".
-inline std::vector<std::u16string> Letters(const std::u16string& text)
-{
-    std::vector<std::u16string> out;
-    for (size_t i = 0; i < text.size(); ++i) {
-        if (text[i] == u'|' && !out.empty() && i + 1 < text.size()) {
-            out.back() += text[++i];
-            continue;
-        }
-        out.push_back(std::u16string(1, text[i]));
-    }
-    return out;
-}
+using modeltest::Letters;
 
 // The letters as Letters takes them.
 inline std::u16string Written(const LineFrag::CContextVariant& v)

@@ -16,20 +16,7 @@ using LineFrag::CContextVariant;
 using modeltest::Reading;
 using namespace Models;
 
-// One letter a character of text; "|" makes the next character an alternative of the letter
-// before ("a|4" is one letter offering a and 4).
-std::vector<std::u16string> Letters(const std::u16string& text)
-{
-    std::vector<std::u16string> out;
-    for (size_t i = 0; i < text.size(); ++i) {
-        if (text[i] == u'|' && !out.empty() && i + 1 < text.size()) {
-            out.back() += text[++i];
-            continue;
-        }
-        out.push_back(std::u16string(1, text[i]));
-    }
-    return out;
-}
+using modeltest::Letters;
 
 std::u16string Written(const CContextVariant& v)
 {

@@ -9,6 +9,7 @@
 
 #include "lumen/Context/ContextAnalyzer.h"
 #include "lumen/Context/PunctuationSet.h"
+#include "lumen/Context/Models/LetterOffers.h"
 #include "lumen/Context/Models/Speller.h"
 #include "lumen/Context/Trigramms/TrigrammChecker.h"
 #include "lumen/LineFrag/ContextFragment.h"
@@ -53,20 +54,6 @@ bool IsUserGrapheme(int g) noexcept { return g >= 16384 && g <= 17407; }
 bool IsBar(int g)
 {
     return g != 0 && (g == Sets().bar2 || g == Sets().bar3);
-}
-
-bool Offers(const CContextVariant& v, int i, char16_t c)
-{
-    for (const char16_t* p = v.Letters[i].Text; p != nullptr && *p != 0; ++p)
-        if (*p == c) return true;
-    return false;
-}
-
-bool OffersAny(const CContextVariant& v, int i, const Mrw::CUnicodeSet& set)
-{
-    for (const char16_t* p = v.Letters[i].Text; p != nullptr && *p != 0; ++p)
-        if (set.Has(*p)) return true;
-    return false;
 }
 
 // The letter's candidates that keep(c) accepts; an empty result is an internal error.
@@ -199,13 +186,13 @@ bool CModel::PassesPieceTests(const CContextVariant& v, int k) const
     int t = 0, u = 0, b = 0;
     auto piecePasses = [&]() { return t < 1 || (u * k < t && 2 * b <= t); };
     for (int i = v.CoreBegin; i < v.CoreEnd; ++i) {
-        const bool carries = Offers(v, i, carry);
-        if (OffersAny(v, i, Sets().split) && !carries) {
+        const bool carries = LetterOffers(v, i, carry);
+        if (LetterOffersAny(v, i, Sets().split) && !carries) {
             if (!piecePasses()) return false;
             t = u = b = 0;
             continue;
         }
-        if (!carries && !Offers(v, i, newLine) && !OffersAny(v, i, m_neutral)) ++t;
+        if (!carries && !LetterOffers(v, i, newLine) && !LetterOffersAny(v, i, m_neutral)) ++t;
         if (v.Letters[i].Grapheme == Sets().unknown) ++u;
         if (IsBar(v.Letters[i].Grapheme)) ++b;
     }
@@ -262,7 +249,7 @@ bool CModel::HasAmbiguousBodyPosition(const CContextVariant& v, bool barsOnly) c
     for (int i = v.CoreBegin; i < v.CoreEnd; ++i) {
         if (barsOnly && !IsBar(v.Letters[i].Grapheme)) continue;
         const int n = v.TextLength(i);
-        if (n < 2 || Offers(v, i, carry)) continue;
+        if (n < 2 || LetterOffers(v, i, carry)) continue;
         const int position = (i == v.CoreBegin ? 1 : 0) | (i == v.CoreEnd - 1 ? 2 : 0);
         if (n >= 3 ||
             !UnicodeLangInfo::AreCaseInsensitiveEqual(v.Letters[i].Text[0], v.Letters[i].Text[1], v.Letters[i].Language,
@@ -316,7 +303,7 @@ int CModel::ExpandAmbiguousVariant(CVariantList& list, size_t at)
     const CContextVariant& original = list[at];
     bool any = false;
     for (int i = original.CoreBegin; i < original.CoreEnd && !any; ++i)
-        any = original.TextLength(i) >= 2 && Offers(original, i, u'l');
+        any = original.TextLength(i) >= 2 && LetterOffers(original, i, u'l');
     if (!any) return 0;
     CVariantList readings;
     readings.push_back(original);
@@ -331,7 +318,7 @@ int CModel::ExpandAmbiguousVariant(CVariantList& list, size_t at)
         {
             const CContextVariant& v = readings[r];
             for (int i = v.CoreBegin; i < v.CoreEnd; ++i) {
-                if (v.TextLength(i) < 2 || !Offers(v, i, u'l') || IsUserGrapheme(v.Letters[i].Grapheme)) continue;
+                if (v.TextLength(i) < 2 || !LetterOffers(v, i, u'l') || IsUserGrapheme(v.Letters[i].Grapheme)) continue;
                 positions.push_back(i);
                 int weight = 0;
                 if (const CImageRecognizer* arc = v.Letters[i].Arc) {
@@ -451,7 +438,7 @@ void CModel::DropUnconfirmedVariants()
         if (v.Has(CContextVariant::CV_Spelled)) return false;
         if (v.Has(VF_MustBeInDictionary)) return true;
         for (int i = 0; i < v.Length; ++i) {
-            if (!Offers(v, i, carry)) continue;
+            if (!LetterOffers(v, i, carry)) continue;
             if (v.TextLength(i) == 1) return true;
             Narrow(v, i, [carry](char16_t c) { return c != carry; });
         }
@@ -490,10 +477,10 @@ void CModel::CheckPunctuationStrings()
         }
         if (m_trailingStrings == nullptr) continue;
         int end = v.Length;
-        if (end > 0 && Offers(v, end - 1, newLine)) --end;
+        if (end > 0 && LetterOffers(v, end - 1, newLine)) --end;
         int start = v.CoreEnd;
         if (v.Has(CContextVariant::CV_Spelled) && v.Has(VF_FollowedByFullStop)) {
-            if (start >= v.Length || !Offers(v, start, u'.')) MRW_INTERNAL_ERROR();
+            if (start >= v.Length || !LetterOffers(v, start, u'.')) MRW_INTERNAL_ERROR();
             ++start;
         }
         if (start >= end) continue;
@@ -514,7 +501,7 @@ void CModel::MakeDigitTwins()
         if (v.Has(CContextVariant::CV_CapitalSelector)) continue;
         if (!digitModel && !v.Has(CContextVariant::CV_FirstVariants)) continue;
         bool digit = false;
-        for (int k = v.CoreBegin; k < v.CoreEnd && !digit; ++k) digit = OffersAny(v, k, Sets().certainDigits);
+        for (int k = v.CoreBegin; k < v.CoreEnd && !digit; ++k) digit = LetterOffersAny(v, k, Sets().certainDigits);
         if (!digit) continue;
         CContextVariant twin(v);
         twin.Flags |= VF_DigitTwin;
@@ -530,7 +517,7 @@ void CModel::SetModelWeights(CVariantList& list) const
         int shortest = INT32_MAX;
         int start = v.CoreBegin;
         for (int i = v.CoreBegin; i <= v.CoreEnd; ++i) {
-            if (i < v.CoreEnd && !OffersAny(v, i, m_separators)) continue;
+            if (i < v.CoreEnd && !LetterOffersAny(v, i, m_separators)) continue;
             shortest = std::min(shortest, i - start);
             start = i + 1;
             if (start >= v.CoreEnd) break;

@@ -4,7 +4,9 @@
 #include <string>
 
 #include "lumen/Context/ContextAnalyzer.h"
+#include "lumen/Context/Models/LetterOffers.h"
 #include "lumen/Context/Models/NumberModel.h"
+#include "lumen/Context/Models/URLModel.h"
 #include "lumen/VidOvide/graphemes/LanguageIdSet.h"
 
 namespace Models {
@@ -16,42 +18,17 @@ const SModelKindTag CLegalRuleModel::Tag{&typeid(CLegalRuleModel)};
 
 namespace {
 
-bool Offers(const CContextVariant& v, int i, char16_t c)
-{
-    for (const char16_t* p = v.Letters[i].Text; p != nullptr && *p != 0; ++p)
-        if (*p == c) return true;
-    return false;
-}
-
-bool OffersAny(const CContextVariant& v, int i, const Mrw::CUnicodeSet& set)
-{
-    for (const char16_t* p = v.Letters[i].Text; p != nullptr && *p != 0; ++p)
-        if (set.Has(*p)) return true;
-    return false;
-}
-
 bool AllOffer(const CContextVariant& v, int from, int to, const Mrw::CUnicodeSet& set)
 {
     for (int i = from; i < to; ++i)
-        if (!OffersAny(v, i, set)) return false;
-    return true;
-}
-
-// Keeps only letter i's characters in set; false, the letter untouched, when none is.
-bool Narrow(CContextVariant& v, int i, const Mrw::CUnicodeSet& set)
-{
-    std::u16string kept;
-    for (const char16_t* p = v.Letters[i].Text; p != nullptr && *p != 0; ++p)
-        if (set.Has(*p)) kept.push_back(*p);
-    if (kept.empty()) return false;
-    v.SetLetterText(i, kept.c_str());
+        if (!LetterOffersAny(v, i, set)) return false;
     return true;
 }
 
 // Writes letter i as c alone; false when the letter does not offer it.
 bool Fix(CContextVariant& v, int i, char16_t c)
 {
-    if (!Offers(v, i, c)) return false;
+    if (!LetterOffers(v, i, c)) return false;
     const char16_t text[2] = {c, 0};
     v.SetLetterText(i, text);
     return true;
@@ -82,10 +59,10 @@ bool CJournalIndexModel::CanAccept(const CContextVariant& variant) const
     if (variant.Length < 10 || !CModel::CanAccept(variant)) return false;
     bool stop = false, colon = false, hyphen = false, digit = false;
     for (int i = 0; i < variant.Length; ++i) {
-        stop = stop || Offers(variant, i, u';') || Offers(variant, i, u',');
-        colon = colon || Offers(variant, i, u':');
-        hyphen = hyphen || Offers(variant, i, u'-');
-        digit = digit || OffersAny(variant, i, DigitCharacters());
+        stop = stop || LetterOffers(variant, i, u';') || LetterOffers(variant, i, u',');
+        colon = colon || LetterOffers(variant, i, u':');
+        hyphen = hyphen || LetterOffers(variant, i, u'-');
+        digit = digit || LetterOffersAny(variant, i, DigitCharacters());
     }
     return stop && colon && hyphen && digit;
 }
@@ -95,15 +72,15 @@ bool CJournalIndexModel::MatchesPattern(const CContextVariant& v)
     const Mrw::CUnicodeSet& digits = DigitCharacters();
     const int s = v.CoreBegin, e = v.CoreEnd;
     if (e - s < 10) return false;
-    if (!Offers(v, s + 4, u';') && !Offers(v, s + 4, u',')) return false;
+    if (!LetterOffers(v, s + 4, u';') && !LetterOffers(v, s + 4, u',')) return false;
     // The year: four digits beginning with 1 or 2.
-    if (!Offers(v, s, u'1') && !Offers(v, s, u'2')) return false;
+    if (!LetterOffers(v, s, u'1') && !LetterOffers(v, s, u'2')) return false;
     if (!AllOffer(v, s, s + 4, digits)) return false;
     int c = s + 6;
-    while (c <= e - 4 && !Offers(v, c, u':')) ++c;
+    while (c <= e - 4 && !LetterOffers(v, c, u':')) ++c;
     if (c > e - 4 || !AllOffer(v, s + 5, c, digits)) return false;
     int d = c + 2;
-    while (d <= e - 2 && !Offers(v, d, u'-')) ++d;
+    while (d <= e - 2 && !LetterOffers(v, d, u'-')) ++d;
     if (d > e - 2 || !AllOffer(v, c + 1, d, digits)) return false;
     return AllOffer(v, d + 1, e, digits);
 }
@@ -148,7 +125,7 @@ bool CLegalRuleModel::CanAccept(const CContextVariant& variant) const
     const int n = variant.Length;
     if (n < 4) return false;
     int k = n - 1;
-    while (k >= 3 && !(Offers(variant, k, u')') && Offers(variant, k - 2, u'('))) --k;
+    while (k >= 3 && !(LetterOffers(variant, k, u')') && LetterOffers(variant, k - 2, u'('))) --k;
     return k >= 3 && CModel::CanAccept(variant);
 }
 
@@ -157,7 +134,7 @@ bool CLegalRuleModel::MatchRule(CContextVariant& v) const
     const Mrw::CUnicodeSet& digits = DigitCharacters();
     const int s = v.CoreBegin, e = v.CoreEnd;
     int p = s;
-    while (p < e && !Offers(v, p, u'(')) ++p;
+    while (p < e && !LetterOffers(v, p, u'(')) ++p;
     if (p >= e) return false;
     const int rest = e - p;
     // One, two or three bracketed items; one alone needs something before it.
@@ -167,16 +144,16 @@ bool CLegalRuleModel::MatchRule(CContextVariant& v) const
     const Mrw::CUnicodeSet* items[3] = {&m_itemLetters, &digits, &m_itemLetters};
     for (int g = 0; g < rest / 3; ++g) {
         const int at = p + 3 * g;
-        if (!Offers(v, at, u'(') || !Offers(v, at + 2, u')')) return false;
+        if (!LetterOffers(v, at, u'(') || !LetterOffers(v, at + 2, u')')) return false;
         Fix(v, at, u'(');
         Fix(v, at + 2, u')');
-        if (!Narrow(v, at + 1, *items[g])) return false;
+        if (!NarrowLetterIfAny(v, at + 1, *items[g])) return false;
     }
     if (p > s) {
-        if (!Narrow(v, s, digits) || !Narrow(v, p - 1, digits)) return false;
+        if (!NarrowLetterIfAny(v, s, digits) || !NarrowLetterIfAny(v, p - 1, digits)) return false;
         if (p - s >= 3)
             for (int k = s; k <= p - 2; ++k)
-                if (!Narrow(v, k, m_numberCharacters)) return false;
+                if (!NarrowLetterIfAny(v, k, m_numberCharacters)) return false;
     }
     return true;
 }

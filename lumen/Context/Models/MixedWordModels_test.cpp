@@ -30,20 +30,7 @@ using LineFrag::EModelKind;
 using modeltest::Reading;
 using namespace Models;
 
-// One letter a character of text; "|" between characters makes the next ones one letter
-// ("о|o" is a letter offering the Cyrillic and the Latin o).
-std::vector<std::u16string> Letters(const std::u16string& text)
-{
-    std::vector<std::u16string> out;
-    for (size_t i = 0; i < text.size(); ++i) {
-        if (text[i] == u'|' && !out.empty() && i + 1 < text.size()) {
-            out.back() += text[++i];
-            continue;
-        }
-        out.push_back(std::u16string(1, text[i]));
-    }
-    return out;
-}
+using modeltest::Letters;
 
 std::u16string Written(const CContextVariant& v)
 {
