@@ -15,6 +15,9 @@ folder a degradation:
     red-gray, brown-gray      on gray paper #c8c8c8
     tilt-D       turned D degrees (0.1, 0.3, 1, 3) about the middle, gray (area-sampled)
     tiltbw-D     the same, thresholded back to bilevel
+    undobw-D     tiltbw-D turned back by the very resampler that turned it and thresholded
+                 again: not a scan users make, but the best any turn can give back of
+                 tiltbw-D, so what it loses against the bilevel twin is lost in the twin itself
     falloff      light falling off by 30 % from left to right, with a little sensor noise
     jpeg40       8-bit gray JPEG at quality 40
     colour-jpeg  dark brown ink #403020 on cream, a colour JPEG at quality 75
@@ -66,6 +69,8 @@ def degradations(width, height, seed):
                 "-filter", "Triangle", "-distort", "SRT", t]
         out.append((f"tilt-{t}", "png", turn + PNG_GRAY))
         out.append((f"tiltbw-{t}", "png", turn + ["-threshold", "50%", "-type", "Bilevel"]))
+        back = turn[:-1] + ["-" + t]
+        out.append((f"undobw-{t}", "png", turn + ["-threshold", "50%"] + back + ["-threshold", "50%", "-type", "Bilevel"]))
     # 30 % less light at the right edge than at the left, and a little noise, as a phone gives.
     falloff = ["-colorspace", "Gray", "(", "-size", f"{height}x{width}", "gradient:#ffffff-#b3b3b3",
                "-rotate", "-90", ")", "-compose", "Multiply", "-composite",
@@ -149,6 +154,7 @@ def main():
             if os.path.exists(zones):
                 with open(zones) as f:
                     text = f.read()
+                # The yardstick is level again: its zones are the page's.
                 if deg.startswith("tilt") or deg == "photo":
                     angle = 1.0 if deg == "photo" else float(deg.split("-")[1])
                     text = map_zones(text, angle, width, height)
