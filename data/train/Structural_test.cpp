@@ -27,6 +27,7 @@
 #include "lumen/Spl/CallInterface.h"
 #include "lumen/Spl/CalligraphAnalyzerContext.h"
 #include "lumen/Spl/StructDiffSorter.h"
+#include "lumen/Spl/StructPattern.h"
 #include "lumen/VidOvide/charclasses/StartupConstants.h"
 #include "lumen/VidOvide/classifiers/CommonPatternSet.h"
 #include "lumen/VidOvide/classifiers/ContourPatterns.h"
@@ -235,6 +236,69 @@ TEST_F(StructuralPrograms, CommaVerdictOnRenderedMarks) {
     ASSERT_EQ(tally.size(), 3u);
     EXPECT_GE(right * 100, all * 95) << right << " of " << all;
     EXPECT_GE(tally[comma].first * 100, tally[comma].second * 95);
+}
+
+// What the approval patterns say of the first readings of their graphemes: of the readings
+// that are wrong, how many are rejected, and of the right ones, how many.
+struct SApprovalTally {
+    int read = 0, wrong = 0, wrongRejected = 0, rightRejected = 0;
+    std::map<int, int> wrongBy;  // the true grapheme of the wrong readings: count
+};
+
+std::map<int, SApprovalTally> TallyApprovals(const CStructCode& code, const std::vector<SSample>& glyphs,
+                                             const CRasterPatterns& raster, const COmnifontPatterns& omnifont) {
+    std::map<int, SApprovalTally> out;
+    const std::vector<CRecVariant> first = FirstReadings(omnifont, raster, glyphs);
+    for (size_t i = 0; i < glyphs.size(); ++i) {
+        const int read = first[i].grapheme;
+        if (read <= 0) continue;
+        const int32_t at = code.FindPattern(read, -1);
+        if (at < 0) continue;
+        Mrw::CPtr<CRecognizerImage> image(new CRecognizerImage(SampleMetricImage(glyphs[i]), nullptr));
+        CCalligraphAnalyzerContext context(image, u"Normal", &raster, &omnifont, nullptr);
+        CStructFirstLevelDecision decision;
+        RunStructPattern(code.GetPattern(at), context, decision);
+        SApprovalTally& t = out[read];
+        const bool wrong = read != glyphs[i].grapheme, rejected = decision.state == FLD_Rejected;
+        ++t.read;
+        t.wrong += wrong;
+        t.wrongRejected += wrong && rejected;
+        t.rightRejected += !wrong && rejected;
+        if (wrong) ++t.wrongBy[glyphs[i].grapheme];
+    }
+    return out;
+}
+
+// Each approval pattern on the first readings of its grapheme, on the validation faces, which
+// decide what ships: it rejects at least half of the wrong readings and at most 1 % of the
+// right ones. The test faces' figures are printed apart and only reported.
+TEST_F(StructuralPrograms, ApprovalOnRenderedGlyphs) {
+    const CStructCode code(u"Normal", Mrw::CUnicodeString::FromUtf8(s_built->structCode));
+    CRasterPatterns raster(u"Normal");
+    raster.Load(Mrw::CUnicodeString::FromUtf8(s_built->raster), static_cast<const CPatternList*>(nullptr));
+    COmnifontPatterns omnifont(u"Normal");
+    LoadOmnifontFile(omnifont, s_built->omnifont);
+    ASSERT_GT(code.GetPatternCount(), 0);
+    const std::vector<SSample> validation = ValidationFaceGlyphs();
+    for (const auto& [faces, glyphs] : {std::pair<const char*, const std::vector<SSample>*>{"validation", &validation},
+                                        std::pair<const char*, const std::vector<SSample>*>{"test", s_glyphs}}) {
+        const std::map<int, SApprovalTally> tally = TallyApprovals(code, *glyphs, raster, omnifont);
+        for (int32_t p = 0; p < code.GetPatternCount(); ++p) {
+            const int g = code.GetPattern(p).id.grapheme;
+            const auto it = tally.find(g);
+            const SApprovalTally t = it == tally.end() ? SApprovalTally{} : it->second;
+            std::string by;
+            for (const auto& [truth, n] : t.wrongBy) by += " " + GetGraphemeName(truth).ToUtf8() + ":" + std::to_string(n);
+            const std::string name = GetGraphemeName(g).ToUtf8();
+            std::printf("approval on the %s faces, %s: read %d, wrong %d (%s ), wrong rejected %d, right rejected %d\n",
+                        faces, name.c_str(), t.read, t.wrong, by.c_str(), t.wrongRejected, t.rightRejected);
+            if (glyphs != &validation) continue;
+            SCOPED_TRACE(name);
+            EXPECT_GT(t.wrong, 0);
+            EXPECT_GE(t.wrongRejected * 2, t.wrong);
+            EXPECT_LE(t.rightRejected * 100, t.read - t.wrong);
+        }
+    }
 }
 
 // The omnifont and raster reading of one pair's glyphs before and after the structural sorter.
