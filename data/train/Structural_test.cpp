@@ -5,9 +5,11 @@
 // record per differential program in the searched order, divisors of at least 1 and a default
 // for every coefficient; the fit itself on rows whose answer is known.
 // StructuralPrograms: the comma check's verdict on rendered commas and the marks most like
-// them, and for each pair with a differential program the omnifont and raster reading before
-// and after the structural sorter (the pair table, printed for the validation faces, which
-// decide, and for the test faces apart).
+// them; what each approval pattern rejects of its grapheme's first readings; the estimate of
+// the glue rule that reads г and i as П on rendered Cyrillic; and for each pair with a
+// differential program the omnifont and raster reading before and after the structural sorter
+// (the pair table, printed for the validation faces, which decide, and for the test faces
+// apart).
 #include <gtest/gtest.h>
 
 #include <algorithm>
