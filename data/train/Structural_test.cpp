@@ -22,12 +22,12 @@
 #include <string>
 #include <vector>
 
+#include "data/render/ModuleBridge.h"
+#include "data/render/Renderer.h"
 #include "data/train/Evaluate.h"
 #include "data/train/RasterTraining.h"
 #include "data/train/StructuralTraining.h"
 #include "data/train/TrainedFixture_test.h"
-#include "data/render/ModuleBridge.h"
-#include "data/render/Renderer.h"
 #include "lumen/Spl/CallInterface.h"
 #include "lumen/Spl/CalligraphAnalyzerContext.h"
 #include "lumen/Spl/StructDiffSorter.h"
