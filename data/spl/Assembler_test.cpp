@@ -161,6 +161,37 @@ TEST_F(SplAssembler, EveryProgramPassesTheVerifierAndOffersItsEntry) {
     }
 }
 
+// The programs measured and left out of the shipped set (candidates/) stay ready to measure
+// again: they assemble with the shipped ones, and the estimate of the glue rule (г, i, П) is
+// the module and entry the merge walk looks up, taking the two fragments' images and the
+// context.
+TEST_F(SplAssembler, TheCandidateProgramsAssembleWithTheShippedOnes) {
+    std::vector<SplAsm::CSourceFile> files = Programs();
+    const fs::path candidates = fs::path(LUMEN_SPL_PROGRAMS_DIR).parent_path() / "candidates";
+    size_t added = 0;
+    for (const auto& e : fs::directory_iterator(candidates))
+        if (e.path().extension() == ".spl") files.push_back({e.path().filename().string(), ReadText(e.path())}), ++added;
+    ASSERT_GT(added, 0u);
+    Bytes bytes = Spt(*SplAsm::Assemble(files));
+    Mrw::CMemoryFile file(bytes.data(), bytes.size());
+    file.SetFileName(u"test.spt");
+    Mrw::CArchive archive(file, Mrw::CArchive::load);
+    CStructCode code(u"Normal");
+    code.LoadFrom(archive);
+    // The name the merge walk asks for: the rule's three graphemes by their names.
+    const auto name = [](const char16_t* text) { return GetGraphemeName(GetGraphemeByText(text)); };
+    const auto module = code.Assembly().FindModule(Mrw::CUnicodeString(u"estimate_substitution_") + name(u"г") + u"_" +
+                                                   name(u"i") + u"_for_" + name(u"П"));
+    ASSERT_FALSE(module.IsNull());
+    const int32_t f = module->FindFunction(u"оценить_подстановку");
+    ASSERT_GE(f, 0);
+    EXPECT_EQ(module->GetResultType(f), 4);
+    ASSERT_EQ(module->GetParameterCount(f), 3);
+    EXPECT_EQ(module->GetParameterType(f, 0), 27);
+    EXPECT_EQ(module->GetParameterType(f, 1), 27);
+    EXPECT_EQ(module->GetParameterType(f, 2), 26);
+}
+
 // The programs as the recognizer calls them: a context over an image of a w x h block of ink
 // whose line has the given letter height.
 class CProgramRun {

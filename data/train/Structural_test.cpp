@@ -5,9 +5,11 @@
 // record per differential program in the searched order, divisors of at least 1 and a default
 // for every coefficient; the fit itself on rows whose answer is known.
 // StructuralPrograms: the comma check's verdict on rendered commas and the marks most like
-// them, and for each pair with a differential program the omnifont and raster reading before
-// and after the structural sorter (the pair table, printed for the validation faces, which
-// decide, and for the test faces apart).
+// them; what each approval pattern rejects of its grapheme's first readings; the estimate of
+// the glue rule that reads г and i as П on rendered Cyrillic; and for each pair with a
+// differential program the omnifont and raster reading before and after the structural sorter
+// (the pair table, printed for the validation faces, which decide, and for the test faces
+// apart).
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -20,6 +22,8 @@
 #include <string>
 #include <vector>
 
+#include "data/render/ModuleBridge.h"
+#include "data/render/Renderer.h"
 #include "data/train/Evaluate.h"
 #include "data/train/RasterTraining.h"
 #include "data/train/StructuralTraining.h"
@@ -27,6 +31,7 @@
 #include "lumen/Spl/CallInterface.h"
 #include "lumen/Spl/CalligraphAnalyzerContext.h"
 #include "lumen/Spl/StructDiffSorter.h"
+#include "lumen/Spl/StructPattern.h"
 #include "lumen/VidOvide/charclasses/StartupConstants.h"
 #include "lumen/VidOvide/classifiers/CommonPatternSet.h"
 #include "lumen/VidOvide/classifiers/ContourPatterns.h"
@@ -235,6 +240,144 @@ TEST_F(StructuralPrograms, CommaVerdictOnRenderedMarks) {
     ASSERT_EQ(tally.size(), 3u);
     EXPECT_GE(right * 100, all * 95) << right << " of " << all;
     EXPECT_GE(tally[comma].first * 100, tally[comma].second * 95);
+}
+
+// What the approval patterns say of the first readings of their graphemes: of the readings
+// that are wrong, how many are rejected, and of the right ones, how many.
+struct SApprovalTally {
+    int read = 0, wrong = 0, wrongRejected = 0, rightRejected = 0;
+    std::map<int, int> wrongBy;  // the true grapheme of the wrong readings: count
+};
+
+std::map<int, SApprovalTally> TallyApprovals(const CStructCode& code, const std::vector<SSample>& glyphs,
+                                             const CRasterPatterns& raster, const COmnifontPatterns& omnifont) {
+    std::map<int, SApprovalTally> out;
+    const std::vector<CRecVariant> first = FirstReadings(omnifont, raster, glyphs);
+    for (size_t i = 0; i < glyphs.size(); ++i) {
+        const int read = first[i].grapheme;
+        if (read <= 0) continue;
+        const int32_t at = code.FindPattern(read, -1);
+        if (at < 0) continue;
+        Mrw::CPtr<CRecognizerImage> image(new CRecognizerImage(SampleMetricImage(glyphs[i]), nullptr));
+        CCalligraphAnalyzerContext context(image, u"Normal", &raster, &omnifont, nullptr);
+        CStructFirstLevelDecision decision;
+        RunStructPattern(code.GetPattern(at), context, decision);
+        SApprovalTally& t = out[read];
+        const bool wrong = read != glyphs[i].grapheme, rejected = decision.state == FLD_Rejected;
+        ++t.read;
+        t.wrong += wrong;
+        t.wrongRejected += wrong && rejected;
+        t.rightRejected += !wrong && rejected;
+        if (wrong) ++t.wrongBy[glyphs[i].grapheme];
+    }
+    return out;
+}
+
+// Each approval pattern on the first readings of its grapheme, on the validation faces, which
+// decide what ships: it rejects at least half of the wrong readings and at most 1 % of the
+// right ones. The test faces' figures are printed apart and only reported.
+TEST_F(StructuralPrograms, ApprovalOnRenderedGlyphs) {
+    const CStructCode code(u"Normal", Mrw::CUnicodeString::FromUtf8(s_built->structCode));
+    CRasterPatterns raster(u"Normal");
+    raster.Load(Mrw::CUnicodeString::FromUtf8(s_built->raster), static_cast<const CPatternList*>(nullptr));
+    COmnifontPatterns omnifont(u"Normal");
+    LoadOmnifontFile(omnifont, s_built->omnifont);
+    ASSERT_GT(code.GetPatternCount(), 0);
+    const std::vector<SSample> validation = ValidationFaceGlyphs();
+    for (const auto& [faces, glyphs] : {std::pair<const char*, const std::vector<SSample>*>{"validation", &validation},
+                                        std::pair<const char*, const std::vector<SSample>*>{"test", s_glyphs}}) {
+        const std::map<int, SApprovalTally> tally = TallyApprovals(code, *glyphs, raster, omnifont);
+        for (int32_t p = 0; p < code.GetPatternCount(); ++p) {
+            const int g = code.GetPattern(p).id.grapheme;
+            const auto it = tally.find(g);
+            const SApprovalTally t = it == tally.end() ? SApprovalTally{} : it->second;
+            std::string by;
+            for (const auto& [truth, n] : t.wrongBy) by += " " + GetGraphemeName(truth).ToUtf8() + ":" + std::to_string(n);
+            const std::string name = GetGraphemeName(g).ToUtf8();
+            std::printf("approval on the %s faces, %s: read %d, wrong %d (%s ), wrong rejected %d, right rejected %d\n",
+                        faces, name.c_str(), t.read, t.wrong, by.c_str(), t.wrongRejected, t.rightRejected);
+            if (glyphs != &validation) continue;
+            SCOPED_TRACE(name);
+            EXPECT_GT(t.wrong, 0);
+            EXPECT_GE(t.wrongRejected * 2, t.wrong);
+            EXPECT_LE(t.rightRejected * 100, t.read - t.wrong);
+        }
+    }
+}
+
+// The columns [left, right) of the line's band as a character image, with the line's base line
+// and letter height (the height of its capitals), as the harvest cuts its samples.
+CMetricImage BandPiece(const LumenRender::SRenderResult& out, int left, int right) {
+    const LumenRender::SLineTruth& t = out.truth.blocks.at(0).lines.at(0);
+    LumenRender::SBitImage piece;
+    piece.width = right - left;
+    piece.height = t.bandBottom - t.bandTop;
+    for (int y = t.bandTop; y < t.bandBottom; ++y)
+        for (int x = left; x < right; ++x) piece.bits.push_back(out.bits.At(x, y));
+    const int letter = t.capHeight > 0 ? t.capHeight : t.baseline - t.top;
+    return CMetricImage(Mrw::CRect(0, 0, piece.width, piece.height), LumenRender::ToRLEImage(piece),
+                        t.baseline - t.bandTop, letter);
+}
+
+// The estimate of the glue rule that reads a г followed by an i as П (kept apart from the
+// shipped set, spl/candidates) on rendered Cyrillic: a П cut in two at its middle joins into
+// one piece and earns the bonus; a г beside an і is refused with a penalty that forbids
+// building on the merge. The faces are those of the training and validation splits that draw
+// the letters, at 10 to 12 pt.
+TEST_F(StructuralPrograms, GlueEstimateOnRenderedCyrillic) {
+    const std::string spt = s_built->dir + "/with-candidates.spt";
+    const std::string candidates = std::string(LUMEN_SPL_PROGRAMS_DIR) + "/../candidates/estimate_substitution.spl";
+    ASSERT_EQ(RunCommand(std::string(LUMEN_SPLASM_COMMAND) + " -o " + spt + StructuralProgramFiles() + " " + candidates), 0);
+    const CStructCode code(u"Normal", Mrw::CUnicodeString::FromUtf8(spt));
+    const auto module = code.Assembly().FindModule(u"estimate_substitution_г_i_for_П");
+    ASSERT_FALSE(module.IsNull());
+    const int32_t entry = module->FindFunction(u"оценить_подстановку");
+    ASSERT_GE(entry, 0);
+    const auto estimate = [&](const CMetricImage& joined, const CMetricImage& left, const CMetricImage& right) {
+        Mrw::CPtr<CRecognizerImage> j(new CRecognizerImage(joined, nullptr));
+        Mrw::CPtr<CRecognizerImage> l(new CRecognizerImage(left, nullptr)), r(new CRecognizerImage(right, nullptr));
+        CCalligraphAnalyzerContext context(j, u"Normal", nullptr, nullptr, nullptr);
+        const CPairCacheUser nesting;
+        const CFixedNumber v = Spl::CallFunction<CFixedNumber>(nullptr, &code.GetLibrary(), module.Get(), entry, l, r, &context);
+        return int((int64_t(v.value) + 512) >> 10);
+    };
+    const LumenRender::CFontLock lock = LumenRender::CFontLock::Load(LumenRender::CFontLock::DefaultPath());
+    int glued = 0, gluedRight = 0, apart = 0, apartRight = 0, faces = 0;
+    for (const char* face : {"DejaVuSans.ttf", "DejaVuSerif.ttf", "LiberationSerif-Regular.ttf", "LiberationSans-Regular.ttf",
+                             "FreeSerif.ttf", "FreeSans.ttf", "NimbusRoman-Regular.otf"}) {
+        const auto found = std::find_if(lock.Entries().begin(), lock.Entries().end(), [&](const auto& e) {
+            return fs::path(e.path).filename() == face;
+        });
+        ASSERT_NE(found, lock.Entries().end()) << face;
+        ++faces;
+        for (const double size : {10.0, 11.0, 12.0}) {
+            LumenRender::SRenderRequest request;
+            request.text = "гі П гі П гі П";
+            request.fontPath = found->path;
+            request.font.sizePt = size;
+            const LumenRender::SRenderResult out = LumenRender::Render(request);
+            const std::vector<LumenRender::SClusterTruth>& c = out.truth.blocks.at(0).lines.at(0).clusters;
+            for (size_t i = 0; i < c.size(); ++i) {
+                if (c[i].text == u"П") {
+                    const int middle = (c[i].ink.left + c[i].ink.right) / 2;
+                    ++glued;
+                    gluedRight += estimate(BandPiece(out, c[i].ink.left, c[i].ink.right),
+                                           BandPiece(out, c[i].ink.left, middle), BandPiece(out, middle, c[i].ink.right)) > 0;
+                } else if (c[i].text == u"г" && i + 1 < c.size() && c[i + 1].text == u"і") {
+                    ++apart;
+                    apartRight += estimate(BandPiece(out, c[i].ink.left, c[i + 1].ink.right),
+                                           BandPiece(out, c[i].ink.left, c[i].ink.right),
+                                           BandPiece(out, c[i + 1].ink.left, c[i + 1].ink.right)) < -15;
+                }
+            }
+        }
+    }
+    std::printf("glue estimate on rendered Cyrillic (%d faces): П cut in two %d of %d joined, г and і %d of %d refused\n",
+                faces, gluedRight, glued, apartRight, apart);
+    EXPECT_GT(glued, 0);
+    EXPECT_GT(apart, 0);
+    EXPECT_GE(gluedRight * 100, glued * 95);
+    EXPECT_GE(apartRight * 100, apart * 95);
 }
 
 // The omnifont and raster reading of one pair's glyphs before and after the structural sorter.
