@@ -146,6 +146,7 @@ bool COmnifontCharRecognizer::Recognize() {
     if (m_mode & OCR_Cache) AddBestVariantCopy();
     SidePasses::AddRelatedGraphemes(*this);
     StructuralChecks::CheckLetterOrDigit(*this);
+    StructuralChecks::CheckExclamation(*this);
     return merge;
 }
 

@@ -454,4 +454,41 @@ TEST(OmnifontRecognizer, BuiltInOneTest) {
     }
 }
 
+// Narrow glyphs of a worn book face: a "!" first is kept only where a gap parts a dot below
+// the stroke; a solid stem gives the next reading, a dot above gives the "i" of the list.
+TEST(OmnifontRecognizer, ExclamationNeedsItsDotBelow) {
+    std::vector<std::string> mark(12, ".##."), stem(12, ".##."), letter(12, ".##.");
+    mark[8] = mark[9] = "....";          // stroke, gap, dot
+    letter[2] = letter[3] = "....";      // dot, gap, stem
+    std::vector<std::string> margins = stem;  // empty rows outside the ink are no gap
+    margins.front() = margins.back() = "....";
+    struct {
+        const char* name;
+        std::vector<std::string> rows;
+        std::vector<CRecVariant> variants;
+        std::vector<std::string> read;
+    } cases[] = {
+        {"dot below", mark, {V("!", 50), V("l", 48), V("i", 40)}, {"!", "l", "i"}},
+        {"solid stem", stem, {V("!", 50), V("l", 48), V("i", 40)}, {"l", "!", "i"}},
+        {"margins", margins, {V("!", 50), V("l", 48)}, {"l", "!"}},
+        {"dot above", letter, {V("!", 50), V("l", 48), V("i", 40)}, {"i", "!", "l"}},
+        {"dot above, no i", letter, {V("!", 50), V("l", 48)}, {"l", "!"}},
+        {"alone", stem, {V("!", 50)}, {"!"}},
+    };
+    for (const auto& c : cases) {
+        CRun run;
+        run.image = Image(c.rows, 12, 12);
+        run.variants = c.variants;
+        auto r = run.Make();
+        r.Recognize();
+        EXPECT_EQ(Names(run.variants), c.read) << c.name;
+        for (size_t i = 1; i < run.variants.size(); ++i)
+            EXPECT_LE(run.variants[i].weight, run.variants[i - 1].weight) << c.name << " " << i;
+    }
+    EXPECT_EQ(StructuralChecks::RowGaps(MakeImage(mark)).lower, true);
+    EXPECT_EQ(StructuralChecks::RowGaps(MakeImage(letter)).upper, true);
+    EXPECT_EQ(StructuralChecks::RowGaps(MakeImage(margins)).upper || StructuralChecks::RowGaps(MakeImage(margins)).lower,
+              false);
+}
+
 }  // namespace

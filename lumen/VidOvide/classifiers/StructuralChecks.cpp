@@ -22,6 +22,8 @@ struct CNamed {
     int comma = OmnifontSets::GraphemeOrNone(",");
     int one = OmnifontSets::GraphemeOrNone("1");
     int m = OmnifontSets::GraphemeOrNone("m");
+    int exclamation = OmnifontSets::GraphemeOrNone("!");
+    int i = OmnifontSets::GraphemeOrNone("i");
     int O = OmnifontSets::GraphemeOrNone("O");
     int tMinus = OmnifontSets::GraphemeOrNone("T-");
     int ocra0 = OmnifontSets::GraphemeOrNone("ocra_0");
@@ -223,6 +225,49 @@ bool BuiltInOneTest(const CRLEImage& raster) {
     const int u = Extent(raster, 0, h / 2).first;
     const auto [l0, l1] = Extent(raster, (h + 1) / 2, h);
     return l0 - u >= l1 - l0;
+}
+
+SRowGaps RowGaps(const CRLEImage& raster) {
+    SRowGaps gaps;
+    if (raster.IsEmpty()) return gaps;
+    const int h = raster.GetHeight();
+    std::vector<bool> empty(size_t(std::max(h, 0)));
+    const uint32_t* p = raster.GetRunData();
+    for (int y = 0; y < h; ++y) {
+        empty[size_t(y)] = *p == RLE_LINE_END;
+        while (*p++ != RLE_LINE_END) {
+        }
+    }
+    int first = 0, last = h - 1;
+    while (first < h && empty[size_t(first)]) ++first;
+    while (last > first && empty[size_t(last)]) --last;
+    // Margins above the first and below the last ink row are no gaps.
+    for (int y = first + 1; y < last; ++y)
+        if (empty[size_t(y)]) (y < h / 2 ? gaps.upper : gaps.lower) = true;
+    return gaps;
+}
+
+void CheckExclamation(COmnifontCharRecognizer& r) {
+    std::vector<CRecVariant>& v = r.Variants();
+    const CNamed& g = Graphemes();
+    if (v.size() < 2 || g.exclamation < 0 || v[0].grapheme != g.exclamation || v[0].grapheme == r.KnownGrapheme())
+        return;
+    const SRowGaps gaps = RowGaps(r.Metric().GetImage());
+    if (gaps.lower) return;
+    CRecVariant mark = v[0];
+    v.erase(v.begin());
+    if (gaps.upper) {
+        const auto letter = std::find_if(v.begin(), v.end(), [&](const CRecVariant& x) { return x.grapheme == g.i; });
+        if (letter != v.end() && letter != v.begin()) {
+            CRecVariant moved = *letter;
+            moved.weight = std::max(moved.weight, mark.weight);
+            v.erase(letter);
+            v.insert(v.begin(), moved);
+        }
+    }
+    mark.weight = SaturatedWeight(v[0].weight, -1);
+    const auto at = std::find_if(v.begin() + 1, v.end(), [&](const CRecVariant& x) { return x.weight < mark.weight; });
+    v.insert(at, mark);
 }
 
 void CheckLetterOrDigit(COmnifontCharRecognizer& r) {

@@ -1,5 +1,5 @@
 // The structural checks of the omnifont recognizer: sorting of the first two variants,
-// approval, and the merge, comma, "one" and letter-or-digit checks. The gating of each stage
+// approval, and the merge, comma, "one", letter-or-digit and exclamation checks. The gating of each stage
 // and the parts that need no program (the comma's shape rule, the built-in "one" test) live
 // here; what runs a structural program goes through IOmnifontStructuralChecks, which the
 // structural runtime implements for a line's structural pattern set. Without one, every stage
@@ -67,4 +67,16 @@ void CheckLetterOrDigit(COmnifontCharRecognizer& r);
 // The built-in shape test of the "one": true when the raster looks like a serif "1" whose flag
 // reaches left of its foot.
 bool BuiltInOneTest(const CRLEImage& raster);
+
+// The empty rows between a glyph's ink rows: one in its lower half is the gap above the dot of
+// a "!", one in its upper half the gap below the dot of an "i".
+struct SRowGaps {
+    bool upper = false, lower = false;
+};
+SRowGaps RowGaps(const CRLEImage& raster);
+// A "!" read first from a glyph without a gap in its lower half cannot be one: a worn or thin
+// book face's l (no gap at all) and i (its dot above the stem) come closest to the narrow "!"
+// patterns. The "!" goes one place down, behind the next reading, or behind an "i" of the list
+// when the glyph has a gap in its upper half, which then takes the "!"'s weight.
+void CheckExclamation(COmnifontCharRecognizer& r);
 }  // namespace StructuralChecks
