@@ -286,6 +286,7 @@ void CDiffComparator::CompareVariantList(std::vector<CContextVariant>& list)
         items.push_back(item);
     }
     m_items = &items;
+    RankingBoundary(true);
     try {
         Sort(items);
         for (size_t k = items.size(); k-- > 1;) {
@@ -337,9 +338,11 @@ void CDiffComparator::CompareVariantList(std::vector<CContextVariant>& list)
         }
         list = std::move(rebuilt);
     } catch (...) {
+        RankingBoundary(false);
         m_items = nullptr;
         throw;
     }
+    RankingBoundary(false);
     m_items = nullptr;
 }
 
@@ -422,6 +425,7 @@ void CDiffComparator::CompareItems(std::vector<SComparisonItem>& items)
     if (items.empty()) return;
     m_mode = 1;
     m_items = &items;
+    RankingBoundary(true);
     try {
         for (SComparisonItem& item : items) item.variant->Flags &= ~BonusApplied;
         for (SComparisonItem& item : items) {
@@ -440,10 +444,12 @@ void CDiffComparator::CompareItems(std::vector<SComparisonItem>& items)
         Reduce(items);
         if (items.size() > 1) MarkFirstDifference(items);
     } catch (...) {
+        RankingBoundary(false);
         m_items = nullptr;
         m_mode = 0;
         throw;
     }
+    RankingBoundary(false);
     m_items = nullptr;
     m_mode = 0;
 }

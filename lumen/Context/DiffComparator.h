@@ -146,6 +146,10 @@ protected:
     // towards the end while the comparison says the one after it is better, at most window
     // places. Internal error on an empty array.
     void Rank(std::vector<SComparisonItem>& items, int window);
+    // Called as CompareVariantList or CompareItems begins (true) and ends (false, also when it
+    // throws); nested calls nest. While one runs the readings' letters and their fragments do
+    // not change, so what a subclass learns of them in between may be kept until it ends.
+    virtual void RankingBoundary(bool /*begins*/) noexcept {}
 
 private:
     struct SDecision {
