@@ -151,6 +151,21 @@ int32_t TrigramPenalty(const CContextVariant& v)
     return cls == 1 ? kClassOne[i] : kOther[i];
 }
 
+// The facts of one reading a ranking keeps (see RankingFacts).
+enum EKeptFact { KF_UnexpectedDigits, KF_AccentMismatches, KF_ConditionalGarbage };
+
+template <class F>
+int32_t Kept(const CFragmentComparator& c, const CContextVariant& v, EKeptFact k, F make)
+{
+    CFragmentComparator::SReadingFacts* f = c.RankingFacts(v);
+    if (f == nullptr) return make();
+    if ((f->made & (1u << k)) == 0) {
+        f->values[k] = make();
+        f->made |= 1u << k;
+    }
+    return f->values[k];
+}
+
 int32_t UnexpectedDigits(const CFragmentComparator& c, const CContextVariant* v)
 {
     if (v == nullptr) MRW_INTERNAL_ERROR();
@@ -459,7 +474,11 @@ int32_t CFragmentComparator::UnexpectedDigitsCompare(CDiffComparator& c, const S
 {
     if (!Valid(r.contextA) || !Valid(r.contextB)) return 0;
     const CFragmentComparator& self = Self(c);
-    return UnexpectedDigits(self, r.b) - UnexpectedDigits(self, r.a);
+    if (r.a == nullptr || r.b == nullptr) MRW_INTERNAL_ERROR();
+    auto digits = [&](const CContextVariant* v) {
+        return Kept(self, *v, KF_UnexpectedDigits, [&] { return UnexpectedDigits(self, v); });
+    };
+    return digits(r.b) - digits(r.a);
 }
 
 int32_t CFragmentComparator::ListingLetterDigitCompare(CDiffComparator& c, const SRuleArgs& r)
@@ -516,13 +535,19 @@ int32_t CFragmentComparator::ListingLetterDigitCompare(CDiffComparator& c, const
 int32_t CFragmentComparator::DiacriticsCompare(CDiffComparator& c, const SRuleArgs& r)
 {
     const CFragmentComparator& self = Self(c);
-    return AccentMismatches(self, *r.a) - AccentMismatches(self, *r.b);
+    auto mismatches = [&](const CContextVariant& v) {
+        return Kept(self, v, KF_AccentMismatches, [&] { return AccentMismatches(self, v); });
+    };
+    return mismatches(*r.a) - mismatches(*r.b);
 }
 
 int32_t CFragmentComparator::ConditionalGarbageCompare(CDiffComparator& c, const SRuleArgs& r)
 {
     const CFragmentComparator& self = Self(c);
-    return ConditionalGarbage(self, *r.b) - ConditionalGarbage(self, *r.a);
+    auto garbage = [&](const CContextVariant& v) {
+        return Kept(self, v, KF_ConditionalGarbage, [&] { return int32_t(ConditionalGarbage(self, v)); });
+    };
+    return garbage(*r.b) - garbage(*r.a);
 }
 
 // ---- kind 4 ----------------------------------------------------------------------------------

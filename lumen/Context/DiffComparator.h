@@ -156,6 +156,14 @@ private:
         int64_t total;
         bool keepsOrder;
     };
+    // The comparison map's pair rules (kinds 3 and 4) and stretch rules in map order, gathered
+    // once a ranking; outside one the map itself is walked.
+    struct SComparisonRules {
+        const SRuleMap* map = nullptr;
+        std::vector<RuleHandler> pairs, stretches;
+    };
+    const SComparisonRules& ComparisonRules();
+    void Ranking(bool begins) noexcept;
     int64_t SumBonus(const SRuleMap& map, const SComparisonItem& item, int64_t limit);
     int64_t SumPairs(const SComparisonItem& a, const SComparisonItem& b);
     int64_t SumStretches(const SComparisonItem& a, const SComparisonItem& b);
@@ -172,6 +180,8 @@ private:
     std::vector<SComparisonItem>* m_items = nullptr;
     int m_mode = 0;
     STuning m_tuning = ProfileA;
+    int m_rankings = 0;  // rankings running (they may nest)
+    SComparisonRules m_rules;
 };
 
 // Saturates a 64-bit value to 32 bits.

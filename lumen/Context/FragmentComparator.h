@@ -11,6 +11,7 @@
 #pragma once
 
 #include <cstdint>
+#include <unordered_map>
 #include <vector>
 
 #include "lumen/Context/DiffComparator.h"
@@ -99,6 +100,19 @@ public:
     }
     const CTranslationTable& TranslationsTable() const { return Translations(); }
 
+    // What a ranking keeps of one reading for the rules that weigh each reading on its own:
+    // values[k] is made when bit k of made is set. Kept by the reading's address, and made empty
+    // again when its letters' storage, length, core or flags differ.
+    struct SReadingFacts {
+        const void* storage = nullptr;
+        int length = 0, coreBegin = 0, coreEnd = 0;
+        uint32_t flags = 0;
+        uint32_t made = 0;
+        int32_t values[4] = {};
+    };
+    // v's facts while a ranking runs (valid until it ends); null outside one.
+    SReadingFacts* RankingFacts(const LineFrag::CContextVariant& v) const;
+
     // The rules. Each takes the arguments of its kind; the comparator is a CFragmentComparator.
     static int32_t BadPunctuatorsBonus(CDiffComparator& c, const SRuleArgs& r);
     static int32_t BadInnerPunctBonus(CDiffComparator& c, const SRuleArgs& r);
@@ -153,11 +167,14 @@ protected:
     virtual bool LanguageTestWithoutLanguage() const;
     // The translations the accent rule looks a letter's grapheme up in.
     virtual const CTranslationTable& Translations() const;
+    void RankingBoundary(bool begins) noexcept override;
 
 private:
     SFragmentFacts m_fragment;
     bool m_digitContext = false;
     bool m_languageNeutral = false;
+    int m_rankings = 0;  // rankings running (they may nest)
+    mutable std::unordered_map<const LineFrag::CContextVariant*, SReadingFacts> m_readingFacts;
 };
 
 // Whether v's model is of kind k; a reading without model is the emergency model's.

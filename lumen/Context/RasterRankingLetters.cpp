@@ -39,6 +39,7 @@ CRasterFragmentComparator::SLettersMemo& CRasterFragmentComparator::LettersMemo(
 
 void CRasterFragmentComparator::RankingBoundary(bool begins) noexcept
 {
+    CFragmentComparator::RankingBoundary(begins);
     m_rankings = begins ? m_rankings + 1 : std::max(m_rankings - 1, 0);
     // Only the outermost ranking's ends forget: an inner one's readers may still hold letters.
     if (m_rankings == (begins ? 1 : 0) && m_letters != nullptr) m_letters->entries.clear();
