@@ -151,21 +151,6 @@ int32_t TrigramPenalty(const CContextVariant& v)
     return cls == 1 ? kClassOne[i] : kOther[i];
 }
 
-// The facts of one reading a ranking keeps (see RankingFacts).
-enum EKeptFact { KF_UnexpectedDigits, KF_AccentMismatches, KF_ConditionalGarbage };
-
-template <class F>
-int32_t Kept(const CFragmentComparator& c, const CContextVariant& v, EKeptFact k, F make)
-{
-    CFragmentComparator::SReadingFacts* f = c.RankingFacts(v);
-    if (f == nullptr) return make();
-    if ((f->made & (1u << k)) == 0) {
-        f->values[k] = make();
-        f->made |= 1u << k;
-    }
-    return f->values[k];
-}
-
 int32_t UnexpectedDigits(const CFragmentComparator& c, const CContextVariant* v)
 {
     if (v == nullptr) MRW_INTERNAL_ERROR();
@@ -476,7 +461,8 @@ int32_t CFragmentComparator::UnexpectedDigitsCompare(CDiffComparator& c, const S
     const CFragmentComparator& self = Self(c);
     if (r.a == nullptr || r.b == nullptr) MRW_INTERNAL_ERROR();
     auto digits = [&](const CContextVariant* v) {
-        return Kept(self, *v, KF_UnexpectedDigits, [&] { return UnexpectedDigits(self, v); });
+        return self.KeptFact(*v, CFragmentComparator::SReadingFacts::UnexpectedDigits,
+                             [&] { return UnexpectedDigits(self, v); });
     };
     return digits(r.b) - digits(r.a);
 }
@@ -536,7 +522,8 @@ int32_t CFragmentComparator::DiacriticsCompare(CDiffComparator& c, const SRuleAr
 {
     const CFragmentComparator& self = Self(c);
     auto mismatches = [&](const CContextVariant& v) {
-        return Kept(self, v, KF_AccentMismatches, [&] { return AccentMismatches(self, v); });
+        return self.KeptFact(v, CFragmentComparator::SReadingFacts::AccentMismatches,
+                             [&] { return AccentMismatches(self, v); });
     };
     return mismatches(*r.a) - mismatches(*r.b);
 }
@@ -545,7 +532,8 @@ int32_t CFragmentComparator::ConditionalGarbageCompare(CDiffComparator& c, const
 {
     const CFragmentComparator& self = Self(c);
     auto garbage = [&](const CContextVariant& v) {
-        return Kept(self, v, KF_ConditionalGarbage, [&] { return int32_t(ConditionalGarbage(self, v)); });
+        return self.KeptFact(v, CFragmentComparator::SReadingFacts::ConditionalGarbage,
+                             [&] { return int32_t(ConditionalGarbage(self, v)); });
     };
     return garbage(*r.b) - garbage(*r.a);
 }

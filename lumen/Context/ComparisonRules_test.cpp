@@ -167,10 +167,10 @@ TEST_F(ComparisonRules, PairRules)
         args.contextB = &contextB;
         EXPECT_EQ(c.rule(local, args), c.expected) << c.what;
         // Inside a ranking, where what a rule reads of each reading is kept, the answer stays.
-        local.Ranking(true);
+        local.RankByHand(true);
         EXPECT_EQ(c.rule(local, args), c.expected) << c.what << " (ranking)";
         EXPECT_EQ(c.rule(local, args), c.expected) << c.what << " (ranking, kept)";
-        local.Ranking(false);
+        local.RankByHand(false);
     }
 }
 
@@ -186,18 +186,18 @@ TEST_F(ComparisonRules, ARankingKeepsWhatItReadOfAReadingUntilItEnds)
     SRuleArgs args;
     args.a = &clean;
     args.b = &dirty;
-    comparator.Ranking(true);
+    comparator.RankByHand(true);
     EXPECT_EQ(C::ConditionalGarbageCompare(comparator, args), 0);
     comparator.arcs[Arc(7)].garbageFlags = SArcFacts::ConditionalGarbage;
     EXPECT_EQ(C::ConditionalGarbageCompare(comparator, args), 0) << "kept while the ranking runs";
     dirty.Flags |= CContextVariant::CV_Spelled;
     EXPECT_EQ(C::ConditionalGarbageCompare(comparator, args), 1) << "a reading whose flags changed is read again";
     comparator.arcs[Arc(7)].garbageFlags = 0;
-    comparator.Ranking(false);
+    comparator.RankByHand(false);
     EXPECT_EQ(comparator.RankingFacts(dirty), nullptr);
-    comparator.Ranking(true);
+    comparator.RankByHand(true);
     EXPECT_EQ(C::ConditionalGarbageCompare(comparator, args), 0) << "a new ranking reads afresh";
-    comparator.Ranking(false);
+    comparator.RankByHand(false);
     comparator.Detach();
 }
 

@@ -151,7 +151,7 @@ SRuleArgs PairArgs(const SComparisonItem& a, const SComparisonItem& b)
 void CDiffComparator::Ranking(bool begins) noexcept
 {
     m_rankings = begins ? m_rankings + 1 : std::max(m_rankings - 1, 0);
-    if (m_rankings == (begins ? 1 : 0)) m_rules.map = nullptr;
+    if (OutermostRanking(begins)) m_rules.map = nullptr;
     RankingBoundary(begins);
 }
 

@@ -135,6 +135,7 @@ public:
     int Mode() const noexcept { return m_mode; }
     const STuning& Tuning() const noexcept { return m_tuning; }
     const IComparatorOwner* Owner() const noexcept { return m_owner; }
+    bool IsRanking() const noexcept { return m_rankings > 0; }
 
 protected:
     // The flag word of the current parameters (0 without a session).
@@ -146,10 +147,14 @@ protected:
     // towards the end while the comparison says the one after it is better, at most window
     // places. Internal error on an empty array.
     void Rank(std::vector<SComparisonItem>& items, int window);
-    // Called as CompareVariantList or CompareItems begins (true) and ends (false, also when it
-    // throws); nested calls nest. While one runs the readings' letters and their fragments do
-    // not change, so what a subclass learns of them in between may be kept until it ends.
+    // Begins (true) or ends (false) a ranking: CompareVariantList and CompareItems run within
+    // one, also when they throw; rankings nest. While one runs the readings' letters and their
+    // fragments do not change, so what is learnt of them in between may be kept until it ends.
+    void Ranking(bool begins) noexcept;
+    // Called by Ranking once the count of rankings running has moved.
     virtual void RankingBoundary(bool /*begins*/) noexcept {}
+    // Whether the ranking that begins or ends is the outermost one.
+    bool OutermostRanking(bool begins) const noexcept { return m_rankings == (begins ? 1 : 0); }
 
 private:
     struct SDecision {
@@ -163,7 +168,6 @@ private:
         std::vector<RuleHandler> pairs, stretches;
     };
     const SComparisonRules& ComparisonRules();
-    void Ranking(bool begins) noexcept;
     int64_t SumBonus(const SRuleMap& map, const SComparisonItem& item, int64_t limit);
     int64_t SumPairs(const SComparisonItem& a, const SComparisonItem& b);
     int64_t SumStretches(const SComparisonItem& a, const SComparisonItem& b);

@@ -176,14 +176,13 @@ void CFragmentComparator::Attach(const CContextFragment* fragment, const CContex
 void CFragmentComparator::RankingBoundary(bool begins) noexcept
 {
     CDiffComparator::RankingBoundary(begins);
-    m_rankings = begins ? m_rankings + 1 : std::max(m_rankings - 1, 0);
     // Only the outermost ranking's ends forget: an inner one's readers may still hold facts.
-    if (m_rankings == (begins ? 1 : 0)) m_readingFacts.clear();
+    if (OutermostRanking(begins)) m_readingFacts.clear();
 }
 
 CFragmentComparator::SReadingFacts* CFragmentComparator::RankingFacts(const CContextVariant& v) const
 {
-    if (m_rankings == 0) return nullptr;
+    if (!IsRanking()) return nullptr;
     SReadingFacts& f = m_readingFacts[&v];
     if (f.storage != v.Letters || f.length != v.Length || f.coreBegin != v.CoreBegin || f.coreEnd != v.CoreEnd ||
         f.flags != v.Flags) {

@@ -104,6 +104,7 @@ public:
     // values[k] is made when bit k of made is set. Kept by the reading's address, and made empty
     // again when its letters' storage, length, core or flags differ.
     struct SReadingFacts {
+        enum ESlot { UnexpectedDigits, AccentMismatches, ConditionalGarbage, CaseRank };
         const void* storage = nullptr;
         int length = 0, coreBegin = 0, coreEnd = 0;
         uint32_t flags = 0;
@@ -112,6 +113,19 @@ public:
     };
     // v's facts while a ranking runs (valid until it ends); null outside one.
     SReadingFacts* RankingFacts(const LineFrag::CContextVariant& v) const;
+    // The value of v in slot: kept while a ranking runs, made by make() at its first request;
+    // outside a ranking always made.
+    template <class F>
+    int32_t KeptFact(const LineFrag::CContextVariant& v, SReadingFacts::ESlot slot, F make) const
+    {
+        SReadingFacts* f = RankingFacts(v);
+        if (f == nullptr) return make();
+        if ((f->made & (1u << slot)) == 0) {
+            f->values[slot] = make();
+            f->made |= 1u << slot;
+        }
+        return f->values[slot];
+    }
 
     // The rules. Each takes the arguments of its kind; the comparator is a CFragmentComparator.
     static int32_t BadPunctuatorsBonus(CDiffComparator& c, const SRuleArgs& r);
@@ -173,7 +187,6 @@ private:
     SFragmentFacts m_fragment;
     bool m_digitContext = false;
     bool m_languageNeutral = false;
-    int m_rankings = 0;  // rankings running (they may nest)
     mutable std::unordered_map<const LineFrag::CContextVariant*, SReadingFacts> m_readingFacts;
 };
 

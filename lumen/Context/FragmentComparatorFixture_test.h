@@ -122,7 +122,7 @@ public:
         Attach(reinterpret_cast<const CContextFragment*>(this), nullptr);
     }
     // Begins or ends a ranking as the comparator's own rankings do.
-    void Ranking(bool begins) noexcept { RankingBoundary(begins); }
+    void RankByHand(bool begins) noexcept { Ranking(begins); }
 
     SFragmentFacts facts;
     uint32_t paramsFlags = 0;

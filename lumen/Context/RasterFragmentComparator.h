@@ -167,7 +167,6 @@ public:
     SRasterVariantFacts ChosenVariant(const LineFrag::CContextVariant& v, int i) const;
     // What Raster::RankingLetters keeps of the readings while a ranking runs (see there).
     struct SLettersMemo;
-    bool IsRanking() const noexcept { return m_rankings > 0; }
     SLettersMemo& LettersMemo() const;
     // The letter height of v: its context's height when valid, else the x-height, else (with
     // capitalFallback) the capital height when that is not positive either.
@@ -337,7 +336,6 @@ protected:
 
 private:
     SRasterWordFacts m_word;
-    int m_rankings = 0;  // rankings running (they may nest)
     mutable std::unique_ptr<SLettersMemo> m_letters;
     // The global geometry penalty of each reading, computed once per reading (by Id).
     mutable std::unordered_map<uint32_t, int32_t> m_globalGeometry;

@@ -40,9 +40,8 @@ CRasterFragmentComparator::SLettersMemo& CRasterFragmentComparator::LettersMemo(
 void CRasterFragmentComparator::RankingBoundary(bool begins) noexcept
 {
     CFragmentComparator::RankingBoundary(begins);
-    m_rankings = begins ? m_rankings + 1 : std::max(m_rankings - 1, 0);
     // Only the outermost ranking's ends forget: an inner one's readers may still hold letters.
-    if (m_rankings == (begins ? 1 : 0) && m_letters != nullptr) m_letters->entries.clear();
+    if (OutermostRanking(begins) && m_letters != nullptr) m_letters->entries.clear();
 }
 
 const std::vector<Raster::SRasterLetter>& Raster::RankingLetters(const CRasterFragmentComparator& c,

@@ -275,7 +275,7 @@ namespace {
 // A comparator that counts the fragments it reads and runs rankings by hand.
 class CCountingComparator : public CFakeRasterComparator {
 public:
-    void Ranking(bool begins) noexcept { RankingBoundary(begins); }
+    void RankByHand(bool begins) noexcept { Ranking(begins); }
     mutable int reads = 0;
 
 protected:
@@ -320,13 +320,13 @@ TEST(ZeroLetterO, ARankingReadsTheFragmentsOfEachReadingOnce)
     EXPECT_TRUE(SameLetters(scratch, R::LettersOf(c, v)));
 
     c.reads = 0;
-    c.Ranking(true);
-    c.Ranking(true);
+    c.RankByHand(true);
+    c.RankByHand(true);
     const std::vector<SRasterLetter>& kept = R::RankingLetters(c, v, scratch);
     EXPECT_EQ(&R::RankingLetters(c, v, scratch), &kept);
     EXPECT_TRUE(SameLetters(kept, R::LettersOf(c, v)));
     c.reads = 0;
-    c.Ranking(false);
+    c.RankByHand(false);
     R::RankingLetters(c, v, scratch);
     EXPECT_EQ(c.reads, 0) << "an inner ranking's end keeps what the outer one read";
 
@@ -335,12 +335,12 @@ TEST(ZeroLetterO, ARankingReadsTheFragmentsOfEachReadingOnce)
     EXPECT_EQ(c.reads, 2);
     ASSERT_EQ(rebuilt.size(), 2u);
     EXPECT_EQ(rebuilt[1].text, u"2");
-    c.Ranking(false);
+    c.RankByHand(false);
 
     c.arcs[Arc(1)].left = 99;
-    c.Ranking(true);
+    c.RankByHand(true);
     EXPECT_EQ(R::RankingLetters(c, v, scratch)[0].left, 99) << "a new ranking reads the fragments again";
-    c.Ranking(false);
+    c.RankByHand(false);
     c.Detach();
 }
 
