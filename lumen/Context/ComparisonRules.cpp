@@ -459,7 +459,12 @@ int32_t CFragmentComparator::UnexpectedDigitsCompare(CDiffComparator& c, const S
 {
     if (!Valid(r.contextA) || !Valid(r.contextB)) return 0;
     const CFragmentComparator& self = Self(c);
-    return UnexpectedDigits(self, r.b) - UnexpectedDigits(self, r.a);
+    if (r.a == nullptr || r.b == nullptr) MRW_INTERNAL_ERROR();
+    auto digits = [&](const CContextVariant* v) {
+        return self.KeptFact(*v, CFragmentComparator::SReadingFacts::UnexpectedDigits,
+                             [&] { return UnexpectedDigits(self, v); });
+    };
+    return digits(r.b) - digits(r.a);
 }
 
 int32_t CFragmentComparator::ListingLetterDigitCompare(CDiffComparator& c, const SRuleArgs& r)
@@ -516,13 +521,21 @@ int32_t CFragmentComparator::ListingLetterDigitCompare(CDiffComparator& c, const
 int32_t CFragmentComparator::DiacriticsCompare(CDiffComparator& c, const SRuleArgs& r)
 {
     const CFragmentComparator& self = Self(c);
-    return AccentMismatches(self, *r.a) - AccentMismatches(self, *r.b);
+    auto mismatches = [&](const CContextVariant& v) {
+        return self.KeptFact(v, CFragmentComparator::SReadingFacts::AccentMismatches,
+                             [&] { return AccentMismatches(self, v); });
+    };
+    return mismatches(*r.a) - mismatches(*r.b);
 }
 
 int32_t CFragmentComparator::ConditionalGarbageCompare(CDiffComparator& c, const SRuleArgs& r)
 {
     const CFragmentComparator& self = Self(c);
-    return ConditionalGarbage(self, *r.b) - ConditionalGarbage(self, *r.a);
+    auto garbage = [&](const CContextVariant& v) {
+        return self.KeptFact(v, CFragmentComparator::SReadingFacts::ConditionalGarbage,
+                             [&] { return int32_t(ConditionalGarbage(self, v)); });
+    };
+    return garbage(*r.b) - garbage(*r.a);
 }
 
 // ---- kind 4 ----------------------------------------------------------------------------------

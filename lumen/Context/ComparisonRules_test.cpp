@@ -166,7 +166,39 @@ TEST_F(ComparisonRules, PairRules)
         args.b = &b;
         args.contextB = &contextB;
         EXPECT_EQ(c.rule(local, args), c.expected) << c.what;
+        // Inside a ranking, where what a rule reads of each reading is kept, the answer stays.
+        local.RankByHand(true);
+        EXPECT_EQ(c.rule(local, args), c.expected) << c.what << " (ranking)";
+        EXPECT_EQ(c.rule(local, args), c.expected) << c.what << " (ranking, kept)";
+        local.RankByHand(false);
     }
+}
+
+// What a ranking keeps of a reading is made again for a reading changed in place, and read
+// afresh by the next ranking.
+TEST_F(ComparisonRules, ARankingKeepsWhatItReadOfAReadingUntilItEnds)
+{
+    static const CTestModel english(EModelKind::Word, "EnglishUnitedStates");
+    comparator.AttachWith({});
+    EXPECT_EQ(comparator.RankingFacts(Make({{u"a"}, &english})), nullptr);
+    CContextVariant clean = Make({{u"a"}, &english});
+    CContextVariant dirty = Make({{u"a"}, &english, 0, 0, -1, {}, {7}});
+    SRuleArgs args;
+    args.a = &clean;
+    args.b = &dirty;
+    comparator.RankByHand(true);
+    EXPECT_EQ(C::ConditionalGarbageCompare(comparator, args), 0);
+    comparator.arcs[Arc(7)].garbageFlags = SArcFacts::ConditionalGarbage;
+    EXPECT_EQ(C::ConditionalGarbageCompare(comparator, args), 0) << "kept while the ranking runs";
+    dirty.Flags |= CContextVariant::CV_Spelled;
+    EXPECT_EQ(C::ConditionalGarbageCompare(comparator, args), 1) << "a reading whose flags changed is read again";
+    comparator.arcs[Arc(7)].garbageFlags = 0;
+    comparator.RankByHand(false);
+    EXPECT_EQ(comparator.RankingFacts(dirty), nullptr);
+    comparator.RankByHand(true);
+    EXPECT_EQ(C::ConditionalGarbageCompare(comparator, args), 0) << "a new ranking reads afresh";
+    comparator.RankByHand(false);
+    comparator.Detach();
 }
 
 // Expected values from testdata/spelling_compare.py (exact fractions, halves away from zero).

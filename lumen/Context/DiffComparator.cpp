@@ -148,10 +148,37 @@ SRuleArgs PairArgs(const SComparisonItem& a, const SComparisonItem& b)
 
 }  // namespace
 
+void CDiffComparator::Ranking(bool begins) noexcept
+{
+    m_rankings = begins ? m_rankings + 1 : std::max(m_rankings - 1, 0);
+    if (OutermostRanking(begins)) m_rules.map = nullptr;
+    RankingBoundary(begins);
+}
+
+const CDiffComparator::SComparisonRules& CDiffComparator::ComparisonRules()
+{
+    const SRuleMap& map = ComparisonMap();
+    if (m_rules.map == &map) return m_rules;
+    m_rules.map = nullptr;
+    m_rules.pairs.clear();
+    m_rules.stretches.clear();
+    for (const SRuleMap* m = &map; m != nullptr; m = m->base)
+        for (const SRuleEntry* e = m->entries; e->kind != RK_End; ++e) {
+            if (e->kind == RK_Pair || e->kind == RK_LinkPair) m_rules.pairs.push_back(e->handler);
+            if (e->kind == RK_Stretch) m_rules.stretches.push_back(e->handler);
+        }
+    m_rules.map = &map;
+    return m_rules;
+}
+
 int64_t CDiffComparator::SumPairs(const SComparisonItem& a, const SComparisonItem& b)
 {
     int64_t sum = 0;
     const SRuleArgs args = PairArgs(a, b);
+    if (m_rankings > 0) {
+        for (RuleHandler handler : ComparisonRules().pairs) sum += handler(*this, args);
+        return sum;
+    }
     for (const SRuleMap* m = &ComparisonMap(); m != nullptr; m = m->base)
         for (const SRuleEntry* e = m->entries; e->kind != RK_End; ++e)
             if (e->kind == RK_Pair || e->kind == RK_LinkPair) sum += e->handler(*this, args);
@@ -205,9 +232,13 @@ int64_t CDiffComparator::SumStretches(const SComparisonItem& a, const SCompariso
             args.contextB = &b.context;
             args.firstB = y;
             args.closingB = j;
-            for (const SRuleMap* m = &ComparisonMap(); m != nullptr; m = m->base)
-                for (const SRuleEntry* e = m->entries; e->kind != RK_End; ++e)
-                    if (e->kind == RK_Stretch) sum += e->handler(*this, args);
+            if (m_rankings > 0) {
+                for (RuleHandler handler : ComparisonRules().stretches) sum += handler(*this, args);
+            } else {
+                for (const SRuleMap* m = &ComparisonMap(); m != nullptr; m = m->base)
+                    for (const SRuleEntry* e = m->entries; e->kind != RK_End; ++e)
+                        if (e->kind == RK_Stretch) sum += e->handler(*this, args);
+            }
         }
         x = NextArcLetter(A, x);
         y = NextArcLetter(B, y);
@@ -286,6 +317,7 @@ void CDiffComparator::CompareVariantList(std::vector<CContextVariant>& list)
         items.push_back(item);
     }
     m_items = &items;
+    Ranking(true);
     try {
         Sort(items);
         for (size_t k = items.size(); k-- > 1;) {
@@ -337,9 +369,11 @@ void CDiffComparator::CompareVariantList(std::vector<CContextVariant>& list)
         }
         list = std::move(rebuilt);
     } catch (...) {
+        Ranking(false);
         m_items = nullptr;
         throw;
     }
+    Ranking(false);
     m_items = nullptr;
 }
 
@@ -422,6 +456,7 @@ void CDiffComparator::CompareItems(std::vector<SComparisonItem>& items)
     if (items.empty()) return;
     m_mode = 1;
     m_items = &items;
+    Ranking(true);
     try {
         for (SComparisonItem& item : items) item.variant->Flags &= ~BonusApplied;
         for (SComparisonItem& item : items) {
@@ -440,10 +475,12 @@ void CDiffComparator::CompareItems(std::vector<SComparisonItem>& items)
         Reduce(items);
         if (items.size() > 1) MarkFirstDifference(items);
     } catch (...) {
+        Ranking(false);
         m_items = nullptr;
         m_mode = 0;
         throw;
     }
+    Ranking(false);
     m_items = nullptr;
     m_mode = 0;
 }

@@ -135,6 +135,7 @@ public:
     int Mode() const noexcept { return m_mode; }
     const STuning& Tuning() const noexcept { return m_tuning; }
     const IComparatorOwner* Owner() const noexcept { return m_owner; }
+    bool IsRanking() const noexcept { return m_rankings > 0; }
 
 protected:
     // The flag word of the current parameters (0 without a session).
@@ -146,12 +147,27 @@ protected:
     // towards the end while the comparison says the one after it is better, at most window
     // places. Internal error on an empty array.
     void Rank(std::vector<SComparisonItem>& items, int window);
+    // Begins (true) or ends (false) a ranking: CompareVariantList and CompareItems run within
+    // one, also when they throw; rankings nest. While one runs the readings' letters and their
+    // fragments do not change, so what is learnt of them in between may be kept until it ends.
+    void Ranking(bool begins) noexcept;
+    // Called by Ranking once the count of rankings running has moved.
+    virtual void RankingBoundary(bool /*begins*/) noexcept {}
+    // Whether the ranking that begins or ends is the outermost one.
+    bool OutermostRanking(bool begins) const noexcept { return m_rankings == (begins ? 1 : 0); }
 
 private:
     struct SDecision {
         int64_t total;
         bool keepsOrder;
     };
+    // The comparison map's pair rules (kinds 3 and 4) and stretch rules in map order, gathered
+    // once a ranking; outside one the map itself is walked.
+    struct SComparisonRules {
+        const SRuleMap* map = nullptr;
+        std::vector<RuleHandler> pairs, stretches;
+    };
+    const SComparisonRules& ComparisonRules();
     int64_t SumBonus(const SRuleMap& map, const SComparisonItem& item, int64_t limit);
     int64_t SumPairs(const SComparisonItem& a, const SComparisonItem& b);
     int64_t SumStretches(const SComparisonItem& a, const SComparisonItem& b);
@@ -168,6 +184,8 @@ private:
     std::vector<SComparisonItem>* m_items = nullptr;
     int m_mode = 0;
     STuning m_tuning = ProfileA;
+    int m_rankings = 0;  // rankings running (they may nest)
+    SComparisonRules m_rules;
 };
 
 // Saturates a 64-bit value to 32 bits.

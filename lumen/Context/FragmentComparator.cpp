@@ -173,6 +173,29 @@ void CFragmentComparator::Attach(const CContextFragment* fragment, const CContex
     m_languageNeutral = (m_fragment.textType & 0x800) != 0;
 }
 
+void CFragmentComparator::RankingBoundary(bool begins) noexcept
+{
+    CDiffComparator::RankingBoundary(begins);
+    // Only the outermost ranking's ends forget: an inner one's readers may still hold facts.
+    if (OutermostRanking(begins)) m_readingFacts.clear();
+}
+
+CFragmentComparator::SReadingFacts* CFragmentComparator::RankingFacts(const CContextVariant& v) const
+{
+    if (!IsRanking()) return nullptr;
+    SReadingFacts& f = m_readingFacts[&v];
+    if (f.storage != v.Letters || f.length != v.Length || f.coreBegin != v.CoreBegin || f.coreEnd != v.CoreEnd ||
+        f.flags != v.Flags) {
+        f = SReadingFacts{};
+        f.storage = v.Letters;
+        f.length = v.Length;
+        f.coreBegin = v.CoreBegin;
+        f.coreEnd = v.CoreEnd;
+        f.flags = v.Flags;
+    }
+    return &f;
+}
+
 namespace {
 
 const CContextAnalyzer* AnalyzerOf(const IComparatorOwner* owner) { return dynamic_cast<const CContextAnalyzer*>(owner); }

@@ -11,6 +11,7 @@
 #pragma once
 
 #include <cstdint>
+#include <unordered_map>
 #include <vector>
 
 #include "lumen/Context/DiffComparator.h"
@@ -99,6 +100,33 @@ public:
     }
     const CTranslationTable& TranslationsTable() const { return Translations(); }
 
+    // What a ranking keeps of one reading for the rules that weigh each reading on its own:
+    // values[k] is made when bit k of made is set. Kept by the reading's address, and made empty
+    // again when its letters' storage, length, core or flags differ.
+    struct SReadingFacts {
+        enum ESlot { UnexpectedDigits, AccentMismatches, ConditionalGarbage, CaseRank };
+        const void* storage = nullptr;
+        int length = 0, coreBegin = 0, coreEnd = 0;
+        uint32_t flags = 0;
+        uint32_t made = 0;
+        int32_t values[4] = {};
+    };
+    // v's facts while a ranking runs (valid until it ends); null outside one.
+    SReadingFacts* RankingFacts(const LineFrag::CContextVariant& v) const;
+    // The value of v in slot: kept while a ranking runs, made by make() at its first request;
+    // outside a ranking always made.
+    template <class F>
+    int32_t KeptFact(const LineFrag::CContextVariant& v, SReadingFacts::ESlot slot, F make) const
+    {
+        SReadingFacts* f = RankingFacts(v);
+        if (f == nullptr) return make();
+        if ((f->made & (1u << slot)) == 0) {
+            f->values[slot] = make();
+            f->made |= 1u << slot;
+        }
+        return f->values[slot];
+    }
+
     // The rules. Each takes the arguments of its kind; the comparator is a CFragmentComparator.
     static int32_t BadPunctuatorsBonus(CDiffComparator& c, const SRuleArgs& r);
     static int32_t BadInnerPunctBonus(CDiffComparator& c, const SRuleArgs& r);
@@ -153,11 +181,13 @@ protected:
     virtual bool LanguageTestWithoutLanguage() const;
     // The translations the accent rule looks a letter's grapheme up in.
     virtual const CTranslationTable& Translations() const;
+    void RankingBoundary(bool begins) noexcept override;
 
 private:
     SFragmentFacts m_fragment;
     bool m_digitContext = false;
     bool m_languageNeutral = false;
+    mutable std::unordered_map<const LineFrag::CContextVariant*, SReadingFacts> m_readingFacts;
 };
 
 // Whether v's model is of kind k; a reading without model is the emergency model's.

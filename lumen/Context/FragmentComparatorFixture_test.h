@@ -121,6 +121,8 @@ public:
         paramsFlags = params;
         Attach(reinterpret_cast<const CContextFragment*>(this), nullptr);
     }
+    // Begins or ends a ranking as the comparator's own rankings do.
+    void RankByHand(bool begins) noexcept { Ranking(begins); }
 
     SFragmentFacts facts;
     uint32_t paramsFlags = 0;

@@ -31,6 +31,8 @@ public:
         paramsFlags = params;
         Attach(reinterpret_cast<const CContextFragment*>(this), nullptr);
     }
+    // Begins or ends a ranking as the comparator's own rankings do.
+    void RankByHand(bool begins) noexcept { Ranking(begins); }
 
     // The summary of fragment token id (see FragcompTest::Arc).
     SRasterArcFacts& ArcAt(int id) { return arcs[Arc(id)]; }

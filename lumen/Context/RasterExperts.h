@@ -9,6 +9,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <span>
 #include <string_view>
 #include <vector>
@@ -100,6 +101,16 @@ int RateOShape(const SOStatistics& statistics, int32_t w, int32_t h, const Mrw::
 // rectangle where the rule measures a width.
 int32_t CompareLetterOAndZero(SRasterLetters a, SRasterLetters b, uint32_t textType, const SOStatistics& statistics,
                              const Mrw::rational& reference);
+// What that comparison reads of one reading on its own.
+struct SZeroSummary {
+    std::optional<int> widthConsistency;  // as ZeroWidthConsistency; empty for an empty rectangle
+    int trailingZeros = 0;                // TrailingZeroGroupLength
+    int mixedPenalty = 0;                 // MixedZeroPenalty
+};
+SZeroSummary ZeroSummaryOf(SRasterLetters letters);
+// The same comparison, with za and zb the summaries of a and b.
+int32_t CompareLetterOAndZero(SRasterLetters a, SRasterLetters b, const SZeroSummary& za, const SZeroSummary& zb,
+                             uint32_t textType, const SOStatistics& statistics, const Mrw::rational& reference);
 
 // ---- Division of a stretch into two letters or one ----
 
@@ -181,6 +192,15 @@ namespace Raster {
 
 // The letters of v as the experts read them, from the comparator's accessors.
 std::vector<SRasterLetter> LettersOf(const CRasterFragmentComparator& comparator, const LineFrag::CContextVariant& v);
+// The same letters. While a ranking of the comparator runs they are read once a reading (by its
+// address, storage and length) and kept until the ranking ends: the reference holds until then,
+// and the fragments must not change meanwhile. Outside a ranking they are read into scratch.
+const std::vector<SRasterLetter>& RankingLetters(const CRasterFragmentComparator& comparator,
+                                                 const LineFrag::CContextVariant& v,
+                                                 std::vector<SRasterLetter>& scratch);
+// ZeroSummaryOf the reading's RankingLetters, kept alike (letters is their scratch).
+const SZeroSummary& RankingZeroSummary(const CRasterFragmentComparator& comparator, const LineFrag::CContextVariant& v,
+                                       std::vector<SRasterLetter>& letters, SZeroSummary& scratch);
 
 }  // namespace Raster
 

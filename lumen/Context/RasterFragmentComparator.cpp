@@ -468,7 +468,8 @@ int32_t CRasterFragmentComparator::CapitalizationCompare(CDiffComparator& compar
         default: MRW_INTERNAL_ERROR();
         }
     };
-    return rank(*r.b) - rank(*r.a);
+    auto kept = [&](const CContextVariant& v) { return c.KeptFact(v, SReadingFacts::CaseRank, [&] { return rank(v); }); };
+    return kept(*r.b) - kept(*r.a);
 }
 
 int32_t CRasterFragmentComparator::CutScore(const CContextVariant& v, int first, int last) const

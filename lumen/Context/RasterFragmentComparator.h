@@ -12,6 +12,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <unordered_map>
 #include <vector>
@@ -147,7 +148,8 @@ public:
     // Record flags: filled (language and height), and two further states of the height.
     static constexpr uint8_t RecordFilled = 0x02, RecordHeightBit0 = 0x01, RecordHeightBit4 = 0x10;
 
-    explicit CRasterFragmentComparator(const IComparatorOwner* owner) noexcept : CFragmentComparator(owner) {}
+    explicit CRasterFragmentComparator(const IComparatorOwner* owner) noexcept;
+    ~CRasterFragmentComparator() override;
 
     // The fragment comparator's Attach, then the image facts of the word.
     void Attach(const CContextFragment* fragment, const CContextFragment* link) override;
@@ -163,6 +165,9 @@ public:
     SRasterVariantFacts RecVariant(const CImageRecognizer* arc, int index) const { return ReadRecVariant(arc, index); }
     // The recognition variant letter i of v chose.
     SRasterVariantFacts ChosenVariant(const LineFrag::CContextVariant& v, int i) const;
+    // What Raster::RankingLetters keeps of the readings while a ranking runs (see there).
+    struct SLettersMemo;
+    SLettersMemo& LettersMemo() const;
     // The letter height of v: its context's height when valid, else the x-height, else (with
     // capitalFallback) the capital height when that is not positive either.
     int32_t LetterHeight(const SRuleContext* context, bool capitalFallback = false) const;
@@ -326,8 +331,12 @@ protected:
     // members of one accent ring, or both are sticks.
     virtual bool IsAccentPair(int32_t x, int32_t y) const;
 
+protected:
+    void RankingBoundary(bool begins) noexcept override;
+
 private:
     SRasterWordFacts m_word;
+    mutable std::unique_ptr<SLettersMemo> m_letters;
     // The global geometry penalty of each reading, computed once per reading (by Id).
     mutable std::unordered_map<uint32_t, int32_t> m_globalGeometry;
 };

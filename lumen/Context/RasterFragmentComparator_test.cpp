@@ -528,6 +528,18 @@ TEST_F(RasterComparator, CapitalizationCompareRanksLowerTitleCapitalsOther)
             const CContextVariant b = Make({{tb.substr(0, 1), tb.substr(1, 1), tb.substr(2, 1)}, &EnglishWord()});
             EXPECT_EQ(C::CapitalizationCompare(raster, Two(a, b)), j - i) << i << " " << j;
         }
+    // Inside a ranking, where each reading's rank is kept, every answer stays, asked twice.
+    std::vector<CContextVariant> readings;
+    readings.reserve(4);
+    for (const std::u16string& t : texts)
+        readings.push_back(Make({{t.substr(0, 1), t.substr(1, 1), t.substr(2, 1)}, &EnglishWord()}));
+    raster.RankByHand(true);
+    for (int pass = 0; pass < 2; ++pass)
+        for (int i = 0; i < 4; ++i)
+            for (int j = 0; j < 4; ++j)
+                EXPECT_EQ(C::CapitalizationCompare(raster, Two(readings[size_t(i)], readings[size_t(j)])), j - i)
+                    << pass << " " << i << " " << j;
+    raster.RankByHand(false);
 }
 
 TEST_F(RasterComparator, GlobalGeometryIsAskedOnlyWithoutAnXHeightAndOncePerReading)

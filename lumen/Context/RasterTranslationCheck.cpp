@@ -249,7 +249,8 @@ int32_t CRasterFragmentComparator::BadTranslationBonus(CDiffComparator& c, const
 {
     const auto& self = static_cast<const CRasterFragmentComparator&>(c);
     if (r.a == nullptr) return 0;
-    const std::vector<Raster::SRasterLetter> letters = Raster::LettersOf(self, *r.a);
+    std::vector<Raster::SRasterLetter> scratch;
+    const std::vector<Raster::SRasterLetter>& letters = Raster::RankingLetters(self, *r.a, scratch);
     return Raster::TranslationCheckPenalty(CheckOf(self, *r.a, letters, self.LanguageContextOf(*r.a)));
 }
 

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <optional>
 
+#include "lumen/VidOvide/charclasses/ConstantGeneration.h"
 #include "lumen/VidOvide/charclasses/ConstantRegistry.h"
 #include "lumen/VidOvide/charclasses/StartupConstants.h"
 #include "lumen/VidOvide/graphemes/Grapheme.h"
@@ -30,11 +31,16 @@ int32_t GraphemeO()
     return o;
 }
 
+// Read for every pair of readings compared: looked up again only when the constants change.
+struct SZeroSets {
+    const CGraphemeSet& digits = Lumen::ModuleConstants().Get<CGraphemeSet>("RasterFragmentComparatorGraphemes14");
+    const CGraphemeSet& separators = Lumen::ModuleConstants().Get<CGraphemeSet>("RasterFragmentComparatorGraphemes15");
+};
+
 SZeroTables Tables()
 {
-    const Lumen::CConstantRegistry& k = Lumen::ModuleConstants();
-    return {GraphemeO(), k.Get<CGraphemeSet>("RasterFragmentComparatorGraphemes14"),
-            k.Get<CGraphemeSet>("RasterFragmentComparatorGraphemes15")};
+    const SZeroSets& k = Lumen::KeptFromConstants<SZeroSets>();
+    return {GraphemeO(), k.digits, k.separators};
 }
 
 bool Contains(std::u16string_view text, char16_t c) { return text.find(c) != std::u16string_view::npos; }
@@ -190,26 +196,38 @@ int RateOShape(const SOStatistics& s, int32_t w, int32_t h, const rational& refe
     return digit ? -result : result;
 }
 
+SZeroSummary ZeroSummaryOf(SRasterLetters letters)
+{
+    const SZeroTables t = Tables();
+    return {WidthConsistency(letters, t), TrailingZeroGroupLength(letters, t), MixedZeroPenalty(letters, t)};
+}
+
 int32_t CompareLetterOAndZero(SRasterLetters a, SRasterLetters b, uint32_t textType, const SOStatistics& statistics,
                              const rational& reference)
+{
+    return CompareLetterOAndZero(a, b, ZeroSummaryOf(a), ZeroSummaryOf(b), textType, statistics, reference);
+}
+
+int32_t CompareLetterOAndZero(SRasterLetters a, SRasterLetters b, const SZeroSummary& za, const SZeroSummary& zb,
+                             uint32_t textType, const SOStatistics& statistics, const rational& reference)
 {
     if (a.size() != b.size()) return 0;
     for (SRasterLetters v : {a, b})
         for (const SRasterLetter& l : v)
             if (l.text.size() > 1) return 0;
-    const SZeroTables t = Tables();
     if (!(textType & (0x10 | 0x20))) {
-        const std::optional<int> ca = WidthConsistency(a, t), cb = WidthConsistency(b, t);
+        const std::optional<int>& ca = za.widthConsistency;
+        const std::optional<int>& cb = zb.widthConsistency;
         if (!ca || !cb) return 0;
         if (*ca != *cb) return *ca - *cb;
     }
-    const int trailing = TrailingZeroGroupLength(a, t) - TrailingZeroGroupLength(b, t);
+    const int trailing = za.trailingZeros - zb.trailingZeros;
     if (trailing != 0) return trailing;
-    int s = MixedZeroPenalty(a, t);
-    if (s == 0) s = -MixedZeroPenalty(b, t);
+    int s = za.mixedPenalty;
+    if (s == 0) s = -zb.mixedPenalty;
     const bool earlierPenalty = s != 0;
     if (textType & 0x200) return s;
-    const int32_t o = t.o;
+    const int32_t o = GraphemeO();
     for (size_t i = 0; i < a.size(); ++i) {
         const SRasterLetter& la = a[i];
         const SRasterLetter& lb = b[i];
@@ -277,8 +295,13 @@ int32_t CRasterFragmentComparator::OLetterDigitCompare(CDiffComparator& c, const
             if (l.Grapheme == o || text == nullptr || text[0] == 0 || text[0] == u'0') undecided = false;
         }
     if (undecided) return 0;
-    return Raster::CompareLetterOAndZero(Raster::LettersOf(self, *r.a), Raster::LettersOf(self, *r.b),
-                                         self.Fragment().textType, self.Word().oStatistics, self.Word().referenceRatio);
+    std::vector<Raster::SRasterLetter> lettersA, lettersB;
+    Raster::SZeroSummary summaryA, summaryB;
+    const Raster::SZeroSummary& za = Raster::RankingZeroSummary(self, *r.a, lettersA, summaryA);
+    const Raster::SZeroSummary& zb = Raster::RankingZeroSummary(self, *r.b, lettersB, summaryB);
+    return Raster::CompareLetterOAndZero(Raster::RankingLetters(self, *r.a, lettersA),
+                                         Raster::RankingLetters(self, *r.b, lettersB), za, zb, self.Fragment().textType,
+                                         self.Word().oStatistics, self.Word().referenceRatio);
 }
 
 int CRasterFragmentComparator::ZeroWidthConsistency(const CContextVariant& v) const

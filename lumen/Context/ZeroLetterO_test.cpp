@@ -269,3 +269,79 @@ TEST(ZeroLetterO, TheRuleAgreesWithTheLettersOfItsReadings)
 }
 
 }  // namespace
+
+namespace {
+
+// A comparator that counts the fragments it reads and runs rankings by hand.
+class CCountingComparator : public CFakeRasterComparator {
+public:
+    void RankByHand(bool begins) noexcept { Ranking(begins); }
+    mutable int reads = 0;
+
+protected:
+    Context::SRasterArcFacts ReadRasterArc(const CImageRecognizer* arc) const override
+    {
+        ++reads;
+        return CFakeRasterComparator::ReadRasterArc(arc);
+    }
+};
+
+// The letters' readings and places.
+bool SameLetters(const std::vector<SRasterLetter>& a, const std::vector<SRasterLetter>& b)
+{
+    if (a.size() != b.size()) return false;
+    for (size_t i = 0; i < a.size(); ++i)
+        if (a[i].grapheme != b[i].grapheme || a[i].text != b[i].text || a[i].left != b[i].left ||
+            a[i].right != b[i].right || a[i].fragment != b[i].fragment)
+            return false;
+    return true;
+}
+
+FragcompTest::SReading Digits(std::vector<std::u16string> texts)
+{
+    FragcompTest::SReading r;
+    for (const auto& t : texts) r.graphemes.push_back(t == u"0" ? G("O") : G("2"));
+    r.texts = std::move(texts);
+    return r;
+}
+
+// The letters a ranking keeps: read once a reading while one runs (also nested), read again for
+// a reading rebuilt in the same place, forgotten when the outermost ranking ends.
+TEST(ZeroLetterO, ARankingReadsTheFragmentsOfEachReadingOnce)
+{
+    using FragcompTest::Arc;
+    CCountingComparator c;
+    PlaceArcs(c);
+    auto v = FragcompTest::Make(Digits({u"2", u"0", u"0"}));
+    std::vector<SRasterLetter> scratch;
+    R::RankingLetters(c, v, scratch);
+    EXPECT_EQ(&R::RankingLetters(c, v, scratch), &scratch);
+    EXPECT_EQ(c.reads, 6) << "outside a ranking every request reads";
+    EXPECT_TRUE(SameLetters(scratch, R::LettersOf(c, v)));
+
+    c.reads = 0;
+    c.RankByHand(true);
+    c.RankByHand(true);
+    const std::vector<SRasterLetter>& kept = R::RankingLetters(c, v, scratch);
+    EXPECT_EQ(&R::RankingLetters(c, v, scratch), &kept);
+    EXPECT_TRUE(SameLetters(kept, R::LettersOf(c, v)));
+    c.reads = 0;
+    c.RankByHand(false);
+    R::RankingLetters(c, v, scratch);
+    EXPECT_EQ(c.reads, 0) << "an inner ranking's end keeps what the outer one read";
+
+    v = FragcompTest::Make(Digits({u"2", u"2"}));
+    const std::vector<SRasterLetter>& rebuilt = R::RankingLetters(c, v, scratch);
+    EXPECT_EQ(c.reads, 2);
+    ASSERT_EQ(rebuilt.size(), 2u);
+    EXPECT_EQ(rebuilt[1].text, u"2");
+    c.RankByHand(false);
+
+    c.arcs[Arc(1)].left = 99;
+    c.RankByHand(true);
+    EXPECT_EQ(R::RankingLetters(c, v, scratch)[0].left, 99) << "a new ranking reads the fragments again";
+    c.RankByHand(false);
+    c.Detach();
+}
+
+}  // namespace
