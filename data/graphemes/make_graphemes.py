@@ -202,7 +202,7 @@ def geometry(text):
         return 'A1 A1 B1 B1'
     ymin = min(EXT[c][0] for c in text)
     ymax = max(EXT[c][1] for c in text)
-    top = 'A2' if ymax > (XH + CAPH) / 2 else 'A5'
+    top = 'A5' if ymax > (XH + CAPH) / 2 else 'A2'
     bottom = 'B3' if ymin < -XH / 8 else 'B2'
     return f'{top} A1 {bottom} B1'
 

@@ -26,10 +26,13 @@ void CLineAgreementTree::Run(const std::vector<IAgreementWord*>& words)
 {
     m_levels.clear();
     m_gathering.clear();
+    m_line.clear();
     for (IAgreementWord* w : words) {
         if (w == nullptr) MRW_INTERNAL_ERROR();
         m_levels.push_back(SLevel{w, {}});
+        m_line.push_back(w->Fragment());
     }
+    for (IAgreementWord* w : words) w->JoinLine(m_line);
     std::vector<std::vector<std::unique_ptr<std::vector<CContextVariant>>>> gathered(m_levels.size());
     for (size_t i = m_levels.size(); i-- > 0;) {
         if (!m_gathering.empty()) MRW_INTERNAL_ERROR();
@@ -164,15 +167,17 @@ ReadWordSecondPassFunction SetReadWordSecondPassFunction(ReadWordSecondPassFunct
     return std::exchange(g_readSecondPass, read);
 }
 
-void ReadWordSecondPass(const CContextFragment& word, const SRuleContext& context, std::vector<CContextVariant>& out)
+void ReadWordSecondPass(const CContextFragment& word, const SRuleContext& context, std::vector<CContextVariant>& out,
+                        const std::vector<const CContextFragment*>& line)
 {
-    if (g_readSecondPass != nullptr) return g_readSecondPass(out, word, context.height);
+    if (g_readSecondPass != nullptr) return g_readSecondPass(out, word, context.height, line);
     for (const CContextVariant& v : word.Variants()) out.push_back(v);
 }
 
 void CFragmentAgreementWord::Read(const SRuleContext& context, std::vector<CContextVariant>& out)
 {
-    ReadWordSecondPass(m_word, context, out);
+    static const std::vector<const CContextFragment*> unknownLine;
+    ReadWordSecondPass(m_word, context, out, m_line != nullptr ? *m_line : unknownLine);
 }
 
 void CFragmentAgreementWord::ReplaceVariants(std::vector<CContextVariant> variants, const CContextVariant* best)

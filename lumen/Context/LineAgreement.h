@@ -48,6 +48,9 @@ public:
     // chain of links goes through (null when none does).
     virtual void ReplaceVariants(std::vector<LineFrag::CContextVariant> variants,
                                  const LineFrag::CContextVariant* best) = 0;
+    // The words of the line the tree reads the word in, in line order; they outlive the run.
+    // A word that reads its letters' heights against the line's keeps them.
+    virtual void JoinLine(const std::vector<const CContextFragment*>& line) { (void)line; }
 };
 
 // The tree of one line: a level per word in line order.
@@ -88,22 +91,25 @@ private:
     uint8_t m_options;
     SRuleContext m_fixed;
     std::vector<SLevel> m_levels;
+    std::vector<const CContextFragment*> m_line;
     // Kept in blocks so that the items' pointers stay valid while the list grows.
     std::vector<std::unique_ptr<std::vector<LineFrag::CContextVariant>>> m_gathering;
 };
 
 // The second reading of a word under a node of the tree: fills out (empty on entry) with new
 // readings that out's owner keeps. agreementValue is the node's value: the letter height its
-// reading context assumes, 0 for none.
+// reading context assumes, 0 for none; line: the words of the word's line, in line order (empty
+// when the line is not known), whose letters measure the line's heights.
 using ReadWordSecondPassFunction = void (*)(std::vector<LineFrag::CContextVariant>& out, const CContextFragment& word,
-                                            int32_t agreementValue);
+                                            int32_t agreementValue, const std::vector<const CContextFragment*>& line);
 // Installs read (null: none) and answers the one it replaces. Set at start-up by the language
 // models; process-wide and not locked.
 ReadWordSecondPassFunction SetReadWordSecondPassFunction(ReadWordSecondPassFunction read) noexcept;
 // Reads word under context through the installed reading; without one, out gets copies of the
 // word's present readings.
 void ReadWordSecondPass(const CContextFragment& word, const SRuleContext& context,
-                        std::vector<LineFrag::CContextVariant>& out);
+                        std::vector<LineFrag::CContextVariant>& out,
+                        const std::vector<const CContextFragment*>& line = {});
 
 // A context fragment of a normal hypothesis as a word of the line agreement, read a second time
 // under each context (ReadWordSecondPass).
@@ -123,12 +129,14 @@ public:
     // The best one first, the others in gathered order, each reading once.
     void ReplaceVariants(std::vector<LineFrag::CContextVariant> variants,
                          const LineFrag::CContextVariant* best) override;
+    void JoinLine(const std::vector<const CContextFragment*>& line) override { m_line = &line; }
 
 private:
     CContextFragment& m_word;
     const CLeftContext& m_left;
     uint32_t m_modeFlags;
     int16_t m_language;
+    const std::vector<const CContextFragment*>* m_line = nullptr;
 };
 
 // The height candidates of a word: the language word, the height and the flag bits of a reading

@@ -6,6 +6,7 @@
 
 #include "lumen/Context/ContextAnalyzer.h"
 #include "lumen/Context/GeometryAnalyzer.h"
+#include "lumen/Context/GeometryDescription.h"
 #include "lumen/Context/LineAgreement.h"
 #include "lumen/Context/Models/HeuristicTranslationsFilter.h"
 #include "lumen/Context/Models/Model.h"
@@ -532,22 +533,16 @@ bool CSecondPass::IsUserLanguage(const CContextVariant& v) const
     return m != nullptr && m->Language() != nullptr && int16_t(m->LanguageId()) == Sets().userLanguage;
 }
 
-bool CSecondPass::LineGeometryMeasured() const
-{
-    // No line measures its small-letter height yet; the comparator's geometry rules wait for it
-    // too.
-    return false;
-}
+bool CSecondPass::LineGeometryMeasured() const { return m_smallLetterHeight > 0; }
 
 int CSecondPass::GeometryPenalty(const CContextVariant& v, int i, char16_t c) const
 {
     // The analyzer weighs a letter's extent in units of the line's small-letter height. The
-    // height a reading assumes comes from the left context's histograms, which on real pages
-    // settle as often on the whole letter height as on the small letters; weighed on that,
-    // every small letter looks short and its capital wins ("Of", "City"). Until the line's
-    // small-letter height is measured, the penalties give no opinion and every candidate stays.
+    // height a reading context assumes is the left context's estimate from the lines before;
+    // the scale is the height measured on this line's own small letters, and without it the
+    // penalties give no opinion and every candidate stays.
     if (m_agreement <= 0 || !LineGeometryMeasured()) return 0;
-    const Context::CGeometryAnalyzer geometry(v, m_agreement, TextTypeFlags(v));
+    const Context::CGeometryAnalyzer geometry(v, m_smallLetterHeight, TextTypeFlags(v));
     return geometry.LetterPenalty(c, i) + geometry.LetterNeighbourPenalty(c, i);
 }
 
@@ -584,11 +579,79 @@ void CSecondPass::RunMachines(CVariantList& result, CVariantList& rejected)
     RunSpellerMachine(holder, m_word, result, rejected);
 }
 
+// -- The line's small-letter height -----------------------------------------------------------
+
+namespace {
+
+// Whether every reading of grapheme g as c stands on the base line and reaches the small-letter
+// line; false when the table has no small-letter reading of g as c.
+bool StandsAtSmallLetterHeight(const CTranslationTable& table, int32_t g, char16_t c)
+{
+    const CGlyphLevel& smallTop = Context::GeometryElement(1);
+    const CGlyphLevel& onBase = Context::GeometryElement(9);
+    const CTranslationTable::CEntry& entry = table.Get(g);
+    bool found = false;
+    for (int t = 0; t < entry.count; ++t) {
+        const CTranslation& tr = *entry.translations[t];
+        const std::u16string_view text(tr.Text(), size_t(tr.Length()));
+        if ((tr.Flags() & TF_Small) == 0 || text.find(c) == std::u16string_view::npos) continue;
+        const CTranslationGeometry& d = tr.Geometry();
+        if (d.levels[0] == nullptr || d.levels[2] == nullptr) return false;
+        if (!(*d.levels[0] == smallTop) || !(*d.levels[2] == onBase)) return false;
+        found = true;
+    }
+    return found;
+}
+
+}  // namespace
+
+int32_t MeasureSmallLetterHeight(const std::vector<const CContextVariant*>& readings)
+{
+    const CTranslationTable& table = GetGlobalTranslationTable();
+    std::vector<int32_t> heights;
+    for (const CContextVariant* v : readings) {
+        // Small capitals reach the small-letter line too, and say nothing of the small letters.
+        if (v == nullptr || v->Has(CContextVariant::CV_CapitalSelector)) continue;
+        for (int i = 0; i < v->Length; ++i) {
+            const CContextVariant::SLetter& l = v->Letters[i];
+            const CImageRecognizer* arc = l.Arc;
+            if (arc == nullptr || (arc->GetContextFlags() & CImageRecognizer::CF_Marked) != 0) continue;
+            // A fragment that carries several letters is a ligature or a merge: not one letter.
+            if ((i > 0 && v->Letters[i - 1].Arc == arc) || (i + 1 < v->Length && v->Letters[i + 1].Arc == arc))
+                continue;
+            const CFragmentInfo& info = arc->GetInfo();
+            if ((info.flagsA & CFragmentInfo::FA_HasPicture) == 0) continue;
+            int32_t g = l.Grapheme;
+            if (l.VariantIndex >= 0 && l.VariantIndex < arc->GetResult().Count()) {
+                const CRecVariant& rec = arc->GetResult()[l.VariantIndex];
+                if (((rec.flags >> 14) & 3u) != 0) continue;  // a subscript or superscript
+                g = rec.grapheme;
+            }
+            const std::u16string_view c = Candidates(*v, i);
+            if (c.empty() || g == UnknownGrapheme) continue;
+            if (!std::all_of(c.begin(), c.end(), [&](char16_t x) { return StandsAtSmallLetterHeight(table, g, x); }))
+                continue;
+            // On the base line the fragment's whole height is the small letters' height, as the
+            // analyzer measures a top from a bottom that sits on the base line.
+            const int32_t h = int32_t(info.ascent) + info.descent;
+            if (h > 0) heights.push_back(h);
+        }
+    }
+    if (heights.size() < 3) return 0;
+    const auto middle = heights.begin() + std::ptrdiff_t(heights.size() / 2);
+    std::nth_element(heights.begin(), middle, heights.end());
+    return *middle;
+}
+
 // -- The installed reading --------------------------------------------------------------------
 
-void CompareSecondPass(CVariantList& result, const CContextFragment& word, int32_t agreementValue)
+void CompareSecondPass(CVariantList& result, const CContextFragment& word, int32_t agreementValue,
+                       const std::vector<const CContextFragment*>& line)
 {
-    CSecondPass pass(&word, agreementValue);
+    std::vector<const CContextVariant*> readings;
+    for (const CContextFragment* w : line)
+        if (w != nullptr && w->BestVariant() != nullptr) readings.push_back(w->BestVariant());
+    CSecondPass pass(&word, agreementValue, MeasureSmallLetterHeight(readings));
     pass.CompareSecondPass(word.Variants(), result);
 }
 

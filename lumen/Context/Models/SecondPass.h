@@ -47,8 +47,13 @@ enum : int { CP_Lower = 1, CP_Upper = 2, CP_Capitalised = 3 };
 // models say; a test derives to answer them itself.
 class CSecondPass {
 public:
-    // agreementValue: the value of the line agreement's node the word is read under.
-    CSecondPass(const CContextFragment* word, int32_t agreementValue) : m_word(word), m_agreement(agreementValue) {}
+    // agreementValue: the value of the line agreement's node the word is read under;
+    // smallLetterHeight: the small-letter height measured on the word's line, 0 when it was not
+    // measured (MeasureSmallLetterHeight).
+    CSecondPass(const CContextFragment* word, int32_t agreementValue, int32_t smallLetterHeight = 0)
+        : m_word(word), m_agreement(agreementValue), m_smallLetterHeight(smallLetterHeight)
+    {
+    }
     virtual ~CSecondPass() = default;
     CSecondPass(const CSecondPass&) = delete;
     CSecondPass& operator=(const CSecondPass&) = delete;
@@ -120,10 +125,20 @@ protected:
 
     const CContextFragment* m_word;
     int32_t m_agreement;
+    int32_t m_smallLetterHeight;
 };
 
-// The pass with the readers of the word's own fragments and models.
-void CompareSecondPass(CVariantList& result, const CContextFragment& word, int32_t agreementValue);
+// The small-letter height of a line measured on its own letters: the median height of the
+// fragments, each counted once, that a reading of the line gives only characters standing on
+// the base line and reaching the small-letter line ("a", "e", "n"; not "o", which may be "O",
+// nor "d" or "p"), in the line's normal script; 0 when fewer than three fragments are that
+// certain. readings: one reading of each word of the line (their first), none null.
+int32_t MeasureSmallLetterHeight(const std::vector<const LineFrag::CContextVariant*>& readings);
+
+// The pass with the readers of the word's own fragments and models; line: the words of the
+// word's line, whose first readings measure the line's small-letter height.
+void CompareSecondPass(CVariantList& result, const CContextFragment& word, int32_t agreementValue,
+                       const std::vector<const CContextFragment*>& line);
 
 // Installs the pass as the line agreement's reading of a word (a second install changes
 // nothing), and restores the reading it replaced. Done by the module's start-up.

@@ -3,12 +3,19 @@
 #include <gtest/gtest.h>
 
 #include <map>
+#include <memory>
 #include <string>
 #include <vector>
 
+#include "lumen/Context/GeometryDescription.h"
 #include "lumen/Context/LineAgreement.h"
 #include "lumen/Context/Models/ModelTestSupport_test.h"
+#include "lumen/LineFrag/ImageRecognizer.h"
+#include "lumen/LineFrag/LeftContext.h"
+#include "lumen/LineFrag/LineFragment.h"
+#include "lumen/LineFrag/WordGraph_test.h"
 #include "lumen/VidOvide/graphemes/Grapheme.h"
+#include "lumen/VidOvide/graphemes/TranslationTable.h"
 
 namespace {
 
@@ -321,3 +328,108 @@ TEST(SecondPass, GeometryWithoutMeasuredLineKeepsEveryCandidate)
     EXPECT_FALSE(pass.NarrowByGeometry(v));
     EXPECT_EQ(Texts(v), (Texts_t{u"Oo", u"Cc", u"f"}));
 }
+
+namespace {
+
+// A rendered line read by the oracle: its letters' fragments are real, with their measured
+// heights over the base line, and a reading of it offers what the translation table gives each
+// letter's grapheme.
+class SecondPassOnLine : public ::testing::Test {
+protected:
+    SecondPassOnLine() { Context::InitGeometryCaches(); }
+    ~SecondPassOnLine() override { Context::FreeGeometryCaches(); }
+
+    // Reads text; each letter offers its grapheme's characters.
+    void Read(const char* text)
+    {
+        read = std::make_unique<wordtest::CReadLine>(text);
+        piece = read->Piece();
+        fragment = LineFrag::CreateFragment(*read->line.line, &context, piece, 0, nullptr);
+        fragment->Recognize();
+        std::vector<LineFrag::SPathItem> path;
+        for (CImageRecognizer* arc : fragment->GetPath())
+            if (arc->GetResult().Count() > 0) path.push_back({arc, 0, arc->GetResult()[0].grapheme});
+        reading.reset(CContextVariant::Create(path.data(), int(path.size()), 0, GetGlobalTranslationTable()));
+        ASSERT_NE(reading, nullptr);
+        ASSERT_EQ(reading->Length, int(std::string(text).size()));
+    }
+    // Letter i keeps the characters of keep that it offers (at least one).
+    void Keep(int i, std::u16string_view keep)
+    {
+        std::u16string kept;
+        for (const char16_t* c = reading->Letters[i].Text; *c != 0; ++c)
+            if (keep.find(*c) != keep.npos) kept.push_back(*c);
+        ASSERT_FALSE(kept.empty()) << i;
+        reading->SetLetterText(i, kept.c_str());
+    }
+    int32_t HeightOf(int i) const
+    {
+        const CFragmentInfo& f = reading->Letters[i].Arc->GetInfo();
+        return int32_t(f.ascent) + f.descent;
+    }
+
+    std::unique_ptr<wordtest::CReadLine> read;
+    CQueuedPiece piece;
+    CLeftContext context;
+    Mrw::CPtr<CLineFragment> fragment;
+    std::unique_ptr<CContextVariant> reading;
+};
+
+// The pass over one rendered line, its geometry on the measured small-letter height.
+class CMeasuredPass : public CSecondPass {
+public:
+    CMeasuredPass(int32_t agreement, int32_t smallLetterHeight) : CSecondPass(nullptr, agreement, smallLetterHeight) {}
+
+protected:
+    uint32_t TextTypeFlags(const CContextVariant&) const override { return 0; }
+};
+
+// Only letters that stand between the base line and the small-letter line whatever they read
+// measure the line; a shape that may be a capital ("o" or "O") or a tall letter does not.
+TEST_F(SecondPassOnLine, SmallLetterHeightFromCertainLetters)
+{
+    Read("Oomane");
+    for (int i = 2; i < 6; ++i) Keep(i, u"mane");
+    Keep(0, u"Oo"), Keep(1, u"Oo");
+    const int32_t measured = Models::MeasureSmallLetterHeight({reading.get()});
+    ASSERT_GT(measured, 0);
+    EXPECT_NEAR(measured, HeightOf(3), 1);  // the height of "a"
+    EXPECT_LT(measured, HeightOf(0));       // the capital stands higher
+
+    // Two certain letters are too few; small capitals and a missing reading measure nothing.
+    CContextVariant few(*reading);
+    few.Length = 4;  // "Ooma"
+    EXPECT_EQ(Models::MeasureSmallLetterHeight({&few}), 0);
+    CContextVariant capitals(*reading);
+    capitals.Flags |= CContextVariant::CV_CapitalSelector;
+    EXPECT_EQ(Models::MeasureSmallLetterHeight({&capitals, nullptr}), 0);
+    EXPECT_EQ(Models::MeasureSmallLetterHeight({}), 0);
+}
+
+// On the measured height the geometry settles the case of same-shape letters by their heights:
+// the tall "O" reads as the capital, the short one as the small letter.
+TEST_F(SecondPassOnLine, GeometryOnMeasuredHeightSettlesCase)
+{
+    Read("Oomane");
+    for (int i = 2; i < 6; ++i) Keep(i, u"mane");
+    Keep(0, u"Oo"), Keep(1, u"Oo");
+    ASSERT_EQ(std::u16string(reading->Letters[0].Text).size(), 2u);
+    ASSERT_EQ(std::u16string(reading->Letters[1].Text).size(), 2u);
+    const int32_t measured = Models::MeasureSmallLetterHeight({reading.get()});
+    ASSERT_GT(measured, 0);
+
+    CContextVariant v(*reading);
+    CMeasuredPass pass(measured, measured);
+    EXPECT_TRUE(pass.NarrowByGeometry(v));
+    EXPECT_EQ(std::u16string(v.Letters[0].Text), u"O");
+    EXPECT_EQ(std::u16string(v.Letters[1].Text), u"o");
+
+    // Weighed on the whole letter height instead, both look like small letters.
+    CContextVariant w(*reading);
+    CMeasuredPass tall(measured, HeightOf(0) * 2);
+    tall.NarrowByGeometry(w);
+    EXPECT_EQ(std::u16string(w.Letters[0].Text), u"o");
+    EXPECT_EQ(std::u16string(w.Letters[1].Text), u"o");
+}
+
+}  // namespace

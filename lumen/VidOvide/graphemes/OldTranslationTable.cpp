@@ -179,15 +179,15 @@ const int32_t* GlyphLevelValues(TGlyphLevelName level) {
 
 COldGeometry DigitGeometry(int digit) {
     MRW_ASSERT(digit >= 0 && digit <= 9);
-    return {GL_A2, GL_A1, GL_B2, GL_B1};
+    return {GL_A5, GL_A1, GL_B2, GL_B1};
 }
 
 COldGeometry LowerCaseGeometry(const COldGeometry& g) {
     auto lower = [](TGlyphLevelName l) {
         switch (l) {
-            case GL_A2: return GL_A5;
-            case GL_A4: return GL_A6;
-            case GL_A7: return GL_A8;
+            case GL_A5: return GL_A2;
+            case GL_A6: return GL_A4;
+            case GL_A8: return GL_A7;
             default: return l;
         }
     };

@@ -30,7 +30,7 @@ inline constexpr COldGeometry DefaultOldGeometry{};
 inline constexpr COldGeometry HebrewPunctuationGeometry{GL_H1, GL_A1, GL_H2, GL_B1};
 // The geometry of a decimal digit 0..9.
 COldGeometry DigitGeometry(int digit);
-// Every level replaced by its small-letter counterpart (A2 by A5, A4 by A6, A7 by A8).
+// Every level replaced by its small-letter counterpart (A5 by A2, A6 by A4, A8 by A7).
 COldGeometry LowerCaseGeometry(const COldGeometry& geometry);
 // The geometry of a letter that carries an accent of the kind (1..64).
 COldGeometry AccentedGeometry(const COldGeometry& geometry, int kind);

@@ -31,8 +31,9 @@ COldTranslationTable Build(const char* rows) {
 }
 
 TEST(OldTranslationTable, AccentExpansion) {
-    COldTranslationTable t = Build("A\tU+0041\tA2 A1 B2 B1\t0x0\n");
-    const COldGeometry accented{GL_A4, GL_A2, GL_B2, GL_B1};
+    COldTranslationTable t = Build("A\tU+0041\tA5 A1 B2 B1\t0x0\n");
+    // A capital with a mark above reaches over the capital line.
+    const COldGeometry accented{GL_A6, GL_A5, GL_B2, GL_B1};
     const COldTranslationRow* acute = FindRow(t, GetGraphemeByName("A/"), u"Á");
     ASSERT_NE(acute, nullptr);
     EXPECT_EQ(acute->geometry, accented);
@@ -48,10 +49,10 @@ TEST(OldTranslationTable, AccentExpansion) {
     EXPECT_NE(FindRow(t, GetGraphemeByName("A/"), u"À"), nullptr);
     EXPECT_NE(FindRow(t, GetGraphemeByName("A/"), u"A"), nullptr);
     // A mark below: the cedilla keeps the base line as the body bottom and descends.
-    COldTranslationTable c = Build("C\tU+0043\tA2 A1 B2 B1\t0x1000\n");
+    COldTranslationTable c = Build("C\tU+0043\tA5 A1 B2 B1\t0x1000\n");
     const COldTranslationRow* cedilla = FindRow(c, GetGraphemeByName("C,"), u"Ç");
     ASSERT_NE(cedilla, nullptr);
-    EXPECT_EQ(cedilla->geometry, (COldGeometry{GL_A2, GL_A1, GL_B3, GL_B2}));
+    EXPECT_EQ(cedilla->geometry, (COldGeometry{GL_A5, GL_A1, GL_B3, GL_B2}));
     EXPECT_EQ(FindRow(c, GetGraphemeByName("C,"), u"C"), nullptr);  // 0x1000: never the bare letter
     // A row marked 0x0001 is not expanded.
     COldTranslationTable plain = Build("A\tU+0041\tA2 A1 B2 B1\t0x1\n");
@@ -59,22 +60,23 @@ TEST(OldTranslationTable, AccentExpansion) {
 }
 
 TEST(OldTranslationTable, LowerCaseVariantsAndMerging) {
-    COldTranslationTable t = Build("B\tU+0042\tA2 A1 B2 B1\t0x1\n");
+    COldTranslationTable t = Build("B\tU+0042\tA5 A1 B2 B1\t0x1\n");
     const int b = GetGraphemeByName("B");
     auto [first, last] = t.Range(b);
     ASSERT_EQ(last - first, 2);
     const COldTranslationRow* lower = FindRow(t, b, u"b");
     ASSERT_NE(lower, nullptr);
     EXPECT_EQ(lower->flags, OTF_NoAccents | OTF_LowerVariant);
-    EXPECT_EQ(lower->geometry, (COldGeometry{GL_A5, GL_A1, GL_B2, GL_B1}));
+    // The capital's top at the capital line becomes the small letter's at the small-letter line.
+    EXPECT_EQ(lower->geometry, (COldGeometry{GL_A2, GL_A1, GL_B2, GL_B1}));
     // An explicit lower-case row of the same geometry merges with the variant.
-    COldTranslationTable m = Build("B\tU+0042\tA2 A1 B2 B1\t0x1\nB\tU+0062\tA5 A1 B2 B1\t0x801\n");
+    COldTranslationTable m = Build("B\tU+0042\tA5 A1 B2 B1\t0x1\nB\tU+0062\tA2 A1 B2 B1\t0x801\n");
     const COldTranslationRow* merged = FindRow(m, b, u"b");
     ASSERT_NE(merged, nullptr);
     EXPECT_EQ(merged->flags & (OTF_LowerVariant | OTF_HasLower), 0u);
     EXPECT_EQ(m.Range(b).second - m.Range(b).first, 2);
     // Of another geometry both stay: one is the variant, the other has a lower-case letter.
-    COldTranslationTable k = Build("B\tU+0042\tA2 A1 B2 B1\t0x1\nB\tU+0062\tA2 A1 B2 B1\t0x1\n");
+    COldTranslationTable k = Build("B\tU+0042\tA5 A1 B2 B1\t0x1\nB\tU+0062\tA5 A1 B2 B1\t0x1\n");
     EXPECT_EQ(k.Range(b).second - k.Range(b).first, 3);
     // Several characters: all lowered.
     COldTranslationTable ff = Build("ff\tU+0046 U+0046\tA2 A1 B2 B1\t0x1\n");

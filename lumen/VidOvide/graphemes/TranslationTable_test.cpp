@@ -178,7 +178,9 @@ TEST(TranslationTable, CollectingGraphemesAndGeometries) {
     EXPECT_EQ(list[0], &capital);
     EXPECT_EQ(list[1], &lower);
     EXPECT_EQ(list[2], DefaultTranslationGeometry());
-    EXPECT_EQ(list[3]->levels[0]->values[2], 100);  // a digit stands at capital height
+    // A digit stands at capital height: its top is the whole capital term over the small letters.
+    EXPECT_EQ(list[3]->levels[0]->values[2], 0);
+    EXPECT_EQ(list[3]->levels[0]->values[4], 100);
     EXPECT_THROW(CollectGeometries(list, table, 500, u'a', false, true), Mrw::CInternalError);
 }
 
