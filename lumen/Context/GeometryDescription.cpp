@@ -132,16 +132,25 @@ int CGeometryCache::Bucket(uintptr_t a, uintptr_t b) noexcept
 
 const CGlyphLevel* CGeometryCache::Find(uintptr_t a, uintptr_t b) const noexcept
 {
-    for (const SEntry& e : m_buckets[size_t(Bucket(a, b))])
-        if (e.a == a && e.b == b) return e.value;
+    for (int32_t k = m_heads[size_t(Bucket(a, b))]; k >= 0;) {
+        const SEntry& e = m_entries[size_t(k)];
+        if (e.a == a && e.b == b) return &e.value;
+        k = e.next;
+    }
     return nullptr;
 }
 
 const CGlyphLevel* CGeometryCache::Insert(uintptr_t a, uintptr_t b, const CGlyphLevel& value)
 {
-    const CGlyphLevel* stored = &m_store.emplace_back(value);
-    m_buckets[size_t(Bucket(a, b))].push_back({a, b, stored});
-    return stored;
+    const size_t bucket = size_t(Bucket(a, b));
+    const int32_t k = int32_t(m_entries.size());
+    SEntry& entry = m_entries.emplace_back(SEntry{a, b, value, -1});
+    if (m_tails[bucket] >= 0)
+        m_entries[size_t(m_tails[bucket])].next = k;
+    else
+        m_heads[bucket] = k;
+    m_tails[bucket] = k;
+    return &entry.value;
 }
 
 void InitGeometryCaches()

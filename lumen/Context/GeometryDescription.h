@@ -49,7 +49,7 @@ CGlyphLevel Subtract(const CGlyphLevel& x, const CGlyphLevel& y) noexcept;
 class CGeometryCache {
 public:
     static constexpr int kBuckets = 12289;
-    CGeometryCache() : m_buckets(kBuckets) {}
+    CGeometryCache() : m_heads(kBuckets, -1), m_tails(kBuckets, -1) {}
     // The element stored for the key, or null. The caller holds the lock.
     const CGlyphLevel* Find(uintptr_t a, uintptr_t b) const noexcept;
     // Stores value for the key (without a search) and answers the stored copy, valid while the
@@ -59,12 +59,14 @@ public:
     std::mutex& Lock() noexcept { return m_lock; }
 
 private:
+    // Entries stay where they were made; a bucket chains its entries in the order they came.
     struct SEntry {
         uintptr_t a, b;
-        const CGlyphLevel* value;
+        CGlyphLevel value;
+        int32_t next;
     };
-    std::vector<std::vector<SEntry>> m_buckets;
-    std::deque<CGlyphLevel> m_store;
+    std::vector<int32_t> m_heads, m_tails;  // per bucket: first and last entry, -1 for none
+    std::deque<SEntry> m_entries;
     std::mutex m_lock;
 };
 

@@ -98,7 +98,7 @@ bool IsValidIdPair(const CStructPatternId& first, const CStructPatternId& second
 }
 
 CStructCode::CStructCode(const Mrw::CUnicodeString& name)
-    : m_name(name), m_index(kIndexSize, 0), m_library(&FirstTypographicLibrary) {
+    : m_name(name), m_library(&FirstTypographicLibrary) {
     m_assembly = Mrw::DoCreateObject<Spl::IAssembly>(u"Spl.Assembly");
     if (m_assembly.IsNull()) Mrw::GenerateInternalError("VidOvide/Errors", 114);
     m_assembly->SetName(m_name);
@@ -171,7 +171,7 @@ void CStructCode::LoadFrom(Mrw::CArchive& archive) {
     m_patterns.clear();
     m_diffCodes.clear();
     m_modules.clear();
-    std::fill(m_index.begin(), m_index.end(), 0);
+    m_index = CGraphemeRunIndex();
     if ((flags & 1) == 0) return;
 
     // Compiled code is bound only to programs that passed the verifier.
@@ -215,11 +215,8 @@ void CStructCode::LoadFrom(Mrw::CArchive& archive) {
         m_modules.push_back(std::move(m));
     }
 
-    size_t cursor = 0;
-    for (int g = 0; g < kIndexSize; ++g) {
-        while (cursor < m_patterns.size() && m_patterns[cursor]->id.grapheme < g) ++cursor;
-        m_index[size_t(g)] = int32_t(cursor);
-    }
+    m_index = CGraphemeRunIndex::FromLowerBounds(m_patterns.size(), kIndexSize,
+                                                 [&](size_t k) { return int64_t(m_patterns[k]->id.grapheme); });
 }
 
 void CStructCode::Write(Mrw::CArchive& archive, Spl::IAssembly& assembly, const CStructCodeTables& tables) {
@@ -261,7 +258,7 @@ CStructCodeTables CStructCode::Describe() const {
 int32_t CStructCode::FindPattern(int32_t grapheme, int32_t variant) const {
     if (grapheme < 0 || grapheme >= kIndexSize - 1) Mrw::GenerateInternalError("VidOvide/StructCode", 124);
     if (!IsDefinedGrapheme(grapheme)) Mrw::GenerateInternalError("VidOvide/StructCode", 125);
-    for (int32_t i = m_index[size_t(grapheme)]; i < m_index[size_t(grapheme) + 1]; ++i) {
+    for (int32_t i = m_index.First(grapheme), end = m_index.End(grapheme); i < end; ++i) {
         const CStructPatternId& id = m_patterns[size_t(i)]->id;
         if (id.variant == variant && id.grapheme == grapheme) return i;
     }

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "lumen/VidOvide/classifiers/ContourPatterns.h"
+#include "lumen/VidOvide/graphemes/GraphemeRunIndex.h"
 #include "lumen/public/PatternsManager.h"
 #include "lumen/Spl/TypographicLibrary.h"
 #include "platform/Marrow/Archive.h"
@@ -162,7 +163,7 @@ private:
     std::vector<std::unique_ptr<CStructPattern>> m_patterns;
     std::vector<std::unique_ptr<CStructDiffPatternCode>> m_diffCodes;
     std::vector<std::unique_ptr<CStructModule>> m_modules;
-    std::vector<int32_t> m_index;
+    CGraphemeRunIndex m_index;
     uint32_t m_flags = 0;
     const Spl::CTypographicLibrary* m_library;
     Mrw::CPtr<Spl::IAssembly> m_assembly;

@@ -2,11 +2,13 @@
 // font, unions and text wrapping.
 #include "lumen/public/FrameTools.h"
 
+#include <dlfcn.h>
 #include <fontconfig/fontconfig.h>
 
 #include <algorithm>
 #include <cmath>
 #include <memory>
+#include <type_traits>
 
 #include "platform/Marrow/FileSystem.h"
 #include "platform/Marrow/Format.h"
@@ -39,29 +41,72 @@ Mrw::CUnicodeString FixedPointToText(int32_t value) {
     return Mrw::Format(u"%.3f", static_cast<double>(value) / 1024.0);
 }
 
+namespace {
+
+// The font library is opened at the first question for the interface font, not with the
+// module: recognition never asks, and a process that does not ask pays neither its loading
+// nor its memory. The library stays open for the process's life.
+struct SFontLibrary {
+    decltype(&FcNameParse) nameParse = nullptr;
+    decltype(&FcConfigSubstitute) configSubstitute = nullptr;
+    decltype(&FcDefaultSubstitute) defaultSubstitute = nullptr;
+    decltype(&FcFontMatch) fontMatch = nullptr;
+    decltype(&FcPatternDestroy) patternDestroy = nullptr;
+    decltype(&FcPatternGetString) getString = nullptr;
+    decltype(&FcPatternGetDouble) getDouble = nullptr;
+    decltype(&FcPatternGetInteger) getInteger = nullptr;
+    decltype(&FcWeightToOpenType) weightToOpenType = nullptr;
+
+    SFontLibrary() {
+        void* library = dlopen("libfontconfig.so.1", RTLD_NOW | RTLD_LOCAL);
+        if (library == nullptr) return;
+        auto bind = [library](auto& function, const char* name) {
+            function = reinterpret_cast<std::remove_reference_t<decltype(function)>>(dlsym(library, name));
+            return function != nullptr;
+        };
+        if (!(bind(nameParse, "FcNameParse") && bind(configSubstitute, "FcConfigSubstitute") &&
+              bind(defaultSubstitute, "FcDefaultSubstitute") && bind(fontMatch, "FcFontMatch") &&
+              bind(patternDestroy, "FcPatternDestroy") && bind(getString, "FcPatternGetString") &&
+              bind(getDouble, "FcPatternGetDouble") && bind(getInteger, "FcPatternGetInteger") &&
+              bind(weightToOpenType, "FcWeightToOpenType")))
+            nameParse = nullptr;
+    }
+    bool IsLoaded() const noexcept { return nameParse != nullptr; }
+};
+
+// Loaded once, from any thread.
+const SFontLibrary& FontLibrary() {
+    static const SFontLibrary library;
+    return library;
+}
+
+}  // namespace
+
 CLogFont GetDefaultInterfaceFont() {
+    const SFontLibrary& fc = FontLibrary();
+    if (!fc.IsLoaded()) MRW_INTERNAL_ERROR();
     using Pattern = std::unique_ptr<FcPattern, decltype(&FcPatternDestroy)>;
-    Pattern wanted(FcNameParse(reinterpret_cast<const FcChar8*>("sans-serif")), FcPatternDestroy);
-    if (!wanted || !FcConfigSubstitute(nullptr, wanted.get(), FcMatchPattern)) MRW_INTERNAL_ERROR();
-    FcDefaultSubstitute(wanted.get());
+    Pattern wanted(fc.nameParse(reinterpret_cast<const FcChar8*>("sans-serif")), fc.patternDestroy);
+    if (!wanted || !fc.configSubstitute(nullptr, wanted.get(), FcMatchPattern)) MRW_INTERNAL_ERROR();
+    fc.defaultSubstitute(wanted.get());
     FcResult result = FcResultNoMatch;
-    Pattern match(FcFontMatch(nullptr, wanted.get(), &result), FcPatternDestroy);
+    Pattern match(fc.fontMatch(nullptr, wanted.get(), &result), fc.patternDestroy);
     FcChar8* family = nullptr;
-    if (!match || FcPatternGetString(match.get(), FC_FAMILY, 0, &family) != FcResultMatch || !family || !*family)
+    if (!match || fc.getString(match.get(), FC_FAMILY, 0, &family) != FcResultMatch || !family || !*family)
         MRW_INTERNAL_ERROR();
 
     CLogFont font;
     double pixels = 0;
-    if (FcPatternGetDouble(match.get(), FC_PIXEL_SIZE, 0, &pixels) != FcResultMatch) pixels = 0;
+    if (fc.getDouble(match.get(), FC_PIXEL_SIZE, 0, &pixels) != FcResultMatch) pixels = 0;
     font.height = -std::max(1, static_cast<int>(std::lround(pixels)));
     int weight = FC_WEIGHT_REGULAR;
-    FcPatternGetInteger(match.get(), FC_WEIGHT, 0, &weight);
-    font.weight = std::clamp(FcWeightToOpenType(weight), 100, 900);
+    fc.getInteger(match.get(), FC_WEIGHT, 0, &weight);
+    font.weight = std::clamp(fc.weightToOpenType(weight), 100, 900);
     int slant = FC_SLANT_ROMAN;
-    FcPatternGetInteger(match.get(), FC_SLANT, 0, &slant);
+    fc.getInteger(match.get(), FC_SLANT, 0, &slant);
     font.italic = slant != FC_SLANT_ROMAN ? 1 : 0;
     int spacing = FC_PROPORTIONAL;
-    FcPatternGetInteger(match.get(), FC_SPACING, 0, &spacing);
+    fc.getInteger(match.get(), FC_SPACING, 0, &spacing);
     font.pitchAndFamily = spacing == FC_MONO || spacing == FC_CHARCELL ? 0x31 : 0x22;
     font.charSet = 1;
     const Mrw::CUnicodeString name = Mrw::CUnicodeString::FromUtf8(reinterpret_cast<const char*>(family));

@@ -2,6 +2,7 @@
 #include "lumen/public/FrameTools.h"
 
 #include <gtest/gtest.h>
+#include <dlfcn.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -11,6 +12,8 @@
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <thread>
+#include <vector>
 
 #include "platform/Marrow/Exception.h"
 
@@ -129,6 +132,38 @@ std::string FontUnderConfig(const std::string& configFile) {
 }
 
 }  // namespace
+
+// The font library is not loaded with the module: it comes in at the first question, once,
+// and threads asking together get one answer (in a child, which the answers cannot change).
+// Where a test before this one has asked already, only the answers are checked.
+TEST(DefaultInterfaceFont, LoadsTheFontLibraryAtTheFirstQuestion) {
+    const bool askedBefore = dlopen("libfontconfig.so.1", RTLD_LAZY | RTLD_NOLOAD) != nullptr;
+    const pid_t child = fork();
+    if (child == 0) {
+        if (!askedBefore && dlopen("libfontconfig.so.1", RTLD_LAZY | RTLD_NOLOAD) != nullptr) _exit(3);
+        std::vector<std::string> answers(4);
+        std::vector<std::thread> threads;
+        for (size_t t = 0; t < answers.size(); ++t)
+            threads.emplace_back([&answers, t] {
+                try {
+                    answers[t] = Describe(GetDefaultInterfaceFont());
+                } catch (...) {
+                    answers[t] = "error";
+                }
+            });
+        for (std::thread& t : threads) t.join();
+        for (const std::string& a : answers)
+            if (a.empty() || a == "error" || a != answers[0]) _exit(4);
+        if (dlopen("libfontconfig.so.1", RTLD_LAZY | RTLD_NOLOAD) == nullptr) _exit(5);
+        _exit(0);
+    }
+    ASSERT_GT(child, 0);
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 0) << "3: loaded before it was asked for, 4: answers differ or failed, "
+                                         "5: not loaded after";
+}
 
 // The system's own sans-serif face, as fc-match names it, at its pixel size and weight.
 TEST(DefaultInterfaceFont, IsTheSystemsSansFace) {

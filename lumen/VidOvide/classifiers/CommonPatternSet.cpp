@@ -96,19 +96,16 @@ int32_t CCommonPatternSet::WeightOf(int32_t distance) const {
 }
 
 void CCommonPatternSet::BuildIndex() {
-    m_index.assign(size_t(GraphemeIdsCount) + 1, 0);
+    m_index = CGraphemeRunIndex::FromRuns(m_records.size(), GraphemeIdsCount + 1,
+                                          [&](size_t k) { return int64_t(m_records[k].Key); });
     m_grid.Clear();
-    size_t next = 0;
-    for (int g = 0; g <= GraphemeIdsCount; ++g) {
-        m_index[size_t(g)] = int32_t(next);
-        while (next < m_records.size() && m_records[next].Key == uint32_t(g)) ++next;
-        if (g < GraphemeIdsCount && size_t(m_index[size_t(g)]) != next) m_grid.Add(g);
-    }
+    for (int g = 0; g < GraphemeIdsCount && size_t(g) < m_index.HeldSlots(); ++g)
+        if (m_index.First(g) != m_index.End(g)) m_grid.Add(g);
 }
 
 int32_t CCommonPatternSet::ItemDistance(const CFeatureQuery& query, int32_t grapheme) const {
-    if (grapheme < 0 || grapheme >= GraphemeIdsCount || m_index.empty()) return kMaxDistance;
-    const int32_t first = m_index[size_t(grapheme)], end = m_index[size_t(grapheme) + 1];
+    if (grapheme < 0 || grapheme >= GraphemeIdsCount || !m_index.IsBuilt()) return kMaxDistance;
+    const int32_t first = m_index.First(grapheme), end = m_index.End(grapheme);
     int32_t limit = INT32_MAX;
     if (FindNearestPattern(query, m_records.data() + first, end - first, limit) == nullptr)
         return kMaxDistance;

@@ -15,6 +15,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "lumen/VidOvide/graphemes/GraphemeRunIndex.h"
 #include "lumen/VidOvide/features/DistanceKernel.h"
 #include "lumen/VidOvide/features/FloatVector.h"
 #include "lumen/VidOvide/graphemes/GraphemeSet.h"
@@ -80,7 +81,7 @@ private:
     void BuildIndex();
 
     std::vector<CPatternRecord> m_records;
-    std::vector<int32_t> m_index;  // 131,073 entries once built; entry g: first record of g
+    CGraphemeRunIndex m_index;  // built with the records; slot g: first record of g
     CGridSetPoolUser m_poolUser;
     CGridSet m_grid;
     std::vector<CApproximationPoint> m_curve;

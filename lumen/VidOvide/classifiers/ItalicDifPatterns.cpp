@@ -113,7 +113,10 @@ const std::vector<int32_t>& CItalicDiffPatterns::Index() const {
     if (!m_indexBuilt.load(std::memory_order_acquire)) {
         std::lock_guard<std::mutex> lock(m_indexLock);
         if (!m_indexBuilt.load(std::memory_order_relaxed)) {
-            m_index.assign(GraphemeIdsCount, -1);
+            // Up to the largest grapheme with a pattern: every one past it has none.
+            int top = -1;
+            for (const CItalicDiffPattern& p : m_patterns) top = std::max(top, int(p.grapheme));
+            m_index.assign(size_t(top + 1), -1);
             for (size_t k = 0; k < m_patterns.size(); ++k) m_index[size_t(m_patterns[k].grapheme)] = int32_t(k);
             m_indexBuilt.store(true, std::memory_order_release);
         }

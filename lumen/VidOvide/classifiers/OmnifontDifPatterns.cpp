@@ -97,23 +97,19 @@ void COmnifontDifPatterns::Write(Mrw::CArchive& archive) const {
 
 void COmnifontDifPatterns::DropIndex() {
     std::lock_guard<std::mutex> lock(m_indexLock);
-    m_index.clear();
+    m_index = CGraphemeRunIndex();
     m_indexBuilt.store(false, std::memory_order_release);
 }
 
-const std::vector<int32_t>& COmnifontDifPatterns::Index() const {
+const CGraphemeRunIndex& COmnifontDifPatterns::Index() const {
     if (!m_indexBuilt.load(std::memory_order_acquire)) {
         std::lock_guard<std::mutex> lock(m_indexLock);
         if (!m_indexBuilt.load(std::memory_order_relaxed)) {
             // Slot g: the first pattern whose first grapheme is g or more.
-            m_index.assign(kIndexSlots, 0);
-            size_t k = 0;
-            for (int g = 0; g < kIndexSlots; ++g) {
-                while (k < m_patterns.size() && m_patterns[k].first.grapheme < g) ++k;
-                m_index[size_t(g)] = int32_t(k);
-            }
+            m_index = CGraphemeRunIndex::FromLowerBounds(
+                m_patterns.size(), kIndexSlots, [&](size_t k) { return int64_t(m_patterns[k].first.grapheme); });
             // Every pattern's first grapheme lies below the last slot.
-            MRW_ASSERT(m_index[kIndexSlots - 1] == int32_t(m_patterns.size()));
+            MRW_ASSERT(m_index.Slot(kIndexSlots - 1) == int32_t(m_patterns.size()));
             m_indexBuilt.store(true, std::memory_order_release);
         }
     }
@@ -121,9 +117,9 @@ const std::vector<int32_t>& COmnifontDifPatterns::Index() const {
 }
 
 int COmnifontDifPatterns::Find(int grapheme1, int number1, int grapheme2, int number2) const {
-    const std::vector<int32_t>& index = Index();
+    const CGraphemeRunIndex& index = Index();
     if (grapheme1 < 0 || grapheme1 >= kIndexSlots - 1) return -1;
-    for (int32_t k = index[size_t(grapheme1)]; k < index[size_t(grapheme1) + 1]; ++k) {
+    for (int32_t k = index.First(grapheme1), end = index.End(grapheme1); k < end; ++k) {
         const COmnifontDifPattern& p = m_patterns[size_t(k)];
         if (p.second.grapheme > grapheme2) return -1;
         if (p.second.grapheme < grapheme2) continue;

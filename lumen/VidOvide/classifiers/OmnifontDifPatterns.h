@@ -23,6 +23,7 @@
 
 #include "lumen/VidOvide/classifiers/OmnifontDifBody.h"
 #include "lumen/VidOvide/classifiers/PatternList.h"
+#include "lumen/VidOvide/graphemes/GraphemeRunIndex.h"
 
 namespace Mrw {
 class CArchive;
@@ -73,7 +74,7 @@ public:
     const std::vector<CFeatureDescriptor>& Descriptors() const noexcept { return m_descriptors; }
 
 private:
-    const std::vector<int32_t>& Index() const;
+    const CGraphemeRunIndex& Index() const;
     void DropIndex();
     void ShiftDescriptors(int after, int32_t by);
 
@@ -81,5 +82,5 @@ private:
     std::vector<CFeatureDescriptor> m_descriptors;
     mutable std::mutex m_indexLock;
     mutable std::atomic<bool> m_indexBuilt{false};
-    mutable std::vector<int32_t> m_index;
+    mutable CGraphemeRunIndex m_index;
 };

@@ -247,13 +247,9 @@ void COmnifontPatterns::LinkCompanions(const CPatternList* list) {
 }
 
 void COmnifontPatterns::BuildIndex() {
-    m_index.assign(kIndexSlots, 0);
-    size_t k = 0;
-    for (int g = 0; g < kIndexSlots; ++g) {
-        while (k < m_patterns.size() && GraphemeOf(m_patterns[k]) < g) ++k;
-        m_index[size_t(g)] = int32_t(k);
-    }
-    MRW_ASSERT(m_index[kIndexSlots - 1] == int32_t(m_patterns.size()));
+    m_index = CGraphemeRunIndex::FromLowerBounds(m_patterns.size(), kIndexSlots,
+                                                 [&](size_t k) { return int64_t(GraphemeOf(m_patterns[k])); });
+    MRW_ASSERT(m_index.Slot(kIndexSlots - 1) == int32_t(m_patterns.size()));
     m_graphemes.Clear();
     for (const CPatternRecord& r : m_patterns) m_graphemes.Add(GraphemeOf(r));
     m_scanOrder = CFeatureOrder(m_patterns.data(), m_patterns.size(), kFeatures);
@@ -511,8 +507,8 @@ int32_t COmnifontPatterns::PositionWeight(int32_t distance) const {
 }
 
 bool COmnifontPatterns::HasPatterns(int grapheme) const {
-    if (grapheme < 0 || grapheme >= kIndexSlots - 1 || m_index.empty()) return false;
-    return m_index[size_t(grapheme)] < m_index[size_t(grapheme) + 1];
+    if (grapheme < 0 || grapheme >= kIndexSlots - 1 || !m_index.IsBuilt()) return false;
+    return m_index.First(grapheme) < m_index.End(grapheme);
 }
 
 int32_t COmnifontPatterns::Penalties(int grapheme, const COmnifontRangeRecord& ranges,
@@ -562,8 +558,8 @@ void COmnifontPatterns::TransformFeaturesForStyle(const uint8_t* features, uint3
 
 COmnifontMatch COmnifontPatterns::GetGraphemeDistance(int grapheme, const uint8_t* features,
                                                       const CGraphicImage& graph, bool correction) const {
-    MRW_ASSERT(grapheme >= 0 && grapheme < kIndexSlots - 1 && !m_index.empty());
-    const int32_t first = m_index[size_t(grapheme)], end = m_index[size_t(grapheme) + 1];
+    MRW_ASSERT(grapheme >= 0 && grapheme < kIndexSlots - 1 && m_index.IsBuilt());
+    const int32_t first = m_index.First(grapheme), end = m_index.End(grapheme);
     COmnifontMatch match;
     if (first < end) {
         const CFeatureQuery query(features, kFeatures, m_scanOrder.Positions());
@@ -641,7 +637,7 @@ COmnifontMatch COmnifontPatterns::GetPositionDistance(int grapheme, const uint8_
     MRW_ASSERT(HasPatterns(grapheme));
     const auto& table = FeatureDistanceTable();
     COmnifontMatch match{kNoDistance, -1};
-    for (int32_t k = m_index[size_t(grapheme)]; k < m_index[size_t(grapheme) + 1]; ++k) {
+    for (int32_t k = m_index.First(grapheme), end = m_index.End(grapheme); k < end; ++k) {
         const CPatternRecord& r = m_patterns[size_t(k)];
         int32_t d = 0;
         for (int f = 70; f < 73; ++f) {

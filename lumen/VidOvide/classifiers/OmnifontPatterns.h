@@ -276,7 +276,7 @@ private:
     // The records again with their positions in scan order, for the searches.
     CFeatureOrder m_scanOrder;
     std::vector<CPatternRecord> m_scan;
-    std::vector<int32_t> m_index;  // kIndexSlots entries once built
+    CGraphemeRunIndex m_index;
     CGridSetPoolUser m_poolUser;
     CGraphemeSet m_graphemes;
     COmnifontDifPatterns m_difs;

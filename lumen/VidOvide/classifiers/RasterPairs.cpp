@@ -146,18 +146,14 @@ void CRasterDiffPatterns::Filter(const CPatternList& filter) {
 }
 
 void CRasterDiffPatterns::BuildIndex() {
-    m_index.assign(size_t(kIndexSize), 0);
-    size_t e = 0;
-    for (int g = 0; g < kIndexSize; ++g) {
-        while (e < m_entries.size() && m_entries[e].grapheme < g) ++e;
-        m_index[size_t(g)] = int32_t(e);
-    }
+    m_index = CGraphemeRunIndex::FromLowerBounds(m_entries.size(), kIndexSize,
+                                                 [&](size_t e) { return int64_t(m_entries[e].grapheme); });
 }
 
 const uint8_t* CRasterDiffPatterns::Find(int firstGrapheme, int firstNumber, int secondGrapheme,
                                          int secondNumber) const {
     if (firstGrapheme < 0 || firstGrapheme >= kIndexSize - 1) return nullptr;
-    for (int e = m_index[size_t(firstGrapheme)]; e < m_index[size_t(firstGrapheme) + 1]; ++e) {
+    for (int e = m_index.First(firstGrapheme), last = m_index.End(firstGrapheme); e < last; ++e) {
         const CEntry& entry = m_entries[size_t(e)];
         if (entry.number != firstNumber) continue;
         const uint32_t end = EntryEnd(size_t(e));

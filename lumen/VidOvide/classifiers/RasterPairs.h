@@ -23,6 +23,7 @@
 #include <utility>
 #include <vector>
 
+#include "lumen/VidOvide/graphemes/GraphemeRunIndex.h"
 #include "lumen/VidOvide/classifiers/PatternList.h"
 
 namespace Mrw {
@@ -79,7 +80,7 @@ private:
 
     std::vector<uint8_t> m_records;
     std::vector<CEntry> m_entries;
-    std::vector<int32_t> m_index;  // 131073 entries
+    CGraphemeRunIndex m_index;
 };
 
 // 0 unless both have raster data (flag 0x4); else the distances' relative difference in

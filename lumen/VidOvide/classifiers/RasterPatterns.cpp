@@ -92,13 +92,10 @@ int CRasterPatternArray::Find(int grapheme, int number) const {
 
 void CRasterPatternArray::BuildIndex() {
     const int count = Count();
-    int position = 0;
-    for (int g = 0; g < kIndexSize; ++g) {
-        m_index[size_t(g)] = position;
-        while (position < count && RasterInt16(Record(position)) == g) ++position;
-    }
+    m_index = CGraphemeRunIndex::FromRuns(size_t(count), kIndexSize,
+                                          [&](size_t k) { return RasterInt16(Record(int(k))); });
     // Records are in grapheme order (checked when read), so every one is indexed.
-    MRW_ASSERT(position == count);
+    MRW_ASSERT(m_index.Tail() == count);
 }
 
 const uint8_t* CRasterPatternArray::GetByKey(int grapheme, int number) const {

@@ -89,8 +89,8 @@ public:
     int RecordSize() const noexcept { return m_size; }
     int Count() const noexcept { return m_size ? int(m_bytes.size() / size_t(m_size)) : 0; }
     const uint8_t* Record(int k) const noexcept { return m_bytes.data() + size_t(k) * size_t(m_size); }
-    int First(int grapheme) const noexcept { return m_index[size_t(grapheme)]; }
-    int End(int grapheme) const noexcept { return m_index[size_t(grapheme) + 1]; }
+    int First(int grapheme) const noexcept { return m_index.First(grapheme); }
+    int End(int grapheme) const noexcept { return m_index.End(grapheme); }
     // The position of the record, or -1.
     int Find(int grapheme, int number) const;
     // The record; a missing one is an internal error.
@@ -102,7 +102,7 @@ private:
     void BuildIndex();
     int m_size = 12;
     std::vector<uint8_t> m_bytes;
-    std::vector<int32_t> m_index = std::vector<int32_t>(size_t(GraphemeIdsCount) + 1, 0);
+    CGraphemeRunIndex m_index;
 };
 
 class CRasterPatterns : public CPatterns, public IPatternSet, public INormalizedDistanceSource {
