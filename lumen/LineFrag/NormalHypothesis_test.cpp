@@ -148,20 +148,25 @@ SParagraph HyphenatedParagraph()
     return Prepare(out);
 }
 
-TEST(NormalHypothesis, RenderedParagraphReadsAsItsWords)
+// text at 12 pt in the letters of a monospaced face, which the splitters part cleanly, on a
+// page 500 pixels wide and height high.
+SParagraph TypewriterParagraph(const char* text, int height)
 {
-    // Letters of a monospaced face, which the splitters part cleanly.
-    LumenRender::SRenderRequest r =
-        fragtest::TextRequest("a mud ink hills in mud much ink is on a hill in mud a hill is on ink");
+    LumenRender::SRenderRequest r = fragtest::TextRequest(text);
     LumenRender::ApplyTextType("Typewriter", r, 0);
     r.font.sizePt = 12;
     r.layout = LumenRender::ELayout::page;
     r.page.width = 500;
-    r.page.height = 600;
+    r.page.height = height;
     LumenRender::SRenderResult out;
     LumenRender::CRenderer renderer;
     renderer.Render(r, out);
-    const SParagraph p = Prepare(out);
+    return Prepare(out);
+}
+
+TEST(NormalHypothesis, RenderedParagraphReadsAsItsWords)
+{
+    const SParagraph p = TypewriterParagraph("a mud ink hills in mud much ink is on a hill in mud a hill is on ink", 600);
     ASSERT_GE(p.lines.size(), 4u);
     fragtest::CSession session(AlphabetOf(p.glyphs));
     oracle::COracle answers(p.glyphs);
@@ -483,16 +488,7 @@ public:
 
 TEST(NormalHypothesis, GoodWordsGoToTheSpellerCache)
 {
-    LumenRender::SRenderRequest r = fragtest::TextRequest("ab mn ef gh ij kl");
-    LumenRender::ApplyTextType("Typewriter", r, 0);
-    r.font.sizePt = 12;
-    r.layout = LumenRender::ELayout::page;
-    r.page.width = 500;
-    r.page.height = 200;
-    LumenRender::SRenderResult out;
-    LumenRender::CRenderer renderer;
-    renderer.Render(r, out);
-    const SParagraph p = Prepare(out);
+    const SParagraph p = TypewriterParagraph("ab mn ef gh ij kl", 200);
     ASSERT_GE(p.lines.size(), 1u);
     fragtest::CSession session(AlphabetOf(p.glyphs));
     oracle::COracle answers(p.glyphs);
