@@ -39,23 +39,11 @@ bool SameBox(const Mrw::CRect& a, const Mrw::CRect& b)
            std::abs(a.bottom - b.bottom) <= 1;
 }
 
-std::vector<SWord> TruthWords(const SRenderedLine& s)
+// The truth's words of the line, each on the line.
+std::vector<SWord> TruthWordsOn(const SRenderedLine& s)
 {
     std::vector<SWord> words;
-    bool open = false;
-    for (const LumenRender::SClusterTruth& c : s.truth.clusters) {
-        if (c.ink.IsRectEmpty()) {
-            open = false;
-            continue;
-        }
-        Mrw::CRect box = c.ink;
-        box.top -= s.truth.bandTop;
-        box.bottom -= s.truth.bandTop;
-        if (!open) words.push_back({"", box, s.line.Get()});
-        open = true;
-        words.back().text += GetGraphemeText(c.grapheme).ToUtf8();
-        words.back().box.UnionRect(words.back().box, box);
-    }
+    for (const fragtest::STruthWord& w : fragtest::TruthWords(s)) words.push_back({w.text, w.box, s.line.Get()});
     return words;
 }
 
@@ -185,7 +173,7 @@ TEST(NormalHypothesis, RenderedParagraphReadsAsItsWords)
             for (const SWord& w : ChosenWords(h)) read.push_back(w);
             context = h.outputContext;
         }
-        ExpectSameWords(read, TruthWords(s));
+        ExpectSameWords(read, TruthWordsOn(s));
     }
     // The context kept the last words read.
     EXPECT_EQ(context.LastWords().size(), 5u);
@@ -195,7 +183,7 @@ TEST(NormalHypothesis, HyphenatedWordJoinsNextLine)
 {
     SParagraph p = HyphenatedParagraph();
     ASSERT_GE(p.lines.size(), 2u);
-    const std::vector<SWord> first = TruthWords(p.lines[0]), second = TruthWords(p.lines[1]);
+    const std::vector<SWord> first = TruthWordsOn(p.lines[0]), second = TruthWordsOn(p.lines[1]);
     ASSERT_EQ(first.back().text, "reCOg-");
     ASSERT_EQ(second.front().text, "nitiOn");
     fragtest::CSession session(AlphabetOf(p.glyphs));
