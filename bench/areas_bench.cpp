@@ -3,9 +3,8 @@
 // a byte matrix of the same pixels.
 #include <benchmark/benchmark.h>
 
-#include <opencv2/imgproc.hpp>
-
 #include "bench/BenchPage.h"
+#include "bench/OpenCVPage.h"
 #include "data/render/ModuleBridge.h"
 #include "lumen/VidOvide/images/ConnectedArea.h"
 #include "lumen/engine/EnginePools.h"
@@ -22,7 +21,7 @@ const SPage& Page() {
         LumenRender::SRenderResult out = RenderBenchPage();
         SPage p;
         p.page = LumenRender::ToRLEImage(out.bits);
-        p.mat = cv::Mat(out.bits.height, out.bits.width, CV_8UC1, out.bits.bits.data()).clone();
+        p.mat = MatOf(out.bits);
         return p;
     }();
     return s;
@@ -44,16 +43,7 @@ void BM_Areas_Lumen(benchmark::State& state) {
 }
 BENCHMARK(BM_Areas_Lumen);
 
-void BM_Areas_OpenCV(benchmark::State& state) {
-    const SPage& p = Page();
-    cv::Mat labels, stats, centroids;
-    int n = 0;
-    for (auto _ : state) {
-        n = cv::connectedComponentsWithStats(p.mat, labels, stats, centroids, 8, CV_32S) - 1;
-        benchmark::DoNotOptimize(n);
-    }
-    state.counters["areas"] = n;
-}
+void BM_Areas_OpenCV(benchmark::State& state) { TimeOpenCVComponents(state, Page().mat, "areas"); }
 BENCHMARK(BM_Areas_OpenCV);
 
 }  // namespace

@@ -4,11 +4,10 @@
 #include <benchmark/benchmark.h>
 #include <leptonica/allheaders.h>
 
-#include <opencv2/imgproc.hpp>
-
 #include <vector>
 
 #include "bench/BenchPage.h"
+#include "bench/OpenCVPage.h"
 #include "data/render/ModuleBridge.h"
 #include "lumen/page/ConnArea.h"
 
@@ -25,7 +24,7 @@ const SPage& Page() {
         LumenRender::SRenderResult out = RenderBenchPage();
         SPage p;
         p.page = LumenRender::ToRLEImage(out.bits);
-        p.mat = cv::Mat(out.bits.height, out.bits.width, CV_8UC1, out.bits.bits.data()).clone();
+        p.mat = MatOf(out.bits);
         p.pix = pixCreate(out.bits.width, out.bits.height, 1);
         for (int y = 0; y < out.bits.height; ++y)
             for (int x = 0; x < out.bits.width; ++x)
@@ -60,16 +59,7 @@ void BM_Connected8_Leptonica(benchmark::State& state) {
 }
 BENCHMARK(BM_Connected8_Leptonica);
 
-void BM_Connected8_OpenCV(benchmark::State& state) {
-    const SPage& p = Page();
-    cv::Mat labels, stats, centroids;
-    int n = 0;
-    for (auto _ : state) {
-        n = cv::connectedComponentsWithStats(p.mat, labels, stats, centroids, 8, CV_32S) - 1;
-        benchmark::DoNotOptimize(n);
-    }
-    state.counters["objects"] = n;
-}
+void BM_Connected8_OpenCV(benchmark::State& state) { TimeOpenCVComponents(state, Page().mat, "objects"); }
 BENCHMARK(BM_Connected8_OpenCV);
 
 }  // namespace

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "bench/BenchPage.h"
+#include "bench/OpenCVPage.h"
 #include "data/render/ModuleBridge.h"
 #include "lumen/VidOvide/contours/ContourImage.h"
 
@@ -26,7 +27,7 @@ const SPage& Page() {
 
         SPage p;
         p.page = LumenRender::ToRLEImage(out.bits);
-        p.pageMat = cv::Mat(out.bits.height, out.bits.width, CV_8UC1, out.bits.bits.data()).clone();
+        p.pageMat = MatOf(out.bits);
         for (const auto& block : out.truth.blocks)
             for (const auto& line : block.lines)
                 for (const auto& cluster : line.clusters) {

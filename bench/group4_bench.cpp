@@ -15,6 +15,7 @@
 
 #include "lumen/VidOvide/images/BitRow.h"
 #include "lumen/VidOvide/images/Group4.h"
+#include "lumen/VidOvide/images/Group4Tiff_test.h"
 
 namespace {
 
@@ -55,19 +56,6 @@ TIFF* Open(MemoryFile& f, const char* mode) {
     return TIFFClientOpen("memory", mode, &f, MemRead, MemWrite, MemSeek, MemClose, MemSize, MemMap, MemUnmap);
 }
 
-void SetFields(TIFF* tif, int w, int h) {
-    TIFFSetField(tif, TIFFTAG_IMAGEWIDTH, uint32_t(w));
-    TIFFSetField(tif, TIFFTAG_IMAGELENGTH, uint32_t(h));
-    TIFFSetField(tif, TIFFTAG_BITSPERSAMPLE, 1);
-    TIFFSetField(tif, TIFFTAG_SAMPLESPERPIXEL, 1);
-    TIFFSetField(tif, TIFFTAG_ROWSPERSTRIP, uint32_t(h));
-    TIFFSetField(tif, TIFFTAG_COMPRESSION, COMPRESSION_CCITTFAX4);
-    TIFFSetField(tif, TIFFTAG_PHOTOMETRIC, PHOTOMETRIC_MINISWHITE);
-    TIFFSetField(tif, TIFFTAG_FILLORDER, FILLORDER_MSB2LSB);
-    TIFFSetField(tif, TIFFTAG_PLANARCONFIG, PLANARCONFIG_CONTIG);
-    TIFFSetField(tif, TIFFTAG_GROUP4OPTIONS, 0);
-}
-
 struct Page {
     std::vector<uint8_t> bits;  // packed rows of (width + 7) / 8 bytes
     CRLEImage image;
@@ -106,7 +94,7 @@ const Page& GetPage() {
         p.coded.resize(CompressGroup4(p.image, coder, p.coded.data(), p.coded.size(), false));
 
         TIFF* out = Open(p.tiff, "w");
-        SetFields(out, kPageWidth, kPageHeight);
+        SetGroup4Fields(out, kPageWidth, kPageHeight);
         TIFFWriteEncodedStrip(out, 0, p.bits.data(), tmsize_t(p.bits.size()));
         TIFFClose(out);
         return p;
@@ -134,7 +122,7 @@ void BM_G4Encode_Libtiff(benchmark::State& state) {
         file.data.clear();
         bits = page.bits;  // libtiff may code its input buffer in place
         TIFF* tif = Open(file, "w");
-        SetFields(tif, kPageWidth, kPageHeight);
+        SetGroup4Fields(tif, kPageWidth, kPageHeight);
         TIFFWriteEncodedStrip(tif, 0, bits.data(), tmsize_t(bits.size()));
         TIFFClose(tif);
         benchmark::DoNotOptimize(file.data.data());

@@ -8,6 +8,7 @@
 
 #include <stdexcept>
 
+#include "data/render/BitRows.h"
 #include "data/render/ModuleBridge.h"
 #include "data/render/Renderer.h"
 #include "data/render/TextTypes.h"
@@ -36,11 +37,7 @@ const SWord& Word() {
         CRenderer renderer;
         renderer.Render(r, out);
         const SLineTruth& t = out.truth.blocks.at(0).lines.at(0);
-        SBitImage band;
-        band.width = out.bits.width;
-        band.height = t.bandBottom - t.bandTop;
-        band.bits.assign(out.bits.bits.begin() + std::ptrdiff_t(size_t(t.bandTop) * size_t(band.width)),
-                         out.bits.bits.begin() + std::ptrdiff_t(size_t(t.bandBottom) * size_t(band.width)));
+        const SBitImage band = LumenRender::RowsOf(out.bits, t.bandTop, t.bandBottom);
         SWord w;
         w.image = ToRLEImage(band);
         int top = 0, left = 0;

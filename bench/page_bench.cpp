@@ -18,7 +18,7 @@
 #include <string>
 #include <vector>
 
-#include "bench/BenchPage.h"
+#include "bench/BenchPageFile.h"
 #include "host/Deskew.h"
 #include "host/PageRecognition.h"
 #include "platform/Marrow/Exception.h"
@@ -35,20 +35,7 @@ const std::vector<std::string>& Pages() {
                 if (!line.empty()) list.push_back(line);
             return list;
         }
-        const LumenRender::SRenderResult out = RenderBenchPage();
-        Pix* pix = pixCreate(out.bits.width, out.bits.height, 1);
-        for (int y = 0; y < out.bits.height; ++y)
-            for (int x = 0; x < out.bits.width; ++x)
-                if (out.bits.At(x, y)) pixSetPixel(pix, x, y, 1);
-        pixSetResolution(pix, 300, 300);
-        static char path[] = "/tmp/page_bench-XXXXXX.tif";
-        const int fd = mkstemps(path, 4);
-        if (fd >= 0) {
-            close(fd);
-            if (pixWrite(path, pix, IFF_TIFF_G4) == 0) list.push_back(path);
-            std::atexit([] { std::remove(path); });
-        }
-        pixDestroy(&pix);
+        if (!BenchPageFile().empty()) list.push_back(BenchPageFile());
         return list;
     }();
     return pages;

@@ -20,8 +20,11 @@
 #include <future>
 #include <string>
 #include <thread>
+#include <tuple>
+#include <utility>
 #include <vector>
 
+#include "lumen/Spl/CalleePrograms_test.h"
 #include "lumen/Spl/CallInterface.h"
 #include "lumen/Spl/CodeBuilder.h"
 #include "lumen/Spl/FixedGeometry.h"
@@ -31,35 +34,14 @@
 #include "lumen/Spl/VariablePools.h"
 #include "platform/Spl/ProgramAssembly.h"
 #include "platform/Spl/ProgramState.h"
+#include "platform/Spl/TestModule_test.h"
 
 namespace {
 
 using namespace Spl;
 
 // A module of one empty function, to build states over.
-class CEmptyModule : public IModule {
-public:
-    int32_t GetIndex() override { return 0; }
-    IAssembly* GetAssembly() override { return nullptr; }
-    bool IsRunnable() override { return true; }
-    int32_t FindFunction(const Mrw::CUnicodeString&) override { return -1; }
-    TNativeFunction GetNativeFunction(int32_t) override { return nullptr; }
-    void GetFunctionCode(int32_t, const uint8_t*& code, int32_t& length) override {
-        code = nullptr;
-        length = 0;
-    }
-    void Run(CProgramState&) override {}
-    void PrepareCall(CProgramState&, CProgramState&) override {}
-    int32_t GetSourcePosition(int32_t, int32_t) override { return 0; }
-    Mrw::CUnicodeString GetLocationText(const CProgramState&) override { return {}; }
-    Mrw::CUnicodeString GetSourceText() override { return {}; }
-    int32_t GetInstructionStart(int32_t, int32_t) override { return 0; }
-    int32_t GetInstructionEnd(int32_t, int32_t) override { return 0; }
-    int32_t GetResultType(int32_t) override { return 0; }
-    int32_t GetParameterCount(int32_t) override { return 0; }
-    int32_t GetParameterType(int32_t, int32_t) override { return 0; }
-    bool IsVerified(int32_t) override { return true; }
-};
+using CEmptyModule = SplTest::CModuleBase;
 
 // The heap twin of a program variable: the same fields and virtual destructor, global new.
 template <class T>
@@ -295,18 +277,11 @@ struct CDecisionTree {
         tree.parameterTypes = {2, 2, 2, 2};
         tree.code = writer.Code();
         assembly->AddFunction(m, std::move(tree));
-        Spl::CCodeBuilder minimum;
-        minimum.Declare(2).Assign(2).Op(2, "Conditional");
-        const int h = minimum.Header(4);
-        minimum.Mark(h, 1).Op(3, "Less", "E2 E2").Load(2, 0).Load(2, 1);
-        minimum.Mark(h, 2).Load(2, 0);
-        minimum.Mark(h, 3).Load(2, 1);
-        minimum.Mark(h, 0).Operand(2);
         CProgramAssembly::CFunction helper;
         helper.name = Mrw::CUnicodeString(u"minimum");
         helper.resultType = 2;
         helper.parameterTypes = {2, 2};
-        helper.code = minimum.Code();
+        helper.code = SplTest::MinimumCode();
         assembly->AddFunction(m, std::move(helper));
         VerifyAssembly(*assembly, Mrw::CUnicodeString(u"tree.lsp"));
         module = assembly->GetModule(0);
@@ -437,20 +412,36 @@ BENCHMARK(BM_VectorAngle_Atan2);
 
 namespace {
 
+// The twins assembled from their source file under lumen/Spl/Native/twins/.
+Mrw::CPtr<CProgramAssembly> AssembleTwins(const char* file) {
+    const char* top = std::getenv("LUMEN_SOURCE_DIR");
+    const std::string source = (top ? std::string(top) : std::string(__FILE__).substr(0, std::string(__FILE__).rfind('/')) + "/..") +
+                               "/lumen/Spl/Native/twins/" + file;
+    std::ifstream in(source);
+    std::stringstream text;
+    text << in.rdbuf();
+    Mrw::CPtr<CProgramAssembly> twins = SplAsm::Assemble({{source, text.str()}});
+    VerifyAssembly(*twins, Mrw::CUnicodeString::FromUtf8(file));
+    return twins;
+}
+
+// The module of the twins that holds program id, and the function's index there.
+std::pair<Mrw::CPtr<IModule>, int32_t> TwinOf(CProgramAssembly& twins, int32_t id) {
+    int32_t first = 0;
+    for (int32_t m = 0;; ++m) {
+        const int32_t n = twins.GetFunctionCount(m);
+        if (id < first + n) return {twins.GetModule(m), id - first};
+        first += n;
+    }
+}
+
 struct SProgram2Inputs {
     std::vector<Mrw::CPtr<CRecognizerImage>> glyphs;
     Mrw::CPtr<CProgramAssembly> twins;
     Mrw::CPtr<IModule> module;  // the twin of program 2 is its first function
 
     SProgram2Inputs() {
-        const char* top = std::getenv("LUMEN_SOURCE_DIR");
-        const std::string source = (top ? std::string(top) : std::string(__FILE__).substr(0, std::string(__FILE__).rfind('/')) + "/..") +
-                                   "/lumen/Spl/Native/twins/assembly-a.spl";
-        std::ifstream in(source);
-        std::stringstream text;
-        text << in.rdbuf();
-        twins = SplAsm::Assemble({{source, text.str()}});
-        VerifyAssembly(*twins, u"assembly-a.spl");
+        twins = AssembleTwins("assembly-a.spl");
         module = twins->FindModule(u"a_p2");
         std::string characters;
         for (char c = 'a'; c <= 'z'; ++c) characters += c;
@@ -526,21 +517,10 @@ BENCHMARK(BM_Program2_Interpreted);
 // on its bytecode twin; each run gets a fresh copy of the glyph.
 namespace {
 
-// The module of the twins that holds program id, and the function's index there.
-std::pair<Mrw::CPtr<IModule>, int32_t> TwinOf(int32_t id) {
-    const SProgram2Inputs& inputs = Program2Inputs();
-    int32_t first = 0;
-    for (int32_t m = 0;; ++m) {
-        const int32_t n = inputs.twins->GetFunctionCount(m);
-        if (id < first + n) return {inputs.twins->GetModule(m), id - first};
-        first += n;
-    }
-}
-
 template <bool kNative>
 void RunProgram97(benchmark::State& bench) {
     const SProgram2Inputs& inputs = Program2Inputs();
-    const auto [module, function] = TwinOf(97);
+    const auto [module, function] = TwinOf(*inputs.twins, 97);
     for (auto _ : bench) {
         int approved = 0;
         for (const Mrw::CPtr<CRecognizerImage>& glyph : inputs.glyphs) {
@@ -615,27 +595,13 @@ struct SRoutinesB1 {
     std::vector<SRoutine> routines;
 
     SRoutinesB1() {
-        const char* top = std::getenv("LUMEN_SOURCE_DIR");
-        const std::string source = (top ? std::string(top) : std::string(__FILE__).substr(0, std::string(__FILE__).rfind('/')) + "/..") +
-                                   "/lumen/Spl/Native/twins/assembly-b.spl";
-        std::ifstream in(source);
-        std::stringstream text;
-        text << in.rdbuf();
-        twins = SplAsm::Assemble({{source, text.str()}});
-        VerifyAssembly(*twins, u"assembly-b.spl");
+        twins = AssembleTwins("assembly-b.spl");
         const CAssemblyNativeCode& record = SplNative::AssemblyB::Record();
         for (int32_t id : {5, 7, 29, 59, 65, 114, 121, 122, 174, 179, 197, 216, 282, 287, 297, 328, 331, 646, 652, 670}) {
             const int32_t i = FindNativeProgram(record, id);
             if (i < 0 || record.functions[i] == nullptr) continue;
-            int32_t first = 0;
-            for (int32_t m = 0;; ++m) {
-                const int32_t n = twins->GetFunctionCount(m);
-                if (id < first + n) {
-                    routines.push_back({id, record.functions[i], twins->GetModule(m), id - first});
-                    break;
-                }
-                first += n;
-            }
+            const auto [module, function] = TwinOf(*twins, id);
+            routines.push_back({id, record.functions[i], module, function});
         }
     }
 };
@@ -647,6 +613,29 @@ const SRoutinesB1& RoutinesB1() {
 
 using TDecisionEntry = bool (*)(CCalligraphAnalyzerContext*, CStructFirstLevelDecision*, CStructFirstLevelDecision*);
 using TDiffEntry = bool (*)(CCalligraphAnalyzerContext*, CDiffFeaturesVector*, CDiffFeaturesVector*);
+
+// A differential routine on the pair of graphemes (1, 2), or (2, 1) in the second order, in
+// context: natively, or its twin (function of module) through the interpreter. The length of
+// the list it left; a glyph the routine cannot measure ends with its check, on both sides alike.
+template <bool kNative>
+int64_t RunPair(CCalligraphAnalyzerContext& context, int order, TNativeFunction native, IModule* module,
+                int32_t function) {
+    CRecVariant a, b;
+    a.grapheme = order ? 2 : 1;
+    b.grapheme = order ? 1 : 2;
+    CDiffFeaturesVector pair;
+    pair.firstVariant = &a;
+    pair.secondVariant = &b;
+    pair.context = &context;
+    try {
+        if constexpr (kNative)
+            reinterpret_cast<TDiffEntry>(native)(&context, &pair, &pair);
+        else
+            CallFunction<bool>(nullptr, &FirstTypographicLibrary, module, function, &context, &pair, &pair);
+    } catch (const Mrw::CInternalError&) {
+    }
+    return pair.features.GetSize();
+}
 
 template <bool kNative>
 void RunRoutinesB1(benchmark::State& bench) {
@@ -672,19 +661,7 @@ void RunRoutinesB1(benchmark::State& bench) {
                                                    &first, &second);
                             features += second.state;
                         } else {
-                            CRecVariant a, b;
-                            a.grapheme = order ? 2 : 1;
-                            b.grapheme = order ? 1 : 2;
-                            CDiffFeaturesVector pair;
-                            pair.firstVariant = &a;
-                            pair.secondVariant = &b;
-                            pair.context = &context;
-                            if constexpr (kNative)
-                                reinterpret_cast<TDiffEntry>(r.native)(&context, &pair, &pair);
-                            else
-                                CallFunction<bool>(nullptr, &FirstTypographicLibrary, r.module.Get(), r.function, &context,
-                                                   &pair, &pair);
-                            features += pair.features.GetSize();
+                            features += RunPair<kNative>(context, order, r.native, r.module.Get(), r.function);
                         }
                     } catch (const Mrw::CInternalError&) {
                         // A glyph a routine cannot measure ends with its check, on both sides alike.
@@ -710,26 +687,21 @@ BENCHMARK(BM_DiffRoutinesB1_Interpreted);
 namespace {
 
 // One differential routine of assembly B over the glyphs of one face, both orders of a pair,
-// natively or its twin through the interpreter. The glyphs carry a sixth of their ink height as
-// the description's integer measure, which entry 152 scales by.
+// natively or its twin through the interpreter. Unless told otherwise the glyphs carry a sixth
+// of their ink height as the description's integer measure, which entry 152 scales by.
 struct SEntryB {
     TNativeFunction native = nullptr;
     Mrw::CPtr<IModule> module;
     int32_t function = -1;
     std::vector<Mrw::CPtr<CRecognizerImage>> glyphs;
 
-    explicit SEntryB(int32_t id) {
+    explicit SEntryB(int32_t id, bool measured = true) {
         const CAssemblyNativeCode& record = SplNative::AssemblyB::Record();
         native = record.functions[FindNativeProgram(record, id)];
-        CProgramAssembly& twins = *RoutinesB1().twins;
-        for (int32_t m = 0, first = 0;; ++m) {
-            const int32_t n = twins.GetFunctionCount(m);
-            if (id < first + n) {
-                module = twins.GetModule(m);
-                function = id - first;
-                break;
-            }
-            first += n;
+        std::tie(module, function) = TwinOf(*RoutinesB1().twins, id);
+        if (!measured) {
+            glyphs = Program2Inputs().glyphs;
+            return;
         }
         for (const Mrw::CPtr<CRecognizerImage>& g : Program2Inputs().glyphs) {
             CImageDescription d = g->GetDescription();
@@ -750,23 +722,7 @@ void RunEntryB(benchmark::State& bench, const SEntryB& entry) {
                 CCalligraphAnalyzerContext context(Mrw::CPtr<CRecognizerImage>(glyph->Clone()), u"Normal", nullptr, nullptr,
                                                    nullptr);
                 context.SetClassifiers(&bases);
-                CRecVariant a, b;
-                a.grapheme = order ? 2 : 1;
-                b.grapheme = order ? 1 : 2;
-                CDiffFeaturesVector pair;
-                pair.firstVariant = &a;
-                pair.secondVariant = &b;
-                pair.context = &context;
-                try {
-                    if constexpr (kNative)
-                        reinterpret_cast<TDiffEntry>(entry.native)(&context, &pair, &pair);
-                    else
-                        CallFunction<bool>(nullptr, &FirstTypographicLibrary, entry.module.Get(), entry.function, &context,
-                                           &pair, &pair);
-                } catch (const Mrw::CInternalError&) {
-                    // A glyph the routine cannot measure ends with its check, on both sides alike.
-                }
-                features += pair.features.GetSize();
+                features += RunPair<kNative>(context, order, entry.native, entry.module.Get(), entry.function);
                 ++runs;
             }
         benchmark::DoNotOptimize(features);
@@ -806,52 +762,15 @@ BENCHMARK(BM_Entry502_Interpreted);
 
 namespace {
 
-// Entry 861 of native assembly B over the same glyphs of one face, both orders of the pair,
-// natively and through its twin in the interpreter.
-template <bool kNative>
-void RunEntry861(benchmark::State& bench) {
-    const SRoutinesB1& inputs = RoutinesB1();
-    const CAssemblyNativeCode& record = SplNative::AssemblyB::Record();
-    const auto native = reinterpret_cast<TDiffEntry>(record.functions[FindNativeProgram(record, 861)]);
-    int32_t first = 0, m = 0;
-    while (861 >= first + inputs.twins->GetFunctionCount(m)) first += inputs.twins->GetFunctionCount(m++);
-    const Mrw::CPtr<IModule> module = inputs.twins->GetModule(m);
-    const std::vector<Mrw::CPtr<CRecognizerImage>>& glyphs = Program2Inputs().glyphs;
-    CVariantBases bases;
-    int64_t runs = 0;
-    for (auto _ : bench) {
-        int64_t features = 0;
-        for (const Mrw::CPtr<CRecognizerImage>& glyph : glyphs)
-            for (int order = 0; order < 2; ++order) {
-                CCalligraphAnalyzerContext context(Mrw::CPtr<CRecognizerImage>(glyph->Clone()), u"Normal", nullptr, nullptr,
-                                                   nullptr);
-                context.SetClassifiers(&bases);
-                CRecVariant a, b;
-                a.grapheme = order ? 2 : 1;
-                b.grapheme = order ? 1 : 2;
-                CDiffFeaturesVector pair;
-                pair.firstVariant = &a;
-                pair.secondVariant = &b;
-                pair.context = &context;
-                try {
-                    if constexpr (kNative)
-                        native(&context, &pair, &pair);
-                    else
-                        CallFunction<bool>(nullptr, &FirstTypographicLibrary, module.Get(), 861 - first, &context, &pair,
-                                           &pair);
-                } catch (const Mrw::CInternalError&) {
-                    // A glyph the entry cannot measure ends with its check, on both sides alike.
-                }
-                features += pair.features.GetSize();
-                ++runs;
-            }
-        benchmark::DoNotOptimize(features);
-    }
-    bench.SetItemsProcessed(runs);
+// Entry 861 of native assembly B over the same glyphs of one face, without the measure, both
+// orders of the pair, natively and through its twin in the interpreter.
+const SEntryB& Entry861() {
+    static const SEntryB entry(861, false);
+    return entry;
 }
 
-void BM_Entry861_Native(benchmark::State& bench) { RunEntry861<true>(bench); }
-void BM_Entry861_Interpreted(benchmark::State& bench) { RunEntry861<false>(bench); }
+void BM_Entry861_Native(benchmark::State& bench) { RunEntryB<true>(bench, Entry861()); }
+void BM_Entry861_Interpreted(benchmark::State& bench) { RunEntryB<false>(bench, Entry861()); }
 
 BENCHMARK(BM_Entry861_Native);
 BENCHMARK(BM_Entry861_Interpreted);

@@ -13,7 +13,7 @@
 #include <filesystem>
 #include <string>
 
-#include "bench/BenchPage.h"
+#include "bench/BenchPageFile.h"
 #include "host/Deskew.h"
 #include "host/PageRecognition.h"
 #include "lumen/public/PatternsManager.h"
@@ -28,27 +28,7 @@ std::string PatternsFolder() {
 }
 
 // The rendered page as a TIFF of its own, removed at exit.
-const std::string& PagePath() {
-    static const std::string path = [] {
-        const LumenRender::SRenderResult out = RenderBenchPage();
-        Pix* pix = pixCreate(out.bits.width, out.bits.height, 1);
-        for (int y = 0; y < out.bits.height; ++y)
-            for (int x = 0; x < out.bits.width; ++x)
-                if (out.bits.At(x, y)) pixSetPixel(pix, x, y, 1);
-        pixSetResolution(pix, 300, 300);
-        static char name[] = "/tmp/structural_bench-XXXXXX.tif";
-        const int fd = mkstemps(name, 4);
-        std::string written;
-        if (fd >= 0) {
-            close(fd);
-            if (pixWrite(name, pix, IFF_TIFF_G4) == 0) written = name;
-            std::atexit([] { std::remove(name); });
-        }
-        pixDestroy(&pix);
-        return written;
-    }();
-    return path;
-}
+const std::string& PagePath() { return BenchPageFile(); }
 
 // The pattern folder's files but the structural ones, linked into a folder removed at exit.
 const std::string& FolderWithoutStructural() {

@@ -12,6 +12,7 @@
 #include "lumen/Context/DictionaryRequestProcessor.h"
 #include "lumen/Context/ExternalDictionaryMachine.h"
 #include "lumen/LineFrag/ContextVariant.h"
+#include "lumen/LineFrag/LetterReading_test.h"
 #include "lumen/page/TestHost.h"
 #include "platform/LangInfo/UnicodeLangInfo.h"
 #include "platform/Marrow/Exception.h"
@@ -102,19 +103,7 @@ LineFrag::CContextVariant Reading(CInput& in) {
         // No empty alternatives and no line ends: a word keeps at least one letter.
         if (l.find(u'\0') != std::u16string::npos || l.find(NewLine()) != std::u16string::npos) l = u"a";
     }
-    LineFrag::CContextVariant tmp;
-    tmp.Length = tmp.CoreEnd = tmp.TailEnd = int16_t(count);
-    tmp.Letters = new LineFrag::CContextVariant::SLetter[size_t(count)];
-    size_t total = 0;
-    for (const auto& l : letters) total += l.size() + 1;
-    tmp.Characters = new char16_t[total];
-    char16_t* at = tmp.Characters;
-    for (size_t i = 0; i < letters.size(); ++i) {
-        tmp.Letters[i].Text = at;
-        at = std::copy(letters[i].begin(), letters[i].end(), at);
-        *at++ = 0;
-    }
-    return LineFrag::CContextVariant(tmp);
+    return readingtest::LetterReading(letters);
 }
 
 }  // namespace

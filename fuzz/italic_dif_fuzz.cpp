@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "fuzz/ArchiveRoundTrip.h"
+#include "fuzz/PatternQuery.h"
 #include "lumen/VidOvide/classifiers/ItalicDifPatterns.h"
 #include "lumen/VidOvide/graphemes/GraphemeSet.h"
 
@@ -16,16 +17,8 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     CItalicDiffPatterns base;
-    try {
-        fuzzing::Load(base, data, size);
-    } catch (const Mrw::CErrorException&) {
-        return 0;
-    }
-    const uint32_t runs[] = {0x00050001u, 0xFFFF7FFFu, 0x00060000u, 0xFFFF7FFFu, 0x00040002u, 0xFFFF7FFFu};
-    CGraphicImageSource source;
-    source.ReferenceRow = 3;
-    source.ReferenceHeight = 3;
-    const CGraphicImage graph(CRLEImage::FromRunWords(6, 3, runs, 6), source);
+    if (!fuzzing::Loaded(base, data, size)) return 0;
+    const CGraphicImage graph = fuzzing::SmallGraph();
     uint8_t features[73];
     for (int k = 0; k < 73; ++k) features[k] = uint8_t((k * 11) % 31);
     CNoPatternRating rating;

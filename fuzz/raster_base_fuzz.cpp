@@ -7,11 +7,10 @@
 #include <cstdint>
 #include <vector>
 
+#include "fuzz/PatternQuery.h"
 #include "lumen/VidOvide/classifiers/RasterPatterns.h"
 #include "lumen/VidOvide/contours/MetricImage.h"
 #include "lumen/VidOvide/graphemes/GraphemeSet.h"
-#include "platform/Marrow/Archive.h"
-#include "platform/Marrow/MemoryFile.h"
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
     CGraphemeSet::InitAllocator();
@@ -33,13 +32,7 @@ CRLEImage Fragment(int rows, int columns, bool black) {
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     CRasterPatterns base(u"Normal");
-    try {
-        Mrw::CMemoryFile file(data, size);
-        Mrw::CArchive archive(file, Mrw::CArchive::load, 4096);
-        base.LoadFrom(archive, nullptr);
-    } catch (const Mrw::CErrorException&) {
-        return 0;
-    }
+    if (!fuzzing::Loaded(base, data, size)) return 0;
     const CRasterParams& params = base.Params();
     CGraphemeSet graphemes;
     base.GetGraphemes(graphemes);

@@ -7,13 +7,10 @@
 #include <string>
 #include <vector>
 
+#include "fuzz/SplFuzzSetUp.h"
 #include "lumen/Spl/CodeBuilder.h"
 #include "lumen/Spl/InterpreterVariable.h"
 #include "lumen/Spl/TypographicLibrary.h"
-#include "lumen/Spl/Verifier.h"
-#include "lumen/VidOvide/charclasses/StartupConstants.h"
-#include "lumen/VidOvide/graphemes/GraphemeSet.h"
-#include "lumen/VidOvide/graphemes/TranslationTable.h"
 #include "platform/Marrow/Exception.h"
 #include "platform/Spl/ProgramAssembly.h"
 
@@ -35,19 +32,6 @@ public:
     void OnOtherEvent(int32_t) override {}
 };
 
-// The constants the operations read (the connectives' trace labels among them), built once as
-// the module's start-up builds them; they live until the process ends.
-void BuildConstantsOnce() {
-    static const bool built = [] {
-        CGraphemeSet::InitAllocator();
-        CreateTranslationPool();
-        CreateGlobalTranslationTable();
-        Lumen::BuildStartupConstants();
-        return true;
-    }();
-    (void)built;
-}
-
 std::u16string Run(const Spl::CRuntimeDescriptor& library, Spl::IAssembly& assembly) {
     Mrw::CPtr<CTraceRecorder> tracer(new CTraceRecorder);
     Mrw::CPtr<Spl::IModule> module = assembly.GetModule(0);
@@ -68,27 +52,12 @@ std::u16string Run(const Spl::CRuntimeDescriptor& library, Spl::IAssembly& assem
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    BuildConstantsOnce();
+    SplFuzz::BuildConstantsOnce();
     Mrw::CPtr<Spl::CProgramAssembly> a(new Spl::CProgramAssembly);
     a->AddModule(u"m", true, {});
-    Spl::CProgramAssembly::CFunction f;
-    f.name = u"f";
-    f.resultType = 2;
-    f.parameterTypes = {3, 2, 1};
-    f.code.assign(data, data + size);
-    a->AddFunction(0, f);
-    Spl::CProgramAssembly::CFunction g;
-    g.name = u"g";
-    g.resultType = 2;
-    g.parameterTypes = {2};
-    g.code = Spl::CCodeBuilder().Declare(2).Assign(2).Load(2, 0).Operand(1).Code();
-    a->AddFunction(0, g);
-    try {
-        Spl::VerifyAssembly(*a, u"input");
-    } catch (const Mrw::CErrorException& e) {
-        if (e.Id() != u"ERR_BAD_ARCHIVE") throw;
-        return 0;
-    }
+    SplFuzz::AddFunction(*a, 0, u"f", 2, {3, 2, 1}, std::vector<uint8_t>(data, data + size));
+    SplFuzz::AddFunction(*a, 0, u"g", 2, {2}, Spl::CCodeBuilder().Declare(2).Assign(2).Load(2, 0).Operand(1).Code());
+    if (!SplFuzz::Verified(*a)) return 0;
     if (Run(FirstTypographicLibrary, *a) != Run(SecondTypographicLibrary, *a)) std::abort();
     return 0;
 }

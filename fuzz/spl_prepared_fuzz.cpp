@@ -10,14 +10,11 @@
 #include <string>
 #include <vector>
 
+#include "fuzz/SplFuzzSetUp.h"
 #include "lumen/Spl/CallInterface.h"
-#include "lumen/Spl/CodeBuilder.h"
+#include "lumen/Spl/CalleePrograms_test.h"
 #include "lumen/Spl/InterpreterVariable.h"
 #include "lumen/Spl/TypographicLibrary.h"
-#include "lumen/Spl/Verifier.h"
-#include "lumen/VidOvide/charclasses/StartupConstants.h"
-#include "lumen/VidOvide/graphemes/GraphemeSet.h"
-#include "lumen/VidOvide/graphemes/TranslationTable.h"
 #include "platform/Marrow/Exception.h"
 #include "platform/Spl/ProgramAssembly.h"
 
@@ -33,40 +30,6 @@ public:
     void OnError(const Spl::CProgramState&, const Mrw::CException&) override {}
     void OnOtherEvent(int32_t) override {}
 };
-
-// The constants the operations read (the connectives' trace labels among them), built once as
-// the module's start-up builds them; they live until the process ends.
-void BuildConstantsOnce() {
-    static const bool built = [] {
-        CGraphemeSet::InitAllocator();
-        CreateTranslationPool();
-        CreateGlobalTranslationTable();
-        Lumen::BuildStartupConstants();
-        return true;
-    }();
-    (void)built;
-}
-
-std::vector<uint8_t> Minimum() {
-    Spl::CCodeBuilder b;
-    b.Declare(2).Assign(2).Op(2, "Conditional");
-    const int h = b.Header(4);
-    b.Mark(h, 1).Op(3, "Less", "E2 E2").Load(2, 0).Load(2, 1);
-    b.Mark(h, 2).Load(2, 0);
-    b.Mark(h, 3).Load(2, 1);
-    b.Mark(h, 0).Operand(2);
-    return b.Code();
-}
-
-std::vector<uint8_t> Both() {
-    Spl::CCodeBuilder b;
-    b.Declare(3).Declare(2).Assign(3).Op(3, "And");
-    const int h = b.Header(3);
-    b.Mark(h, 1).Load(3, 0);
-    b.Mark(h, 2).Op(3, "Greater", "E2 E2").Load(2, 1).Int(0);
-    b.Mark(h, 0).Operand(2);
-    return b.Code();
-}
 
 std::u16string ErrorText(const Mrw::CInternalError& e) {
     const std::string where = e.File() + ":" + std::to_string(e.Line());
@@ -112,33 +75,13 @@ std::u16string Called(Spl::IAssembly& assembly, bool traced, int32_t a, int32_t 
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    BuildConstantsOnce();
+    SplFuzz::BuildConstantsOnce();
     Mrw::CPtr<Spl::CProgramAssembly> assembly(new Spl::CProgramAssembly);
     assembly->AddModule(u"m", true, {});
-    Spl::CProgramAssembly::CFunction f;
-    f.name = u"main";
-    f.resultType = 2;
-    f.parameterTypes = {2, 2, 3};
-    f.code.assign(data, data + size);
-    assembly->AddFunction(0, f);
-    Spl::CProgramAssembly::CFunction minimum;
-    minimum.name = u"minimum";
-    minimum.resultType = 2;
-    minimum.parameterTypes = {2, 2};
-    minimum.code = Minimum();
-    assembly->AddFunction(0, minimum);
-    Spl::CProgramAssembly::CFunction both;
-    both.name = u"both";
-    both.resultType = 3;
-    both.parameterTypes = {3, 2};
-    both.code = Both();
-    assembly->AddFunction(0, both);
-    try {
-        Spl::VerifyAssembly(*assembly, u"input");
-    } catch (const Mrw::CErrorException& e) {
-        if (e.Id() != u"ERR_BAD_ARCHIVE") throw;
-        return 0;
-    }
+    SplFuzz::AddFunction(*assembly, 0, u"main", 2, {2, 2, 3}, std::vector<uint8_t>(data, data + size));
+    SplFuzz::AddFunction(*assembly, 0, u"minimum", 2, {2, 2}, SplTest::MinimumCode());
+    SplFuzz::AddFunction(*assembly, 0, u"both", 3, {3, 2}, SplTest::BothCode());
+    if (!SplFuzz::Verified(*assembly)) return 0;
     static const int32_t kArguments[][2] = {{3, -4}, {-7, 0}, {0, 5}};
     for (int k = 0; k < 3; ++k) {
         const int32_t a = kArguments[k][0], b = kArguments[k][1];

@@ -6,6 +6,7 @@
 #include <memory>
 #include <vector>
 
+#include "fuzz/ArchiveRoundTrip.h"
 #include "fuzz/CacheFuzzSetUp.h"
 #include "lumen/Spl/StructCode.h"
 #include "platform/Marrow/Archive.h"
@@ -25,13 +26,8 @@ std::unique_ptr<CStructCode> Read(const uint8_t* data, size_t size) {
 }
 
 std::vector<uint8_t> Write(const CStructCode& code) {
-    Mrw::CMemoryFile file;
-    {
-        Mrw::CArchive archive(file, Mrw::CArchive::store);
-        CStructCode::Write(archive, code.Assembly(), code.Describe());
-        archive.Close();
-    }
-    return std::vector<uint8_t>(file.GetData(), file.GetData() + file.GetSize());
+    return fuzzing::StoredBy(
+        [&](Mrw::CArchive& archive) { CStructCode::Write(archive, code.Assembly(), code.Describe()); });
 }
 
 }  // namespace
@@ -47,7 +43,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     try {
         code = Read(data, size);
     } catch (const Mrw::CErrorException& e) {
-        if (e.Id() != u"ERR_BAD_ARCHIVE" && e.Id() != u"ERR_BAD_ARCHIVE_VERSION") throw;
+        if (!fuzzing::Refused(e)) throw;
         return 0;
     }
     for (int32_t i = 0; i < code->GetPatternCount(); ++i) {

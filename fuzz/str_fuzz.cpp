@@ -9,6 +9,7 @@
 #include <memory>
 #include <vector>
 
+#include "fuzz/ArchiveRoundTrip.h"
 #include "fuzz/CacheFuzzSetUp.h"
 #include "lumen/Spl/CodeBuilder.h"
 #include "lumen/Spl/StructPatternSet.h"
@@ -42,13 +43,9 @@ Mrw::CPtr<IPatternSet> MakeCode() {
     std::sort(g, g + 3);
     CStructCodeTables tables;
     tables.diffCodes = {{{g[0], -1}, {g[1], -1}, 0}, {{g[0], -1}, {g[2], -1}, 0}, {{g[1], -1}, {g[2], -1}, 0}};
-    Mrw::CMemoryFile file;
-    {
-        Mrw::CArchive archive(file, Mrw::CArchive::store);
-        CStructCode::Write(archive, *programs, tables);
-        archive.Close();
-    }
-    Mrw::CMemoryFile in(file.GetData(), file.GetSize());
+    const std::vector<uint8_t> stored =
+        fuzzing::StoredBy([&](Mrw::CArchive& archive) { CStructCode::Write(archive, *programs, tables); });
+    Mrw::CMemoryFile in(stored.data(), stored.size());
     Mrw::CArchive archive(in, Mrw::CArchive::load);
     Mrw::CPtr<CStructCode> code(new CStructCode(u"Normal"));
     code->LoadFrom(archive);
@@ -65,13 +62,8 @@ std::unique_ptr<CStructPatternSet> Read(const uint8_t* data, size_t size) {
 }
 
 std::vector<uint8_t> Write(const CStructPatternSet& set) {
-    Mrw::CMemoryFile file;
-    {
-        Mrw::CArchive archive(file, Mrw::CArchive::store);
-        CStructPatternSet::Write(archive, g_hash, set.Describe());
-        archive.Close();
-    }
-    return std::vector<uint8_t>(file.GetData(), file.GetData() + file.GetSize());
+    return fuzzing::StoredBy(
+        [&](Mrw::CArchive& archive) { CStructPatternSet::Write(archive, g_hash, set.Describe()); });
 }
 
 }  // namespace
@@ -88,7 +80,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     try {
         set = Read(data, size);
     } catch (const Mrw::CErrorException& e) {
-        if (e.Id() != u"ERR_BAD_ARCHIVE" && e.Id() != u"ERR_BAD_ARCHIVE_VERSION") throw;
+        if (!fuzzing::Refused(e)) throw;
         if (e.GetMessageText().View().find(u"input.str") == std::u16string_view::npos) __builtin_trap();
         return 0;
     }

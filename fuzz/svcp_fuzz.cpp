@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "fuzz/PatternQuery.h"
 #include "lumen/VidOvide/classifiers/ContourPatterns.h"
 #include "lumen/VidOvide/graphemes/GraphemeSet.h"
 #include "platform/Marrow/Archive.h"
@@ -17,13 +18,7 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     CContourPatterns base(u"Normal");
-    try {
-        Mrw::CMemoryFile file(data, size);
-        Mrw::CArchive archive(file, Mrw::CArchive::load, 4096);
-        base.LoadFrom(archive, nullptr);
-    } catch (const Mrw::CErrorException&) {
-        return 0;
-    }
+    if (!fuzzing::Loaded(base, data, size)) return 0;
     SContourFeatures query;
     for (size_t i = 0; i < SContourFeatures::kCount; ++i) query.values[i] = uint8_t(i % 31);
     std::vector<CRecVariant> variants;

@@ -30,10 +30,7 @@ const fs::path kPages = LUMEN_HOST_TESTDATA;
 using host_test::ReadAll;
 using host_test::WriteAll;
 
-struct SRun {
-    int status = -1;
-    std::string out, err;
-};
+using SRun = host_test::SLumenRun;
 
 class CommandTest : public host_test::CScratchTest {
 protected:
@@ -47,8 +44,7 @@ protected:
         trained = host_test::MakeScratchFolder("trained");
         ASSERT_FALSE(trained.empty());
         const fs::path patterns = host_test::BuildSmallSet(trained);
-        const fs::path module = host_test::MakeModuleFolder(trained);
-        WriteAll(module / "SharedFiles.ini", "[Folders]\nStandardPatterns = " + patterns.string() + "\n");
+        const fs::path module = host_test::MakeModuleFolderFor(trained, patterns);
         prefix = host_test::WithModule(module);
     }
     // Runs lumen with the arguments (paths under dir and testdata need no quoting).

@@ -12,7 +12,6 @@
 #include <vector>
 
 #include "data/render/Renderer.h"
-#include "data/render/TextTypes.h"
 #include "host/Layout.h"
 #include "host/PageRecognition.h"
 #include "host/RenderedPage_test.h"
@@ -25,15 +24,8 @@
 namespace {
 
 LumenRender::SRenderResult RenderParagraph() {
-    LumenRender::SRenderRequest r;
-    LumenRender::ApplyTextType("Normal", r, 1);
-    r.font.sizePt = 12;
-    r.font.xDpi = r.font.yDpi = 300;
-    r.text = "Every word of this paragraph, even 42 or (odd-looking) ones, gets a reading of its own.";
-    r.layout = LumenRender::ELayout::page;
-    r.page.width = 1400;
-    r.page.height = 400;
-    r.page.marginLeft = r.page.marginRight = r.page.marginTop = r.page.marginBottom = 100;
+    LumenRender::SRenderRequest r = PageRequest(
+        "Every word of this paragraph, even 42 or (odd-looking) ones, gets a reading of its own.", 1400, 400);
     return LumenRender::Render(r);
 }
 

@@ -13,8 +13,8 @@
 #include <vector>
 
 #include "data/render/Renderer.h"
-#include "data/render/TextTypes.h"
 #include "host/PageText.h"
+#include "host/RenderedPage_test.h"
 #include "host/TestFiles.h"
 #include "host/TestSmallSet.h"
 
@@ -115,15 +115,8 @@ TEST_F(HocrConfidence, WeightsMapToPercentsByOneRule) {
 // A rendered paragraph whose one word is smudged with specks of ink: every word has its
 // confidence, and the smudged one has the lowest.
 TEST_F(HocrConfidence, SmudgedWordHasTheLowestConfidence) {
-    LumenRender::SRenderRequest r;
-    LumenRender::ApplyTextType("Normal", r, 1);
-    r.font.sizePt = 12;
-    r.font.xDpi = r.font.yDpi = 300;
-    r.text = "Every word here is printed clean except one that was smudged on the page.";
-    r.layout = LumenRender::ELayout::page;
-    r.page.width = 1600;
-    r.page.height = 400;
-    r.page.marginLeft = r.page.marginRight = r.page.marginTop = r.page.marginBottom = 100;
+    LumenRender::SRenderRequest r = PageRequest(
+        "Every word here is printed clean except one that was smudged on the page.", 1600, 400);
     const LumenRender::SRenderResult out = LumenRender::Render(r);
     // The ink box of the rendered word "printed".
     Mrw::CRect smudge;

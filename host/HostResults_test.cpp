@@ -9,7 +9,6 @@
 #include <vector>
 
 #include "data/render/Renderer.h"
-#include "data/render/TextTypes.h"
 #include "host/HostBlock.h"
 #include "host/HostImageSource.h"
 #include "host/HostParams.h"
@@ -17,6 +16,7 @@
 #include "host/Layout.h"
 #include "host/PageRecognition.h"
 #include "host/PageText.h"
+#include "host/RenderedPage_test.h"
 #include "lumen/LineFrag/OracleRecognizer_test.h"
 #include "lumen/public/PatternsManager.h"
 #include "platform/Marrow/ObjectFactory.h"
@@ -146,15 +146,8 @@ TEST_F(HostResults, EveryVariantCharacterAndReadingReachesTheCaller) {
 // A rendered page read with the oracle standing in for the classifiers: every character's box
 // lies on a glyph the renderer drew, and it carries the weights and readings of its reading.
 TEST_F(HostResults, RenderedPageCharactersLieOnTheirGlyphs) {
-    LumenRender::SRenderRequest r;
-    LumenRender::ApplyTextType("Normal", r, 1);
-    r.font.sizePt = 12;
-    r.font.xDpi = r.font.yDpi = 300;
-    r.text = "Boxes of characters follow the ink.\nEvery glyph has its own box here.";
-    r.layout = LumenRender::ELayout::page;
-    r.page.width = 1400;
-    r.page.height = 400;
-    r.page.marginLeft = r.page.marginRight = r.page.marginTop = r.page.marginBottom = 100;
+    LumenRender::SRenderRequest r = PageRequest(
+        "Boxes of characters follow the ink.\nEvery glyph has its own box here.", 1400, 400);
     const LumenRender::SRenderResult out = LumenRender::Render(r);
     Pix* pix = pixCreate(out.bits.width, out.bits.height, 1);
     for (int y = 0; y < out.bits.height; ++y)

@@ -23,10 +23,7 @@ using host_test::WriteAll;
 // The letters of Russian, upper and lower case.
 const char kRussian[] = "АБВГДЕЁЖЗИЙКЛМНОПРСТУФХЦЧШЩЪЫЬЭЮЯабвгдеёжзийклмнопрстуфхцчшщъыьэюя";
 
-struct SRun {
-    int status = -1;
-    std::string out, err;
-};
+using SRun = host_test::SLumenRun;
 
 int Count(const std::string& text, const std::string& what) {
     int n = 0;
@@ -44,8 +41,7 @@ protected:
         const fs::path small = root / "small";
         fs::create_directories(small);
         const fs::path smallSet = host_test::BuildSmallSet(small);
-        latin = host_test::MakeModuleFolder(small);
-        WriteAll(latin / "SharedFiles.ini", "[Folders]\nStandardPatterns = " + smallSet.string() + "\n");
+        latin = host_test::MakeModuleFolderFor(small, smallSet);
 
         const fs::path cyrillic = root / "cyrillic";
         const fs::path set = cyrillic / "StandardPatterns";
@@ -65,8 +61,7 @@ protected:
         };
         for (const std::string& step : steps)
             ASSERT_EQ(std::system((step + log).c_str()), 0) << step << "\n" << ReadAll(cyrillic / "train.log");
-        russian = host_test::MakeModuleFolder(cyrillic);
-        WriteAll(russian / "SharedFiles.ini", "[Folders]\nStandardPatterns = " + set.string() + "\n");
+        russian = host_test::MakeModuleFolderFor(cyrillic, set);
 
         // Two pages in one file, so that a second page of the language is seen to stay quiet.
         PIX* page = pixRead((kPages / "page.tif").c_str());
@@ -81,15 +76,7 @@ protected:
     }
 
     static SRun Run(const fs::path& module, const std::string& args) {
-        const fs::path out = root / "stdout", err = root / "stderr";
-        const std::string command =
-            host_test::WithModule(module) + kLumen + " " + args + " >" + out.string() + " 2>" + err.string();
-        const int raw = std::system(command.c_str());
-        SRun r;
-        r.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
-        r.out = ReadAll(out);
-        r.err = ReadAll(err);
-        return r;
+        return host_test::RunLumen(kLumen, module, args, root);
     }
 
     static fs::path root, latin, russian, twoPages;

@@ -8,7 +8,6 @@
 #include <vector>
 
 #include "data/render/Renderer.h"
-#include "data/render/TextTypes.h"
 #include "host/Layout.h"
 #include "host/PageRecognition.h"
 #include "host/RenderedPage_test.h"
@@ -40,15 +39,7 @@ private:
 };
 
 TEST(MainTextRecognizer, EveryLineOfARenderedPageIsAnalysed) {
-    LumenRender::SRenderRequest r;
-    LumenRender::ApplyTextType("Normal", r, 1);
-    r.font.sizePt = 12;
-    r.font.xDpi = r.font.yDpi = 300;
-    r.text = "Ill met by moon\nIll news runs\nIll winds blow";
-    r.layout = LumenRender::ELayout::page;
-    r.page.width = 1400;
-    r.page.height = 600;
-    r.page.marginLeft = r.page.marginRight = r.page.marginTop = r.page.marginBottom = 100;
+    LumenRender::SRenderRequest r = PageRequest("Ill met by moon\nIll news runs\nIll winds blow", 1400, 600);
     const LumenRender::SRenderResult out = LumenRender::Render(r);
     std::vector<oracle::SGlyph> glyphs;
     int renderedLines = 0;

@@ -15,7 +15,6 @@
 #include <vector>
 
 #include "data/render/Renderer.h"
-#include "data/render/TextTypes.h"
 #include "host/Layout.h"
 #include "host/PageRecognition.h"
 #include "host/PageText.h"
@@ -30,19 +29,12 @@ namespace {
 
 // Four paragraphs, each a block, in two columns of 12 pt text at 300 dpi.
 LumenRender::SRenderResult RenderPage() {
-    LumenRender::SRenderRequest r;
-    LumenRender::ApplyTextType("Normal", r, 1);
-    r.font.sizePt = 12;
-    r.font.xDpi = r.font.yDpi = 300;
-    r.text =
+    LumenRender::SRenderRequest r = PageRequest(
         "Printed pages hold words in lines and blocks.\n"
         "Every block is read line by line in order.\n"
         "The second column starts with this paragraph of plain text.\n"
-        "Words end at spaces and the boxes follow the ink.";
-    r.layout = LumenRender::ELayout::page;
-    r.page.width = 1800;
-    r.page.height = 560;
-    r.page.marginLeft = r.page.marginRight = r.page.marginTop = r.page.marginBottom = 100;
+        "Words end at spaces and the boxes follow the ink.",
+        1800, 560);
     r.page.columns = 2;
     r.page.columnGap = 120;
     return LumenRender::Render(r);

@@ -12,6 +12,7 @@
 #include "host/Options.h"
 #include "host/TestFiles.h"
 #include "lumen/Training/CacheEditor.h"
+#include "lumen/VidOvide/images/DrawnRows_test.h"
 #include "lumen/VidOvide/images/RLELines.h"
 #include "lumen/public/ObjectBlob.h"
 #include "lumen/public/TrainingImage.h"
@@ -34,23 +35,7 @@ namespace {
 using host_test::ReadAll;
 
 // A picture drawn with '#' for ink, as run words.
-std::vector<uint32_t> Rows(const std::vector<std::string>& rows) {
-    std::vector<uint32_t> words;
-    for (const std::string& row : rows) {
-        for (size_t x = 0; x < row.size();) {
-            if (row[x] != '#') {
-                ++x;
-                continue;
-            }
-            size_t e = x;
-            while (e < row.size() && row[e] == '#') ++e;
-            words.push_back(MakeRLERun(int(x), int(e)));
-            x = e;
-        }
-        words.push_back(RLE_LINE_END);
-    }
-    return words;
-}
+std::vector<uint32_t> Rows(const std::vector<std::string>& rows) { return DrawnRowWords(rows); }
 
 // Training images made by name, as a host makes them.
 struct SImages : ITrainingImages {

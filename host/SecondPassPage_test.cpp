@@ -14,7 +14,7 @@
 #include <vector>
 
 #include "data/render/Renderer.h"
-#include "data/render/TextTypes.h"
+#include "host/RenderedPage_test.h"
 #include "host/TestFiles.h"
 #include "host/TestSmallSet.h"
 #include "platform/Marrow/UnicodeString.h"
@@ -31,16 +31,8 @@ const char* const kText =
 
 LumenRender::SRenderResult RenderPage()
 {
-    LumenRender::SRenderRequest r;
-    LumenRender::ApplyTextType("Normal", r, 1);
-    r.font.sizePt = 12;
-    r.font.xDpi = r.font.yDpi = 300;
+    LumenRender::SRenderRequest r = PageRequest(kText, 2400, 900);
     r.font.ligatures = false;
-    r.text = kText;
-    r.layout = LumenRender::ELayout::page;
-    r.page.width = 2400;
-    r.page.height = 900;
-    r.page.marginLeft = r.page.marginRight = r.page.marginTop = r.page.marginBottom = 100;
     r.page.columns = 2;
     r.page.columnGap = 150;
     return LumenRender::Render(r);
@@ -127,8 +119,7 @@ TEST(SecondPass, RenderedPageWords)
 
     // lumen itself, on a module folder of the test's own whose SharedFiles.ini names the set,
     // with the build's dictionaries beside the module.
-    const fs::path module = host_test::MakeModuleFolder(scratch);
-    host_test::WriteAll(module / "SharedFiles.ini", "[Folders]\nStandardPatterns = " + patterns.string() + "\n");
+    const fs::path module = host_test::MakeModuleFolderFor(scratch, patterns);
     fs::create_directory_symlink(lang, module / "lang");
     const fs::path image = scratch / "page.png", hocr = scratch / "page.html";
     {

@@ -13,7 +13,7 @@
 #include <vector>
 
 #include "data/render/Renderer.h"
-#include "data/render/TextTypes.h"
+#include "host/RenderedPage_test.h"
 #include "host/TestFiles.h"
 #include "host/TestSmallSet.h"
 
@@ -69,19 +69,10 @@ protected:
 TEST_F(MixedWords, RenderedSpecialWords)
 {
     const fs::path patterns = host_test::BuildSmallSet(dir);
-    const fs::path module = host_test::MakeModuleFolder(dir);
-    host_test::WriteAll(module / "SharedFiles.ini", "[Folders]\nStandardPatterns = " + patterns.string() + "\n");
+    const fs::path module = host_test::MakeModuleFolderFor(dir, patterns);
 
-    LumenRender::SRenderRequest r;
-    LumenRender::ApplyTextType("Normal", r, 1);
-    r.font.sizePt = 12;
-    r.font.xDpi = r.font.yDpi = 300;
+    LumenRender::SRenderRequest r = PageRequest(kPage, 2550, 1200);
     r.font.ligatures = false;
-    r.text = kPage;
-    r.layout = LumenRender::ELayout::page;
-    r.page.width = 2550;
-    r.page.height = 1200;
-    r.page.marginLeft = r.page.marginRight = r.page.marginTop = r.page.marginBottom = 100;
     const LumenRender::SRenderResult out = LumenRender::Render(r);
     const fs::path page = dir / "page.tif";
     WritePage(out.bits, page);

@@ -11,6 +11,7 @@
 #include "lumen/Context/ContextAnalyzer.h"
 #include "lumen/Context/Models/Model.h"
 #include "lumen/Context/Models/Speller.h"
+#include "lumen/LineFrag/LetterReading_test.h"
 #include "lumen/page/TestHost.h"
 #include "lumen/public/MorphologyHolder.h"
 #include "lumen/public/Session.h"
@@ -52,19 +53,9 @@ const Models::SModelKindTag CEnglishWords::Tag{&typeid(CEnglishWords)};
 
 LineFrag::CContextVariant Reading(const std::vector<std::u16string>& letters)
 {
-    LineFrag::CContextVariant tmp;
-    tmp.Length = tmp.CoreEnd = tmp.TailEnd = tmp.ShortestPiece = int16_t(letters.size());
-    tmp.Letters = new LineFrag::CContextVariant::SLetter[letters.size()];
-    size_t total = 0;
-    for (const auto& l : letters) total += l.size() + 1;
-    tmp.Characters = new char16_t[total];
-    char16_t* at = tmp.Characters;
-    for (size_t i = 0; i < letters.size(); ++i) {
-        tmp.Letters[i].Text = at;
-        at = std::copy(letters[i].begin(), letters[i].end(), at);
-        *at++ = 0;
-    }
-    return LineFrag::CContextVariant(tmp);
+    LineFrag::CContextVariant v = readingtest::LetterReading(letters);
+    v.ShortestPiece = v.Length;
+    return v;
 }
 
 std::u16string Spelling(const LineFrag::CContextVariant& v)

@@ -28,8 +28,8 @@
 #include "lumen/VidOvide/results/RelationsLog.h"
 #include "lumen/public/PatternsManager.h"
 #include "platform/Marrow/Archive.h"
-#include "platform/Marrow/Setup.h"
 #include "platform/Marrow/MemoryFile.h"
+#include "platform/Marrow/Setup.h"
 
 namespace {
 
@@ -151,17 +151,11 @@ public:
 
 // A page of lines whose words hold the letters the programs judge, "rn" pairs among them.
 LumenRender::SRenderResult RenderPage(const std::string& textType) {
-    LumenRender::SRenderRequest r;
-    LumenRender::ApplyTextType(textType, r, textType == "Normal" ? 1 : 0);
-    r.font.sizePt = 12;
-    r.font.xDpi = r.font.yDpi = 300;
-    r.text =
+    LumenRender::SRenderRequest r = PageRequest(
         "Modern turns of a corn stern burn on eastern barns, one, two.\n"
-        "The stones are in order; 1 or 0 remain at noon.";
-    r.layout = LumenRender::ELayout::page;
-    r.page.width = textType == "Normal" ? 2000 : 2600;  // typewriter letters are wider
-    r.page.height = 420;
-    r.page.marginLeft = r.page.marginRight = r.page.marginTop = r.page.marginBottom = 100;
+        "The stones are in order; 1 or 0 remain at noon.",
+        textType == "Normal" ? 2000 : 2600,  // typewriter letters are wider
+        420, textType, textType == "Normal" ? 1 : 0);
     return LumenRender::Render(r);
 }
 

@@ -60,14 +60,20 @@ inline std::filesystem::path MakeModuleFolder(const std::filesystem::path& dir) 
     return module;
 }
 
+// MakeModuleFolder, with a SharedFiles.ini that names patterns as the folder of pattern files.
+inline std::filesystem::path MakeModuleFolderFor(const std::filesystem::path& dir,
+                                                 const std::filesystem::path& patterns) {
+    const std::filesystem::path module = MakeModuleFolder(dir);
+    WriteAll(module / "SharedFiles.ini", "[Folders]\nStandardPatterns = " + patterns.string() + "\n");
+    return module;
+}
+
 // The small set trained into folder and a module folder, folder/bin, whose SharedFiles.ini
 // names it: answers folder/bin, to put on LD_LIBRARY_PATH of the lumen runs, or an empty path
 // with the training's log in log.
 inline std::filesystem::path MakeTrainedModuleFolder(const std::filesystem::path& folder, std::string& log) {
     if (!TrainSmallSet(folder, log)) return {};
-    const std::filesystem::path module = MakeModuleFolder(folder);
-    WriteAll(module / "SharedFiles.ini", "[Folders]\nStandardPatterns = " + (folder / "StandardPatterns").string() + "\n");
-    return module;
+    return MakeModuleFolderFor(folder, folder / "StandardPatterns");
 }
 
 // The command prefix that runs lumen on the module of folder.

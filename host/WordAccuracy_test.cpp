@@ -37,16 +37,8 @@ const char* const kParagraph =
 
 LumenRender::SRenderResult RenderParagraph()
 {
-    LumenRender::SRenderRequest r;
-    LumenRender::ApplyTextType("Normal", r, 1);
-    r.font.sizePt = 12;
-    r.font.xDpi = r.font.yDpi = 300;
+    LumenRender::SRenderRequest r = PageRequest(kParagraph, 2400, 1200);
     r.font.ligatures = false;
-    r.text = kParagraph;
-    r.layout = LumenRender::ELayout::page;
-    r.page.width = 2400;
-    r.page.height = 1200;
-    r.page.marginLeft = r.page.marginRight = r.page.marginTop = r.page.marginBottom = 100;
     return LumenRender::Render(r);
 }
 

@@ -14,6 +14,16 @@ using C = Context::CFragmentComparator;
 
 class ComparisonRules : public CFragcompTest {};
 
+// The rule's verdict on the readings a and b, no more told.
+int32_t Compared(Context::RuleHandler rule, CTestComparator& comparator, const SReading& a, const SReading& b)
+{
+    const CContextVariant va = Make(a), vb = Make(b);
+    SRuleArgs args;
+    args.a = &va;
+    args.b = &vb;
+    return rule(comparator, args);
+}
+
 struct SPairCase {
     const char* what;
     Context::RuleHandler rule;
@@ -264,11 +274,7 @@ TEST_F(ComparisonRules, SpellingCompareLengthAndShares)
     };
     comparator.AttachWith({});
     for (const auto& c : cases) {
-        const CContextVariant a = Make(c.a), b = Make(c.b);
-        SRuleArgs args;
-        args.a = &a;
-        args.b = &b;
-        EXPECT_EQ(C::SpellingCompare(comparator, args), c.expected) << c.what;
+        EXPECT_EQ(Compared(&C::SpellingCompare, comparator, c.a, c.b), c.expected) << c.what;
     }
 }
 
@@ -292,11 +298,7 @@ TEST_F(ComparisonRules, ListingLettersAgainstDigits)
         SFragmentFacts f;
         f.textType = c.neutral ? 0x800 : 0;
         comparator.AttachWith(f);
-        const CContextVariant a = Make(c.a), b = Make(c.b);
-        SRuleArgs args;
-        args.a = &a;
-        args.b = &b;
-        EXPECT_EQ(C::ListingLetterDigitCompare(comparator, args), c.expected) << c.what;
+        EXPECT_EQ(Compared(&C::ListingLetterDigitCompare, comparator, c.a, c.b), c.expected) << c.what;
     }
 }
 

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "lumen/LineFrag/ContextVariant.h"
+#include "lumen/LineFrag/LetterReading_test.h"
 #include "lumen/LineFrag/WordContext.h"
 #include "lumen/page/TestHost.h"
 #include "lumen/public/MorphologyHolder.h"
@@ -30,22 +31,11 @@ using LineFrag::CContextVariant;
 // A reading whose letter i offers letters[i]; the body runs from begin to end (-1: the last).
 inline CContextVariant Reading(const std::vector<std::u16string>& letters, int begin = 0, int end = -1,
                                const LineFrag::CModel* model = nullptr) {
-    CContextVariant tmp;
-    tmp.Length = int16_t(letters.size());
-    tmp.CoreBegin = int16_t(begin);
-    tmp.CoreEnd = tmp.TailEnd = int16_t(end < 0 ? letters.size() : size_t(end));
-    tmp.Model = model;
-    tmp.Letters = new CContextVariant::SLetter[letters.size()];
-    size_t total = 0;
-    for (const auto& l : letters) total += l.size() + 1;
-    tmp.Characters = new char16_t[total];
-    char16_t* at = tmp.Characters;
-    for (size_t i = 0; i < letters.size(); ++i) {
-        tmp.Letters[i].Text = at;
-        at = std::copy(letters[i].begin(), letters[i].end(), at);
-        *at++ = 0;
-    }
-    return CContextVariant(tmp);
+    CContextVariant v = readingtest::LetterReading(letters);
+    v.CoreBegin = int16_t(begin);
+    v.CoreEnd = v.TailEnd = int16_t(end < 0 ? letters.size() : size_t(end));
+    v.Model = model;
+    return v;
 }
 
 // One letter a character of word.

@@ -833,31 +833,8 @@ TEST_F(PageText, ReplaceRefusesUndefinedOrEmptyCoordinates) {
 }
 
 using fragtest::SRenderedLine;
-
-struct STruthWord {
-    std::string text;
-    Mrw::CRect box;
-};
-
-// The words between the spaces of the line, boxes in line coordinates.
-std::vector<STruthWord> TruthWords(const SRenderedLine& s) {
-    std::vector<STruthWord> words;
-    bool open = false;
-    for (const LumenRender::SClusterTruth& c : s.truth.clusters) {
-        if (c.ink.IsRectEmpty()) {
-            open = false;
-            continue;
-        }
-        Mrw::CRect box = c.ink;
-        box.top -= s.truth.bandTop;
-        box.bottom -= s.truth.bandTop;
-        if (!open) words.push_back({"", box});
-        open = true;
-        words.back().text += GetGraphemeText(c.grapheme).ToUtf8();
-        words.back().box.UnionRect(words.back().box, box);
-    }
-    return words;
-}
+using fragtest::STruthWord;
+using fragtest::TruthWords;
 
 // A 12 pt typewriter line of text as the page driver makes it, over its page's line image
 // (kept in lineImage); the line is not prepared yet.

@@ -1,5 +1,6 @@
 // The slant estimator: its tables on small images, and rendered lines upright, sheared by
 // ImageMagick and set in italic faces whose angle FreeType reads from the font.
+#include "data/render/BitRows.h"
 #include "lumen/FragmRec/SlantEstimator.h"
 
 #include <gtest/gtest.h>
@@ -192,11 +193,7 @@ SLineImage RenderWith(const std::string& type, int font, const std::string& text
     CRenderer renderer;
     renderer.Render(r, out);
     const SLineTruth& t = out.truth.blocks.at(0).lines.at(0);
-    SBitImage band;
-    band.width = out.bits.width;
-    band.height = t.bandBottom - t.bandTop;
-    band.bits.assign(out.bits.bits.begin() + std::ptrdiff_t(size_t(t.bandTop) * size_t(band.width)),
-                     out.bits.bits.begin() + std::ptrdiff_t(size_t(t.bandBottom) * size_t(band.width)));
+    const SBitImage band = LumenRender::RowsOf(out.bits, t.bandTop, t.bandBottom);
     SLineImage s;
     s.image = ToRLEImage(band);
     int top = 0, left = 0;

@@ -19,14 +19,7 @@ Mrw::CPtr<CIndexLine> IndexLine(int letters)
 {
     std::vector<SplitterFixture::SBox> boxes;
     for (int k = 0; k < letters; ++k) boxes.push_back({5 + 18 * k, 5, 15 + 18 * k, 25});
-    CLineRequest r;
-    r.baseInBand = 25;
-    r.lineHeight = 20;
-    r.resolution = Mrw::rational(300, 1);
-    r.scale = Mrw::rational(1, 1);
-    r.unit = Mrw::rational(1, 1);
-    r.modeBits = 1;
-    r.style = LT_INDEX;
+    CLineRequest r = SplitterFixture::LineRequest(LT_INDEX);
     Mrw::CPtr<CIndexLine> line(new CIndexLine(SplitterFixture::Draw(18 * letters + 10, 30, boxes), r, nullptr));
     EXPECT_TRUE(line->Prepare());
     return line;

@@ -9,6 +9,7 @@
 #include "data/render/ModuleBridge.h"
 #include "data/render/Renderer.h"
 #include "data/render/TextTypes.h"
+#include "lumen/VidOvide/graphemes/Grapheme.h"
 #include "lumen/page/TypesetLine.h"
 
 namespace fragtest {
@@ -97,6 +98,33 @@ inline void JoinSegments(CTypesetLine& line)
     whole.right = line.GetSegments().back().right;
     whole.gapAfter = line.GetSegments().back().gapAfter;
     line.SetSegmentsForTest({whole});
+}
+
+// A word of a rendered line's truth: its text, and its ink box in line coordinates.
+struct STruthWord {
+    std::string text;
+    Mrw::CRect box;
+};
+
+// The words between the spaces of the line, boxes in line coordinates.
+inline std::vector<STruthWord> TruthWords(const SRenderedLine& s)
+{
+    std::vector<STruthWord> words;
+    bool open = false;
+    for (const LumenRender::SClusterTruth& c : s.truth.clusters) {
+        if (c.ink.IsRectEmpty()) {
+            open = false;
+            continue;
+        }
+        Mrw::CRect box = c.ink;
+        box.top -= s.truth.bandTop;
+        box.bottom -= s.truth.bandTop;
+        if (!open) words.push_back({"", box});
+        open = true;
+        words.back().text += GetGraphemeText(c.grapheme).ToUtf8();
+        words.back().box.UnionRect(words.back().box, box);
+    }
+    return words;
 }
 
 }  // namespace fragtest

@@ -22,14 +22,7 @@ Mrw::CPtr<CMonospaceLine> GridLine(int cells = 12)
     std::vector<SplitterFixture::SBox> boxes;
     for (int k = 0; k < cells; ++k)
         if (k != 5) boxes.push_back({4 + 16 * k + 3, 5, 4 + 16 * k + 13, 25});
-    CLineRequest r;
-    r.baseInBand = 25;
-    r.lineHeight = 20;
-    r.resolution = Mrw::rational(300, 1);
-    r.scale = Mrw::rational(1, 1);
-    r.unit = Mrw::rational(1, 1);
-    r.modeBits = 1;
-    r.style = LT_GRID_MARKUP | LT_MONOSPACE;
+    CLineRequest r = SplitterFixture::LineRequest(LT_GRID_MARKUP | LT_MONOSPACE);
     r.hostValue = 16;
     Mrw::CPtr<CMonospaceLine> line(
         new CMonospaceMarkupLine(SplitterFixture::Draw(16 * cells + 8, 30, boxes), r, nullptr, nullptr));

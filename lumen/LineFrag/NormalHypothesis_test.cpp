@@ -39,23 +39,11 @@ bool SameBox(const Mrw::CRect& a, const Mrw::CRect& b)
            std::abs(a.bottom - b.bottom) <= 1;
 }
 
-std::vector<SWord> TruthWords(const SRenderedLine& s)
+// The truth's words of the line, each on the line.
+std::vector<SWord> TruthWordsOn(const SRenderedLine& s)
 {
     std::vector<SWord> words;
-    bool open = false;
-    for (const LumenRender::SClusterTruth& c : s.truth.clusters) {
-        if (c.ink.IsRectEmpty()) {
-            open = false;
-            continue;
-        }
-        Mrw::CRect box = c.ink;
-        box.top -= s.truth.bandTop;
-        box.bottom -= s.truth.bandTop;
-        if (!open) words.push_back({"", box, s.line.Get()});
-        open = true;
-        words.back().text += GetGraphemeText(c.grapheme).ToUtf8();
-        words.back().box.UnionRect(words.back().box, box);
-    }
+    for (const fragtest::STruthWord& w : fragtest::TruthWords(s)) words.push_back({w.text, w.box, s.line.Get()});
     return words;
 }
 
@@ -148,20 +136,25 @@ SParagraph HyphenatedParagraph()
     return Prepare(out);
 }
 
-TEST(NormalHypothesis, RenderedParagraphReadsAsItsWords)
+// text at 12 pt in the letters of a monospaced face, which the splitters part cleanly, on a
+// page 500 pixels wide and height high.
+SParagraph TypewriterParagraph(const char* text, int height)
 {
-    // Letters of a monospaced face, which the splitters part cleanly.
-    LumenRender::SRenderRequest r =
-        fragtest::TextRequest("a mud ink hills in mud much ink is on a hill in mud a hill is on ink");
+    LumenRender::SRenderRequest r = fragtest::TextRequest(text);
     LumenRender::ApplyTextType("Typewriter", r, 0);
     r.font.sizePt = 12;
     r.layout = LumenRender::ELayout::page;
     r.page.width = 500;
-    r.page.height = 600;
+    r.page.height = height;
     LumenRender::SRenderResult out;
     LumenRender::CRenderer renderer;
     renderer.Render(r, out);
-    const SParagraph p = Prepare(out);
+    return Prepare(out);
+}
+
+TEST(NormalHypothesis, RenderedParagraphReadsAsItsWords)
+{
+    const SParagraph p = TypewriterParagraph("a mud ink hills in mud much ink is on a hill in mud a hill is on ink", 600);
     ASSERT_GE(p.lines.size(), 4u);
     fragtest::CSession session(AlphabetOf(p.glyphs));
     oracle::COracle answers(p.glyphs);
@@ -180,7 +173,7 @@ TEST(NormalHypothesis, RenderedParagraphReadsAsItsWords)
             for (const SWord& w : ChosenWords(h)) read.push_back(w);
             context = h.outputContext;
         }
-        ExpectSameWords(read, TruthWords(s));
+        ExpectSameWords(read, TruthWordsOn(s));
     }
     // The context kept the last words read.
     EXPECT_EQ(context.LastWords().size(), 5u);
@@ -190,7 +183,7 @@ TEST(NormalHypothesis, HyphenatedWordJoinsNextLine)
 {
     SParagraph p = HyphenatedParagraph();
     ASSERT_GE(p.lines.size(), 2u);
-    const std::vector<SWord> first = TruthWords(p.lines[0]), second = TruthWords(p.lines[1]);
+    const std::vector<SWord> first = TruthWordsOn(p.lines[0]), second = TruthWordsOn(p.lines[1]);
     ASSERT_EQ(first.back().text, "reCOg-");
     ASSERT_EQ(second.front().text, "nitiOn");
     fragtest::CSession session(AlphabetOf(p.glyphs));
@@ -483,16 +476,7 @@ public:
 
 TEST(NormalHypothesis, GoodWordsGoToTheSpellerCache)
 {
-    LumenRender::SRenderRequest r = fragtest::TextRequest("ab mn ef gh ij kl");
-    LumenRender::ApplyTextType("Typewriter", r, 0);
-    r.font.sizePt = 12;
-    r.layout = LumenRender::ELayout::page;
-    r.page.width = 500;
-    r.page.height = 200;
-    LumenRender::SRenderResult out;
-    LumenRender::CRenderer renderer;
-    renderer.Render(r, out);
-    const SParagraph p = Prepare(out);
+    const SParagraph p = TypewriterParagraph("ab mn ef gh ij kl", 200);
     ASSERT_GE(p.lines.size(), 1u);
     fragtest::CSession session(AlphabetOf(p.glyphs));
     oracle::COracle answers(p.glyphs);

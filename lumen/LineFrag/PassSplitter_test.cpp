@@ -30,6 +30,17 @@ void ExpectEveryGlyphRead(const CGLD& graph, const std::vector<oracle::SGlyph>& 
     }
 }
 
+// Grows graph over fragment of the line of s from its first cut, in the first pass (0) or the
+// second (1).
+void StartPass(CGLD& graph, CScriptFragment& fragment, const SRendered& s, int pass)
+{
+    const CGraphBound first = CutAt(*s.line, 0);
+    if (pass == 0)
+        graph.Start(new CFirstPassSplitter(first, s.line->GetBaseLineRow(), fragment));
+    else
+        graph.Start(new CSecondPassSplitter(first, s.line->GetBaseLineRow(), fragment));
+}
+
 TEST(PassSplitter, RenderedLinesReadInBothPasses)
 {
     for (const char* text : {"a bb CCC d"}) {
@@ -39,11 +50,7 @@ TEST(PassSplitter, RenderedLinesReadInBothPasses)
         for (int pass = 0; pass < 2; ++pass) {
             CScriptFragment fragment(*s.line, s.line->GetRaster().GetWidth());
             CGLD graph;
-            const CGraphBound first = CutAt(*s.line, 0);
-            if (pass == 0)
-                graph.Start(new CFirstPassSplitter(first, s.line->GetBaseLineRow(), fragment));
-            else
-                graph.Start(new CSecondPassSplitter(first, s.line->GetBaseLineRow(), fragment));
+            StartPass(graph, fragment, s, pass);
             EXPECT_TRUE(graph.EndReached()) << text;
             ExpectEveryGlyphRead(graph, glyphs);
         }
@@ -124,11 +131,7 @@ TEST(PassSplitter, WeakCandidatesInTheSecondPassOnly)
         for (int pass = 0; pass < 2; ++pass) {
             CScriptFragment fragment(*s.line, s.line->GetRaster().GetWidth());
             CGLD graph;
-            const CGraphBound first = CutAt(*s.line, 0);
-            if (pass == 0)
-                graph.Start(new CFirstPassSplitter(first, s.line->GetBaseLineRow(), fragment));
-            else
-                graph.Start(new CSecondPassSplitter(first, s.line->GetBaseLineRow(), fragment));
+            StartPass(graph, fragment, s, pass);
             int strong = 0, weak = 0;
             CandidateVertices(*s.line, graph, strong, weak);
             (pass == 0 ? weakFirst : weakSecond) += weak;

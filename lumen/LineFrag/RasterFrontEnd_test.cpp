@@ -485,6 +485,17 @@ TEST(UserPatternCache, TrainedLineIsReadByTheCachePasses)
     EXPECT_GE(byShortcut * 100, letters * 80);
 }
 
+// Teaches every teachable arc of line that the truth of rendered cuts its grapheme.
+void TeachTruth(SGrownLine& line, const RasterFixture::SRendered& rendered)
+{
+    for (auto [arc, grapheme] : TruthArcs(line.graph, rendered)) {
+        if (arc == nullptr || !arc->IsTeachable()) continue;
+        CRecVariant v;
+        v.grapheme = grapheme;
+        arc->SetTrainedResult(v);
+    }
+}
+
 // Taught on the glyphs of one rendering as the truth cuts them, the cache names the glyphs of
 // another rendering of the words, cut the same way.
 TEST(UserPatternCache, TaughtGlyphsAreNamedInASecondRendering)
@@ -495,12 +506,7 @@ TEST(UserPatternCache, TaughtGlyphsAreNamedInASecondRendering)
     SCacheSession session;
     const RasterFixture::SRendered first = RasterFixture::RenderLine("sphinx of black quartz judge my vow", "Normal", 2, 12, false);
     SGrownLine taught(first);
-    for (auto [arc, grapheme] : TruthArcs(taught.graph, first)) {
-        if (arc == nullptr || !arc->IsTeachable()) continue;
-        CRecVariant v;
-        v.grapheme = grapheme;
-        arc->SetTrainedResult(v);
-    }
+    TeachTruth(taught, first);
     const RasterFixture::SRendered second =
         RasterFixture::RenderLine("my vow judge black quartz of sphinx", "Normal", 2, 12, false);
     SGrownLine read(second);
@@ -533,12 +539,7 @@ TEST(UserPatternCache, ConfirmedCacheReadingStrengthensItsPattern)
     SCacheSession session;
     const RasterFixture::SRendered first = RasterFixture::RenderLine("bad dog 42", "Normal", 2, 12, false);
     SGrownLine taught(first);
-    for (auto [arc, grapheme] : TruthArcs(taught.graph, first)) {
-        if (arc == nullptr || !arc->IsTeachable()) continue;
-        CRecVariant v;
-        v.grapheme = grapheme;
-        arc->SetTrainedResult(v);
-    }
+    TeachTruth(taught, first);
     const int patterns = session.cache->PatternCount();
     const RasterFixture::SRendered second = RasterFixture::RenderLine("dog 42 bad", "Normal", 2, 12, false);
     SGrownLine read(second);

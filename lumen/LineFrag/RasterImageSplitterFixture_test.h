@@ -8,6 +8,7 @@
 #include <utility>
 #include <vector>
 
+#include "data/render/BitRows.h"
 #include "lumen/LineFrag/RasterImageSplitter.h"
 #include "lumen/LineFrag/RasterLineFragmentSplitter.h"
 #include "lumen/LineFrag/SplitterFixture_test.h"
@@ -152,11 +153,7 @@ inline SRendered RenderRequestedLine(const LumenRender::SRenderRequest& r, Mrw::
     CRenderer renderer;
     renderer.Render(r, s.out);
     s.truth = s.out.truth.blocks.at(0).lines.at(0);
-    SBitImage band;
-    band.width = s.out.bits.width;
-    band.height = s.truth.bandBottom - s.truth.bandTop;
-    band.bits.assign(s.out.bits.bits.begin() + ptrdiff_t(s.truth.bandTop) * band.width,
-                     s.out.bits.bits.begin() + ptrdiff_t(s.truth.bandBottom) * band.width);
+    const SBitImage band = LumenRender::RowsOf(s.out.bits, s.truth.bandTop, s.truth.bandBottom);
     SetLineBand(s, band, unit);
     return s;
 }

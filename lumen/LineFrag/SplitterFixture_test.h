@@ -15,30 +15,18 @@
 #include "lumen/LineFrag/ImageSplitter.h"
 #include "lumen/VidOvide/graphemes/Grapheme.h"
 #include "lumen/page/GraphBound.h"
+#include "lumen/page/LineTestDrawing_test.h"
 #include "lumen/page/TypesetLine.h"
 #include "platform/Marrow/Exception.h"
 
 namespace SplitterFixture {
 
-struct SBox {
-    int left, top, right, bottom;
-};
+using linedraw::Draw;
+using linedraw::SBox;
 
-inline CRLEImage Draw(int width, int height, const std::vector<SBox>& boxes)
-{
-    LumenRender::SBitImage b;
-    b.width = width;
-    b.height = height;
-    b.bits.assign(size_t(width) * size_t(height), 0);
-    for (const SBox& r : boxes)
-        for (int y = r.top; y < r.bottom; ++y)
-            for (int x = r.left; x < r.right; ++x) b.bits[size_t(y) * size_t(width) + size_t(x)] = 1;
-    return LumenRender::ToRLEImage(b);
-}
-
-// A typeset line of boxes 20 rows high standing on row 25, letter height 20.
-inline Mrw::CPtr<CTypesetLine> MakeLine(int width, const std::vector<SBox>& boxes, int originX = 0, int originY = 0,
-                                        int strokeCorrection = 0)
+// The request of a line standing on row 25 of its band, letter height 20, at 300 dpi and
+// unit scale, of the given style.
+inline CLineRequest LineRequest(uint32_t style = 0)
 {
     CLineRequest r;
     r.baseInBand = 25;
@@ -47,6 +35,15 @@ inline Mrw::CPtr<CTypesetLine> MakeLine(int width, const std::vector<SBox>& boxe
     r.scale = Mrw::rational(1, 1);
     r.unit = Mrw::rational(1, 1);
     r.modeBits = 1;
+    r.style = style;
+    return r;
+}
+
+// A typeset line of boxes 20 rows high standing on row 25, letter height 20.
+inline Mrw::CPtr<CTypesetLine> MakeLine(int width, const std::vector<SBox>& boxes, int originX = 0, int originY = 0,
+                                        int strokeCorrection = 0)
+{
+    CLineRequest r = LineRequest();
     r.originX = originX;
     r.originY = originY;
     r.reserved1 = strokeCorrection;

@@ -4,10 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "lumen/LineFrag/ContextFragment.h"
-#include "lumen/VidOvide/charclasses/StartupConstants.h"
-#include "lumen/VidOvide/graphemes/GraphemeSet.h"
-#include "lumen/VidOvide/graphemes/TranslationTable.h"
-#include "lumen/engine/MessageIds.h"
+#include "lumen/VidOvide/charclasses/StartupTables_test.h"
 #include "lumen/public/PatternsManager.h"
 
 namespace {
@@ -16,12 +13,7 @@ class CLineFragEnvironment : public testing::Environment {
 public:
     void SetUp() override
     {
-        CGraphemeSet::InitAllocator();
-        CreateTranslationPool();
-        // The identifiers may come built with the engine's static start-up.
-        m_ids = !ERR_LU_MB_INVALID_FILE.IsBuilt();
-        if (m_ids) BuildMessageIds();
-        Lumen::BuildStartupConstants();
+        m_tables.Build();
         LineFrag::CreateContextFragmentStackManager();
         // The road's tests run on stand-in classifiers or the trained files they place
         // themselves; a test without them reads no characters rather than stopping.
@@ -30,14 +22,11 @@ public:
     void TearDown() override
     {
         LineFrag::DestroyContextFragmentStackManager();
-        Lumen::DestroyStartupConstants();
-        if (m_ids) DestroyMessageIds();
-        DestroyTranslationPool();
-        CGraphemeSet::ReleaseAllocator();
+        m_tables.Destroy();
     }
 
 private:
-    bool m_ids = false;
+    testenv::CStartupTables m_tables;
 };
 
 testing::Environment* const environment = testing::AddGlobalTestEnvironment(new CLineFragEnvironment);

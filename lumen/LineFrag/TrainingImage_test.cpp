@@ -9,6 +9,7 @@
 
 #include "lumen/LineFrag/Cache.h"
 #include "lumen/LineFrag/CachePattern.h"
+#include "lumen/VidOvide/images/DrawnRows_test.h"
 #include "lumen/public/UserPattern.h"
 #include "lumen/VidOvide/images/RLELines.h"
 #include "platform/Marrow/Exception.h"
@@ -22,23 +23,7 @@ std::vector<uint32_t> Words(const CRLEImage& image) {
 }
 
 // The run words of rows drawn with '#' for ink, each moved right by dx.
-std::vector<uint32_t> RowWords(const std::vector<std::string>& rows, int dx) {
-    std::vector<uint32_t> words;
-    for (const std::string& row : rows) {
-        for (size_t x = 0; x < row.size();) {
-            if (row[x] != '#') {
-                ++x;
-                continue;
-            }
-            size_t e = x;
-            while (e < row.size() && row[e] == '#') ++e;
-            words.push_back(MakeRLERun(int(x) + dx, int(e) + dx));
-            x = e;
-        }
-        words.push_back(END);
-    }
-    return words;
-}
+std::vector<uint32_t> RowWords(const std::vector<std::string>& rows, int dx) { return DrawnRowWords(rows, dx); }
 
 CTrainingImage Sized(int width, int height) {
     CTrainingImage image;

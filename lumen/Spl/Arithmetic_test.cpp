@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "lumen/Spl/Control_test.h"
+#include "lumen/Spl/Entries_test.h"
 #include "lumen/Spl/FixedGeometry.h"
 #include "lumen/Spl/SplTest_test.h"
 
@@ -23,20 +24,9 @@ using SplTest::CDirectState;
 using SplTest::EvaluateIn;
 using SplTest::RaisesInternalError;
 
-using TPush = std::function<void(CInterpreterStack&)>;
-
-template <class... V>
-TPush Push(V... values) {
-    return [=](CInterpreterStack& s) { (s.PushDefined<V>(values), ...); };
-}
-
-// Entry slot of group G over variables 0, 1, ... holding its operands.
-std::vector<uint8_t> EntryCode(int group, int slot) {
-    CCodeBuilder b;
-    b.Operand(uint32_t(slot));
-    for (int n = 0; n < Ops::OperandCount(group, slot); ++n) b.Load(OperandType(group, slot, n), uint32_t(n));
-    return b.Code();
-}
+using SplTest::EntryCode;
+using SplTest::Push;
+using SplTest::TPush;
 
 // The entry's value, the same in both libraries, with the whole code read.
 template <int G>

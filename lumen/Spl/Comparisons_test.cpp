@@ -5,6 +5,7 @@
 #include <functional>
 
 #include "lumen/Spl/Control_test.h"
+#include "lumen/Spl/Entries_test.h"
 #include "lumen/Spl/SplTest_test.h"
 #include "lumen/VidOvide/contours/RecognizerTestUtil_test.h"
 
@@ -15,13 +16,8 @@ using SplTest::CDirectState;
 using SplTest::EvaluateIn;
 using SplTest::RaisesInternalError;
 
-using TPush = std::function<void(CInterpreterStack&)>;
-
-// Variables holding values, pushed in order from slot 0.
-template <class... V>
-TPush Push(V... values) {
-    return [=](CInterpreterStack& s) { (s.PushDefined<V>(values), ...); };
-}
+using SplTest::Push;
+using SplTest::TPush;
 
 // The entry named name over operands of type, read from slots 0, 1 (and 2 for three).
 std::vector<uint8_t> Comparison(const char* name, const std::string& operands) {

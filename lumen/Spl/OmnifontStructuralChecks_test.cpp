@@ -85,30 +85,15 @@ public:
     Bytes CodeFile(int16_t patternGrapheme) const {
         CStructCodeTables tables;
         tables.patterns = {{{patternGrapheme, -1}, true, 0}};
-        Mrw::CMemoryFile file;
-        Mrw::CArchive archive(file, Mrw::CArchive::store);
-        CStructCode::Write(archive, *programs, tables);
-        archive.Close();
-        return Bytes(file.GetData(), file.GetData() + file.GetSize());
+        return StructDiffTest::CodeFileOf(*programs, tables);
     }
 
     Mrw::CPtr<Spl::CProgramAssembly> programs;
 
 private:
     void Add(const char16_t* module, const char16_t* name, int32_t result, std::vector<int32_t> parameters) {
-        const int32_t m = programs->AddModule(module, true, {});
-        const uint32_t slot = uint32_t(parameters.size());
-        Spl::CCodeBuilder b;
-        if (result == 3)
-            b.Declare(3).Assign(3).Op(3, "Equal", "E2 E2").Int(0).Int(0).Operand(slot);
-        else
-            b.Declare(4).Assign(4).Number(0.0).Operand(slot);
-        Spl::CProgramAssembly::CFunction f;
-        f.name = name;
-        f.resultType = result;
-        f.parameterTypes = std::move(parameters);
-        f.code = b.Code();
-        programs->AddFunction(m, std::move(f));
+        StructDiffTest::AddStubFunction(*programs, programs->AddModule(module, true, {}), name, result,
+                                        std::move(parameters));
     }
 
     const Spl::TNativeFunction entries[4] = {
@@ -151,10 +136,7 @@ protected:
         if (builtConfig) DestroyConfigValues();
         if (builtConstants) Lumen::DestroyStartupConstants();
     }
-    void Put(const char* name, const Bytes& bytes) {
-        std::ofstream(folder / name, std::ios::binary)
-            .write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
-    }
+    void Put(const char* name, const Bytes& bytes) { StructDiffTest::PutFile(folder / name, bytes); }
     static CRecVariant V(const char16_t* text, int16_t weight) {
         CRecVariant v;
         v.grapheme = GetGraphemeByText(text);

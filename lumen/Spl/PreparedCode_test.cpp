@@ -6,9 +6,12 @@
 
 #include <memory>
 #include <ostream>
+#include <initializer_list>
 #include <string>
+#include <utility>
 #include <vector>
 
+#include "lumen/Spl/CalleePrograms_test.h"
 #include "lumen/Spl/CallInterface.h"
 #include "lumen/Spl/PreparedCode.h"
 #include "lumen/Spl/Programs_test.h"
@@ -45,6 +48,9 @@ public:
     }
 
 private:
+    // What a part of a header holds: a statement, or an expression of that type.
+    static constexpr int kStatement = 0, kInteger = 2, kBool = 3;
+
     uint32_t Next() {
         m_seed = m_seed * 1103515245u + 12345u;
         return m_seed >> 16;
@@ -67,19 +73,28 @@ private:
             Boolean(nested ? 4 : 1);
         m_code.Operand(uint32_t(slot));
     }
+    // The parts of header h, each (its number, what it holds) marked and written in the order
+    // given, then the header's end.
+    void Parts(int h, std::initializer_list<std::pair<int, int>> parts, int depth) {
+        for (const auto& [part, kind] : parts) {
+            m_code.Mark(h, part);
+            if (kind == kStatement)
+                Statement(depth);
+            else if (kind == kInteger)
+                Integer(depth);
+            else
+                Boolean(depth);
+        }
+        m_code.Mark(h, 0);
+    }
     void Statement(int depth) {
         const uint32_t r = Next() % 4;
         if (r == 0) {
             m_code.Statement("EmptyStatement", "");
         } else if (r == 1 && depth < 6) {
             m_code.Statement("BlockStatement", "H3 X X");
-            const int h = m_code.Header(3);
             // The parts stored in reverse order: only the offsets place them.
-            m_code.Mark(h, 2);
-            Statement(depth + 1);
-            m_code.Mark(h, 1);
-            Statement(depth + 1);
-            m_code.Mark(h, 0);
+            Parts(m_code.Header(3), {{2, kStatement}, {1, kStatement}}, depth + 1);
         } else {
             AssignSome(true);
         }
@@ -88,22 +103,10 @@ private:
         const uint32_t r = depth > 7 ? 9 : Next() % 10;
         if (r <= 1) {
             m_code.Op(2, "Conditional");
-            const int h = m_code.Header(4);
-            m_code.Mark(h, 1);
-            Boolean(depth + 1);
-            m_code.Mark(h, 3);
-            Integer(depth + 1);
-            m_code.Mark(h, 2);
-            Integer(depth + 1);
-            m_code.Mark(h, 0);
+            Parts(m_code.Header(4), {{1, kBool}, {3, kInteger}, {2, kInteger}}, depth + 1);
         } else if (r == 2) {
             m_code.Op(2, "Block");
-            const int h = m_code.Header(3);
-            m_code.Mark(h, 1);
-            Statement(depth + 1);
-            m_code.Mark(h, 2);
-            Integer(depth + 1);
-            m_code.Mark(h, 0);
+            Parts(m_code.Header(3), {{1, kStatement}, {2, kInteger}}, depth + 1);
         } else if (r == 3) {
             m_code.Call(2, 0, 1);
             Integer(depth + 1);
@@ -121,33 +124,16 @@ private:
         const uint32_t r = depth > 7 ? 5 + Next() % 4 : Next() % 12;
         if (r <= 1) {
             m_code.Op(3, r == 0 ? "And" : "Or");
-            const int h = m_code.Header(3);
-            m_code.Mark(h, 2);
-            Boolean(depth + 1);
-            m_code.Mark(h, 1);
-            Boolean(depth + 1);
-            m_code.Mark(h, 0);
+            Parts(m_code.Header(3), {{2, kBool}, {1, kBool}}, depth + 1);
         } else if (r == 2) {
             m_code.Op(3, "Not");
             Boolean(depth + 1);
         } else if (r == 3) {
             m_code.Op(3, "Conditional");
-            const int h = m_code.Header(4);
-            m_code.Mark(h, 1);
-            Boolean(depth + 1);
-            m_code.Mark(h, 2);
-            Boolean(depth + 1);
-            m_code.Mark(h, 3);
-            Boolean(depth + 1);
-            m_code.Mark(h, 0);
+            Parts(m_code.Header(4), {{1, kBool}, {2, kBool}, {3, kBool}}, depth + 1);
         } else if (r == 4) {
             m_code.Op(3, "Block");
-            const int h = m_code.Header(3);
-            m_code.Mark(h, 1);
-            Statement(depth + 1);
-            m_code.Mark(h, 2);
-            Boolean(depth + 1);
-            m_code.Mark(h, 0);
+            Parts(m_code.Header(3), {{1, kStatement}, {2, kBool}}, depth + 1);
         } else if (r == 5) {
             m_code.Op(3, Next() % 2 ? "True" : "False", "");
         } else if (r == 6) {
@@ -168,28 +154,6 @@ private:
     std::vector<int> m_classes;  // the type of each slot so far
 };
 
-std::vector<uint8_t> Minimum() {
-    CCodeBuilder b;
-    b.Declare(2).Assign(2).Op(2, "Conditional");
-    const int h = b.Header(4);
-    b.Mark(h, 1).Op(3, "Less", "E2 E2").Load(2, 0).Load(2, 1);
-    b.Mark(h, 2).Load(2, 0);
-    b.Mark(h, 3).Load(2, 1);
-    b.Mark(h, 0).Operand(2);
-    return b.Code();
-}
-
-// (p and n > 0), with a local declared in between that is never read.
-std::vector<uint8_t> Both() {
-    CCodeBuilder b;
-    b.Declare(3).Declare(2).Assign(3).Op(3, "And");
-    const int h = b.Header(3);
-    b.Mark(h, 1).Load(3, 0);
-    b.Mark(h, 2).Op(3, "Greater", "E2 E2").Load(2, 1).Int(0);
-    b.Mark(h, 0).Operand(2);
-    return b.Code();
-}
-
 struct COutcome {
     std::string result;  // the value, or the internal error's source and line
     std::vector<std::string> stack;  // each variable's text, "?" for one undefined
@@ -200,6 +164,14 @@ struct COutcome {
         *os << " ]";
     }
 };
+
+// Module 0 of main(int, int, bool) returning an int, beside its callees minimum and both.
+Mrw::CPtr<Spl::CProgramAssembly> WithCallees(std::vector<uint8_t> main, bool verify = true) {
+    return SplTest::MakeAssembly({{{u"main", 2, {2, 2, 3}, std::move(main)},
+                                   {u"minimum", 2, {2, 2}, SplTest::MinimumCode()},
+                                   {u"both", 3, {3, 2}, SplTest::BothCode()}}},
+                                 verify);
+}
 
 std::string ErrorText(const Mrw::CInternalError& e) { return e.File() + ":" + std::to_string(e.Line()); }
 
@@ -237,9 +209,7 @@ TEST(SplPreparedCode, RandomProgramsAgreeWithTheInterpreter) {
     int errors = 0, values = 0;
     for (uint32_t seed = 1; seed <= 300; ++seed) {
         CRandomProgram writer(seed);
-        auto assembly = SplTest::MakeAssembly({{{u"main", 2, {2, 2, 3}, writer.Main()},
-                                                {u"minimum", 2, {2, 2}, Minimum()},
-                                                {u"both", 3, {3, 2}, Both()}}});
+        auto assembly = WithCallees(writer.Main());
         Mrw::CPtr<Spl::IModule> module = assembly->GetModule(0);
         std::unique_ptr<Spl::CPreparedModule> prepared(Spl::PrepareModule(*module, 3));
         ASSERT_TRUE(prepared && Spl::IsPreparedFunction(*prepared, 0)) << seed;
@@ -270,10 +240,7 @@ TEST(SplPreparedCode, DamagedProgramsAreTakenOnlyWhereTheInterpreterAgrees) {
         CRandomProgram writer(seed);
         std::vector<uint8_t> code = writer.Main();
         for (uint32_t n = 1 + next() % 3; n > 0; --n) code[next() % code.size()] = uint8_t(next());
-        auto assembly = SplTest::MakeAssembly({{{u"main", 2, {2, 2, 3}, code},
-                                                {u"minimum", 2, {2, 2}, Minimum()},
-                                                {u"both", 3, {3, 2}, Both()}}},
-                                              false);
+        auto assembly = WithCallees(code, false);
         Mrw::CPtr<Spl::IModule> module = assembly->GetModule(0);
         std::unique_ptr<Spl::CPreparedModule> prepared(Spl::PrepareModule(*module, 3));
         ASSERT_TRUE(prepared && Spl::IsPreparedFunction(*prepared, 1) && Spl::IsPreparedFunction(*prepared, 2));

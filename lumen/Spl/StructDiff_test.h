@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <fstream>
 #include <map>
 #include <utility>
 #include <vector>
@@ -42,6 +44,38 @@ inline bool Measure(CCalligraphAnalyzerContext*, CDiffFeaturesVector* v, CDiffFe
     return false;
 }
 
+// Adds to module m a function of the parameter types whose body only sets its result: true
+// (as 0 = 0) for a bool result (3), 0.0 for a number (4). Compiled stand-ins answer for it.
+inline void AddStubFunction(Spl::CProgramAssembly& programs, int32_t m, const Mrw::CUnicodeString& name, int32_t result,
+                            std::vector<int32_t> parameters) {
+    const uint32_t slot = uint32_t(parameters.size());
+    Spl::CCodeBuilder b;
+    if (result == 3)
+        b.Declare(3).Assign(3).Op(3, "Equal", "E2 E2").Int(0).Int(0).Operand(slot);
+    else
+        b.Declare(4).Assign(4).Number(0.0).Operand(slot);
+    Spl::CProgramAssembly::CFunction f;
+    f.name = name;
+    f.resultType = result;
+    f.parameterTypes = std::move(parameters);
+    f.code = b.Code();
+    programs.AddFunction(m, std::move(f));
+}
+
+// The "StructCode" file of programs and tables.
+inline Bytes CodeFileOf(Spl::IAssembly& programs, const CStructCodeTables& tables) {
+    Mrw::CMemoryFile file;
+    Mrw::CArchive archive(file, Mrw::CArchive::store);
+    CStructCode::Write(archive, programs, tables);
+    archive.Close();
+    return Bytes(file.GetData(), file.GetData() + file.GetSize());
+}
+
+// Writes bytes as the file at path.
+inline void PutFile(const std::filesystem::path& path, const Bytes& bytes) {
+    std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
+}
+
 inline int16_t G(const char16_t* text) { return int16_t(GetGraphemeByText(text)); }
 
 // One feature of this value gives the score s under Weights(): bias 0, coefficient 1,
@@ -66,15 +100,7 @@ public:
     explicit CDiffPrograms(const std::vector<std::pair<int16_t, int16_t>>& pairs) {
         Spl::RegisterProgramAssembly();
         programs = Mrw::CPtr<Spl::CProgramAssembly>(new Spl::CProgramAssembly);
-        const int32_t m = programs->AddModule(u"m0", true, {});
-        Spl::CCodeBuilder b;
-        b.Declare(3).Assign(3).Op(3, "Equal", "E2 E2").Int(0).Int(0).Operand(3);
-        Spl::CProgramAssembly::CFunction f;
-        f.name = u"measure";
-        f.resultType = 3;
-        f.parameterTypes = {26, 23, 23};
-        f.code = b.Code();
-        programs->AddFunction(m, std::move(f));
+        AddStubFunction(*programs, programs->AddModule(u"m0", true, {}), u"measure", 3, {26, 23, 23});
         native = {programs->GetHash(), entries, 1, nullptr, nullptr, ids, signatures};
         RegisterAssemblyNativeCode(native);
         for (const auto& [first, second] : pairs) tables.diffCodes.push_back({{first, -1}, {second, -1}, 0});
@@ -89,13 +115,7 @@ public:
     CDiffPrograms(const CDiffPrograms&) = delete;
     CDiffPrograms& operator=(const CDiffPrograms&) = delete;
 
-    Bytes CodeFile() const {
-        Mrw::CMemoryFile file;
-        Mrw::CArchive archive(file, Mrw::CArchive::store);
-        CStructCode::Write(archive, *programs, tables);
-        archive.Close();
-        return Bytes(file.GetData(), file.GetData() + file.GetSize());
-    }
+    Bytes CodeFile() const { return CodeFileOf(*programs, tables); }
     // A loaded code base of the given name, as the patterns manager would hold it.
     Mrw::CPtr<IPatternSet> Code(const Mrw::CUnicodeString& name = u"Normal") const {
         const Bytes bytes = CodeFile();

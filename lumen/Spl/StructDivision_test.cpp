@@ -62,10 +62,7 @@ protected:
         programs.reset();
         if (builtConstants) Lumen::DestroyStartupConstants();
     }
-    void Put(const char* name, const Bytes& bytes) {
-        std::ofstream(folder / name, std::ios::binary)
-            .write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
-    }
+    void Put(const char* name, const Bytes& bytes) { StructDiffTest::PutFile(folder / name, bytes); }
     std::optional<int32_t> Run(int32_t first, int32_t second) {
         return RunStructDivisionPattern(Block(12, 20), 0, first, second);
     }

@@ -81,10 +81,7 @@ protected:
         programs.reset();
         std::filesystem::remove_all(folder);
     }
-    void Put(const char* name, const Bytes& bytes) {
-        std::ofstream(folder / name, std::ios::binary)
-            .write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
-    }
+    void Put(const char* name, const Bytes& bytes) { StructDiffTest::PutFile(folder / name, bytes); }
     Mrw::CUnicodeString Path(const char* name) const {
         return Mrw::CUnicodeString::FromUtf8((folder / name).string());
     }

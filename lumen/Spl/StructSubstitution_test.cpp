@@ -74,28 +74,13 @@ public:
     CPrograms(const CPrograms&) = delete;
     CPrograms& operator=(const CPrograms&) = delete;
 
-    Bytes CodeFile() const {
-        CStructCodeTables tables;
-        Mrw::CMemoryFile file;
-        Mrw::CArchive archive(file, Mrw::CArchive::store);
-        CStructCode::Write(archive, *programs, tables);
-        archive.Close();
-        return Bytes(file.GetData(), file.GetData() + file.GetSize());
-    }
+    Bytes CodeFile() const { return StructDiffTest::CodeFileOf(*programs, CStructCodeTables()); }
 
     Mrw::CPtr<Spl::CProgramAssembly> programs;
 
 private:
     void Add(const Mrw::CUnicodeString& module, const char16_t* name) {
-        const int32_t m = programs->AddModule(module, true, {});
-        Spl::CCodeBuilder b;
-        b.Declare(4).Assign(4).Number(0.0).Operand(3);
-        Spl::CProgramAssembly::CFunction f;
-        f.name = name;
-        f.resultType = 4;
-        f.parameterTypes = {27, 27, 26};
-        f.code = b.Code();
-        programs->AddFunction(m, std::move(f));
+        StructDiffTest::AddStubFunction(*programs, programs->AddModule(module, true, {}), name, 4, {27, 27, 26});
     }
 
     const Spl::TNativeFunction entries[3] = {reinterpret_cast<Spl::TNativeFunction>(&Estimate),
@@ -143,10 +128,7 @@ protected:
         if (builtConfig) DestroyConfigValues();
         if (builtConstants) Lumen::DestroyStartupConstants();
     }
-    void Put(const char* name, const Bytes& bytes) {
-        std::ofstream(folder / name, std::ios::binary)
-            .write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
-    }
+    void Put(const char* name, const Bytes& bytes) { StructDiffTest::PutFile(folder / name, bytes); }
     static void Switch(bool on) {
         Mrw::SetConfigurationOverride(u"Lumen\\Structural", u"UseStructMergeEstimations2", on ? u"1" : u"0");
     }

@@ -15,6 +15,7 @@
 #include "lumen/page/Line.h"
 #include "lumen/page/TestHost.h"
 #include "data/render/TextTypes.h"
+#include "lumen/VidOvide/images/DrawnRows_test.h"
 #include "lumen/page/TextureFixture_test.h"
 #include "lumen/page/TopLevelLineImage.h"
 #include "lumen/public/Session.h"
@@ -410,19 +411,7 @@ TEST(LineImageFilter, ImageChangeKeepsWhatTheStepDidNotTouch) {
     // the step cleared columns 3-4 and set column 8.
     auto image = [](std::initializer_list<const char*> rows) {
         const int w = int(std::strlen(*rows.begin())), h = int(rows.size());
-        std::vector<uint32_t> words;
-        for (const char* row : rows) {
-            for (int x = 0; x < w;) {
-                if (row[x] != '#') {
-                    ++x;
-                    continue;
-                }
-                const int start = x;
-                while (x < w && row[x] == '#') ++x;
-                words.push_back(MakeRLERun(start, x));
-            }
-            words.push_back(RLE_LINE_END);
-        }
+        const std::vector<uint32_t> words = DrawnRowWords(std::vector<std::string>(rows.begin(), rows.end()));
         return CRLEImage::FromRunWords(w, h, words.data(), words.size());
     };
     const CRLEImage raster = image({"#.######..", "##........"});

@@ -8,27 +8,20 @@
 #include <fstream>
 #include <sstream>
 
+#include "data/render/BitRows.h"
 #include "data/render/ModuleBridge.h"
 #include "data/render/Renderer.h"
 #include "data/render/TextTypes.h"
 #include "data/render/WordText.h"
 #include "lumen/page/LineSession_test.h"
 #include "lumen/page/TypesetLine.h"
+#include "lumen/page/WordList_test.h"
 
 namespace {
 
 using namespace LumenRender;
 
-const std::vector<std::string>& Words() {
-    static const std::vector<std::string> words = [] {
-        const char* root = std::getenv("LUMEN_SOURCE_DIR");
-        std::ifstream in(std::string(root ? root : ".") + "/testdata/render/words.txt");
-        std::stringstream s;
-        s << in.rdbuf();
-        return ParseWordList(s.str());
-    }();
-    return words;
-}
+using pagetest::Words;
 
 struct SRendered {
     SRenderResult out;
@@ -54,11 +47,7 @@ SRendered RenderLine(const std::string& type, int font, double size, int dpi, co
     renderer.Render(r, s.out);
     const SLineTruth& t = s.out.truth.blocks.at(0).lines.at(0);
     s.top = t.bandTop;
-    SBitImage band;
-    band.width = s.out.bits.width;
-    band.height = t.bandBottom - t.bandTop;
-    band.bits.assign(s.out.bits.bits.begin() + ptrdiff_t(t.bandTop) * band.width,
-                     s.out.bits.bits.begin() + ptrdiff_t(t.bandBottom) * band.width);
+    const SBitImage band = LumenRender::RowsOf(s.out.bits, t.bandTop, t.bandBottom);
     CLineRequest q;
     q.baseInBand = t.baseline - t.bandTop;
     q.lineHeight = t.baseline - t.top;

@@ -17,23 +17,13 @@
 #include "lumen/page/GapFinder.h"
 #include "lumen/page/GapHistogram.h"
 #include "lumen/page/GridPeriodFinder.h"
+#include "lumen/page/WordList_test.h"
 
 namespace {
 
 using namespace LumenRender;
 
-// The word list of the rendered tests; a missing file fails the test.
-const std::vector<std::string>& Words() {
-    static const std::vector<std::string> words = [] {
-        const char* root = std::getenv("LUMEN_SOURCE_DIR");
-        std::string path = std::string(root ? root : ".") + "/testdata/render/words.txt";
-        std::ifstream in(path);
-        std::stringstream s;
-        s << in.rdbuf();
-        return ParseWordList(s.str());
-    }();
-    return words;
-}
+using pagetest::Words;
 
 struct SFontCase {
     const char* name;

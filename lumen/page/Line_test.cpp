@@ -14,26 +14,16 @@
 #include "lumen/page/GraphBound.h"
 #include "lumen/page/LeaderFinder.h"
 #include "lumen/page/LineSession_test.h"
+#include "lumen/page/LineTestDrawing_test.h"
 #include "lumen/page/TypesetLine.h"
 #include "lumen/public/RecognizerInterfaces.h"
 #include "platform/Marrow/Exception.h"
 
 namespace {
 
-struct SBox {
-    int left, top, right, bottom;
-};
-
-CRLEImage Draw(int width, int height, const std::vector<SBox>& boxes) {
-    LumenRender::SBitImage b;
-    b.width = width;
-    b.height = height;
-    b.bits.assign(size_t(width) * size_t(height), 0);
-    for (const SBox& r : boxes)
-        for (int y = r.top; y < r.bottom; ++y)
-            for (int x = r.left; x < r.right; ++x) b.bits[size_t(y) * size_t(width) + size_t(x)] = 1;
-    return LumenRender::ToRLEImage(b);
-}
+using linedraw::Draw;
+using linedraw::Letters;
+using linedraw::SBox;
 
 CLineRequest Request(int base, int h, uint32_t style = 0, uint8_t mode = 1) {
     CLineRequest r;
@@ -45,17 +35,6 @@ CLineRequest Request(int base, int h, uint32_t style = 0, uint8_t mode = 1) {
     r.modeBits = mode;
     r.style = style;
     return r;
-}
-
-// Letters of height h standing on row base, each w wide, with the given gaps after them.
-std::vector<SBox> Letters(int x, int base, int h, int w, const std::vector<int>& gaps) {
-    std::vector<SBox> boxes;
-    for (int g : gaps) {
-        boxes.push_back({x, base - h, x + w, base});
-        x += w + g;
-    }
-    boxes.push_back({x, base - h, x + w, base});
-    return boxes;
 }
 
 Mrw::CPtr<CTypesetLine> Typeset(const CRLEImage& image, const CLineRequest& r) {

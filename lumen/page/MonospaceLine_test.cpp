@@ -1,5 +1,6 @@
 // The fixed-pitch lines: the gap period finder's grid, the monospace line's gap analysis on
 // drawn lines, and the typewriter, draft-printer and OCR-A lines on rendered monospace text.
+#include "data/render/BitRows.h"
 #include "lumen/page/MonospaceLine.h"
 
 #include <ft2build.h>
@@ -20,29 +21,19 @@
 #include "data/render/TextTypes.h"
 #include "data/render/WordText.h"
 #include "lumen/page/DraftPrinterLine.h"
+#include "lumen/page/LineTestDrawing_test.h"
 #include "lumen/page/OcrALine.h"
 #include "lumen/page/TypesetLine.h"
 #include "lumen/page/TypewriterLine.h"
+#include "lumen/page/WordList_test.h"
 #include "platform/Marrow/Exception.h"
 
 namespace {
 
 using Mrw::rational;
 
-struct SBox {
-    int left, top, right, bottom;
-};
-
-CRLEImage Draw(int width, int height, const std::vector<SBox>& boxes) {
-    LumenRender::SBitImage b;
-    b.width = width;
-    b.height = height;
-    b.bits.assign(size_t(width) * size_t(height), 0);
-    for (const SBox& r : boxes)
-        for (int y = r.top; y < r.bottom; ++y)
-            for (int x = r.left; x < r.right; ++x) b.bits[size_t(y) * size_t(width) + size_t(x)] = 1;
-    return LumenRender::ToRLEImage(b);
-}
+using linedraw::Draw;
+using linedraw::SBox;
 
 CLineRequest Request(int base, int h, uint32_t style, int dpi = 300) {
     CLineRequest r;
@@ -439,16 +430,7 @@ TEST(OcrALine, FirstCandidateFoundFirst) {
 
 using namespace LumenRender;
 
-const std::vector<std::string>& Words() {
-    static const std::vector<std::string> words = [] {
-        const char* root = std::getenv("LUMEN_SOURCE_DIR");
-        std::ifstream in(std::string(root ? root : ".") + "/testdata/render/words.txt");
-        std::stringstream s;
-        s << in.rdbuf();
-        return ParseWordList(s.str());
-    }();
-    return words;
-}
+using pagetest::Words;
 
 struct SRendered {
     SRenderResult out;
@@ -473,11 +455,7 @@ SRendered Render(const std::string& type, int font, double size, const std::stri
     renderer.Render(r, s.out);
     const SLineTruth& t = s.out.truth.blocks.at(0).lines.at(0);
     s.top = t.bandTop;
-    SBitImage band;
-    band.width = s.out.bits.width;
-    band.height = t.bandBottom - t.bandTop;
-    band.bits.assign(s.out.bits.bits.begin() + ptrdiff_t(t.bandTop) * band.width,
-                     s.out.bits.bits.begin() + ptrdiff_t(t.bandBottom) * band.width);
+    const SBitImage band = LumenRender::RowsOf(s.out.bits, t.bandTop, t.bandBottom);
     s.band = ToRLEImage(band);
     s.request = Request(t.baseline - t.bandTop, t.baseline - t.top, style);
     return s;

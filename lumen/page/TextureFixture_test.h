@@ -12,6 +12,7 @@
 
 #include "data/render/ModuleBridge.h"
 #include "data/render/Renderer.h"
+#include "lumen/VidOvide/images/DrawnRows_test.h"
 #include "lumen/VidOvide/images/RLEImage.h"
 
 namespace TextureTest {
@@ -94,20 +95,7 @@ inline void Compare(const LumenRender::SBitImage& clean, const CRLEImage& image,
 
 // An image from rows of '#' (black) and other characters (white).
 inline CRLEImage FromRows(const std::vector<std::string>& rows) {
-    std::vector<uint32_t> words;
-    for (const std::string& r : rows) {
-        for (size_t x = 0; x < r.size();) {
-            if (r[x] != '#') {
-                ++x;
-                continue;
-            }
-            size_t e = x;
-            while (e < r.size() && r[e] == '#') ++e;
-            words.push_back(MakeRLERun(int(x), int(e)));
-            x = e;
-        }
-        words.push_back(RLE_LINE_END);
-    }
+    const std::vector<uint32_t> words = DrawnRowWords(rows);
     return CRLEImage::FromRunWords(int(rows[0].size()), int(rows.size()), words.data(), words.size());
 }
 

@@ -15,18 +15,10 @@ namespace {
 using LineFrag::CContextVariant;
 using modeltest::Reading;
 using namespace Models;
+using modeltest::Written;
+using modeltest::Utf8;
 
 using modeltest::Letters;
-
-std::u16string Written(const CContextVariant& v)
-{
-    std::u16string s;
-    for (int i = 0; i < v.Length; ++i) {
-        if (i > 0) s += u' ';
-        s += v.Letters[i].Text;
-    }
-    return s;
-}
 
 std::vector<int16_t> LanguagesOf(const CContextVariant& v)
 {
@@ -34,8 +26,6 @@ std::vector<int16_t> LanguagesOf(const CContextVariant& v)
     for (int i = 0; i < v.Length; ++i) ids.push_back(v.Letters[i].Language);
     return ids;
 }
-
-std::string Utf8(const std::u16string& s) { return Mrw::CUnicodeString(s).ToUtf8(); }
 
 class DigitWordsFixture : public ::testing::Test {
 protected:

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "lumen/Context/DictionaryFixture_test.h"
+#include "lumen/Context/MachineRecorder_test.h"
 #include "lumen/Context/Models/ModelTestSupport_test.h"
 #include "lumen/Context/Trigramms/TestEngine_test.h"
 
@@ -12,24 +13,11 @@ namespace {
 using dictfixture::CContextVariant;
 using dictfixture::Reading;
 
-// A driver that keeps what the states hand it.
-class CCollector final : public INondeterministicMachineState {
-public:
-    void Init(IMachineState*) override {}
-    Mrw::CPtr<INondeterministicMachineState> Step(const char16_t*, int) override { return nullptr; }
-    bool IsAccepting() const override { return false; }
-    void Merge(const INondeterministicMachineState&) override {}
-    int Compare(const INondeterministicMachineState&) const override { return 0; }
-    void AddState(IMachineState* s) override { states.emplace_back(s); }
-    int GetStateCount() const override { return int(states.size()); }
-    std::vector<Mrw::CPtr<IMachineState>> states;
-};
-
 // The states reached from states by one letter of alternatives.
 std::vector<Mrw::CPtr<IMachineState>> Step(const std::vector<Mrw::CPtr<IMachineState>>& states, const char16_t* letter) {
-    CCollector c;
+    machinetest::CRecorder c;
     for (const auto& s : states) s->Step(letter, MS_Normal, c);
-    return c.states;
+    return c.added;
 }
 
 class EnglishDictionary : public TrigrammTest::CEngineSuite {};

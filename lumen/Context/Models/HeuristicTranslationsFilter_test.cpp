@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "lumen/Context/Models/LineArcs_test.h"
 #include "lumen/Context/Models/ModelTestSupport_test.h"
 #include "lumen/LineFrag/ImageRecognizer.h"
 #include "lumen/LineFrag/LeftContext.h"
@@ -30,11 +31,6 @@ class TranslationsFilter : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        CQueuedPiece piece = read.Piece();
-        fragment = LineFrag::CreateFragment(*read.line.line, &context, piece, 0, nullptr);
-        fragment->Recognize();
-        for (CImageRecognizer* arc : fragment->GetPath())
-            if (!arc->GetResult().IsEmpty()) arcs.push_back(arc);
         ASSERT_GE(arcs.size(), 6u);
     }
     CContextVariant On(const std::vector<std::u16string>& letters, const CModel& model, int script = ScriptNormal)
@@ -51,10 +47,8 @@ protected:
         return v;
     }
 
-    wordtest::CReadLine read{"abcdefg"};
-    CLeftContext context;
-    Mrw::CPtr<CLineFragment> fragment;
-    std::vector<CImageRecognizer*> arcs;
+    modeltest::SLineArcs line{"abcdefg"};
+    std::vector<CImageRecognizer*>& arcs = line.arcs;
     Mrw::CPtr<testhost::CTextLanguage> text = modeltest::OneLanguage(LF_LetterCase);
     modeltest::CFlaggedAnalyzer analyzer{text, 0};
 };

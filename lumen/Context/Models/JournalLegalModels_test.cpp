@@ -14,6 +14,7 @@ namespace {
 using LineFrag::CContextVariant;
 using modeltest::Reading;
 using namespace Models;
+using modeltest::Utf8;
 
 using modeltest::Letters;
 
@@ -31,8 +32,6 @@ CContextVariant Body(const std::u16string& word, int begin = 0)
     v.CoreBegin = int16_t(begin);
     return v;
 }
-
-std::string Utf8(const std::u16string& s) { return Mrw::CUnicodeString(s).ToUtf8(); }
 
 class JournalLegalFixture : public ::testing::Test {
 protected:

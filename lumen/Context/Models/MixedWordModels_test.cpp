@@ -29,18 +29,9 @@ using LineFrag::CContextVariant;
 using LineFrag::EModelKind;
 using modeltest::Reading;
 using namespace Models;
+using modeltest::Written;
 
 using modeltest::Letters;
-
-std::u16string Written(const CContextVariant& v)
-{
-    std::u16string s;
-    for (int i = 0; i < v.Length; ++i) {
-        if (i > 0) s += u' ';
-        s += v.Letters[i].Text;
-    }
-    return s;
-}
 
 std::vector<std::u16string> WrittenAll(const CVariantList& list)
 {

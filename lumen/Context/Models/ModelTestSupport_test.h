@@ -8,6 +8,7 @@
 
 #include "lumen/Context/ContextAnalyzer.h"
 #include "lumen/Context/Models/Model.h"
+#include "lumen/LineFrag/LetterReading_test.h"
 #include "lumen/VidOvide/graphemes/Grapheme.h"
 #include "lumen/VidOvide/graphemes/TranslationTable.h"
 #include "lumen/page/TestHost.h"
@@ -86,21 +87,7 @@ inline const Models::SModelKindTag CFixedModel::Tag{&typeid(CFixedModel)};
 // A reading whose letter i offers letters[i]; the body is the whole reading.
 inline LineFrag::CContextVariant Reading(const std::vector<std::u16string>& letters)
 {
-    LineFrag::CContextVariant tmp;
-    tmp.Length = int16_t(letters.size());
-    tmp.CoreBegin = 0;
-    tmp.CoreEnd = tmp.TailEnd = int16_t(letters.size());
-    tmp.Letters = new LineFrag::CContextVariant::SLetter[letters.size()];
-    size_t total = 0;
-    for (const auto& l : letters) total += l.size() + 1;
-    tmp.Characters = new char16_t[std::max<size_t>(total, 1)];
-    char16_t* at = tmp.Characters;
-    for (size_t i = 0; i < letters.size(); ++i) {
-        tmp.Letters[i].Text = at;
-        at = std::copy(letters[i].begin(), letters[i].end(), at);
-        *at++ = 0;
-    }
-    return LineFrag::CContextVariant(tmp);
+    return readingtest::LetterReading(letters);
 }
 
 // One letter a character of text; "|" between characters makes the next ones one letter
@@ -119,6 +106,18 @@ inline std::vector<std::u16string> Letters(const std::u16string& text)
 }
 
 inline std::string Utf8(char16_t c) { return Mrw::CUnicodeString(std::u16string(1, c)).ToUtf8(); }
+inline std::string Utf8(const std::u16string& s) { return Mrw::CUnicodeString(s).ToUtf8(); }
+
+// The letters of a reading, each its whole text, a space between each two.
+inline std::u16string Written(const LineFrag::CContextVariant& v)
+{
+    std::u16string s;
+    for (int i = 0; i < v.Length; ++i) {
+        if (i > 0) s += u' ';
+        s += v.Letters[i].Text;
+    }
+    return s;
+}
 
 // A reading whose letter i offers letters[i] and reads the grapheme named by its first
 // character (UNKNOWN for the UNKNOWN character, "-" for CARRY, "||" for the double bar; a line

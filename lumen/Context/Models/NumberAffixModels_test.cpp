@@ -16,16 +16,7 @@ using LineFrag::CContextVariant;
 using modeltest::Letters;
 using modeltest::Reading;
 using namespace Models;
-
-std::u16string Written(const CContextVariant& v)
-{
-    std::u16string s;
-    for (int i = 0; i < v.Length; ++i) {
-        if (i > 0) s += u' ';
-        s += v.Letters[i].Text;
-    }
-    return s;
-}
+using modeltest::Written;
 
 // A suffix model whose letters' scripts are given.
 class CSuffixProbe : public CNumberPlusSuffixModel {

@@ -17,6 +17,7 @@ using LineFrag::CContextVariant;
 using modeltest::Letters;
 using modeltest::Reading;
 using namespace Models;
+using modeltest::Utf8;
 
 // The letters of v, "|" between the alternatives of one letter, as Letters reads them.
 std::u16string Written(const CContextVariant& v)
@@ -30,8 +31,6 @@ std::u16string Written(const CContextVariant& v)
     }
     return s;
 }
-
-std::string Utf8(const std::u16string& s) { return Mrw::CUnicodeString(s).ToUtf8(); }
 
 class PhoneNumberModel : public ::testing::Test {
 protected:

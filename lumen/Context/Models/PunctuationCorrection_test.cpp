@@ -7,6 +7,7 @@
 
 #include "lumen/Context/DictionaryFixture_test.h"
 #include "lumen/Context/Models/LanguageProcessor.h"
+#include "lumen/Context/Models/LineArcs_test.h"
 #include "lumen/Context/Models/ModelTestSupport_test.h"
 #include "lumen/Context/Models/RegExpCompanion_test.h"
 #include "lumen/LineFrag/ContextFragment.h"
@@ -61,11 +62,6 @@ class PunctuationCorrection : public dictfixture::CDictionarySuite {
 protected:
     void SetUp() override
     {
-        CQueuedPiece piece = read.Piece();
-        fragment = LineFrag::CreateFragment(*read.line.line, &context, piece, 0, nullptr);
-        fragment->Recognize();
-        for (CImageRecognizer* arc : fragment->GetPath())
-            if (!arc->GetResult().IsEmpty()) arcs.push_back(arc);
         ASSERT_GE(arcs.size(), 6u);
     }
     // Letter k of v on arc at[k] (none where at is shorter), reading with weight.
@@ -79,10 +75,8 @@ protected:
         }
     }
 
-    wordtest::CReadLine read{"abcdefg"};
-    CLeftContext context;
-    Mrw::CPtr<CLineFragment> fragment;
-    std::vector<CImageRecognizer*> arcs;
+    modeltest::SLineArcs line{"abcdefg"};
+    std::vector<CImageRecognizer*>& arcs = line.arcs;
     Mrw::CPtr<testhost::CTextLanguage> text = modeltest::OneLanguage(LF_LetterCase);
     modeltest::CFlaggedAnalyzer analyzer{text, 0};
     const IRecognitionLanguage* english = modeltest::FirstLanguage(*text);

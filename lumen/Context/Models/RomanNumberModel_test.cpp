@@ -18,6 +18,7 @@ namespace {
 using LineFrag::CContextVariant;
 using modeltest::Reading;
 using namespace Models;
+using modeltest::Utf8;
 
 // The standard roman numeral of n (1..3999), written independently of the model's tables.
 std::u16string Roman(int n)
@@ -32,8 +33,6 @@ std::u16string Roman(int n)
         for (; n >= step.value; n -= step.value) s += step.text;
     return s;
 }
-
-std::string Utf8(const std::u16string& s) { return Mrw::CUnicodeString(s).ToUtf8(); }
 
 std::u16string Written(const CContextVariant& v)
 {

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "lumen/Context/Models/LineArcs_test.h"
 #include "lumen/Context/Models/ModelTestSupport_test.h"
 #include "lumen/LineFrag/ImageRecognizer.h"
 #include "lumen/LineFrag/LeftContext.h"
@@ -25,11 +26,6 @@ class UnmodelledWords : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        CQueuedPiece piece = read.Piece();
-        fragment = LineFrag::CreateFragment(*read.line.line, &context, piece, 0, nullptr);
-        fragment->Recognize();
-        for (CImageRecognizer* arc : fragment->GetPath())
-            if (!arc->GetResult().IsEmpty()) arcs.push_back(arc);
         ASSERT_GE(arcs.size(), 6u);
         text->sets[2] = Mrw::CUnicodeSet(Mrw::CUnicodeString(u"(\""));
         text->sets[3] = Mrw::CUnicodeSet(Mrw::CUnicodeString(u").,\""));
@@ -53,10 +49,8 @@ protected:
     }
 
     // The line's session makes the global translation table.
-    wordtest::CReadLine read{"abcdefg"};
-    CLeftContext context;
-    Mrw::CPtr<CLineFragment> fragment;
-    std::vector<CImageRecognizer*> arcs;
+    modeltest::SLineArcs line{"abcdefg"};
+    std::vector<CImageRecognizer*>& arcs = line.arcs;
     Mrw::CPtr<testhost::CTextLanguage> text = modeltest::OneLanguage(LF_LetterCase);
     Context::CContextAnalyzer analyzer{Mrw::CPtr<ITextLanguage>(text.Get()), 0};
 };

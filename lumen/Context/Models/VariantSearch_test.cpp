@@ -162,6 +162,24 @@ protected:
         p->m_bestPathLength = n;
         return p;
     }
+
+    // A processor of ordinary words, prepared with its grid sets and searching by its own means
+    // (no record, no script), whose one model is a fixed model of body, set in held; none where
+    // it does not prepare.
+    std::unique_ptr<CSearchProcessor> OwnSearch(const char16_t* body, const modeltest::CFixedModel*& held,
+                                                bool dictionary = false)
+    {
+        auto p = std::make_unique<CSearchProcessor>(analyzer, SK_Ordinary);
+        auto model = std::make_unique<modeltest::CFixedModel>(analyzer, modeltest::FirstLanguage(*text), body);
+        if (dictionary) model->GiveDictionary();
+        held = model.get();
+        p->AddModel(std::move(model));
+        if (!p->Initialize()) return nullptr;
+        p->BuildGridSets();
+        p->recordOnly = false;
+        p->scripted = false;
+        return p;
+    }
 };
 std::filesystem::path VariantSearch::s_dir;
 
@@ -475,6 +493,14 @@ std::u16string TextOf(const std::vector<SPathItem>& path)
     return s;
 }
 
+// The letters of a reading, each its whole text.
+std::u16string TextOf(const CContextVariant& v)
+{
+    std::u16string s;
+    for (int i = 0; i < v.Length; ++i) s += v.Letters[i].Text;
+    return s;
+}
+
 // The recognition score of a path: what every weight falls short of 55.
 int ScoreOf(const std::vector<SPathItem>& path)
 {
@@ -536,14 +562,10 @@ TEST_F(VariantSearch, SearchOverTheWordGraphKeepsItsBudgets)
 {
     analyzer.Initialize();
     SGraphWord w("lab", {{{"I", 50}, {"1", 40}}, {{"e", 45}}});
-    auto p = std::make_unique<CSearchProcessor>(analyzer, SK_Ordinary);
-    auto model = std::make_unique<modeltest::CFixedModel>(analyzer, modeltest::FirstLanguage(*text), u"labIe1");
+    const modeltest::CFixedModel* model = nullptr;
+    auto p = OwnSearch(u"labIe1", model);
+    ASSERT_NE(p, nullptr);
     const modeltest::CFixedModel& held = *model;
-    p->AddModel(std::move(model));
-    ASSERT_TRUE(p->Initialize());
-    p->BuildGridSets();
-    p->recordOnly = false;
-    p->scripted = false;
     struct Case {
         const char* name;
         int budget, steps;
@@ -573,9 +595,7 @@ TEST_F(VariantSearch, SearchOverTheWordGraphKeepsItsBudgets)
         EXPECT_EQ(p->SearchStage(*search, 2, c.budget, c.steps), c.made);
         std::vector<std::u16string> offered;
         for (const CContextVariant& v : held.Variants()) {
-            std::u16string s;
-            for (int i = 0; i < v.Length; ++i) s += v.Letters[i].Text;
-            offered.push_back(s);
+            offered.push_back(TextOf(v));
             EXPECT_FALSE(v.Has(VF_FoundInStage0) || v.Has(VF_FoundInStage1));
         }
         if (c.made >= 2) {
@@ -592,14 +612,10 @@ TEST_F(VariantSearch, MachineStageOffersWhatTheMachineAccepts)
 {
     analyzer.Initialize();
     SGraphWord w("lab", {{{"I", 50}, {"1", 40}}, {{"e", 45}}});
-    auto p = std::make_unique<CSearchProcessor>(analyzer, SK_Ordinary);
-    auto model = std::make_unique<modeltest::CFixedModel>(analyzer, modeltest::FirstLanguage(*text), u"labIe1");
+    const modeltest::CFixedModel* model = nullptr;
+    auto p = OwnSearch(u"labIe1", model);
+    ASSERT_NE(p, nullptr);
     const modeltest::CFixedModel& held = *model;
-    p->AddModel(std::move(model));
-    ASSERT_TRUE(p->Initialize());
-    p->BuildGridSets();
-    p->recordOnly = false;
-    p->scripted = false;
     p->machine = true;
     p->expression = u"1eb|Iab|xyz";
     p->BeginWord(w.word, w.path);
@@ -610,9 +626,7 @@ TEST_F(VariantSearch, MachineStageOffersWhatTheMachineAccepts)
     EXPECT_EQ(p->SearchStage(*search, 0, 10, 150), 2);
     std::vector<std::u16string> offered;
     for (const CContextVariant& v : held.Variants()) {
-        std::u16string s;
-        for (int i = 0; i < v.Length; ++i) s += v.Letters[i].Text;
-        offered.push_back(s);
+        offered.push_back(TextOf(v));
         EXPECT_TRUE(v.Has(VF_FoundInStage0));
     }
     EXPECT_EQ(offered, (std::vector<std::u16string>{u"Iab", u"1eb"}));
@@ -645,15 +659,10 @@ TEST_F(VariantSearch, UnkeptWordsWithDigitsAmongLettersAreSearchedForDictionaryW
         SCOPED_TRACE(std::string(c.lookAlike) + (c.machine ? " machine" : "") + (c.dictionary ? " dictionary" : ""));
         SGraphWord w("lab", {{{c.lookAlike, 60}}});
         ASSERT_EQ(TextOf(w.path), Mrw::CUnicodeString::FromUtf8(std::string(c.lookAlike) + "ab").View());
-        auto p = std::make_unique<CSearchProcessor>(analyzer, SK_Ordinary);
-        auto model = std::make_unique<modeltest::CFixedModel>(analyzer, modeltest::FirstLanguage(*text), u"lab");
-        if (c.dictionary) model->GiveDictionary();
+        const modeltest::CFixedModel* model = nullptr;
+        auto p = OwnSearch(u"lab", model, c.dictionary);
+        ASSERT_NE(p, nullptr);
         const modeltest::CFixedModel& held = *model;
-        p->AddModel(std::move(model));
-        ASSERT_TRUE(p->Initialize());
-        p->BuildGridSets();
-        p->recordOnly = false;
-        p->scripted = false;
         p->machine = c.machine;
         p->expression = u"lab";
         p->BeginWord(w.word, w.path);

@@ -2,33 +2,17 @@
 // the global table with its writings, the message identifiers and the start-up constants.
 #include <gtest/gtest.h>
 
-#include "lumen/VidOvide/charclasses/StartupConstants.h"
-#include "lumen/VidOvide/graphemes/GraphemeSet.h"
-#include "lumen/VidOvide/graphemes/TranslationTable.h"
-#include "lumen/engine/MessageIds.h"
+#include "lumen/VidOvide/charclasses/StartupTables_test.h"
 
 namespace {
 
 class CTrigrammEnvironment : public testing::Environment {
 public:
-    void SetUp() override {
-        CGraphemeSet::InitAllocator();
-        CreateTranslationPool();
-        m_ids = !ERR_LU_MB_INVALID_FILE.IsBuilt();
-        if (m_ids) BuildMessageIds();
-        CreateGlobalTranslationTable();
-        Lumen::BuildStartupConstants();
-    }
-    void TearDown() override {
-        Lumen::DestroyStartupConstants();
-        DestroyGlobalTranslationTable();
-        if (m_ids) DestroyMessageIds();
-        DestroyTranslationPool();
-        CGraphemeSet::ReleaseAllocator();
-    }
+    void SetUp() override { m_tables.Build(true); }
+    void TearDown() override { m_tables.Destroy(); }
 
 private:
-    bool m_ids = false;
+    testenv::CStartupTables m_tables;
 };
 
 const auto* const g_environment = testing::AddGlobalTestEnvironment(new CTrigrammEnvironment);

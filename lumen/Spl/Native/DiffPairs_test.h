@@ -2,7 +2,9 @@
 // whose every variant has values of its own, and a context over an image with such a pair.
 #pragma once
 
+#include <cstdio>
 #include <functional>
+#include <map>
 #include <memory>
 #include <string>
 #include <utility>
@@ -93,6 +95,39 @@ inline SRun Told(SPair& p, const std::function<bool()>& run) {
     for (int i = 0; i < p.pair.features.GetSize(); ++i) r.features.push_back(p.pair.features[i]);
     r.verdict = p.pair.forcedDecision;
     return r;
+}
+
+// A differential routine as assembly B compiles it: context, pair vector, result vector.
+using TDiffRoutine = bool (*)(SplNative::TContext, SplNative::TVector, SplNative::TVector);
+
+// The native routine on p, its vector as both pair and result.
+inline SRun Native(TDiffRoutine routine, SPair& p) {
+    return Told(p, [&] { return routine(&p.context, &p.pair, &p.pair); });
+}
+
+// The bytecode twin of routine id on p, interpreted.
+inline SRun TwinRun(int32_t id, SPair& p) {
+    const NativeTest::CTwin t = NativeTest::Twin(TwinsB(), id);
+    return Told(p, [&] {
+        return Spl::CallFunction<bool>(nullptr, &TwinsB().GetLibrary(), t.module.Get(), t.function, &p.context, &p.pair,
+                                       &p.pair);
+    });
+}
+
+constexpr int32_t kU = CDiffFeaturesVector::kUndefinedFeature;
+
+// Which features are undefined: 'U' for an undefined one, '.' for any other.
+inline std::string Shape(const std::vector<int32_t>& features) {
+    std::string s;
+    for (int32_t f : features) s += f == kU ? 'U' : '.';
+    return s;
+}
+
+// Prints the exits reached and how often, one bracket each.
+inline void PrintExits(const std::map<std::string, int>& exits) {
+    std::string line;
+    for (const auto& [exit, count] : exits) line += " [" + exit + ": " + std::to_string(count) + "]";
+    std::printf("exits reached:%s\n", line.c_str());
 }
 
 }  // namespace DiffPairs

@@ -42,9 +42,7 @@ COutcome Run142(const TImageRef& character, bool native, const char16_t* type = 
 }
 
 TEST(NativeHoleContour, AgreesWithTwinsOnRenderedGlyphs) {
-    std::vector<CGlyph> inputs = RenderedGlyphs();
-    for (const CGlyph& g : MirroredGlyphs()) inputs.push_back(g);
-    for (const CGlyph& g : DegenerateImages()) inputs.push_back(g);
+    std::vector<CGlyph> inputs = EveryGlyph();
     CExits exits;
     for (const char16_t* type : {u"Normal", u"Bold"})
         for (const CGlyph& g : inputs) {

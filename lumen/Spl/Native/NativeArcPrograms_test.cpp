@@ -17,34 +17,8 @@
 namespace {
 
 using namespace NativeTest;
-using DiffPairs::SPair;
-using DiffPairs::SRun;
-using DiffPairs::Told;
-using DiffPairs::TwinsB;
+using namespace DiffPairs;
 namespace B = SplNative::AssemblyB;
-
-using TDiffRoutine = bool (*)(SplNative::TContext, SplNative::TVector, SplNative::TVector);
-
-constexpr int32_t kU = CDiffFeaturesVector::kUndefinedFeature;
-
-SRun Native(TDiffRoutine routine, SPair& p) {
-    return Told(p, [&] { return routine(&p.context, &p.pair, &p.pair); });
-}
-
-SRun TwinRun(int32_t id, SPair& p) {
-    const CTwin t = Twin(TwinsB(), id);
-    return Told(p, [&] {
-        return Spl::CallFunction<bool>(nullptr, &TwinsB().GetLibrary(), t.module.Get(), t.function, &p.context, &p.pair,
-                                       &p.pair);
-    });
-}
-
-// Which features are undefined: 'U' for an undefined one, '.' for any other.
-std::string Shape(const std::vector<int32_t>& features) {
-    std::string s;
-    for (int32_t f : features) s += f == kU ? 'U' : '.';
-    return s;
-}
 
 struct SRoutine {
     int32_t id;
@@ -105,9 +79,7 @@ TEST(NativeArcPrograms, AgreesWithTwinsOnRenderedPairs) {
                     EXPECT_EQ(native.bases.fills, twin.bases.fills) << r.id << ": the classifiers asked in another order";
                     ++exits[std::to_string(r.id) + " " + n.text + (n.verdict ? " verdict " + std::to_string(n.verdict) : "")];
                 }
-    std::string line;
-    for (const auto& [exit, count] : exits) line += " [" + exit + ": " + std::to_string(count) + "]";
-    std::printf("exits reached:%s\n", line.c_str());
+    PrintExits(exits);
 }
 
 

@@ -15,28 +15,10 @@
 namespace {
 
 using namespace NativeTest;
-using DiffPairs::SPair;
-using DiffPairs::SRun;
-using DiffPairs::Told;
-using DiffPairs::TwinsB;
+using namespace DiffPairs;
 namespace B = SplNative::AssemblyB;
 
-using TDiffRoutine = bool (*)(SplNative::TContext, SplNative::TVector, SplNative::TVector);
-
-constexpr int32_t kU = CDiffFeaturesVector::kUndefinedFeature;
 const std::string kCheck = "VidOvide/InterpreterCheck:36";
-
-SRun Native(TDiffRoutine routine, SPair& p) {
-    return Told(p, [&] { return routine(&p.context, &p.pair, &p.pair); });
-}
-
-SRun TwinRun(int32_t id, SPair& p) {
-    const CTwin t = Twin(TwinsB(), id);
-    return Told(p, [&] {
-        return Spl::CallFunction<bool>(nullptr, &TwinsB().GetLibrary(), t.module.Get(), t.function, &p.context, &p.pair,
-                                       &p.pair);
-    });
-}
 
 // The native's run, after checking that the twin's run on a pair of its own agrees.
 SRun RunBoth(int32_t id, TDiffRoutine routine, const TImageRef& image, const char16_t* type = u"Normal") {
@@ -44,13 +26,6 @@ SRun RunBoth(int32_t id, TDiffRoutine routine, const TImageRef& image, const cha
     const SRun native = Native(routine, n), twin = TwinRun(id, t);
     EXPECT_EQ(native, twin) << id;
     return native;
-}
-
-// Which features are undefined: 'U' for an undefined one, '.' for any other.
-std::string Shape(const std::vector<int32_t>& features) {
-    std::string s;
-    for (int32_t f : features) s += f == kU ? 'U' : '.';
-    return s;
 }
 
 struct SRoutine {
@@ -125,9 +100,7 @@ TEST(NativeConcavityPrograms, AgreesWithTwinsOnRenderedPairs) {
                     ++exits[std::to_string(r.id) + " " + n.text + (n.verdict ? " verdict " + std::to_string(n.verdict) : "") +
                             (n.text == "false" ? " after " + std::to_string(n.features.size()) : "")];
                 }
-    std::string line;
-    for (const auto& [exit, count] : exits) line += " [" + exit + ": " + std::to_string(count) + "]";
-    std::printf("exits reached:%s\n", line.c_str());
+    PrintExits(exits);
     // Each verdict exit of 861 leaves its own count of features: after G5, G7, dC, G10 and G11.
     for (const char* exit : {"768 false verdict 2 after 1", "807 false verdict 1 after 3", "836 false verdict 2 after 0",
                              "861 false verdict 2 after 7", "861 false verdict 1 after 13", "861 false verdict 2 after 15"})

@@ -18,32 +18,14 @@
 namespace {
 
 using namespace NativeTest;
-using DiffPairs::SPair;
-using DiffPairs::SRun;
-using DiffPairs::Told;
-using DiffPairs::TwinsB;
+using namespace DiffPairs;
 namespace B = SplNative::AssemblyB;
-
-using TDiffRoutine = bool (*)(SplNative::TContext, SplNative::TVector, SplNative::TVector);
-
-constexpr int32_t kU = CDiffFeaturesVector::kUndefinedFeature;
 
 SRun RunBoth(int32_t id, TDiffRoutine routine, const TImageRef& image, SRun* twin) {
     SPair n(image), t(image);
-    const SRun native = Told(n, [&] { return routine(&n.context, &n.pair, &n.pair); });
-    const CTwin f = Twin(TwinsB(), id);
-    *twin = Told(t, [&] {
-        return Spl::CallFunction<bool>(nullptr, &TwinsB().GetLibrary(), f.module.Get(), f.function, &t.context, &t.pair,
-                                       &t.pair);
-    });
+    const SRun native = Native(routine, n);
+    *twin = TwinRun(id, t);
     return native;
-}
-
-// Which features are undefined: 'U' for an undefined one, '.' for any other.
-std::string Shape(const std::vector<int32_t>& features) {
-    std::string s;
-    for (int32_t f : features) s += f == kU ? 'U' : '.';
-    return s;
 }
 
 // rows rows of width columns, white but for a bar of ink in columns 1 to width - 2 from row

@@ -185,6 +185,14 @@ inline std::vector<CGlyph> DegenerateImages() {
             {"two dots", ImageOfRows({".......", ".#...#.", "......."})}};
 }
 
+// The rendered glyphs, then their mirrored twins, then the degenerate images.
+inline std::vector<CGlyph> EveryGlyph() {
+    std::vector<CGlyph> inputs = RenderedGlyphs();
+    for (const CGlyph& g : MirroredGlyphs()) inputs.push_back(g);
+    for (const CGlyph& g : DegenerateImages()) inputs.push_back(g);
+    return inputs;
+}
+
 // The glyphs again, each with its ink height as the integer measure of its description (the
 // images above leave it 0, which some programs divide by); an image without ink keeps 0.
 inline std::vector<CGlyph> WithInkHeightMeasure(const std::vector<CGlyph>& glyphs) {

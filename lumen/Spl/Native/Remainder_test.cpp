@@ -49,9 +49,7 @@ std::vector<TImageRef> ObjectsOf(const TImageRef& character) {
 }
 
 TEST(NativeRemainder, AgreesWithTwinsOnRenderedGlyphs) {
-    std::vector<CGlyph> inputs = RenderedGlyphs();
-    for (const CGlyph& g : MirroredGlyphs()) inputs.push_back(g);
-    for (const CGlyph& g : DegenerateImages()) inputs.push_back(g);
+    std::vector<CGlyph> inputs = EveryGlyph();
     CExits exits;
     int runs = 0;
     for (const CGlyph& g : inputs)

@@ -17,19 +17,10 @@ namespace ShapeRuns {
 using DiffPairs::SPair;
 using SplNative::TImageRef;
 using DiffPairs::SRun;
-using TDiffRoutine = bool (*)(SplNative::TContext, SplNative::TVector, SplNative::TVector);
-
-inline SRun Native(TDiffRoutine routine, SPair& p) {
-    return DiffPairs::Told(p, [&] { return routine(&p.context, &p.pair, &p.pair); });
-}
-
-inline SRun TwinRun(int32_t id, SPair& p) {
-    const NativeTest::CTwin t = NativeTest::Twin(DiffPairs::TwinsB(), id);
-    return DiffPairs::Told(p, [&] {
-        return Spl::CallFunction<bool>(nullptr, &DiffPairs::TwinsB().GetLibrary(), t.module.Get(), t.function, &p.context,
-                                       &p.pair, &p.pair);
-    });
-}
+using DiffPairs::Native;
+using DiffPairs::PrintExits;
+using DiffPairs::TDiffRoutine;
+using DiffPairs::TwinRun;
 
 // A routine with the length of its feature list on a run to its end, by text type.
 struct SRoutine {
@@ -61,12 +52,6 @@ inline void Agree(const SRoutine& r, const TImageRef& image, const std::u16strin
         if (n.text == "false") exit += " verdict " + std::to_string(n.verdict) + " after " + std::to_string(n.features.size());
         ++exits[exit];
     }
-}
-
-inline void PrintExits(const std::map<std::string, int>& exits) {
-    std::string line;
-    for (const auto& [exit, count] : exits) line += " [" + exit + ": " + std::to_string(count) + "]";
-    std::printf("exits reached:%s\n", line.c_str());
 }
 
 // The image with the integer measure of its description set to m.

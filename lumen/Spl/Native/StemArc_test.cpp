@@ -94,9 +94,7 @@ COutcome Program16(const CImageArc& a, const CImageStick& s, const TImageRef& ch
 }
 
 TEST(NativeStemArc, AgreesWithTwinsOnRenderedGlyphs) {
-    std::vector<CGlyph> inputs = RenderedGlyphs();
-    for (const CGlyph& g : MirroredGlyphs()) inputs.push_back(g);
-    for (const CGlyph& g : DegenerateImages()) inputs.push_back(g);
+    std::vector<CGlyph> inputs = EveryGlyph();
     CExits exits;
     int runs = 0;
     for (const CGlyph& g : inputs) {

@@ -118,9 +118,7 @@ const A::SStrokeChain kNoted = {LUMEN_NOTED(142), LUMEN_NOTED(154), LUMEN_NOTED(
 #undef LUMEN_NOTED
 
 TEST(NativeStrokeChain, AgreesWithTwinsOnRenderedGlyphs) {
-    std::vector<CGlyph> inputs = RenderedGlyphs();
-    for (const CGlyph& g : MirroredGlyphs()) inputs.push_back(g);
-    for (const CGlyph& g : DegenerateImages()) inputs.push_back(g);
+    std::vector<CGlyph> inputs = EveryGlyph();
     // Measured, the loop-shape test lets some characters on into the chain.
     for (const CGlyph& g : WithInkHeightMeasure(inputs)) inputs.push_back(g);
     CExits exits;

@@ -43,9 +43,7 @@ std::string Exit(const COutcome& o) {
 }
 
 TEST(NativeTwoHoles, AgreesWithTwinsOnRenderedGlyphs) {
-    std::vector<CGlyph> inputs = RenderedGlyphs();
-    for (const CGlyph& g : MirroredGlyphs()) inputs.push_back(g);
-    for (const CGlyph& g : DegenerateImages()) inputs.push_back(g);
+    std::vector<CGlyph> inputs = EveryGlyph();
     CExits exits;
     int runs = 0;
     for (const CGlyph& g : inputs)

@@ -7,6 +7,7 @@
 #include "lumen/VidOvide/classifiers/ImageBaseFormat.h"
 #include "lumen/VidOvide/graphemes/Grapheme.h"
 #include "lumen/VidOvide/images/Group4.h"
+#include "lumen/VidOvide/images/Group4Tiff_test.h"
 
 using namespace classifiers_test;
 
@@ -20,16 +21,7 @@ const std::vector<std::string> kGlyph = {
 TIFF* OpenTiff(const std::string& path, const char* mode, int w, int h) {
     TIFF* tif = TIFFOpen(path.c_str(), mode);
     if (tif == nullptr || mode[0] != 'w') return tif;
-    TIFFSetField(tif, TIFFTAG_IMAGEWIDTH, uint32_t(w));
-    TIFFSetField(tif, TIFFTAG_IMAGELENGTH, uint32_t(h));
-    TIFFSetField(tif, TIFFTAG_BITSPERSAMPLE, 1);
-    TIFFSetField(tif, TIFFTAG_SAMPLESPERPIXEL, 1);
-    TIFFSetField(tif, TIFFTAG_ROWSPERSTRIP, uint32_t(h));
-    TIFFSetField(tif, TIFFTAG_COMPRESSION, COMPRESSION_CCITTFAX4);
-    TIFFSetField(tif, TIFFTAG_PHOTOMETRIC, PHOTOMETRIC_MINISWHITE);
-    TIFFSetField(tif, TIFFTAG_FILLORDER, FILLORDER_MSB2LSB);
-    TIFFSetField(tif, TIFFTAG_PLANARCONFIG, PLANARCONFIG_CONTIG);
-    TIFFSetField(tif, TIFFTAG_GROUP4OPTIONS, 0);
+    SetGroup4Fields(tif, w, h);
     return tif;
 }
 

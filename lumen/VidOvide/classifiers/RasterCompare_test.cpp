@@ -6,6 +6,7 @@
 #include <string>
 
 #include "lumen/VidOvide/classifiers/ClassifierTestUtil_test.h"
+#include "lumen/VidOvide/images/DrawnRows_test.h"
 
 using namespace classifiers_test;
 
@@ -13,20 +14,7 @@ namespace {
 
 // Run words of rows drawn with '#' for black.
 CRLEImage Draw(const std::vector<std::string>& rows, int width) {
-    std::vector<uint32_t> words;
-    for (const std::string& row : rows) {
-        for (size_t x = 0; x < row.size();) {
-            if (row[x] != '#') {
-                ++x;
-                continue;
-            }
-            size_t e = x;
-            while (e < row.size() && row[e] == '#') ++e;
-            words.push_back(MakeRLERun(int(x), int(e)));
-            x = e;
-        }
-        words.push_back(RLE_LINE_END);
-    }
+    const std::vector<uint32_t> words = DrawnRowWords(rows);
     return CRLEImage::FromRunWords(width, int(rows.size()), words.data(), words.size());
 }
 

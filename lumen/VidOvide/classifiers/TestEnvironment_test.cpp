@@ -2,32 +2,17 @@
 // translation pool, the message identifiers and the start-up constants.
 #include <gtest/gtest.h>
 
-#include "lumen/VidOvide/charclasses/StartupConstants.h"
-#include "lumen/VidOvide/graphemes/GraphemeSet.h"
-#include "lumen/VidOvide/graphemes/TranslationTable.h"
-#include "lumen/engine/MessageIds.h"
+#include "lumen/VidOvide/charclasses/StartupTables_test.h"
 
 namespace {
 
 class CClassifiersEnvironment : public testing::Environment {
 public:
-    void SetUp() override {
-        CGraphemeSet::InitAllocator();
-        CreateTranslationPool();
-        // The identifiers may come built with the engine's static start-up.
-        m_ids = !ERR_LU_MB_INVALID_FILE.IsBuilt();
-        if (m_ids) BuildMessageIds();
-        Lumen::BuildStartupConstants();
-    }
-    void TearDown() override {
-        Lumen::DestroyStartupConstants();
-        if (m_ids) DestroyMessageIds();
-        DestroyTranslationPool();
-        CGraphemeSet::ReleaseAllocator();
-    }
+    void SetUp() override { m_tables.Build(); }
+    void TearDown() override { m_tables.Destroy(); }
 
 private:
-    bool m_ids = false;
+    testenv::CStartupTables m_tables;
 };
 
 testing::Environment* const environment = testing::AddGlobalTestEnvironment(new CClassifiersEnvironment);

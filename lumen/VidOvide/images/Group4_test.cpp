@@ -2,6 +2,7 @@
 // bytes wrapped as a one-strip TIFF (Compression 4, FillOrder 1, T6Options 0) decode there to
 // the same pixels, and libtiff's strips decode here.
 #include "lumen/VidOvide/images/Group4.h"
+#include "lumen/VidOvide/images/Group4Tiff_test.h"
 
 #include <gtest/gtest.h>
 #include <tiffio.h>
@@ -44,16 +45,7 @@ Pixels FromBitmap(const std::vector<uint8_t>& bits, int w, int h) {
 TIFF* OpenForWriting(const std::string& path, int w, int h) {
     TIFF* tif = TIFFOpen(path.c_str(), "w");
     EXPECT_NE(tif, nullptr);
-    TIFFSetField(tif, TIFFTAG_IMAGEWIDTH, uint32_t(w));
-    TIFFSetField(tif, TIFFTAG_IMAGELENGTH, uint32_t(h));
-    TIFFSetField(tif, TIFFTAG_BITSPERSAMPLE, 1);
-    TIFFSetField(tif, TIFFTAG_SAMPLESPERPIXEL, 1);
-    TIFFSetField(tif, TIFFTAG_ROWSPERSTRIP, uint32_t(h));
-    TIFFSetField(tif, TIFFTAG_COMPRESSION, COMPRESSION_CCITTFAX4);
-    TIFFSetField(tif, TIFFTAG_PHOTOMETRIC, PHOTOMETRIC_MINISWHITE);
-    TIFFSetField(tif, TIFFTAG_FILLORDER, FILLORDER_MSB2LSB);
-    TIFFSetField(tif, TIFFTAG_PLANARCONFIG, PLANARCONFIG_CONTIG);
-    TIFFSetField(tif, TIFFTAG_GROUP4OPTIONS, 0);
+    SetGroup4Fields(tif, w, h);
     return tif;
 }
 
