@@ -275,13 +275,15 @@ SValue BuildCharacterGraphemes(CConstantRegistry& registry, const SNameListRecor
     // ids at a time.
     std::vector<uint64_t> words(GraphemeIdsCount / 64);
     const unsigned long long* defined = DefinedGraphemeWords();
-    for (int w = FirstCharacterGrapheme / 64; w < GraphemeIdsCount / 64; ++w) {
-        uint64_t bits = defined[w];
+    const unsigned long long* keyUnits = SingleKeyUnitWords();
+    constexpr int kFirstWord = FirstCharacterGrapheme / 64;
+    for (int w = kFirstWord; w < GraphemeIdsCount / 64; ++w) {
+        uint64_t bits = defined[w] & ~keyUnits[w - kFirstWord];
+        if (w == kFirstWord) bits &= ~uint64_t{1};  // the unit 0 is no character
         for (uint64_t rest = bits; rest != 0; rest &= rest - 1) {
             const int bit = std::countr_zero(rest);
-            const int id = w * 64 + bit;
-            const char16_t unit = static_cast<char16_t>(id - FirstCharacterGrapheme);
-            if (unit == 0 || HasNamedGrapheme(id) || !characters.Has(unit)) bits &= ~(uint64_t{1} << bit);
+            if (!characters.Has(static_cast<char16_t>((w - kFirstWord) * 64 + bit)))
+                bits &= ~(uint64_t{1} << bit);
         }
         words[static_cast<size_t>(w)] = bits;
     }

@@ -96,6 +96,7 @@ bool IsDefinedGrapheme(int id) noexcept {
 }
 
 const unsigned long long* DefinedGraphemeWords() noexcept { return Catalog().defined.data(); }
+const unsigned long long* SingleKeyUnitWords() noexcept { return Catalog().singleKeys.data(); }
 int LastCatalogGrapheme() noexcept { return Catalog().last; }
 
 bool FindGraphemeByName(const char* name, int& id) {

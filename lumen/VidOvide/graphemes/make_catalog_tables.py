@@ -8,6 +8,7 @@ sorted as the library searches it and free of repeats. The rows are checked as t
 checked them at start-up; a bad row fails the build with its line.
 
 Usage: make_catalog_tables.py CATALOG OUTPUT
+       make_catalog_tables.py --self-test     # bad rows are refused, good ones sorted
 """
 import os
 import re
@@ -16,8 +17,12 @@ import sys
 FIRST_USER_GRAPHEME = 0x4000
 
 
+class BadCatalog(Exception):
+    pass
+
+
 def fail(line, what):
-    sys.exit("%s: %s" % (what, line))
+    raise BadCatalog("%s: %s" % (what, line))
 
 
 def data_lines(text):
@@ -161,11 +166,49 @@ const int kNameCount = %d;
     os.replace(output + ".tmp", output)
 
 
+def self_test():
+    good = "# a comment\n\n2\tb\tU+0062\tb\r\n1\tA\tU+0041\tA Alpha \u0410\n3\t#\tU+0023\t#\n"
+    rows, texts, names = build(good)
+    assert sorted(rows) == [1, 2, 3], rows
+    assert rows[3] == ((0x23,), (0x23,)), rows[3]
+    assert [k for k, _ in names] == sorted(k for k, _ in names)
+    assert (b"\xc0", 1) in names, names  # the Cyrillic alias as its Windows-1251 byte
+    assert ((0x41,), 1) in texts and ((0x410,), 1) in texts
+    bad = [
+        ("1\tA\tU+0041\n", "four fields"),
+        ("0\tA\tU+0041\tA\n", "out of range"),
+        ("16384\tA\tU+0041\tA\n", "out of range"),
+        ("1\tA\tU+0041\tA\n1\tB\tU+0042\tB\n", "given twice"),
+        ("1\tA\t0041\tA\n", "code points"),
+        ("1\tA\tU+10000\tA\n", "code points"),
+        ("1\t\tU+0041\t\n", "without a name"),
+        ("1\tA\tU+0041\tB\n", "first alias"),
+        ("1\tA\tU+0041\t\n", "without aliases"),
+        ("1\t\u4e00\tU+4E00\t\u4e00\n", "Windows-1251"),
+        ("1\tA\tU+0041\tA\n2\tB\tU+0041\tB\n", "names two graphemes"),
+        ("1\tA\tU+0041\tA X\n2\tB\tU+0042\tB X\n", "names two graphemes"),
+    ]
+    for text, what in bad:
+        try:
+            build(text)
+        except BadCatalog as e:
+            assert what in str(e), (text, str(e))
+        else:
+            raise AssertionError("accepted: %r" % text)
+    print("make_catalog_tables self-test passed")
+
+
 def main():
+    if sys.argv[1:] == ["--self-test"]:
+        self_test()
+        return
     if len(sys.argv) != 3:
         sys.exit(__doc__)
     with open(sys.argv[1], encoding="utf-8") as f:
-        rows, texts, names = build(f.read())
+        try:
+            rows, texts, names = build(f.read())
+        except BadCatalog as e:
+            sys.exit("%s: %s" % (sys.argv[1], e))
     write(rows, texts, names, sys.argv[2])
 
 
