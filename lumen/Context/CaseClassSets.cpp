@@ -18,7 +18,14 @@ std::atomic<bool> g_built{false};
 void InitCaseClassSets() {
     if (g_built.load(std::memory_order_acquire)) return;
     Mrw::CUnicodeSet byCase[4];
-    for (uint32_t c = 0; c <= 0xFFFF; ++c) byCase[UnicodeLangInfo::GetCharacterCase(static_cast<char16_t>(c))].Add(static_cast<char16_t>(c));
+    // The character library keeps the letters of each case over the BMP already; every other
+    // code unit (unassigned, surrogate and private-use ones included) is of undefined case.
+    byCase[UnicodeLangInfo::CC_Lower] = UnicodeLangInfo::LowercaseLetters;
+    byCase[UnicodeLangInfo::CC_Upper] = UnicodeLangInfo::UppercaseLetters;
+    byCase[UnicodeLangInfo::CC_Title] = UnicodeLangInfo::TitlecaseLetters;
+    byCase[UnicodeLangInfo::CC_Undefined].AddRange(0, 0xFFFF);
+    for (int c = UnicodeLangInfo::CC_Lower; c <= UnicodeLangInfo::CC_Title; ++c)
+        byCase[UnicodeLangInfo::CC_Undefined] -= byCase[c];
     for (int m = 0; m < kCaseClassSetCount; ++m) {
         g_sets[m].Empty();
         for (int c = 0; c < 4; ++c)

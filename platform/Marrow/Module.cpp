@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <climits>
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <mutex>
@@ -77,12 +78,48 @@ void FlagError(const CUnicodeString& text) noexcept {
     GenerateInternalError(0, what, {}, file, line);
 }
 
+// The loaded object that holds address: the start of its first mapped page (the handle) and its
+// file name as the loader holds it (empty for the main program). The loader's own address look-up
+// also searches the object's symbol table for the nearest symbol, which takes long in a large
+// module and is never needed here.
+struct SLoadedObject {
+    const void* address = nullptr;
+    ModuleHandle base = nullptr;
+    const char* name = nullptr;
+};
+
+int FindObject(struct dl_phdr_info* info, size_t, void* data) {
+    auto* found = static_cast<SLoadedObject*>(data);
+    const auto address = reinterpret_cast<uintptr_t>(found->address);
+    const uintptr_t page = static_cast<uintptr_t>(::sysconf(_SC_PAGESIZE));
+    bool inside = false, first = true;
+    uintptr_t start = 0;
+    for (int i = 0; i < info->dlpi_phnum; ++i) {
+        const ElfW(Phdr)& segment = info->dlpi_phdr[i];
+        if (segment.p_type != PT_LOAD) continue;
+        const uintptr_t from = info->dlpi_addr + (segment.p_vaddr & ~(page - 1));
+        const uintptr_t to = info->dlpi_addr + segment.p_vaddr + segment.p_memsz;
+        if (first) start = from;
+        first = false;
+        inside |= address >= from && address < to;
+    }
+    if (!inside) return 0;
+    found->base = reinterpret_cast<ModuleHandle>(start);
+    found->name = info->dlpi_name;
+    return 1;
+}
+
+SLoadedObject LoadedObjectAt(const void* address) noexcept {
+    SLoadedObject found;
+    found.address = address;
+    if (address) ::dl_iterate_phdr(FindObject, &found);
+    return found;
+}
+
 ModuleHandle HandleOfOpened(void* lib) noexcept {
     struct link_map* map = nullptr;
     if (::dlinfo(lib, RTLD_DI_LINKMAP, &map) != 0 || !map || !map->l_ld) return nullptr;
-    Dl_info info;
-    if (!::dladdr(map->l_ld, &info)) return nullptr;
-    return info.dli_fbase;
+    return LoadedObjectAt(map->l_ld).base;
 }
 
 ModuleHandle MainProgramHandle() noexcept {
@@ -257,18 +294,14 @@ ModuleHandle LoadDLL(const CUnicodeString& path) noexcept {
     }
 }
 
-ModuleHandle GetModuleHandle(const void* address) noexcept {
-    Dl_info info;
-    if (!address || !::dladdr(address, &info)) return nullptr;
-    return info.dli_fbase;
-}
+ModuleHandle GetModuleHandle(const void* address) noexcept { return LoadedObjectAt(address).base; }
 
 CUnicodeString GetModuleFileName(ModuleHandle module) {
     if (!module) ModuleError(u"GetModuleFileName: null module handle", __FILE__, __LINE__);
-    Dl_info info;
-    if (!::dladdr(module, &info) || info.dli_fbase != module)
+    const SLoadedObject object = LoadedObjectAt(module);
+    if (object.base == nullptr || object.base != module)
         ModuleError(u"GetModuleFileName: the handle is no module", __FILE__, __LINE__);
-    std::string name = info.dli_fname ? info.dli_fname : "";
+    std::string name = object.name ? object.name : "";
     if (name.empty() || module == MainProgramHandle()) {
         // The main program's own name as the loader saw it may be relative or empty.
         char buf[PATH_MAX];

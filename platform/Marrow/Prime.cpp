@@ -1,39 +1,20 @@
-// Primes for sizing hash tables: trial division by a table of the primes up to the square root
-// of the largest int, built once by a sieve of Eratosthenes.
+// Primes for sizing hash tables: trial division by the odd numbers up to the square root.
 #include "platform/Marrow/Prime.h"
 
 #include <cstddef>
 #include <cstdint>
-#include <vector>
 
 namespace Mrw {
 
 namespace {
 
-// 46341 squared exceeds 2147483647, so these primes decide every int.
-constexpr int kTableLimit = 46341;
-
-const std::vector<std::uint16_t>& SmallPrimes() {
-    static const std::vector<std::uint16_t> primes = [] {
-        std::vector<bool> composite(kTableLimit + 1, false);
-        std::vector<std::uint16_t> found;
-        for (int i = 2; i <= kTableLimit; ++i) {
-            if (composite[i]) continue;
-            found.push_back(static_cast<std::uint16_t>(i));
-            for (long long j = static_cast<long long>(i) * i; j <= kTableLimit; j += i)
-                composite[static_cast<std::size_t>(j)] = true;
-        }
-        return found;
-    }();
-    return primes;
-}
-
 bool IsPrime(std::uint32_t n) {
     if (n < 2) return false;
-    for (std::uint32_t p : SmallPrimes()) {
-        if (p * p > n) return true;
-        if (n % p == 0) return false;
-    }
+    if (n % 2 == 0) return n == 2;
+    // Tables are sized rarely and from small counts, so a table of primes would cost more to
+    // build at start-up than every search it could save.
+    for (std::uint32_t d = 3; d * d <= n; d += 2)
+        if (n % d == 0) return false;
     return true;
 }
 

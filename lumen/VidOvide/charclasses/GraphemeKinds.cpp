@@ -2,8 +2,10 @@
 // searched by language.
 #include "lumen/VidOvide/charclasses/ConstantRegistry.h"
 
+#include <bit>
 #include <charconv>
 #include <cstdint>
+#include <vector>
 
 #include "lumen/VidOvide/charclasses/GraphemeClasses.h"
 #include "lumen/VidOvide/charclasses/WordTables.h"
@@ -261,11 +263,31 @@ SValue BuildCharacterGraphemes(CConstantRegistry& registry, const SNameListRecor
         registry.Get<Mrw::CUnicodeSet>(OperandName(record, OnlyField(record)));
     CGraphemeSet set;
     set.Clear();
-    ForEachDefinedGrapheme([&](int id) {
+    // Below the character graphemes only catalog rows have a character.
+    ForEachDefinedGrapheme(0, FirstCharacterGrapheme - 1, [&](int id) {
         char16_t c = 0;
         if (GetGraphemeCharacter(id, c) && characters.Has(c))
             set.Add(named ? ToNamedGrapheme(id) : id);
     });
+    // A character grapheme's character is its own code unit, unless a catalog row takes that
+    // unit as a key (then its text is its code form, and it has no character); so every member
+    // here is its own named grapheme. The defined ideographs are many: they go in a word of
+    // ids at a time.
+    std::vector<uint64_t> words(GraphemeIdsCount / 64);
+    const unsigned long long* defined = DefinedGraphemeWords();
+    const unsigned long long* keyUnits = SingleKeyUnitWords();
+    constexpr int kFirstWord = FirstCharacterGrapheme / 64;
+    for (int w = kFirstWord; w < GraphemeIdsCount / 64; ++w) {
+        uint64_t bits = defined[w] & ~keyUnits[w - kFirstWord];
+        if (w == kFirstWord) bits &= ~uint64_t{1};  // the unit 0 is no character
+        for (uint64_t rest = bits; rest != 0; rest &= rest - 1) {
+            const int bit = std::countr_zero(rest);
+            if (!characters.Has(static_cast<char16_t>((w - kFirstWord) * 64 + bit)))
+                bits &= ~(uint64_t{1} << bit);
+        }
+        words[static_cast<size_t>(w)] = bits;
+    }
+    set.UniteBits(words.data(), words.size());
     return CConstantRegistry::Make(std::move(set));
 }
 

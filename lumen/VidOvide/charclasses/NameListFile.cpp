@@ -1,6 +1,9 @@
 // The reader of the start-up name-list files.
 #include "lumen/VidOvide/charclasses/NameListFile.h"
 
+#include <algorithm>
+#include <iterator>
+
 #include "platform/Marrow/Exception.h"
 
 namespace Lumen {
@@ -9,6 +12,7 @@ namespace {
 
 std::vector<std::string> SplitTabs(std::string_view line) {
     std::vector<std::string> fields;
+    fields.reserve(static_cast<size_t>(std::count(line.begin(), line.end(), '\t')) + 1);
     size_t start = 0;
     for (;;) {
         size_t tab = line.find('\t', start);
@@ -51,9 +55,10 @@ std::vector<SNameListUnit> ParseNameListFile(std::string_view file, std::string_
             if (units.empty()) BadLine(file, number, "a constant before the first unit line");
             if (fields.size() < 2) BadLine(file, number, "a constant line without a name field");
             SNameListRecord record;
-            record.kind = fields[0];
-            record.name = fields[1];
-            record.fields.assign(fields.begin() + 2, fields.end());
+            record.kind = std::move(fields[0]);
+            record.name = std::move(fields[1]);
+            record.fields.assign(std::make_move_iterator(fields.begin() + 2),
+                                 std::make_move_iterator(fields.end()));
             record.line = number;
             units.back().records.push_back(std::move(record));
         }

@@ -230,6 +230,29 @@ TEST_F(StartupConstantsTest, CjkCharactersAreTheirIcuBlocks) {
             << std::hex << c;
 }
 
+// The CJK grapheme sets are every defined grapheme whose one character is a CJK character,
+// the group's members each as its named grapheme: checked id by id over the whole id range.
+TEST_F(StartupConstantsTest, CjkGraphemeSetsAreTheDefinedGraphemesOfCjkCharacters) {
+    const Mrw::CUnicodeSet& cjk = C.Get<Mrw::CUnicodeSet>("CjkCharacters");
+    CGraphemeSet plain, named;
+    plain.Clear();
+    named.Clear();
+    for (int id = 0; id < GraphemeIdsCount; ++id) {
+        char16_t c = 0;
+        if (IsDefinedGrapheme(id) && GetGraphemeCharacter(id, c) && cjk.Has(c)) {
+            plain.Add(id);
+            named.Add(ToNamedGrapheme(id));
+        }
+    }
+    EXPECT_GT(plain.GetNext(FirstCharacterGrapheme + 0x4DFF), 0);
+    EXPECT_TRUE(C.Get<CGraphemeSet>("CjkGraphemes") == plain);
+    EXPECT_TRUE(C.Get<CGraphemeSet>("CjkGraphemeGroup") == named);
+    for (int id = 0; id < GraphemeIdsCount; ++id) {
+        ASSERT_EQ(C.Get<CGraphemeSet>("CjkGraphemes").Has(id), plain.Has(id)) << id;
+        ASSERT_EQ(C.Get<CGraphemeSet>("CjkGraphemeGroup").Has(id), named.Has(id)) << id;
+    }
+}
+
 // The counts that the lists must have, as checksums of their extraction: entries of tables
 // and lists, and the constants of the units that hold only one kind.
 TEST_F(StartupConstantsTest, ListsAndUnitsHaveTheirCounts) {

@@ -1,14 +1,13 @@
-// The grapheme catalog read from its data file, and its lookup tables.
+// The grapheme catalog and its lookup tables, generated from its data file at build time.
 #include "lumen/VidOvide/graphemes/Grapheme.h"
 
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
-#include <deque>
 #include <string>
 #include <vector>
 
-#include "lumen/VidOvide/graphemes/GraphemeData.h"
+#include "lumen/VidOvide/graphemes/CatalogTables.h"
 #include "platform/Marrow/CodePage.h"
 #include "platform/Marrow/Exception.h"
 #include "platform/Marrow/Format.h"
@@ -23,11 +22,9 @@ struct CRow {
 
 struct CCatalog {
     std::vector<CRow> rows;  // by id up to the largest; an empty name means no row
-    // The keys are views of the rows and of the alias texts below, which never move.
+    // The keys are views of the generated tables, which never move.
     std::vector<std::pair<std::u16string_view, int>> texts;
     std::vector<std::pair<std::string_view, int>> names;
-    std::deque<std::u16string> aliasTexts;
-    std::deque<std::string> aliasBytes;
     std::vector<unsigned long long> defined = std::vector<unsigned long long>(GraphemeIdsCount / 64);
     // The code units that are a text-table key by themselves (the name, text or alias of a row).
     std::vector<unsigned long long> singleKeys = std::vector<unsigned long long>(65536 / 64);
@@ -38,74 +35,27 @@ struct CCatalog {
     CCatalog();
 };
 
-[[noreturn]] void BadRow(std::string_view line, const char* what) {
-    Mrw::GenerateInternalError(0, Mrw::CUnicodeString::FromUtf8(what),
-                               Mrw::CUnicodeString::FromUtf8(line), __FILE__, __LINE__);
-}
-
-template <class K>
-void SortUnique(std::vector<std::pair<K, int>>& table, const char* what) {
-    std::sort(table.begin(), table.end());
-    table.erase(std::unique(table.begin(), table.end()), table.end());
-    for (size_t i = 1; i < table.size(); ++i)
-        if (table[i].first == table[i - 1].first)
-            BadRow(std::string(table[i].first.begin(), table[i].first.end()), what);
-}
-
+// The rows were checked and the key tables sorted when the library was built.
 CCatalog::CCatalog() {
-    using namespace Lumen::GraphemeData;
-    const std::vector<std::vector<std::string_view>> lines =
-        SplitDataLines(View(kData_catalog, kData_catalogSize));
-    // Rows up to the largest id only: the ids below the user graphemes are mostly free, and
-    // every row read is defined, so a defined id of that range always has its row. A bad id
-    // is refused below.
-    int largest = 0;
-    for (auto& f : lines) {
-        int id = 0;
-        if (Mrw::TryParseInt(f[0], id) && id < FirstUserGrapheme) largest = std::max(largest, id);
+    using namespace Lumen::CatalogTables;
+    rows.resize(kRowCount == 0 ? 1 : kRows[kRowCount - 1].id + 1);
+    for (int i = 0; i < kRowCount; ++i) {
+        const SRow& r = kRows[i];
+        rows[r.id].name = Mrw::CUnicodeString(Units(r.name, r.nameLength));
+        rows[r.id].text = Mrw::CUnicodeString(Units(r.text, r.textLength));
+        Define(r.id);
+        last = std::max(last, r.id);
     }
-    rows.resize(largest + 1);
-    // A row has its name, its text and mostly one alias more.
-    texts.reserve(lines.size() * 3);
-    names.reserve(lines.size() * 2);
-    for (auto& f : lines) {
-        std::string line(f[0]);
-        if (f.size() != 4) BadRow(line, "catalog row without four fields");
-        int id = 0;
-        if (!Mrw::TryParseInt(f[0], id) || id < 1 ||
-            id >= FirstUserGrapheme || !rows[id].name.IsEmpty())
-            BadRow(line, "catalog id out of range or given twice");
-        std::u16string text;
-        if (!ParseCodePoints(f[2], text)) BadRow(line, "catalog text is not U+XXXX code points");
-        CRow& row = rows[id];
-        row.name = Mrw::CUnicodeString::FromUtf8(f[1]);
-        row.text = Mrw::CUnicodeString(text);
-        if (row.name.IsEmpty()) BadRow(line, "catalog row without a name");
-        Define(id);
-        last = std::max(last, id);
-        texts.emplace_back(row.name.View(), id);
-        texts.emplace_back(row.text.View(), id);
-        std::string_view aliases = f[3];
-        bool first = true;
-        while (!aliases.empty()) {
-            size_t sp = aliases.find(' ');
-            Mrw::CUnicodeString alias = Mrw::CUnicodeString::FromUtf8(aliases.substr(0, sp));
-            aliases = sp == std::string_view::npos ? std::string_view() : aliases.substr(sp + 1);
-            if (first && alias != row.name) BadRow(line, "the first alias is not the name");
-            Mrw::CString bytes = Mrw::ToWindows1251(alias, '\0');
-            if (static_cast<int>(std::strlen(bytes.Ptr())) != bytes.Length() || bytes.IsEmpty())
-                BadRow(line, "alias not expressible in Windows-1251");
-            names.emplace_back(aliasBytes.emplace_back(bytes.View()), id);
-            // The first alias is the name, whose text key the row holds already.
-            if (!first) texts.emplace_back(aliasTexts.emplace_back(alias.View()), id);
-            first = false;
+    texts.reserve(kTextCount);
+    for (int i = 0; i < kTextCount; ++i) {
+        texts.emplace_back(Units(kTexts[i].start, kTexts[i].length), kTexts[i].id);
+        if (kTexts[i].length == 1) {
+            const char16_t c = kUnits[kTexts[i].start];
+            singleKeys[c >> 6] |= 1ULL << (c & 63);
         }
-        if (first) BadRow(line, "catalog row without aliases");
     }
-    SortUnique(texts, "a catalog text or alias names two graphemes");
-    SortUnique(names, "a catalog alias names two graphemes");
-    for (const auto& [key, id] : texts)
-        if (key.size() == 1) singleKeys[key[0] >> 6] |= 1ULL << (key[0] & 63);
+    names.reserve(kNameCount);
+    for (int i = 0; i < kNameCount; ++i) names.emplace_back(NameBytes(kNames[i]), kNames[i].id);
     for (int id = FirstUserGrapheme; id <= LastUserGrapheme; ++id) Define(id);
     for (int c = 0x4E00; c <= 0x9FFF; ++c) Define(FirstCharacterGrapheme + c);
 }
@@ -146,6 +96,7 @@ bool IsDefinedGrapheme(int id) noexcept {
 }
 
 const unsigned long long* DefinedGraphemeWords() noexcept { return Catalog().defined.data(); }
+const unsigned long long* SingleKeyUnitWords() noexcept { return Catalog().singleKeys.data(); }
 int LastCatalogGrapheme() noexcept { return Catalog().last; }
 
 bool FindGraphemeByName(const char* name, int& id) {

@@ -54,6 +54,9 @@ int ToNamedGrapheme(int id);
 
 // The 64-bit words of the defined set (bit i mod 64 of word i / 64), GraphemeIdsCount bits.
 const unsigned long long* DefinedGraphemeWords() noexcept;
+// The 64-bit words of the code units that are a text key of a catalog row by themselves (the
+// character graphemes that HasNamedGrapheme names), 65536 bits.
+const unsigned long long* SingleKeyUnitWords() noexcept;
 // The highest id that has a catalog row.
 int LastCatalogGrapheme() noexcept;
 
