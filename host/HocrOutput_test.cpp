@@ -233,6 +233,77 @@ TEST_F(HocrCheck, AcceptsTesseractsHocrAndLumens) {
     }
 }
 
+// A rendered line read with character boxes: characters the recognizer weighed other
+// readings for show them as alternatives, the chosen reading the ins of each; every word's
+// characters (plain or ins) spell the word as the file without character boxes has it, and
+// the checker accepts the file.
+TEST_F(HocrCheck, CharacterBoxesShowTheOtherReadings) {
+    LumenRender::SRenderRequest r;
+    LumenRender::ApplyTextType("Normal", r, 1);
+    r.font.sizePt = 10;
+    r.font.xDpi = r.font.yDpi = 300;
+    r.text = "Illicit oil fills the vessel; a clean cone of 1910 lies on its rim.";
+    r.layout = LumenRender::ELayout::page;
+    r.page.width = 2000;
+    r.page.height = 300;
+    r.page.marginLeft = r.page.marginRight = r.page.marginTop = r.page.marginBottom = 100;
+    const LumenRender::SRenderResult out = LumenRender::Render(r);
+    Pix* pix = pixCreate(out.bits.width, out.bits.height, 1);
+    for (int y = 0; y < out.bits.height; ++y)
+        for (int x = 0; x < out.bits.width; ++x)
+            if (out.bits.At(x, y)) pixSetPixel(pix, x, y, 1);
+    pixSetResolution(pix, 300, 300);
+    const std::string file = (dir / "line.tif").string();
+    ASSERT_EQ(pixWriteTiff(file.c_str(), pix, IFF_TIFF_G4, "w"), 0);
+    pixDestroy(&pix);
+
+    const SRun words = Lumen("-q -f hocr " + file);
+    ASSERT_EQ(words.status, 0) << words.err;
+    const fs::path chars = dir / "chars.html";
+    const SRun run = Lumen("-q -f hocr --char-boxes " + file + " " + chars.string());
+    ASSERT_EQ(run.status, 0) << run.err;
+    const SRun check = Shell(kChecker + " " + chars.string(), dir);
+    EXPECT_EQ(check.status, 0) << check.out << check.err;
+    const std::string hocr = ReadAll(chars);
+
+    std::vector<std::string> expected;
+    const std::regex wordText("class=\"ocrx_word\"[^>]*>(?:<em>)?([^<]*)<");
+    for (auto it = std::sregex_iterator(words.out.begin(), words.out.end(), wordText); it != std::sregex_iterator(); ++it)
+        expected.push_back((*it)[1]);
+    ASSERT_GE(expected.size(), 10u) << words.out;
+
+    // Each ocrx_cinfo: its plain text, or the ins and dels of its alternatives.
+    const std::regex character("<span class=\"ocrx_cinfo\" title=\"[^\"]*\">(?:<span class=\"alternatives\"><ins "
+                               "class=\"alt\" title=\"x_conf [0-9]+\">([^<]*)</ins>((?:<del class=\"alt\" title=\""
+                               "x_conf [0-9]+\">[^<]*</del>)+)</span>|([^<]*))</span>");
+    const std::regex del("<del class=\"alt\" title=\"x_conf [0-9]+\">([^<]*)</del>");
+    const std::string marker = "class=\"ocrx_word\"";
+    std::vector<std::string> spelled;
+    int withOthers = 0;
+    for (std::size_t at = hocr.find(marker); at != std::string::npos;) {
+        const std::size_t next = hocr.find(marker, at + 1);
+        const std::string word = hocr.substr(at, next == std::string::npos ? std::string::npos : next - at);
+        std::string text;
+        for (auto it = std::sregex_iterator(word.begin(), word.end(), character); it != std::sregex_iterator(); ++it) {
+            const std::smatch& m = *it;
+            if (!m[1].matched) {
+                text += m[3];
+                continue;
+            }
+            text += m[1];
+            const std::string dels = m[2];
+            for (auto d = std::sregex_iterator(dels.begin(), dels.end(), del); d != std::sregex_iterator(); ++d) {
+                EXPECT_NE((*d)[1], m[1]) << word;
+                ++withOthers;
+            }
+        }
+        spelled.push_back(text);
+        at = next;
+    }
+    EXPECT_EQ(spelled, expected);
+    EXPECT_GT(withOthers, 0) << hocr;
+}
+
 class StdinImage : public host_test::CScratchTest {
 protected:
     SRun Lumen(const std::string& command) { return Shell("TMPDIR=" + dir.string() + " " + command, dir); }

@@ -72,6 +72,8 @@ public:
     // Asks for training: the flag, the text the teach dialog shows and the font of pattern
     // names there. Part of the parameters' bytes.
     void SetTraining(Mrw::CUnicodeString text, Mrw::CUnicodeString fontFace, int fontSize);
+    // Sets flags of the parameters' flag word (kParamsFlag...); part of the parameters' bytes.
+    void AddFlags(uint32_t flags) noexcept { m_flags |= flags; }
 
     uint32_t GetFlags() const override { return m_flags; }
     uint32_t GetStyleFlags() const override { return 0; }

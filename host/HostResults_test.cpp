@@ -61,6 +61,50 @@ Mrw::CPtr<IRecognizerTextWordVariant> MakeVariant(const std::u16string& text, in
     return variant;
 }
 
+// Characters read from one image share its readings. One that stands for part of a shared
+// reading ("f" of "fi") has no choices of its own and keeps its plain text; a text read in two
+// classes is offered once, at its higher weight; a character without a reading of its own
+// (index out of its list) has none either.
+TEST_F(HostResults, HocrOffersOnlyTheCharactersOwnChoices) {
+    const auto character = [](char16_t text, std::vector<STextAlternative> readings, int index) {
+        STextCharacter c;
+        c.text = std::u16string(1, text);
+        c.box = Mrw::CRect(10, 10, 18, 30);
+        c.weight = 55;
+        c.alternatives = std::move(readings);
+        c.readingIndex = index;
+        return c;
+    };
+    struct SCase {
+        const char* what;
+        STextCharacter c;
+        const char* content;
+    } const kCases[] = {
+        {"part of a shared reading", character(u'f', {{u"fi", 80}, {u"h", 60}}, 0), ">f</span>"},
+        {"its own reading", character(u'e', {{u"c", 90}, {u"e", 80}, {u"c", 40}, {u"e", 30}}, 1),
+         "><span class=\"alternatives\"><ins class=\"alt\" title=\"x_conf 80\">e</ins><del class=\"alt\" title=\"x_conf "
+         "90\">c</del></span></span>"},
+        {"its reading repeated only", character(u'o', {{u"o", 70}, {u"o", 20}}, 0), ">o</span>"},
+        {"an index beyond its readings", character(u'a', {{u"o", 70}}, 3), ">a</span>"},
+    };
+    for (const SCase& k : kCases) {
+        SCOPED_TRACE(k.what);
+        STextWordVariant variant;
+        variant.text = k.c.text;
+        variant.characters.push_back(k.c);
+        STextLine line;
+        line.box = Mrw::CRect(10, 10, 18, 30);
+        line.words.push_back(STextWord{k.c.text, line.box, {variant}});
+        SPageText page;
+        page.width = 40, page.height = 40;
+        page.blocks.push_back(STextBlock{Mrw::CRect(5, 5, 30, 35), {line}});
+        const std::string hocr = WriteHocr(page, "lumen test", true);
+        EXPECT_NE(hocr.find("<span class=\"ocrx_cinfo\" title=\"x_bboxes 10 10 18 30; x_conf 100\"" + std::string(k.content)),
+                  std::string::npos)
+            << hocr;
+    }
+}
+
 // A block of one line holding the words the test builds, read back as the caller sees it.
 TEST_F(HostResults, EveryVariantCharacterAndReadingReachesTheCaller) {
     CPixPtr pix(pixCreate(200, 60, 1));

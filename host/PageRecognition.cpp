@@ -125,6 +125,11 @@ int CountCutShortLines(const CHostBlock& block) {
 
 namespace {
 
+// The parameters' flag that gives every result character the readings weighed for its image
+// (the characters read from one image share one list); without it a character's list holds
+// only its own reading.
+constexpr uint32_t kCharacterReadingsFlag = 0x1000000;
+
 STextCharacter ReadCharacter(const CRecognizerCharacter& r) {
     STextCharacter c;
     c.text = std::u16string(1, r.character);
@@ -285,6 +290,9 @@ SRecognitionResult RecognizePageImage(const CPageImage& page, const SPageLayout&
     if (!session) throw CHostError("the recognizer cannot start a session");
     Mrw::CPtr<CHostParams> params(
         new CHostParams(settings.textType, language, Mrw::CUnicodeString::FromUtf8(settings.userPatterns)));
+    // The result characters carry every reading weighed for them, not just the chosen one, so
+    // that the hOCR character boxes can show them.
+    params->AddFlags(kCharacterReadingsFlag);
     if (settings.train) {
         if (settings.userPatterns.empty()) throw CHostError("training needs a user patterns file");
         CreateMissingPatternsFile(settings.userPatterns);

@@ -160,9 +160,13 @@ std::string HocrCharacters(const STextWordVariant& variant) {
         }
         out += "<span class=\"ocrx_cinfo\" title=\"" + Box("x_bboxes", box) + "; x_conf " +
                std::to_string(confidence) + "\">";
+        // Readings of more than this character (an image read as several characters gives them
+        // all one list) are no choices for its box alone: it keeps its plain text.
+        const bool own = c.readingIndex >= 0 && c.readingIndex < int(c.alternatives.size()) &&
+                         c.alternatives[std::size_t(c.readingIndex)].text == text;
         bool others = false;
-        for (std::size_t k = 0; c.readingIndex >= 0 && k < c.alternatives.size(); ++k)
-            others = others || c.alternatives[k].text != c.alternatives[std::size_t(c.readingIndex)].text;
+        for (std::size_t k = 0; own && k < c.alternatives.size(); ++k)
+            others = others || c.alternatives[k].text != text;
         if (!others) {
             out += Escape(XmlUtf8(text)) + "</span>";
             continue;
@@ -172,9 +176,13 @@ std::string HocrCharacters(const STextWordVariant& variant) {
                    Escape(XmlUtf8(a.text)) + "</" + tag + ">";
         };
         out += "<span class=\"alternatives\">" + alternative("ins", c.alternatives[std::size_t(c.readingIndex)]);
-        for (std::size_t k = 0; k < c.alternatives.size(); ++k)
-            if (int(k) != c.readingIndex && c.alternatives[k].text != c.alternatives[std::size_t(c.readingIndex)].text)
-                out += alternative("del", c.alternatives[k]);
+        // A text read in two classes is one choice: its first, highest weight stands.
+        std::vector<std::u16string> written{text};
+        for (const STextAlternative& a : c.alternatives)
+            if (std::find(written.begin(), written.end(), a.text) == written.end()) {
+                written.push_back(a.text);
+                out += alternative("del", a);
+            }
         out += "</span></span>";
     }
     return out;

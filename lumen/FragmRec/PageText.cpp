@@ -424,6 +424,16 @@ private:
         list.InsertAt(e, at);
     }
 
+    static bool TranslatesTo(int grapheme, const Mrw::CUnicodeString& text) {
+        const CTranslationTable::CEntry& entry = GetGlobalTranslationTable().Get(grapheme);
+        for (int t = 0; t < entry.count; ++t) {
+            const CTranslation& tr = *entry.translations[t];
+            if (tr.Length() == text.Length() && std::u16string_view(tr.Text(), size_t(tr.Length())) == text.View())
+                return true;
+        }
+        return false;
+    }
+
     Mrw::CPtr<ICharacterRecognitionVariants> NewVariants() const {
         Mrw::CMemoryManagerSwitcher manager(m_cursor.memoryManager);
         return Mrw::DoCreateObject<ICharacterRecognitionVariants>(u"CharacterRecognitionVariants"_us);
@@ -441,7 +451,12 @@ private:
                 it->second = NewVariants();
                 for (int v = 0; v < c.result->Count(); ++v) {
                     const CRecVariant& rv = (*c.result)[v];
-                    InsertOrdered(*it->second, EntryOf(rv, GetGraphemeText(rv.grapheme), c.image));
+                    // A grapheme known by a name only (the unknown one, a second shape of a
+                    // letter) is no text to offer as a reading: its text must be one of its
+                    // translations.
+                    const Mrw::CUnicodeString text = GetGraphemeText(rv.grapheme);
+                    if (!TranslatesTo(rv.grapheme, text)) continue;
+                    InsertOrdered(*it->second, EntryOf(rv, text, c.image));
                 }
             }
             int first, end;

@@ -1,6 +1,7 @@
 // The page text over hand-built fragment descriptions and over rendered lines read by normal
 // hypotheses, written into the page folder's test host.
 #include "lumen/FragmRec/PageText.h"
+#include "lumen/VidOvide/graphemes/TranslationTable.h"
 #include "lumen/Context/RasterTwins.h"
 #include "lumen/FragmRec/PageTextHost_test.h"
 #include "lumen/FragmRec/SecondStageRecognizer.h"
@@ -287,6 +288,17 @@ TEST_F(PageText, TextsOfMoreThanOneUnitAreRefused) {
 }
 
 TEST_F(PageText, SharingModeGivesOneVariantsObjectPerResult) {
+    // Readings are offered only for graphemes whose text is one of their translations.
+    const bool pool = !TranslationPoolExists(), table = !GlobalTranslationTableExists();
+    if (pool) CreateTranslationPool();
+    if (table) CreateGlobalTranslationTable();
+    struct SDrop {
+        bool pool, table;
+        ~SDrop() {
+            if (table) DestroyGlobalTranslationTable();
+            if (pool) DestroyTranslationPool();
+        }
+    } const drop{pool, table};
     fragment.paramsFlags = PF_SharedVariants;
     // "fix": f and i read from one image (a ligature), x from its own.
     SVariant r = Reading(u"fix");
@@ -301,6 +313,11 @@ TEST_F(PageText, SharingModeGivesOneVariantsObjectPerResult) {
     other.weight = 30;
     other.packed = kSure;
     lig.Insert(other);
+    CRecVariant unknown;  // a grapheme named, not written: no reading of its own
+    unknown.grapheme = GetGraphemeByName("UNKNOWN");
+    unknown.weight = 20;
+    unknown.packed = kSure;
+    lig.Insert(unknown);
     r.characters[0].result = r.characters[1].result = &lig;
     AddWord(r);
     AppendWords(cursor, fragment);
